@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Connection.h"
+#include "Form.h"
+
+#include <memory>
+
+// The program's one connection to the shared database, open from start to end.
+std::unique_ptr<Connection> &ConexionSlot();
+// The connection itself; throws DbError when none was ever opened.
+Connection &Conexion();
+
+// The data source of the shared database.
+inline QString NombreOrigenDatos() { return QStringLiteral("hosteleria"); }
+
+// Opens Conexion on the shared database: one retry at once; when both fail, the driver's
+// text in a plain box, then the connection-loss notice (which only ends the program).
+// `escalarAviso`: the launcher shows the notice at its design size.
+void AbrirConexion(bool escalarAviso = true);
+
+// The full-screen connection-loss notice. Its only way out is its button, which ends the
+// program; the keyboard and the window manager cannot close it.
+class frmAvisoConexion : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmAvisoConexion(bool escalar = true, QWidget *parent = nullptr);
+
+    static QString correoSoporte();
+
+protected:
+    void Form_Load() override;
+
+private:
+    void tmrAlerta2_Timer();
+    void Command3_Click();
+
+    bool m_escalar;
+};

@@ -1,0 +1,82 @@
+#include "ErrorLog.h"
+
+#include "Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStringConverter>
+
+namespace {
+std::unique_ptr<frmError> g_window;
+}
+
+frmError::frmError(QWidget *parent)
+    : Form(parent)
+{
+    FormSpec spec;
+    spec.name = QStringLiteral("frmError");
+    spec.width = 4185;
+    spec.height = 360;
+    spec.backColor = 0x0000C0;
+    spec.borderless = true;
+    spec.showInTaskbar = false;
+    spec.centred = false;
+    const FontSpec verdana{QStringLiteral("Verdana"), 9.75, true};
+    build(spec,
+          {
+              {.name = QStringLiteral("Label1"), .kind = ControlKind::Label, .caption = QStringLiteral("Error:"),
+               .left = 135, .top = 45, .width = 660, .height = 270, .font = verdana,
+               .foreColor = 0xFFFFFF, .flags = ControlFlag::Transparent},
+              {.name = QStringLiteral("lblError"), .kind = ControlKind::Label, .left = 780, .top = 45,
+               .width = 3360, .height = 270, .font = verdana, .foreColor = 0xFFFFFF,
+               .flags = ControlFlag::Transparent | ControlFlag::Centred},
+          });
+    setFixedSize(size());
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+bool GrabarError(const QString &codigo, const QString &descripcion)
+{
+    Platform &platform = Platform::current();
+    const QString path = QDir(platform.programFolder()).filePath(QStringLiteral("Errores.log"));
+    bool written = false;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString line = codigo + QStringLiteral(", Descripcion: ") + descripcion
+                                 + QStringLiteral("\r\n");
+            const QByteArray bytes = line.toLocal8Bit();
+            written = f.write(bytes) == bytes.size();
+            f.close();
+            written = written && f.error() == QFileDevice::NoError;
+        }
+    }
+
+    if (!g_window) {
+        g_window = std::make_unique<frmError>();
+        // The window must go before the application object does.
+        static bool hooked = false;
+        if (!hooked) {
+            qAddPostRoutine(CerrarVentanaError);
+            hooked = true;
+        }
+    }
+    auto *label = g_window->ctl<QLabel>(QStringLiteral("lblError"));
+    label->setText(codigo + QStringLiteral("/Reparando..."));
+    label->setToolTip(descripcion);
+    g_window->move(platform.screenSize().width() - g_window->width(), 0);
+    g_window->show();
+    return written;
+}
+
+frmError *VentanaError()
+{
+    return g_window.get();
+}
+
+void CerrarVentanaError()
+{
+    g_window.reset();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Form.h"
+
+#include <QString>
+
+#include <memory>
+
+// The small red window at the top right that shows the last logged failure.
+class frmError : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmError(QWidget *parent = nullptr);
+};
+
+// Keeps the last failure in <program folder>/Errores.log (one line, CRLF) and shows it in
+// frmError. Never throws: a log that cannot be written must not stop the caller.
+// Returns false when the file could not be written (the window is updated all the same).
+bool GrabarError(const QString &codigo, const QString &descripcion);
+
+// The error window, once GrabarError has shown it (nullptr before).
+frmError *VentanaError();
+// Closes and forgets the error window (tests).
+void CerrarVentanaError();

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "DataSource.h"
+#include "Dialect.h"
+#include "Recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+// One connection to a database, opened by data-source name. Statements are explicit SQL with
+// `?` placeholders; values are always bound. A failing statement throws DbError with the
+// engine's text.
+class Connection
+{
+public:
+    Connection();
+    virtual ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens the named data source. On failure returns false and lastError() holds the
+    // driver's text.
+    virtual bool open(const QString &dataSourceName);
+    // Opens an SQLite file directly (tools and tests). Creates it when `create` is set.
+    bool openSqliteFile(const QString &path, bool create = false);
+    void close();
+    bool isOpen() const;
+    QString lastError() const { return m_lastError; }
+
+    QString dataSourceName() const { return m_dataSource.name; }
+    const DataSourceInfo &dataSource() const { return m_dataSource; }
+    // The database file of an SQLite source; the database name on a server.
+    QString databaseName() const;
+    const Dialect &dialect() const { return m_dialect; }
+
+    int execute(const QString &sql, const QVariantList &params = {});
+    Recordset query(const QString &sql, const QVariantList &params = {});
+    // First column of the first row; a null QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    QSqlDatabase database() const;
+
+private:
+    bool finishOpen();
+    QVariant bindable(const QVariant &v) const;
+
+    QString m_name;
+    DataSourceInfo m_dataSource;
+    Dialect m_dialect;
+    QString m_lastError;
+    bool m_inTransaction = false;
+};
+
+// Runs a group of statements as one: rolls back unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &c)
+        : m_c(c)
+    {
+        m_c.begin();
+    }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_c.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_c.commit();
+        m_done = true;
+    }
+
+private:
+    Connection &m_c;
+    bool m_done = false;
+};

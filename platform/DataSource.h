@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A named data source of unixODBC's odbc.ini, read and written through the odbcinst API.
+// Names compare without regard to case; a user data source shadows a system one.
+struct DataSourceInfo
+{
+    enum class Engine { SQLite, PostgreSQL, Odbc };
+
+    QString name;              // the section name as stored
+    bool system = false;       // found among the system data sources
+    QMap<QString, QString> entries; // keys as stored
+
+    QString entry(const QString &key) const; // case-insensitive key
+    QString driver() const { return entry(QStringLiteral("Driver")); }
+    QString database() const { return entry(QStringLiteral("Database")); }
+    // The database password: the source's Password entry, or the suite's default.
+    QString password() const;
+    Engine engine() const;
+};
+
+class DataSource
+{
+public:
+    enum class Scope { User, System };
+
+    // The password the suite has always used for its database, when the source sets none.
+    static QString defaultPassword();
+
+    static std::optional<DataSourceInfo> find(const QString &name);
+    static QStringList names(Scope scope);
+
+    // What a driver manager says when a data source does not exist.
+    static QString notFoundText();
+
+    // Creates the source or sets the given entries of an existing one. A system source whose
+    // file cannot be written is shadowed by a user source with the same entries instead.
+    // Returns false with a description when odbc.ini cannot be written.
+    static bool write(const QString &name, const QMap<QString, QString> &entries, Scope scope,
+                      QString *error = nullptr);
+
+    // Points the source at another database file (keeps its other entries).
+    static bool repoint(const QString &name, const QString &databaseFile, QString *error = nullptr);
+
+    static QString systemIniPath();
+    static QString userIniPath();
+};

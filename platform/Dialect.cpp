@@ -1,0 +1,82 @@
+#include "Dialect.h"
+
+#include "DbError.h"
+
+#include <QRegularExpression>
+
+QString Dialect::columnType(const QString &accessType) const
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([a-z]+)\s*(?:\(\s*(\d+)\s*\))?\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(accessType);
+    if (!m.hasMatch())
+        throw DbError(QStringLiteral("Tipo de datos desconocido: %1").arg(accessType));
+    const QString base = m.captured(1).toLower();
+    const QString size = m.captured(2);
+    const bool sqlite = m_engine == Engine::SQLite;
+    const bool pg = m_engine == Engine::PostgreSQL;
+
+    if (base == QLatin1String("text") || base == QLatin1String("varchar")
+        || base == QLatin1String("char") || base == QLatin1String("string")) {
+        const QString n = size.isEmpty() ? QStringLiteral("255") : size;
+        if (sqlite)
+            return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(n);
+        if (pg)
+            return QStringLiteral("CITEXT");
+        return QStringLiteral("VARCHAR(%1)").arg(n);
+    }
+    if (base == QLatin1String("memo") || base == QLatin1String("longtext")) {
+        if (sqlite)
+            return QStringLiteral("TEXT COLLATE NOCASE");
+        if (pg)
+            return QStringLiteral("CITEXT");
+        return QStringLiteral("LONGVARCHAR");
+    }
+    if (base == QLatin1String("long") || base == QLatin1String("int")
+        || base == QLatin1String("integer") || base == QLatin1String("short")
+        || base == QLatin1String("smallint") || base == QLatin1String("byte")) {
+        return QStringLiteral("INTEGER");
+    }
+    if (base == QLatin1String("counter") || base == QLatin1String("autoincrement")) {
+        if (sqlite)
+            return QStringLiteral("INTEGER");
+        if (pg)
+            return QStringLiteral("SERIAL");
+        return QStringLiteral("INTEGER");
+    }
+    if (base == QLatin1String("double") || base == QLatin1String("float")
+        || base == QLatin1String("single") || base == QLatin1String("real")) {
+        return sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    }
+    if (base == QLatin1String("currency") || base == QLatin1String("money")) {
+        return sqlite ? QStringLiteral("REAL") : QStringLiteral("NUMERIC(19,4)");
+    }
+    if (base == QLatin1String("bit") || base == QLatin1String("yesno")
+        || base == QLatin1String("logical") || base == QLatin1String("boolean")) {
+        return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("SMALLINT");
+    }
+    if (base == QLatin1String("date") || base == QLatin1String("datetime")
+        || base == QLatin1String("time")) {
+        return sqlite ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
+    }
+    throw DbError(QStringLiteral("Tipo de datos desconocido: %1").arg(accessType));
+}
+
+QStringList Dialect::sessionSetup() const
+{
+    switch (m_engine) {
+    case Engine::SQLite:
+        return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")};
+    case Engine::PostgreSQL:
+        return {QStringLiteral("SET client_min_messages TO warning"),
+                QStringLiteral("SET datestyle TO ISO, DMY")};
+    case Engine::Odbc:
+        return {};
+    }
+    return {};
+}
+
+QString Dialect::beginStatement() const
+{
+    return m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}

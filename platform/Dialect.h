@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// What differs between the engines behind a data source. Nothing above this class knows
+// which engine it runs on.
+class Dialect
+{
+public:
+    enum class Engine { SQLite, PostgreSQL, Odbc };
+
+    explicit Dialect(Engine engine = Engine::SQLite)
+        : m_engine(engine)
+    {}
+
+    Engine engine() const { return m_engine; }
+
+    // Maps an Access column type ("text(20)", "memo", "long", "int", "integer", "byte", "short",
+    // "double", "single", "currency", "bit", "yesno", "date", "datetime", "counter") to this
+    // engine's column type. Text columns compare without regard to case on every engine.
+    // Throws DbError for a type it does not know.
+    QString columnType(const QString &accessType) const;
+
+    // Engine-specific statements issued right after a connection opens.
+    QStringList sessionSetup() const;
+
+    // "BEGIN IMMEDIATE" on SQLite, so a writer takes the lock before it reads.
+    QString beginStatement() const;
+
+    // Access booleans.
+    static constexpr int True = -1;
+    static constexpr int False = 0;
+
+private:
+    Engine m_engine;
+};

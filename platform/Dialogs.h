@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Every message box goes through here, so tests can answer them and read what was shown.
+class Dialogs
+{
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    virtual ~Dialogs() = default;
+
+    // OK-only box. An empty title shows the program's name, as the original boxes did.
+    virtual void message(const QString &text, const QString &title = {}, Icon icon = Icon::None,
+                         QWidget *parent = nullptr) = 0;
+    // Yes/no box; true for yes.
+    virtual bool question(const QString &text, const QString &title = {}, QWidget *parent = nullptr) = 0;
+
+    void information(const QString &text, const QString &title = {}, QWidget *parent = nullptr)
+    {
+        message(text, title, Icon::Information, parent);
+    }
+    void error(const QString &text, const QString &title = {}, QWidget *parent = nullptr)
+    {
+        message(text, title, Icon::Critical, parent);
+    }
+};
+
+class QtDialogs : public Dialogs
+{
+public:
+    void message(const QString &text, const QString &title, Icon icon, QWidget *parent) override;
+    bool question(const QString &text, const QString &title, QWidget *parent) override;
+};

@@ -1,0 +1,447 @@
+#include "Form.h"
+
+#include "Platform.h"
+#include "VbColor.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+const char *kKind = "tezKind";
+const char *kTwips = "tezTwips";
+const char *kIndex = "tezIndex";
+
+QString colourCss(qint64 vb)
+{
+    const QColor c = VbColor::toQColor(vb);
+    return c.isValid() ? c.name() : QString();
+}
+} // namespace
+
+Form::Form(QWidget *parent)
+    : QDialog(parent)
+{}
+
+Form::~Form() = default;
+
+QString Form::key(const QString &name, int index)
+{
+    return index < 0 ? name.toLower() : QStringLiteral("%1(%2)").arg(name.toLower()).arg(index);
+}
+
+QRect Form::toPixels(const QRect &t)
+{
+    const auto px = [](int tw) { return int(qRound(double(tw) / Platform::TwipsPerPixel)); };
+    return QRect(px(t.left()), px(t.top()), px(t.width()), px(t.height()));
+}
+
+void Form::setTwipsGeometry(QWidget *w, const QRect &twips)
+{
+    w->setProperty(kTwips, twips);
+    w->setGeometry(toPixels(twips));
+}
+
+QRect Form::twipsGeometry(const QWidget *w)
+{
+    const QVariant v = w->property(kTwips);
+    if (v.isValid())
+        return v.toRect();
+    const QRect g = w->geometry();
+    return QRect(g.x() * Platform::TwipsPerPixel, g.y() * Platform::TwipsPerPixel,
+                 g.width() * Platform::TwipsPerPixel, g.height() * Platform::TwipsPerPixel);
+}
+
+QRect Form::twipsGeometry() const
+{
+    return twipsGeometry(static_cast<const QWidget *>(this));
+}
+
+void Form::setTwipsSize(int width, int height)
+{
+    const QRect t(twipsGeometry().topLeft(), QSize(width, height));
+    setProperty(kTwips, t);
+    setFixedSize(toPixels(t).size());
+}
+
+void Form::applyFont(QWidget *w, const FontSpec &f, const QFont &base)
+{
+    QFont font = base;
+    if (!f.family.isEmpty())
+        font.setFamily(f.family);
+    if (f.size > 0)
+        font.setPointSizeF(f.size);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    w->setFont(font);
+}
+
+void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags)
+{
+    QStringList css;
+    const QString fg = colourCss(fore);
+    const QString bg = colourCss(back);
+    if (!fg.isEmpty())
+        css << QStringLiteral("color: %1").arg(fg);
+    if ((flags & ControlFlag::Transparent) || (kind == ControlKind::Label && bg.isEmpty()))
+        css << QStringLiteral("background: transparent");
+    else if (!bg.isEmpty())
+        css << QStringLiteral("background-color: %1").arg(bg);
+    if (kind == ControlKind::Frame || kind == ControlKind::PictureBox || kind == ControlKind::Shape) {
+        if (flags & ControlFlag::NoBorder)
+            css << QStringLiteral("border: none");
+    }
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    w->setStyleSheet(css.isEmpty() ? QString()
+                                   : QStringLiteral("%1#%2 { %3 }")
+                                         .arg(cls, w->objectName(), css.join(QStringLiteral("; "))));
+}
+
+QWidget *Form::createControl(const ControlSpec &s)
+{
+    QWidget *parent = this;
+    if (!s.container.isEmpty()) {
+        if (QWidget *c = control(s.container))
+            parent = c;
+    }
+    const bool centred = s.flags & ControlFlag::Centred;
+    QWidget *w = nullptr;
+    switch (s.kind) {
+    case ControlKind::Timer: {
+        auto *t = new QTimer(this);
+        t->setObjectName(s.name);
+        t->setInterval(s.interval);
+        t->setProperty("tezEnabled", !(s.flags & ControlFlag::Disabled));
+        m_timers.insert(key(s.name, s.index), t);
+        return nullptr;
+    }
+    case ControlKind::Frame:
+        if (!s.caption.isEmpty() && !(s.flags & ControlFlag::NoBorder)) {
+            w = new QGroupBox(s.caption, parent);
+        } else {
+            auto *f = new QFrame(parent);
+            f->setFrameShape((s.flags & ControlFlag::NoBorder) ? QFrame::NoFrame : QFrame::Box);
+            w = f;
+        }
+        w->setAutoFillBackground(true);
+        break;
+    case ControlKind::Label: {
+        auto *l = new QLabel(s.caption, parent);
+        l->setAlignment((centred ? Qt::AlignHCenter
+                                 : (s.flags & ControlFlag::RightAligned) ? Qt::AlignRight
+                                                                          : Qt::AlignLeft)
+                        | Qt::AlignTop);
+        l->setWordWrap(true);
+        w = l;
+        break;
+    }
+    case ControlKind::CommandButton: {
+        auto *b = new QPushButton(s.caption, parent);
+        b->setFocusPolicy(Qt::StrongFocus);
+        if (!s.picture.isEmpty()) {
+            QPixmap pm(s.picture);
+            if (!pm.isNull()) {
+                b->setIcon(QIcon(pm));
+                b->setIconSize(toPixels(QRect(0, 0, s.width, s.height)).size() * 0.8);
+            }
+        }
+        w = b;
+        break;
+    }
+    case ControlKind::TextBox:
+        if (s.flags & ControlFlag::Multiline) {
+            w = new QPlainTextEdit(s.caption, parent);
+        } else {
+            auto *e = new QLineEdit(s.caption, parent);
+            if (s.flags & ControlFlag::Password)
+                e->setEchoMode(QLineEdit::Password);
+            if (centred)
+                e->setAlignment(Qt::AlignCenter);
+            else if (s.flags & ControlFlag::RightAligned)
+                e->setAlignment(Qt::AlignRight);
+            w = e;
+        }
+        break;
+    case ControlKind::PictureBox:
+    case ControlKind::Image: {
+        auto *l = new QLabel(parent);
+        if (!s.picture.isEmpty())
+            l->setPixmap(QPixmap(s.picture));
+        l->setScaledContents(true);
+        w = l;
+        break;
+    }
+    case ControlKind::ComboBox:
+        w = new QComboBox(parent);
+        break;
+    case ControlKind::ListBox:
+        w = new QListWidget(parent);
+        break;
+    case ControlKind::CheckBox:
+        w = new QCheckBox(s.caption, parent);
+        break;
+    case ControlKind::OptionButton:
+        w = new QRadioButton(s.caption, parent);
+        break;
+    case ControlKind::Shape:
+    case ControlKind::Line: {
+        auto *f = new QFrame(parent);
+        f->setFrameShape(s.kind == ControlKind::Line ? QFrame::HLine : QFrame::Box);
+        w = f;
+        break;
+    }
+    case ControlKind::Custom:
+        return nullptr;
+    }
+    w->setObjectName(s.name);
+    w->setProperty(kKind, int(s.kind));
+    w->setProperty(kIndex, s.index);
+    if (!s.toolTip.isEmpty())
+        w->setToolTip(s.toolTip);
+    applyFont(w, s.font, font());
+    applyColours(w, s.kind, s.foreColor, s.backColor, s.flags);
+    setTwipsGeometry(w, QRect(s.left, s.top, s.width, s.height));
+    w->setEnabled(!(s.flags & ControlFlag::Disabled));
+    w->setVisible(!(s.flags & ControlFlag::Hidden));
+    m_controls.insert(key(s.name, s.index), w);
+    m_specs.insert(key(s.name, s.index), s);
+    m_order << w;
+    return w;
+}
+
+QWidget *Form::loadElement(const QString &name, int index)
+{
+    if (index < 0 || control(name, index))
+        return nullptr;
+    QWidget *first = control(name, 0);
+    if (!first)
+        return nullptr;
+    ControlSpec s = m_specs.value(key(name, 0));
+    s.index = index;
+    const QRect g = twipsGeometry(first);
+    s.left = g.left();
+    s.top = g.top();
+    s.width = g.width();
+    s.height = g.height();
+    s.flags |= ControlFlag::Hidden;
+    if (!first->isEnabled())
+        s.flags |= ControlFlag::Disabled;
+    else
+        s.flags &= ~ControlFlag::Disabled;
+    QWidget *w = createControl(s);
+    if (w) {
+        // Keep the look element 0 has now (a scheme may have recoloured it since the build).
+        w->setStyleSheet(first->styleSheet().replace(QLatin1Char('#') + first->objectName(),
+                                                     QLatin1Char('#') + w->objectName()));
+        w->setFont(first->font());
+        w->setToolTip(first->toolTip());
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->setText(qobject_cast<QAbstractButton *>(first) ? qobject_cast<QAbstractButton *>(first)->text()
+                                                              : b->text());
+        if (auto *l = qobject_cast<QLabel *>(w))
+            if (auto *l0 = qobject_cast<QLabel *>(first))
+                l->setText(l0->text());
+        w->raise();
+    }
+    return w;
+}
+
+bool Form::unloadElement(const QString &name, int index)
+{
+    if (index <= 0)
+        return false;
+    const QString k = key(name, index);
+    QWidget *w = control(name, index);
+    if (!w)
+        return false;
+    m_controls.remove(k);
+    m_specs.remove(k);
+    m_order.removeAll(QPointer<QWidget>(w));
+    delete w;
+    return true;
+}
+
+QList<int> Form::elementIndices(const QString &name) const
+{
+    QList<int> out;
+    for (const auto &w : m_order)
+        if (w && w->objectName().compare(name, Qt::CaseInsensitive) == 0 && indexOf(w) >= 0)
+            out << indexOf(w);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int Form::ubound(const QString &name) const
+{
+    const QList<int> all = elementIndices(name);
+    return all.isEmpty() ? -1 : all.last();
+}
+
+int Form::indexOf(const QWidget *w)
+{
+    const QVariant v = w ? w->property(kIndex) : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void Form::build(const FormSpec &spec, const QVector<ControlSpec> &controls)
+{
+    m_spec = spec;
+    setObjectName(spec.name);
+    setWindowTitle(spec.caption);
+    Qt::WindowFlags f = Qt::Dialog;
+    if (spec.borderless)
+        f |= Qt::FramelessWindowHint;
+    if (!spec.showInTaskbar)
+        f |= Qt::Tool;
+    setWindowFlags(f);
+    QFont base = font();
+    if (!spec.font.family.isEmpty())
+        base.setFamily(spec.font.family);
+    if (spec.font.size > 0)
+        base.setPointSizeF(spec.font.size);
+    setFont(base);
+    if (spec.backColor >= 0) {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, VbColor::toQColor(spec.backColor));
+        setPalette(p);
+    }
+    setProperty(kTwips, QRect(0, 0, spec.width, spec.height));
+    resize(toPixels(QRect(0, 0, spec.width, spec.height)).size());
+    for (const ControlSpec &c : controls)
+        createControl(c);
+}
+
+void Form::addControl(QWidget *w, const QString &name, ControlKind kind, int index)
+{
+    w->setObjectName(name);
+    w->setProperty(kKind, int(kind));
+    w->setProperty(kIndex, index);
+    m_controls.insert(key(name, index), w);
+    m_order << w;
+}
+
+
+QWidget *Form::control(const QString &name, int index) const
+{
+    return m_controls.value(key(name, index)).data();
+}
+
+QTimer *Form::timer(const QString &name) const
+{
+    return m_timers.value(key(name, -1)).data();
+}
+
+QList<QWidget *> Form::controls() const
+{
+    QList<QWidget *> out;
+    for (const auto &w : m_order)
+        if (w)
+            out << w.data();
+    return out;
+}
+
+ControlKind Form::kindOf(const QWidget *w) const
+{
+    const QVariant v = w->property(kKind);
+    return v.isValid() ? ControlKind(v.toInt()) : ControlKind::Custom;
+}
+
+void Form::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    for (const auto &t : std::as_const(m_timers))
+        if (t && t->property("tezEnabled").toBool() && t->interval() > 0)
+            t->start();
+    Form_Load();
+}
+
+void Form::centreOnScreen()
+{
+    const QSize screen = Platform::current().screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+int Form::showModal()
+{
+    load();
+    if (m_spec.centred)
+        centreOnScreen();
+    return exec();
+}
+
+void Form::showModeless()
+{
+    load();
+    if (m_spec.centred)
+        centreOnScreen();
+    show();
+}
+
+bool Form::unload()
+{
+    bool cancel = false;
+    if (m_loaded)
+        Form_Unload(cancel);
+    if (cancel)
+        return false;
+    for (const auto &t : std::as_const(m_timers))
+        if (t)
+            t->stop();
+    m_loaded = false;
+    m_closing = true;
+    QDialog::done(QDialog::Accepted);
+    hide();
+    m_closing = false;
+    return true;
+}
+
+void Form::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    Form_Activate();
+}
+
+void Form::closeEvent(QCloseEvent *e)
+{
+    if (m_closing) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    if (!m_spec.closableByKeyboard) {
+        e->ignore();
+        return;
+    }
+    e->ignore();
+    unload();
+}
+
+void Form::reject()
+{
+    if (!m_spec.closableByKeyboard)
+        return;
+    unload();
+}
+
+void Form::done(int r)
+{
+    if (m_closing) {
+        QDialog::done(r);
+        return;
+    }
+    if (!m_spec.closableByKeyboard)
+        return;
+    unload();
+}

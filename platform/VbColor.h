@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// Colours as the screens' designs give them: numbers with red in the low byte
+// (&H00BBGGRR&), and texts such as "&HEBF5EC" read as positive numbers.
+namespace VbColor {
+
+// "&H0046A462&", "&HFFFF", "16777215" -> the number; -1 when the text is no colour.
+qint64 parse(const QString &text);
+QColor toQColor(qint64 value);
+QColor fromText(const QString &text);
+// The VB colour number of a QColor.
+qint64 fromQColor(const QColor &c);
+
+} // namespace VbColor

@@ -1,0 +1,218 @@
+#include "TestSupport.h"
+
+#include "Connection.h"
+#include "DataSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+void FakeDialogs::message(const QString &text, const QString &title, Icon icon, QWidget *)
+{
+    shown.append({text, title, icon, false});
+}
+
+bool FakeDialogs::question(const QString &text, const QString &title, QWidget *)
+{
+    shown.append({text, title, Icon::Question, true});
+    return answers.isEmpty() ? false : answers.takeFirst();
+}
+
+QStringList FakeDialogs::texts() const
+{
+    QStringList out;
+    for (const auto &s : shown)
+        out << s.text;
+    return out;
+}
+
+namespace {
+
+QMap<QString, QString> pgSettings()
+{
+    QMap<QString, QString> out;
+    for (const QString &part : qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
+    }
+    return out;
+}
+
+QSqlDatabase pgAdmin(const QString &connectionName)
+{
+    const auto s = pgSettings();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(s.value(QStringLiteral("host")));
+    db.setPort(s.value(QStringLiteral("port")).toInt());
+    db.setUserName(s.value(QStringLiteral("user")));
+    db.setPassword(s.value(QStringLiteral("password")));
+    db.setDatabaseName(QStringLiteral("postgres"));
+    return db;
+}
+
+} // namespace
+
+TestInstallation::TestInstallation()
+    : m_platform(std::make_unique<Platform>())
+    , m_dialogs(std::make_shared<FakeDialogs>())
+    , m_clock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 4, 3), QTime(10, 30))))
+{
+    m_oldOdbcIni = qgetenv("ODBCINI");
+    m_oldOdbcSysIni = qgetenv("ODBCSYSINI");
+    QDir(path()).mkpath(QStringLiteral("programa"));
+    // unixODBC reads ODBCSYSINI once per process, so the system folder is one per test
+    // program; each installation starts it empty.
+    static QTemporaryDir systemDir;
+    static bool prepared = false;
+    const QString sys = systemDir.path();
+    if (!prepared) {
+        QFile::copy(QStringLiteral("/etc/odbcinst.ini"), QDir(sys).filePath(QStringLiteral("odbcinst.ini")));
+        prepared = true;
+    }
+    QFile::remove(QDir(sys).filePath(QStringLiteral("odbc.ini")));
+    QFile::setPermissions(sys, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_systemDir = sys;
+    qputenv("ODBCINI", QDir(path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+    qputenv("ODBCSYSINI", sys.toLocal8Bit());
+
+    m_platform->setDialogs(m_dialogs);
+    m_platform->setClock(m_clock);
+    m_platform->setProgramFolder(programFolder());
+    m_platform->setScreenSize(QSize(1024, 768));
+    m_platform->setEndProgram([this](int code) { ended << code; });
+    Platform::setCurrent(m_platform.get());
+}
+
+TestInstallation::~TestInstallation()
+{
+    Platform::setCurrent(nullptr);
+    if (!m_pgDatabases.isEmpty()) {
+        const QString cn = QStringLiteral("tez_admin_drop");
+        {
+            QSqlDatabase db = pgAdmin(cn);
+            if (db.open()) {
+                QSqlQuery q(db);
+                for (const QString &name : std::as_const(m_pgDatabases))
+                    q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+            }
+        }
+        QSqlDatabase::removeDatabase(cn);
+    }
+    if (m_oldOdbcIni.isNull())
+        qunsetenv("ODBCINI");
+    else
+        qputenv("ODBCINI", m_oldOdbcIni);
+    if (m_oldOdbcSysIni.isNull())
+        qunsetenv("ODBCSYSINI");
+    else
+        qputenv("ODBCSYSINI", m_oldOdbcSysIni);
+}
+
+QString TestInstallation::programFolder() const
+{
+    return QDir(path()).filePath(QStringLiteral("programa"));
+}
+
+QString TestInstallation::addSqliteSource(const QString &name, const QString &file, bool system)
+{
+    const QString db = file.isEmpty() ? QDir(path()).filePath(name.toLower() + QStringLiteral(".db")) : file;
+    if (!QFile::exists(db)) {
+        Connection c;
+        if (!c.openSqliteFile(db, true))
+            qFatal("cannot create %s", qPrintable(db));
+    }
+    QString error;
+    if (!DataSource::write(name,
+                           {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                            {QStringLiteral("Description"), name},
+                            {QStringLiteral("Database"), db}},
+                           system ? DataSource::Scope::System : DataSource::Scope::User, &error))
+        qFatal("cannot write data source: %s", qPrintable(error));
+    return name;
+}
+
+// unixODBC's SQLite3 driver under another file name, so the data layer takes it for "any
+// other driver" and goes through the driver manager.
+static QString odbcDriverLink()
+{
+    static QTemporaryDir dir;
+    const QString link = QDir(dir.path()).filePath(QStringLiteral("libotrodriver.so"));
+    if (!QFile::exists(link))
+        QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"), link);
+    return link;
+}
+
+QString TestInstallation::addOdbcSqliteSource(const QString &name, const QString &file)
+{
+    if (!QFile::exists(file)) {
+        Connection c;
+        c.openSqliteFile(file, true);
+    }
+    DataSource::write(name,
+                      {{QStringLiteral("Driver"), odbcDriverLink()},
+                       {QStringLiteral("Database"), file}},
+                      DataSource::Scope::User);
+    return name;
+}
+
+bool TestInstallation::postgresAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("TEZ_TEST_PG");
+}
+
+bool TestInstallation::skipPostgres()
+{
+    if (postgresAvailable())
+        return false;
+    if (!qEnvironmentVariableIsEmpty("TEZ_REQUIRE_PG"))
+        qFatal("TEZ_REQUIRE_PG is set but TEZ_TEST_PG is empty");
+    return true;
+}
+
+QString TestInstallation::createPgDatabase()
+{
+    const QString name = QStringLiteral("tez_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    const QString cn = QStringLiteral("tez_admin_create");
+    {
+        QSqlDatabase db = pgAdmin(cn);
+        if (!db.open())
+            qFatal("cannot reach the test PostgreSQL server: %s", qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("create database %1 template template1").arg(name)))
+            qFatal("cannot create database: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(cn);
+    m_pgDatabases << name;
+    return name;
+}
+
+QString TestInstallation::addSource(const QString &name, TestEngine engine)
+{
+    if (engine == TestEngine::SQLite)
+        return addSqliteSource(name);
+    const auto s = pgSettings();
+    const QString db = createPgDatabase();
+    DataSource::write(name,
+                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                       {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
+                       {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
+                       {QStringLiteral("Database"), db},
+                       {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
+                       {QStringLiteral("Password"), s.value(QStringLiteral("password"))}},
+                      DataSource::Scope::User);
+    return name;
+}
+
+void addEngineRows()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::newRow("sqlite") << TestEngine::SQLite;
+    QTest::newRow("postgresql") << TestEngine::PostgreSQL;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "Platform.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Message boxes answered by the test. Every box shown is recorded; questions take the next
+// scripted answer (no answer left = "no").
+class FakeDialogs : public Dialogs
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QString title;
+        Icon icon = Icon::None;
+        bool question = false;
+    };
+    void message(const QString &text, const QString &title, Icon icon, QWidget *parent) override;
+    bool question(const QString &text, const QString &title, QWidget *parent) override;
+
+    QList<Shown> shown;
+    QList<bool> answers;
+    QStringList texts() const;
+};
+
+enum class TestEngine { SQLite, PostgreSQL };
+
+// A throw-away installation: its own program folder, its own odbc.ini files (user and
+// system, through ODBCINI/ODBCSYSINI), a platform with scripted dialogs made current, and
+// databases on SQLite or on the test PostgreSQL server.
+class TestInstallation
+{
+public:
+    TestInstallation();
+    ~TestInstallation();
+
+    QString path() const { return m_dir.path(); }
+    // The folder of the system odbc.ini (one per test program).
+    QString systemDir() const { return m_systemDir; }
+    QString programFolder() const;
+    Platform &platform() { return *m_platform; }
+    FakeDialogs &dialogs() { return *m_dialogs; }
+    FixedClock &clock() { return *m_clock; }
+    // Exit codes passed to Platform::endProgram, in order.
+    QList<int> ended;
+
+    // Registers a user data source on an SQLite file (created empty when missing).
+    QString addSqliteSource(const QString &name, const QString &file = {}, bool system = false);
+    // Registers a data source on a fresh database of the given engine; returns the data
+    // source name. PostgreSQL databases are dropped when the installation goes.
+    QString addSource(const QString &name, TestEngine engine);
+    // Registers a data source that goes through unixODBC's own SQLite driver (QODBC path).
+    QString addOdbcSqliteSource(const QString &name, const QString &file);
+
+    static bool postgresAvailable();
+    // QSKIP-style helper: true when the PostgreSQL case must be skipped (server not given
+    // and not required).
+    static bool skipPostgres();
+
+private:
+    QString createPgDatabase();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Platform> m_platform;
+    std::shared_ptr<FakeDialogs> m_dialogs;
+    std::shared_ptr<FixedClock> m_clock;
+    QByteArray m_oldOdbcIni;
+    QByteArray m_oldOdbcSysIni;
+    QStringList m_pgDatabases;
+    QString m_systemDir;
+};
+
+// Adds an "engine" column with SQLite and PostgreSQL rows to a data-driven test.
+void addEngineRows();
+#define TEZ_FETCH_ENGINE(var)                                                          \
+    QFETCH(TestEngine, var);                                                           \
+    if (var == TestEngine::PostgreSQL && TestInstallation::skipPostgres())             \
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+
+Q_DECLARE_METATYPE(TestEngine)
