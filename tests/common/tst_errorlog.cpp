@@ -1,0 +1,101 @@
+#include "ErrorLog.h"
+#include "ErrorTrap.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+QByteArray logBytes(const TestInstallation &inst)
+{
+    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+} // namespace
+
+class tst_ErrorLog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { CerrarVentanaError(); }
+    void keepsOnlyTheLastFailure_data();
+    void keepsOnlyTheLastFailure();
+    void windowShowsCodeAtTheTopRight();
+    void unwritableLogNeverStopsTheCaller();
+    void trapKeepsTheFailurePendingUntilLogged();
+};
+
+void tst_ErrorLog::keepsOnlyTheLastFailure_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("module site") << "**Error Nro:  42" << "Tabla no encontrada"
+                                 << QByteArray("**Error Nro:  42, Descripcion: Tabla no encontrada\r\n");
+    QTest::newRow("single blank") << "**Error Nro: 15" << "x" << QByteArray("**Error Nro: 15, Descripcion: x\r\n");
+    QTest::newRow("empty description") << "frmClave1024_Load" << ""
+                                       << QByteArray("frmClave1024_Load, Descripcion: \r\n");
+    QTest::newRow("screen site") << "frmopciones1024  209-2" << "Año 'malo'"
+                                 << QString::fromUtf8("frmopciones1024  209-2, Descripcion: Año 'malo'\r\n").toLocal8Bit();
+}
+
+void tst_ErrorLog::keepsOnlyTheLastFailure()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, description);
+    QFETCH(QByteArray, line);
+    TestInstallation inst;
+    QVERIFY(GrabarError(QStringLiteral("**Error Nro:  1"), QStringLiteral("primer fallo largo, mucho más largo")));
+    QVERIFY(GrabarError(code, description));
+    QCOMPARE(logBytes(inst), line);
+}
+
+void tst_ErrorLog::windowShowsCodeAtTheTopRight()
+{
+    TestInstallation inst;
+    GrabarError(QStringLiteral("**Error Nro:  6"), QStringLiteral("primero"));
+    GrabarError(QStringLiteral("**Error Nro:  48"), QStringLiteral("El archivo no existe"));
+    frmError *w = VentanaError();
+    QVERIFY(w && w->isVisible());
+    auto *label = w->ctl<QLabel>(QStringLiteral("lblError"));
+    QCOMPARE(label->text(), QStringLiteral("**Error Nro:  48/Reparando..."));
+    QCOMPARE(label->toolTip(), QStringLiteral("El archivo no existe"));
+    QCOMPARE(w->ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Error:"));
+    QCOMPARE(w->size(), QSize(279, 24)); // 4185 x 360 twips
+    QCOMPARE(w->pos(), QPoint(1024 - w->width(), 0));
+    QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+void tst_ErrorLog::unwritableLogNeverStopsTheCaller()
+{
+    TestInstallation inst;
+    // A folder in the log's place cannot be opened for writing, not even by root.
+    QVERIFY(QDir(inst.programFolder()).mkdir(QStringLiteral("Errores.log")));
+    QVERIFY(!GrabarError(QStringLiteral("**Error Nro:  2"), QStringLiteral("disco lleno")));
+    QCOMPARE(VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text(),
+             QStringLiteral("**Error Nro:  2/Reparando..."));
+    QVERIFY(VentanaError()->isVisible());
+}
+
+void tst_ErrorLog::trapKeepsTheFailurePendingUntilLogged()
+{
+    TestInstallation inst;
+    ErrorTrap trap;
+    QVERIFY(trap.run([] {}));
+    QVERIFY(!trap.logIfPending(QStringLiteral("**Error Nro:  5")));
+    QVERIFY(logBytes(inst).isEmpty());
+    QVERIFY(!trap.run([] { throw DbError(QStringLiteral("primero")); }));
+    QVERIFY(!trap.run([] { throw DbError(QStringLiteral("segundo")); }));
+    QVERIFY(trap.run([] {})); // a later step that works leaves the failure pending
+    QVERIFY(trap.pending());
+    QVERIFY(trap.logIfPending(QStringLiteral("**Error Nro:  5")));
+    QCOMPARE(logBytes(inst), QByteArray("**Error Nro:  5, Descripcion: segundo\r\n"));
+    QVERIFY(!trap.pending());
+}
+
+QTEST_MAIN(tst_ErrorLog)
+#include "tst_errorlog.moc"
