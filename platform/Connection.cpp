@@ -295,6 +295,23 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     return rs.value(0);
 }
 
+bool Connection::backupTo(const QString &file, QString *error)
+{
+    if (m_dialect.engine() != Dialect::Engine::SQLite) {
+        if (error)
+            *error = QStringLiteral("La base de datos no es un archivo de este equipo.");
+        return false;
+    }
+    try {
+        execute(QStringLiteral("VACUUM INTO ?"), {file});
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
+}
+
 void Connection::begin()
 {
     execute(m_dialect.beginStatement());

@@ -39,6 +39,10 @@ public:
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
+    // Writes a consistent copy of an SQLite database to `file` (which must not exist yet).
+    // Engines without a database file have nothing to copy: returns false with a reason.
+    bool backupTo(const QString &file, QString *error = nullptr);
+
     void begin();
     void commit();
     void rollback();

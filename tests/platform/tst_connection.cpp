@@ -17,6 +17,7 @@ private Q_SLOTS:
     void transactionRollsBackUnlessCommitted_data() { addEngineRows(); }
     void transactionRollsBackUnlessCommitted();
     void recordsetNavigation();
+    void backupCopiesTheSqliteFile();
     void unknownAccessTypeIsRefused();
 };
 
@@ -164,6 +165,22 @@ void tst_Connection::unknownAccessTypeIsRefused()
     QVERIFY_THROWS_EXCEPTION(DbError, d.columnType(QStringLiteral("hyperlink")));
     QCOMPARE(d.columnType(QStringLiteral("TEXT(50)")), QStringLiteral("VARCHAR(50) COLLATE NOCASE"));
     QCOMPARE(Dialect(Dialect::Engine::PostgreSQL).columnType(QStringLiteral("text(50)")), QStringLiteral("CITEXT"));
+}
+
+void tst_Connection::backupCopiesTheSqliteFile()
+{
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::SQLite, c);
+    createTable(c, QStringLiteral("t"), {{"nombre", "text(20)"}});
+    c.execute(QStringLiteral("insert into t values (?)"), {QStringLiteral("O'Brien")});
+    const QString copy = inst.path() + QStringLiteral("/copia de 'hoy'.db");
+    QString error;
+    QVERIFY2(c.backupTo(copy, &error), qPrintable(error));
+    QVERIFY(!c.backupTo(copy, &error)); // never overwrites
+    Connection other;
+    QVERIFY(other.openSqliteFile(copy));
+    QCOMPARE(other.scalar(QStringLiteral("select nombre from t")).toString(), QStringLiteral("O'Brien"));
 }
 
 QTEST_MAIN(tst_Connection)
