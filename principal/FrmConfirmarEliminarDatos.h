@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Form.h"
+
+class Connection;
+
+// Confirmation of the demo-data wipe, opened from the configuration screen.
+class FrmConfirmarEliminarDatos : public Form
+{
+    Q_OBJECT
+public:
+    explicit FrmConfirmarEliminarDatos(QWidget *parent = nullptr);
+
+    // The scheme applied on load (the terminal's `IdColor`).
+    void setIdColor(int idColor) { m_idColor = idColor; }
+
+protected:
+    void Form_Load() override;
+
+private:
+    void cmdAceptar_Click();
+    void cmdCancelar_Click();
+    void cmdSalir_Click();
+    bool EliminarDatosPrueba();
+
+    int m_idColor = -1;
+};
