@@ -1,0 +1,7 @@
+#include "Globales.h"
+
+GlobalesPrincipal &Globales()
+{
+    static GlobalesPrincipal g;
+    return g;
+}

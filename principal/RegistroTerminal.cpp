@@ -1,0 +1,46 @@
+#include "RegistroTerminal.h"
+
+#include "Connection.h"
+#include "Globales.h"
+#include "Mantenimiento.h"
+#include "Platform.h"
+
+int ColorInicialEdicion(const QString &tipoPrograma)
+{
+    if (tipoPrograma == QLatin1String("FASTFOOD"))
+        return 2;
+    if (tipoPrograma == QLatin1String("COPAS"))
+        return 4;
+    if (tipoPrograma == QLatin1String("RESTAURANTE"))
+        return 1;
+    return 0;
+}
+
+void RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionPrograma &version)
+{
+    Platform &platform = Platform::current();
+    const QString hoy = platform.clock().today().toString(QStringLiteral("dd/MM/yyyy"));
+    const Recordset rs = c.query(QStringLiteral("Select * from opciones_terminal where identificador = ?"),
+                                 {g.IdentificadorTerminal});
+    if (rs.isEmpty()) {
+        const QSize screen = platform.screenSize();
+        c.execute(QStringLiteral("insert into opciones_terminal (identificador, ColorPredefinido, Tipo_Letra, "
+                                 "Aumento_X, Aumento_Y, version, fechaactualizacion, AnimacionesActivas, id_color) "
+                                 "values (?, -1, 1, ?, ?, ?, ?, -1, ?)"),
+                  {g.IdentificadorTerminal, double(screen.width() * Platform::TwipsPerPixel),
+                   double(screen.height() * Platform::TwipsPerPixel - 350), version.guardada(), hoy,
+                   ColorInicialEdicion(g.TipoPrograma)});
+        return;
+    }
+
+    // A Null switch counts as off.
+    g.AnimacionesActivas = rs.integer(QStringLiteral("AnimacionesActivas"), 0) != 0;
+    const QString guardada = NormalizarVersion(rs.text(QStringLiteral("version")).trimmed());
+    if (!EsVersionNueva(version.comparada(), guardada))
+        return;
+    c.execute(QStringLiteral("update opciones_terminal set version = ?, fechaactualizacion = ? where identificador = ?"),
+              {version.guardada(), hoy, g.IdentificadorTerminal});
+    c.execute(QStringLiteral("update DatosImpresion set contenido = ? where numlinea = 8"), {LineaImpuestosTicket()});
+    c.execute(QStringLiteral("delete from relaciones_fijas where indice = ? and datoa = ?"),
+              {QStringLiteral("TipoCaja"), g.Identificador1});
+}
