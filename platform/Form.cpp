@@ -21,6 +21,9 @@ namespace {
 const char *kKind = "tezKind";
 const char *kTwips = "tezTwips";
 const char *kIndex = "tezIndex";
+const char *kFore = "tezFore";
+const char *kBack = "tezBack";
+const char *kFlags = "tezFlags";
 
 QString colourCss(qint64 vb)
 {
@@ -88,6 +91,9 @@ void Form::applyFont(QWidget *w, const FontSpec &f, const QFont &base)
 
 void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags)
 {
+    w->setProperty(kFore, fore);
+    w->setProperty(kBack, back);
+    w->setProperty(kFlags, flags);
     QStringList css;
     const QString fg = colourCss(fore);
     const QString bg = colourCss(back);
@@ -105,6 +111,49 @@ void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, 
     w->setStyleSheet(css.isEmpty() ? QString()
                                    : QStringLiteral("%1#%2 { %3 }")
                                          .arg(cls, w->objectName(), css.join(QStringLiteral("; "))));
+}
+
+qint64 Form::foreColour(const QWidget *w)
+{
+    const QVariant v = w->property(kFore);
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+qint64 Form::backColour(const QWidget *w)
+{
+    const QVariant v = w->property(kBack);
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+unsigned Form::colourFlags(const QWidget *w)
+{
+    return w->property(kFlags).toUInt();
+}
+
+std::optional<ControlSpec> Form::designOf(const QWidget *w) const
+{
+    if (!w)
+        return std::nullopt;
+    const auto it = m_specs.constFind(key(w->objectName(), indexOf(w)));
+    if (it == m_specs.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+qint64 Form::formBackColour() const
+{
+    const QVariant v = property(kBack);
+    return v.isValid() ? v.toLongLong() : m_spec.backColor;
+}
+
+void Form::setFormBackColour(qint64 colour)
+{
+    setProperty(kBack, colour);
+    const QColor c = VbColor::toQColor(colour);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c.isValid() ? QColor(c) : QPalette().color(QPalette::Window));
+    setPalette(p);
+    setAutoFillBackground(c.isValid());
 }
 
 QWidget *Form::createControl(const ControlSpec &s)
@@ -243,6 +292,8 @@ QWidget *Form::loadElement(const QString &name, int index)
         // Keep the look element 0 has now (a scheme may have recoloured it since the build).
         w->setStyleSheet(first->styleSheet().replace(QLatin1Char('#') + first->objectName(),
                                                      QLatin1Char('#') + w->objectName()));
+        for (const char *p : {kFore, kBack, kFlags})
+            w->setProperty(p, first->property(p));
         w->setFont(first->font());
         w->setToolTip(first->toolTip());
         if (auto *b = qobject_cast<QAbstractButton *>(w))

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class QTimer;
 
 // The kinds of control the screens are designed with.
@@ -140,6 +142,18 @@ public:
     static QRect twipsGeometry(const QWidget *w);
     static void applyFont(QWidget *w, const FontSpec &f, const QFont &base);
     static void applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags);
+
+    // The colours applyColours() last gave a control (its design colours until then) and
+    // the flags it used; -1 = the style's default colour.
+    static qint64 foreColour(const QWidget *w);
+    static qint64 backColour(const QWidget *w);
+    static unsigned colourFlags(const QWidget *w);
+    // The design row of a control (loaded elements: element 0's row with their index);
+    // nothing for widgets registered with addControl().
+    std::optional<ControlSpec> designOf(const QWidget *w) const;
+    // The form's own back colour (-1 = the style's default).
+    qint64 formBackColour() const;
+    void setFormBackColour(qint64 colour);
 
     QRect twipsGeometry() const;
     void setTwipsSize(int width, int height);
