@@ -51,6 +51,14 @@ QVariant sqliteDate(const QVariant &v)
     return dt.isValid() ? QVariant(dt) : v;
 }
 
+// Seconds to wait for a server: the source's Timeout entry, 10 when it sets none.
+int timeoutSeconds(const DataSourceInfo &info)
+{
+    bool ok = false;
+    const int t = info.entry(QStringLiteral("Timeout")).toInt(&ok);
+    return ok && t > 0 ? t : 10;
+}
+
 } // namespace
 
 Connection::Connection()
@@ -137,7 +145,7 @@ bool Connection::open(const QString &dataSourceName)
             user = info->entry(QStringLiteral("UID"));
         db.setUserName(user);
         db.setPassword(info->password());
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds(*info)));
         break;
     }
     case DataSourceInfo::Engine::Odbc: {
@@ -147,6 +155,8 @@ bool Connection::open(const QString &dataSourceName)
         // string is not found among user sources).
         db.setDatabaseName(info->name);
         db.setPassword(info->password());
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                 .arg(timeoutSeconds(*info)));
         break;
     }
     }
