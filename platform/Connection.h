@@ -34,8 +34,9 @@ public:
     QString databaseName() const;
     const Dialect &dialect() const { return m_dialect; }
 
-    int execute(const QString &sql, const QVariantList &params = {});
-    Recordset query(const QString &sql, const QVariantList &params = {});
+    // Virtual so that tests can make chosen statements fail (a locked or unreachable database).
+    virtual int execute(const QString &sql, const QVariantList &params = {});
+    virtual Recordset query(const QString &sql, const QVariantList &params = {});
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 

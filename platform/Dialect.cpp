@@ -80,3 +80,28 @@ QString Dialect::beginStatement() const
 {
     return m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
+
+bool Dialect::isMissingObject(const QString &engineText) const
+{
+    // SQLite (directly or through an ODBC driver): "no such table: x", "no such column: x".
+    // PostgreSQL: 'relation "x" does not exist', 'column "x" does not exist',
+    // 'column x.y does not exist'.
+    static const QRegularExpression sqlite(QStringLiteral(R"(\bno such (table|column)\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pg(QStringLiteral(R"(\b(relation|column) \S+ does not exist\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    switch (m_engine) {
+    case Engine::SQLite:
+        return sqlite.match(engineText).hasMatch();
+    case Engine::PostgreSQL:
+        return pg.match(engineText).hasMatch();
+    case Engine::Odbc:
+        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
+    }
+    return false;
+}
+
+QString Dialect::copyDatabaseStatement() const
+{
+    return m_engine == Engine::SQLite ? QStringLiteral("VACUUM INTO ?") : QString();
+}
