@@ -100,8 +100,3 @@ bool Dialect::isMissingObject(const QString &engineText) const
     }
     return false;
 }
-
-QString Dialect::copyDatabaseStatement() const
-{
-    return m_engine == Engine::SQLite ? QStringLiteral("VACUUM INTO ?") : QString();
-}

@@ -31,10 +31,6 @@ public:
     // names does not exist, as opposed to any other failure (locked, unreachable, refused).
     bool isMissingObject(const QString &engineText) const;
 
-    // A statement that writes a consistent copy of the whole database to the file bound as its
-    // one value, or an empty text when the engine offers none (a server keeps its own backups).
-    QString copyDatabaseStatement() const;
-
     // Access booleans.
     static constexpr int True = -1;
     static constexpr int False = 0;
