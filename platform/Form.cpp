@@ -4,6 +4,7 @@
 #include "VbColor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,6 +22,13 @@ namespace {
 const char *kKind = "tezKind";
 const char *kTwips = "tezTwips";
 const char *kIndex = "tezIndex";
+
+// Visible forms, in the order they were shown.
+QList<QPointer<Form>> &shownForms()
+{
+    static QList<QPointer<Form>> forms;
+    return forms;
+}
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
 const char *kFlags = "tezFlags";
@@ -425,12 +433,30 @@ void Form::centreOnScreen()
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
 }
 
+Form *Form::currentForm() const
+{
+    if (auto *active = qobject_cast<Form *>(QApplication::activeWindow()); active && active != this)
+        return active;
+    if (parentWidget())
+        if (auto *owner = qobject_cast<Form *>(parentWidget()->window()); owner && owner != this)
+            return owner;
+    const auto &forms = shownForms();
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+        if (*it && it->data() != this && (*it)->isVisible())
+            return it->data();
+    return nullptr;
+}
+
 int Form::showModal()
 {
+    const QPointer<Form> before = currentForm();
     load();
     if (m_spec.centred)
         centreOnScreen();
-    return exec();
+    const int result = exec();
+    if (before && before->isVisible() && before->isLoaded())
+        before->Form_Activate();
+    return result;
 }
 
 void Form::showModeless()
@@ -462,7 +488,17 @@ bool Form::unload()
 void Form::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    auto &forms = shownForms();
+    forms.removeAll(QPointer<Form>(this));
+    forms.removeAll(QPointer<Form>());
+    forms.append(this);
     Form_Activate();
+}
+
+void Form::hideEvent(QHideEvent *e)
+{
+    QDialog::hideEvent(e);
+    shownForms().removeAll(QPointer<Form>(this));
 }
 
 void Form::closeEvent(QCloseEvent *e)

@@ -130,7 +130,10 @@ public:
     // Runs Form_Load if the form is not loaded.
     void load();
     bool isLoaded() const { return m_loaded; }
-    // Shows modally (returns when the form closes) or modeless.
+    // Shows modally (returns when the form closes) or modeless. When a modal form closes,
+    // the form the user was in before it gets its Activate again (message boxes, which are
+    // not forms, do not cause one). The form object outlives Unload: its members keep their
+    // values, and loading it again runs Form_Load again.
     int showModal();
     void showModeless();
     // Unloads: runs Form_Unload and closes the window unless the hook cancels.
@@ -165,12 +168,15 @@ protected:
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel) }
 
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
     void done(int r) override;
 
 private:
     static QString key(const QString &name, int index);
+    // The form the user is in now (the one a modal form returns to).
+    Form *currentForm() const;
 
     FormSpec m_spec;
     QHash<QString, QPointer<QWidget>> m_controls; // key(name, index) -> widget

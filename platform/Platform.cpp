@@ -1,10 +1,20 @@
 #include "Platform.h"
 
+#include "ComputerSettings.h"
 #include "Connection.h"
+#include "Formats.h"
+#include "Identity.h"
+#include "ProgramControl.h"
+#include "ProgramStarter.h"
+#include "WindowRegistry.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -66,4 +76,69 @@ void Platform::endProgram(int code)
         return;
     }
     std::exit(code);
+}
+
+Identity &Platform::identity()
+{
+    if (!m_identity)
+        m_identity = std::make_shared<Identity>();
+    return *m_identity;
+}
+
+ProgramControl &Platform::programControl()
+{
+    if (!m_programControl)
+        m_programControl = std::make_shared<ProcessProgramControl>();
+    return *m_programControl;
+}
+
+ProgramStarter &Platform::programStarter()
+{
+    if (!m_programStarter)
+        m_programStarter = std::make_shared<ProgramStarter>();
+    return *m_programStarter;
+}
+
+QString Platform::runtimeFolder() const
+{
+    if (!m_runtimeFolder.isEmpty())
+        return m_runtimeFolder;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::temp().filePath(QStringLiteral("runtime-%1").arg(QString::fromLocal8Bit(qgetenv("USER"))));
+    return folder;
+}
+
+WindowRegistry &Platform::windowRegistry()
+{
+    if (!m_windowRegistry)
+        m_windowRegistry = std::make_shared<WindowRegistry>(WindowRegistry::folderIn(runtimeFolder()));
+    return *m_windowRegistry;
+}
+
+QString Platform::settingsFolder() const
+{
+    if (!m_settingsFolder.isEmpty())
+        return m_settingsFolder;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("tezmarin"));
+}
+
+ComputerSettings Platform::computerSettings() const
+{
+    return ComputerSettings(settingsFolder());
+}
+
+Formats Platform::formats() const
+{
+    return Formats(m_locale);
+}
+
+void Platform::openDocument(const QString &target)
+{
+    if (m_documentOpener) {
+        m_documentOpener(target);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(target, programFolder()));
 }

@@ -3,13 +3,20 @@
 #include "Clock.h"
 #include "Dialogs.h"
 
+#include <QLocale>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class ComputerSettings;
 class Connection;
+class Formats;
+class Identity;
+class ProgramControl;
+class ProgramStarter;
+class WindowRegistry;
 
 // The services through which the programs see the computer. One object per program; tests
 // build their own and make it current.
@@ -51,6 +58,49 @@ public:
     void endProgram(int code = 0);
     void setEndProgram(std::function<void(int)> f) { m_endProgram = std::move(f); }
 
+    // Who this computer is (the volume serial and the machine text behind the identity).
+    Identity &identity();
+    void setIdentity(std::shared_ptr<Identity> i) { m_identity = std::move(i); }
+
+    // Whether the suite's programs run, and closing them.
+    ProgramControl &programControl();
+    void setProgramControl(std::shared_ptr<ProgramControl> c) { m_programControl = std::move(c); }
+
+    // Starts the suite's programs from a folder.
+    ProgramStarter &programStarter();
+    void setProgramStarter(std::shared_ptr<ProgramStarter> s) { m_programStarter = std::move(s); }
+
+    // How long a wait on another program may last (closing it, waiting for it to end).
+    int programWaitMs() const { return m_programWaitMs; }
+    void setProgramWaitMs(int ms) { m_programWaitMs = ms; }
+
+    // The user's runtime folder: the program locks and the window registry's sockets.
+    QString runtimeFolder() const;
+    void setRuntimeFolder(const QString &folder) { m_runtimeFolder = folder; }
+
+    // This process's window registry (made on first use in the runtime folder).
+    WindowRegistry &windowRegistry();
+    void setWindowRegistry(std::shared_ptr<WindowRegistry> r) { m_windowRegistry = std::move(r); }
+
+    // The suite's per-computer settings folder and the settings kept there.
+    QString settingsFolder() const;
+    void setSettingsFolder(const QString &folder) { m_settingsFolder = folder; }
+    ComputerSettings computerSettings() const;
+
+    // The regional settings the number and date texts follow.
+    QLocale locale() const { return m_locale; }
+    void setLocale(const QLocale &l) { m_locale = l; }
+    Formats formats() const;
+
+    // Opens a document or an address with the desktop's handler; the text is handed over as
+    // the caller gave it (tests read it through the hook).
+    void openDocument(const QString &target);
+    void setDocumentOpener(std::function<void(const QString &)> f) { m_documentOpener = std::move(f); }
+
+    // The address the help pages lie under, ending in "/".
+    QString helpBaseUrl() const { return m_helpBaseUrl; }
+    void setHelpBaseUrl(const QString &url) { m_helpBaseUrl = url; }
+
 private:
     std::shared_ptr<Dialogs> m_dialogs;
     std::shared_ptr<Clock> m_clock;
@@ -58,4 +108,14 @@ private:
     QSize m_screenSize;
     std::function<std::unique_ptr<Connection>()> m_connectionFactory;
     std::function<void(int)> m_endProgram;
+    std::shared_ptr<Identity> m_identity;
+    std::shared_ptr<ProgramControl> m_programControl;
+    std::shared_ptr<ProgramStarter> m_programStarter;
+    int m_programWaitMs = 10000;
+    QString m_runtimeFolder;
+    std::shared_ptr<WindowRegistry> m_windowRegistry;
+    QString m_settingsFolder;
+    QLocale m_locale;
+    std::function<void(const QString &)> m_documentOpener;
+    QString m_helpBaseUrl = QStringLiteral("https://ayuda.tezmarin.example/");
 };

@@ -1,0 +1,462 @@
+#include "Formats.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+// A non-negative number as its decimal digits, rounded to the 15 significant digits that a
+// Double shows: value = 0.<digits> x 10^point.
+struct Digits
+{
+    QString digits;
+    int point = 0;
+};
+
+Digits significant(double value)
+{
+    const QString e = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde+XX
+    const int ePos = e.indexOf(QLatin1Char('e'));
+    Digits d;
+    d.digits = e.left(1) + e.mid(2, ePos - 2);
+    d.point = e.mid(ePos + 1).toInt() + 1;
+    if (d.digits.count(QLatin1Char('0')) == d.digits.size())
+        d.point = 1;
+    return d;
+}
+
+// Adds one to a run of decimal digits; returns false when it overflowed (all nines).
+bool increment(QString &digits)
+{
+    for (int i = int(digits.size()) - 1; i >= 0; --i) {
+        if (digits[i] == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Integer and decimal digits of |value| rounded half away from zero to `decimals` places.
+void splitRounded(double value, int decimals, QString *integer, QString *fraction)
+{
+    const Digits d = significant(value);
+    QString all = d.digits;
+    int point = d.point;
+    if (point <= 0) {
+        all = QString(-point + 1, QLatin1Char('0')) + all;
+        point = 1;
+    }
+    if (all.size() < point)
+        all += QString(point - all.size(), QLatin1Char('0'));
+    const int keep = point + decimals;
+    if (all.size() > keep) {
+        const bool up = all.at(keep) >= QLatin1Char('5');
+        all.truncate(keep);
+        if (up && !increment(all)) {
+            all.prepend(QLatin1Char('1'));
+            ++point;
+        }
+    } else {
+        all += QString(keep - all.size(), QLatin1Char('0'));
+    }
+    *integer = all.left(point);
+    *fraction = all.mid(point);
+    while (integer->size() > 1 && integer->startsWith(QLatin1Char('0')))
+        integer->remove(0, 1);
+}
+
+QString grouped(const QString &digits, const QString &separator)
+{
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += separator;
+        out += digits.at(i);
+    }
+    return out;
+}
+
+bool allZero(const QString &a, const QString &b)
+{
+    for (const QChar c : a + b)
+        if (c != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+// "&H..." and "&O..." read the way the programs' literals are: up to 4 digits a 16-bit
+// integer, up to 8 (hex) or 11 (octal) a 32-bit one.
+std::optional<double> radixNumber(const QString &digits, int base)
+{
+    if (digits.isEmpty())
+        return {};
+    bool ok = false;
+    const qulonglong v = digits.toULongLong(&ok, base);
+    if (!ok)
+        return {};
+    const int maxShort = base == 16 ? 4 : 6;
+    if (digits.size() <= maxShort && v <= 0xFFFF)
+        return double(qint16(quint16(v)));
+    if (v <= 0xFFFFFFFFull)
+        return double(qint32(quint32(v)));
+    return {};
+}
+
+} // namespace
+
+Formats::Formats(QLocale locale)
+    : m_locale(std::move(locale))
+{
+    m_locale.setNumberOptions(QLocale::DefaultNumberOptions);
+}
+
+QString Formats::decimalSeparator() const
+{
+    return m_locale.decimalPoint();
+}
+
+QString Formats::groupSeparator() const
+{
+    return m_locale.groupSeparator();
+}
+
+QString Formats::text(double value) const
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const Digits d = significant(value);
+    QString digits = d.digits;
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    const int exponent = d.point - 1;
+    if (exponent >= 15 || exponent < -4) {
+        QString mantissa = digits.left(1);
+        if (digits.size() > 1)
+            mantissa += decimalSeparator() + digits.mid(1);
+        const QString exp = QStringLiteral("%1%2")
+                                .arg(exponent < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                .arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+        return sign + mantissa + QLatin1Char('E') + exp;
+    }
+    QString integer;
+    QString fraction;
+    if (d.point <= 0) {
+        integer = QStringLiteral("0");
+        fraction = QString(-d.point, QLatin1Char('0')) + digits;
+    } else if (digits.size() <= d.point) {
+        integer = digits + QString(d.point - digits.size(), QLatin1Char('0'));
+    } else {
+        integer = digits.left(d.point);
+        fraction = digits.mid(d.point);
+    }
+    return sign + integer + (fraction.isEmpty() ? QString() : decimalSeparator() + fraction);
+}
+
+QString Formats::fixed(double value, int decimals, bool grouping) const
+{
+    return number(value, (grouping ? QStringLiteral("#,##0") : QStringLiteral("0"))
+                             + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0'))
+                                             : QString()));
+}
+
+QString Formats::number(double value, const QString &pattern) const
+{
+    if (pattern.isEmpty() || pattern.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
+        return text(value);
+    if (pattern.compare(QLatin1String("Fixed"), Qt::CaseInsensitive) == 0)
+        return number(value, QStringLiteral("0.00"));
+    if (pattern.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0)
+        return number(value, QStringLiteral("#,##0.00"));
+    if (pattern.compare(QLatin1String("Percent"), Qt::CaseInsensitive) == 0)
+        return number(value, QStringLiteral("0.00%"));
+
+    // Literal text before and after the digit places; quotes and backslashes make literals.
+    QString prefix;
+    QString core;
+    QString suffix;
+    bool percent = false;
+    bool inQuote = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        QString *literalTarget = core.isEmpty() ? &prefix : &suffix;
+        if (inQuote) {
+            if (c == QLatin1Char('"'))
+                inQuote = false;
+            else
+                *literalTarget += c;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            inQuote = true;
+        } else if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            *literalTarget += pattern.at(++i);
+        } else if ((c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.')
+                    || c == QLatin1Char(','))
+                   && suffix.isEmpty()) {
+            core += c;
+        } else {
+            if (c == QLatin1Char('%'))
+                percent = true;
+            *literalTarget += c;
+        }
+    }
+
+    const int dot = int(core.indexOf(QLatin1Char('.')));
+    const QString intPart = dot < 0 ? core : core.left(dot);
+    const QString fracPart = dot < 0 ? QString() : core.mid(dot + 1);
+    const bool grouping = intPart.contains(QLatin1Char(','));
+    const int minInt = int(intPart.count(QLatin1Char('0')));
+    const int minFrac = int(fracPart.count(QLatin1Char('0')));
+    const int maxFrac = minFrac + int(fracPart.count(QLatin1Char('#')));
+
+    if (!std::isfinite(value))
+        return prefix + QString::number(value) + suffix;
+    const double v = percent ? value * 100 : value;
+    QString integer;
+    QString fraction;
+    splitRounded(v, maxFrac, &integer, &fraction);
+    while (fraction.size() > minFrac && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (integer == QLatin1String("0") && minInt == 0)
+        integer.clear();
+    if (integer.size() < minInt)
+        integer = QString(minInt - integer.size(), QLatin1Char('0')) + integer;
+    const bool negative = v < 0 && !allZero(integer, fraction);
+    QString out = grouping ? grouped(integer, groupSeparator()) : integer;
+    if (dot >= 0)
+        out += decimalSeparator() + fraction;
+    return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;
+}
+
+std::optional<double> Formats::toNumber(const QString &input) const
+{
+    QString t = input.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive))
+        return radixNumber(t.mid(2), 16);
+    if (t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive))
+        return radixNumber(t.mid(2), 8);
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    bool ok = false;
+    const double v = m_locale.toDouble(t, &ok);
+    if (ok)
+        return v;
+    return {};
+}
+
+double Formats::Val(const QString &input)
+{
+    QString t;
+    for (const QChar c : input)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+            && c != QLatin1Char('\r'))
+            t += c;
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        const bool hex = t.at(1).toUpper() == QLatin1Char('H');
+        int end = 2;
+        while (end < t.size()
+               && (hex ? QStringLiteral("0123456789abcdefABCDEF").contains(t.at(end))
+                       : (t.at(end) >= QLatin1Char('0') && t.at(end) <= QLatin1Char('7'))))
+            ++end;
+        return radixNumber(t.mid(2, end - 2), hex ? 16 : 8).value_or(0);
+    }
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([EeDd][+-]?\\d+)?"));
+    const auto m = number.match(t);
+    if (!m.hasMatch())
+        return 0;
+    QString text = m.captured(0);
+    text.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('E'));
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return QLocale::c().toDouble(text);
+}
+
+namespace {
+
+// Turns a date pattern of the programs into a QLocale pattern.
+QString qtDatePattern(const QString &p)
+{
+    const bool twelveHour = p.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive)
+                            || p.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
+    QString out;
+    QString literal;
+    const auto flushLiteral = [&] {
+        if (literal.isEmpty())
+            return;
+        out += QLatin1Char('\'') + QString(literal).replace(QLatin1Char('\''), QLatin1String("''"))
+               + QLatin1Char('\'');
+        literal.clear();
+    };
+    const auto run = [&](int i) {
+        int n = 1;
+        while (i + n < p.size() && p.at(i + n).toLower() == p.at(i).toLower())
+            ++n;
+        return n;
+    };
+    bool afterHour = false;
+    for (int i = 0; i < p.size();) {
+        const QChar c = p.at(i).toLower();
+        if (p.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            flushLiteral();
+            out += QStringLiteral("AP");
+            i += 5;
+            continue;
+        }
+        if (p.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
+            flushLiteral();
+            out += QStringLiteral("AP");
+            i += 3;
+            continue;
+        }
+        if (p.at(i) == QLatin1Char('"')) {
+            const int close = int(p.indexOf(QLatin1Char('"'), i + 1));
+            literal += p.mid(i + 1, (close < 0 ? p.size() : close) - i - 1);
+            i = close < 0 ? int(p.size()) : close + 1;
+            continue;
+        }
+        const int n = run(i);
+        switch (c.unicode()) {
+        case 'd':
+            flushLiteral();
+            out += QString(qMin(n, 4), QLatin1Char('d'));
+            afterHour = false;
+            break;
+        case 'y':
+            flushLiteral();
+            out += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            afterHour = false;
+            break;
+        case 'h':
+            flushLiteral();
+            out += QString(qMin(n, 2), twelveHour ? QLatin1Char('h') : QLatin1Char('H'));
+            afterHour = true;
+            break;
+        case 'n':
+            flushLiteral();
+            out += QString(qMin(n, 2), QLatin1Char('m'));
+            afterHour = false;
+            break;
+        case 's':
+            flushLiteral();
+            out += QString(qMin(n, 2), QLatin1Char('s'));
+            afterHour = false;
+            break;
+        case 'm': {
+            flushLiteral();
+            // Minutes right after an hour, or right before seconds; the month otherwise.
+            int next = i + n;
+            while (next < p.size() && !p.at(next).isLetter())
+                ++next;
+            const bool beforeSeconds = next < p.size() && p.at(next).toLower() == QLatin1Char('s');
+            if (n <= 2 && (afterHour || beforeSeconds))
+                out += QString(n, QLatin1Char('m'));
+            else
+                out += QString(qMin(n, 4), QLatin1Char('M'));
+            afterHour = false;
+            break;
+        }
+        default:
+            if (p.at(i) == QLatin1Char('\\') && i + 1 < p.size()) {
+                literal += p.at(i + 1);
+                i += 2;
+                continue;
+            }
+            literal += p.mid(i, n);
+            break;
+        }
+        i += n;
+    }
+    flushLiteral();
+    return out;
+}
+
+} // namespace
+
+QString Formats::shortDate(const QDate &day)
+{
+    return day.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString Formats::generalDate(const QDateTime &when)
+{
+    const QString d = shortDate(when.date());
+    if (when.time().isValid() && when.time() != QTime(0, 0))
+        return d + QLatin1Char(' ') + when.time().toString(QStringLiteral("HH:mm:ss"));
+    return d;
+}
+
+QString Formats::date(const QDateTime &when, const QString &pattern) const
+{
+    if (!when.isValid())
+        return {};
+    if (pattern.isEmpty() || pattern.compare(QLatin1String("General Date"), Qt::CaseInsensitive) == 0)
+        return generalDate(when);
+    if (pattern.compare(QLatin1String("Short Date"), Qt::CaseInsensitive) == 0)
+        return shortDate(when.date());
+    if (pattern.compare(QLatin1String("Long Date"), Qt::CaseInsensitive) == 0)
+        return m_locale.toString(when.date(), QLocale::LongFormat);
+    if (pattern.compare(QLatin1String("Short Time"), Qt::CaseInsensitive) == 0)
+        return when.time().toString(QStringLiteral("HH:mm"));
+    if (pattern.compare(QLatin1String("Medium Time"), Qt::CaseInsensitive) == 0)
+        return m_locale.toString(when.time(), QStringLiteral("hh:mm AP"));
+    if (pattern.compare(QLatin1String("Long Time"), Qt::CaseInsensitive) == 0)
+        return when.time().toString(QStringLiteral("HH:mm:ss"));
+    return m_locale.toString(when, qtDatePattern(pattern));
+}
+
+QString Formats::date(const QDate &day, const QString &pattern) const
+{
+    return date(QDateTime(day, QTime(0, 0)), pattern);
+}
+
+std::optional<QDateTime> Formats::toDate(const QString &input) const
+{
+    const QString t = input.simplified();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression dmy(QStringLiteral(
+        "^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression ymd(QStringLiteral(
+        "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    QRegularExpressionMatch m = dmy.match(t);
+    if (m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+        if (m.captured(3).size() == 2)
+            year += year < 30 ? 2000 : 1900;
+    } else {
+        m = ymd.match(t);
+        if (!m.hasMatch())
+            return {};
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    }
+    const QDate d(year, month, day);
+    if (!d.isValid())
+        return {};
+    QTime time(0, 0);
+    if (!m.captured(4).isEmpty()) {
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!time.isValid())
+            return {};
+    }
+    return QDateTime(d, time);
+}
