@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "DbError.h"
+#include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
 
@@ -133,9 +134,9 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
 
 void frmAvisoConexion::Form_Load()
 {
-    // Scaling to the screen comes with the screen-scaling service; the launcher's notice
-    // keeps its design size either way.
-    Q_UNUSED(m_escalar)
+    // The launcher's notice keeps its design size.
+    if (m_escalar)
+        ModificarTamaños(*this);
 }
 
 void frmAvisoConexion::tmrAlerta2_Timer()

@@ -1,0 +1,7 @@
+#include "Entorno.h"
+
+EntornoPantallas &Entorno()
+{
+    static EntornoPantallas entorno;
+    return entorno;
+}

@@ -1,0 +1,161 @@
+#include "ModificarTamanos.h"
+
+#include "ErrorTrap.h"
+#include "Form.h"
+#include "Platform.h"
+
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <cmath>
+
+double ProporcionAncho = 0;
+double ProporcionAlto = 0;
+
+ReglasEscalado ReglasEscalado::para(Programa programa)
+{
+    ReglasEscalado r;
+    const QStringList etiquetasMosaico = {"lblFamiliaImagen", "lblPrimerosImagen", "lblSegundosImagen",
+                                          "lblOtrosImagen",   "lblProductoImagen", "lblSalonImagen"};
+    if (programa == Programa::Stock) {
+        r.formasSinEscalar = {QStringLiteral("frmAviso")};
+        r.controlesSinRedimensionar = etiquetasMosaico + QStringList{QStringLiteral("lblMesaImagen")};
+        r.rejillas = {QStringLiteral("grid_ListaPrecios"), QStringLiteral("Grid")};
+        r.calendarios = true;
+        r.colorDelMenu = true;
+        r.ignorarFallos = false;
+        return r;
+    }
+    r.formasProporcionadas = {QStringLiteral("frmClave1024"), QStringLiteral("ComisionEmpleado"),
+                              QStringLiteral("frmCondiciones"), QStringLiteral("frmAsistencia"),
+                              QStringLiteral("frmEncuesta")};
+    r.controlesSinRedimensionar = etiquetasMosaico
+                                  + QStringList{QStringLiteral("Image17"), QStringLiteral("Image3"),
+                                                QStringLiteral("lbl_Impresora")};
+    r.rejillas = {QStringLiteral("grid_ListaPrecios")};
+    r.formaBuscar = true;
+    return r;
+}
+
+bool HayAyuda(int &n)
+{
+    n = 0;
+    return true;
+}
+
+namespace {
+
+int por(int twips, double ratio)
+{
+    return int(std::lround(twips * ratio));
+}
+
+void pasoFuente(const Form &formu, QWidget *w, double f, const ReglasEscalado &reglas)
+{
+    if (f >= 1)
+        return;
+    bool encoge = false;
+    switch (formu.kindOf(w)) {
+    case ControlKind::Label:
+    case ControlKind::TextBox:
+    case ControlKind::CommandButton:
+    case ControlKind::OptionButton:
+    case ControlKind::CheckBox:
+    case ControlKind::Frame:
+        encoge = true;
+        break;
+    case ControlKind::Custom:
+        encoge = qobject_cast<QTableView *>(w) || (reglas.calendarios && qobject_cast<QCalendarWidget *>(w));
+        break;
+    default:
+        break;
+    }
+    if (!encoge)
+        return;
+    QFont font = w->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * f);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, int(std::lround(font.pixelSize() * f))));
+    w->setFont(font);
+}
+
+void escalarControl(const Form &formu, QWidget *w, double pw, double pa, double f, const ReglasEscalado &reglas)
+{
+    const QString nombre = w->objectName();
+    const ControlKind kind = formu.kindOf(w);
+    QRect t = Form::twipsGeometry(w);
+    if (kind == ControlKind::Line) {
+        // Both ends move by the ratios.
+        Form::setTwipsGeometry(w, QRect(por(t.left(), pw), por(t.top(), pa), por(t.width(), pw), por(t.height(), pa)));
+    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar") && nombre == QLatin1String("shape1")) {
+        Form::setTwipsGeometry(w, QRect(t.left(), t.top(), t.width(), por(t.height(), pa)));
+    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar") && nombre == QLatin1String("shape2")) {
+        // Only its font.
+    } else {
+        if (kind != ControlKind::ComboBox && !reglas.controlesSinRedimensionar.contains(nombre)) {
+            t.setWidth(por(t.width(), pw));
+            t.setHeight(por(t.height(), pa));
+        }
+        t.moveTo(por(t.left(), pw), por(t.top(), pa));
+        Form::setTwipsGeometry(w, t);
+        if (reglas.rejillas.contains(nombre)) {
+            if (auto *grid = qobject_cast<QTableView *>(w)) {
+                QHeaderView *h = grid->horizontalHeader();
+                for (int i = 0; i < h->count(); ++i)
+                    h->resizeSection(i, int(std::lround(h->sectionSize(i) * pw)));
+            }
+        }
+    }
+    pasoFuente(formu, w, f, reglas);
+}
+
+} // namespace
+
+void ModificarTamaños(Form &formu)
+{
+    ModificarTamaños(formu, ReglasEscalado::para(Entorno().programa));
+}
+
+void ModificarTamaños(Form &formu, const ReglasEscalado &reglas)
+{
+    const QSize pantalla = Platform::current().screenSize();
+    const double W = double(pantalla.width()) * Platform::TwipsPerPixel;
+    const double H = double(pantalla.height()) * Platform::TwipsPerPixel;
+    ProporcionAncho = W / 15360.0;
+    ProporcionAlto = H / 11280.0;
+    const double pw = ProporcionAncho;
+    const double pa = ProporcionAlto;
+    const double f = (pw + pa) / 2;
+
+    ErrorTrap trap;
+    // Principal's copy goes on after a failing step; Stock's stops at the first one.
+    auto paso = [&](auto &&step) {
+        if (reglas.ignorarFallos)
+            trap.run(step);
+        else
+            step();
+    };
+
+    paso([&] {
+        const QRect t = formu.twipsGeometry();
+        const QString nombre = formu.formName();
+        if (reglas.formasProporcionadas.contains(nombre))
+            formu.setTwipsSize(por(t.width(), pw), por(t.height(), pa));
+        else if (!reglas.formasSinEscalar.contains(nombre))
+            formu.setTwipsSize(int(std::lround(W)), int(std::lround(H)));
+        if (reglas.colorDelMenu && Entorno().colorFondoMenu)
+            formu.setFormBackColour(Entorno().colorFondoMenu());
+    });
+    for (QWidget *w : formu.controls())
+        paso([&] { escalarControl(formu, w, pw, pa, f, reglas); });
+
+    if (reglas.ignorarFallos) {
+        int n = 0;
+        if (!HayAyuda(n))
+            if (QWidget *ayuda = formu.control(QStringLiteral("cmdAyuda")))
+                ayuda->setVisible(false);
+        trap.logIfPending(QStringLiteral("ModificarTamaños"));
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Entorno.h"
+
+#include <QStringList>
+
+class Form;
+
+// The ratios of the screen at hand to the reference screen of 15360 x 11280 twips, left by
+// the last call of ModificarTamaños (0 before the first) for screens that place things
+// themselves.
+extern double ProporcionAncho;
+extern double ProporcionAlto;
+
+// What tells the programs' screen scaling apart.
+struct ReglasEscalado
+{
+    // Forms scaled by the ratios, keeping their proportions; every other form takes the
+    // screen's full size.
+    QStringList formasProporcionadas;
+    // Forms left at their design size (their controls are still scaled).
+    QStringList formasSinEscalar;
+    // Controls moved but not resized (combo boxes never are).
+    QStringList controlesSinRedimensionar;
+    // Grids whose column widths are scaled.
+    QStringList rejillas;
+    // The shapes of the search screen "Buscar" keep their width.
+    bool formaBuscar = false;
+    // Month views shrink their fonts as well.
+    bool calendarios = false;
+    // Every form takes the back colour of the program's menu (Entorno().colorFondoMenu).
+    bool colorDelMenu = false;
+    // Failures are skipped and the last one logged under "ModificarTamaños"; otherwise the
+    // first one ends the scaling and reaches the caller.
+    bool ignorarFallos = true;
+
+    static ReglasEscalado para(Programa programa);
+};
+
+// Brings formu to the size of the screen and moves, resizes and (on smaller screens) shrinks
+// the fonts of its controls by the ratios, working from each control's current twips. Sets
+// ProporcionAncho and ProporcionAlto.
+void ModificarTamaños(Form &formu);
+void ModificarTamaños(Form &formu, const ReglasEscalado &reglas);
+
+// Whether the screens have help (always: the help button is never hidden). Sets n to 0.
+bool HayAyuda(int &n);

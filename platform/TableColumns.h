@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Connection;
+
+// A column of a table as the engine declares it, with the Access type it stands for.
+struct TableColumn
+{
+    enum class Type {
+        Integer, // byte, int, long, counter
+        Boolean, // bit
+        Single,
+        Double,
+        Decimal, // an exact number (numeric, decimal)
+        Currency,
+        Text,    // text(n), memo
+        Date,
+        Binary,
+        Other,
+    };
+
+    QString name;         // as the engine stores it
+    QString declaredType; // the engine's own type text
+    Type type = Type::Other;
+};
+
+// Reads a table's columns from the engine's catalogue, so callers can check names and learn
+// types without opening the table. Table names compare without regard to case.
+namespace TableColumns {
+
+// The table's columns in their order; empty when there is no such table (or the name is no
+// plain identifier). Throws DbError when the catalogue cannot be read.
+QList<TableColumn> read(Connection &c, const QString &table);
+
+// The column of that name (without regard to case), or nullptr.
+const TableColumn *find(const QList<TableColumn> &columns, const QString &name);
+
+// The Access type behind an engine's type text ("VARCHAR(50)", "REAL", "int4", "numeric",
+// "timestamp", ...).
+TableColumn::Type typeOf(const QString &declaredType);
+
+// A plain SQL identifier: letters, digits and "_", not starting with a digit. Only such names
+// are ever spliced into a statement.
+bool isIdentifier(const QString &name);
+
+} // namespace TableColumns
