@@ -1,0 +1,131 @@
+#include "Programas.h"
+
+#include "ErrorTrap.h"
+#include "Platform.h"
+#include "ProgramControl.h"
+#include "ProgramStarter.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+// Runs `paso` and asks `hecho` again until it holds or the time is up. Between questions the
+// event loop runs without user input: windows repaint and timers fire, but nothing the user
+// touches starts while we wait.
+bool esperarHasta(const std::function<bool()> &hecho, const std::function<void()> &paso, int limiteMs)
+{
+    const QDeadlineTimer deadline(limiteMs);
+    for (;;) {
+        if (hecho())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        paso();
+        QEventLoop loop;
+        QTimer::singleShot(qMin<qint64>(kPollMs, qMax<qint64>(1, deadline.remainingTime())), &loop,
+                           &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+} // namespace
+
+bool EjecutarPrograma(const QString &nombre)
+{
+    Platform &platform = Platform::current();
+    const QString folder = platform.programFolder();
+    ErrorTrap trap;
+    bool started = false;
+    trap.run([&] {
+        if (!QDir::setCurrent(folder))
+            throw std::runtime_error(
+                QStringLiteral("No se encuentra la ruta de acceso '%1'").arg(folder).toStdString());
+    });
+    trap.run([&] {
+        QString error;
+        if (!platform.programStarter().start(folder, nombre, &error))
+            throw std::runtime_error(error.toStdString());
+        started = true;
+    });
+    QCoreApplication::processEvents();
+    trap.logIfPending(QStringLiteral("**Error Nro:  48"));
+    return started;
+}
+
+QStringList ListaCerrarProgramas()
+{
+    return {
+        QStringLiteral("Brodmix"),  QStringLiteral("Gorvelin"), QStringLiteral("Stock"),
+        QStringLiteral("wembrisa"), QStringLiteral("quendral"), QStringLiteral("Hiltavor"),
+        QStringLiteral("Obrilque"), QStringLiteral("Murandel"), QStringLiteral("Yastrino"),
+        QStringLiteral("Truvesk"),  QStringLiteral("Nambrel"),  QStringLiteral("Lupintor"),
+        QStringLiteral("Sadwinel"), QStringLiteral("Dorquesa"), QStringLiteral("Rembolat"),
+        QStringLiteral("Vintaruc"), QStringLiteral("Ulzameri"), QStringLiteral("Zoracund"),
+        QStringLiteral("Clientes"),
+    };
+}
+
+void CerrarProgramas()
+{
+    ProgramControl *control = nullptr;
+    ErrorTrap trap;
+    trap.run([&] { control = &Platform::current().programControl(); });
+    for (const QString &nombre : ListaCerrarProgramas())
+        trap.run([&] {
+            if (!control)
+                throw ProgramControlError(QStringLiteral("No se puede usar el control de programas"));
+            control->TerminarPrograma(nombre);
+        });
+    trap.logIfPending(QStringLiteral("**Error Nro:  42"));
+}
+
+bool CerrarPrograma(const QString &nombre, QWidget *parent)
+{
+    Platform &platform = Platform::current();
+    ProgramControl &control = platform.programControl();
+    const bool gone = esperarHasta([&] { return !control.ProgramaActivo(nombre); },
+                                   [&] { control.TerminarPrograma(nombre); },
+                                   platform.programWaitMs());
+    if (!gone)
+        platform.dialogs().message(
+            QStringLiteral("No se ha podido cerrar el programa %1. Ciérrelo y vuelva a intentarlo.")
+                .arg(ProgramControl::programName(nombre)),
+            {}, Dialogs::Icon::Warning, parent);
+    return gone;
+}
+
+bool CerrarYEjecutarPrograma(const QString &nombre, QWidget *parent)
+{
+    const QString programa = ProgramControl::programName(nombre);
+    if (!CerrarPrograma(programa, parent))
+        return false;
+    return EjecutarPrograma(programa + QStringLiteral(".exe"));
+}
+
+bool EsperarFinPrograma(const QString &nombre, int limiteMs, QWidget *parent)
+{
+    Platform &platform = Platform::current();
+    ProgramControl &control = platform.programControl();
+    const bool ended = esperarHasta([&] { return !control.ProgramaActivo(nombre); }, [] {},
+                                    limiteMs < 0 ? platform.programWaitMs() : limiteMs);
+    if (!ended)
+        platform.dialogs().message(
+            QStringLiteral("El programa %1 sigue abierto. Ciérrelo y vuelva a intentarlo.")
+                .arg(ProgramControl::programName(nombre)),
+            {}, Dialogs::Icon::Warning, parent);
+    return ended;
+}
+
+void AbrirDocumento(const QString &texto)
+{
+    Platform::current().openDocument(texto);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+// The kind of cash program chosen for the computer `identificador1` (its 'TipoCaja' row of
+// `Relaciones_Fijas`): 0 not chosen yet (also when there is no row), 1 and 2 the two programs.
+int ObtenerTipoCaja(const QString &identificador1);
+
+// The invoice paper format ('10cm', '14cm' or 'A4') of the 'FormatoFactura' row; "False",
+// which is no format, when there is no row.
+QString ObtenerFormatoFactura();
+
+// The length of the name of the first plain file that `ruta` matches (its file name may hold
+// the wildcards * and ?, compared without regard to case); 0 when no file matches. Folders and
+// hidden files never match.
+int ExisteArchivo(const QString &ruta);
+
+// The country's flag of `configuracionregional` into `imagen`, with the country's name as
+// its tool tip. A picture that cannot be loaded leaves the old one; an empty path clears it;
+// without a row nothing changes.
+void MostrarBandera(QLabel *imagen);
+
+// Opens a help page: the help base address followed by `pagina`, or `pagina` unchanged when
+// it is an address already (it holds "www." or "http", in any case).
+void AbrirAyuda(const QString &pagina);
