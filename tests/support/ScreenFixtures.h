@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Connection.h"
+#include "Form.h"
+#include "TestSupport.h"
+
+#include <QList>
+#include <QPair>
+
+// A screen built from a layout table given by the test.
+class TestForm : public Form
+{
+    Q_OBJECT
+public:
+    TestForm(const FormSpec &spec, const QVector<ControlSpec> &controls, QWidget *parent = nullptr)
+        : Form(parent)
+    {
+        build(spec, controls);
+    }
+};
+
+// A form spec with a name and the reference size.
+FormSpec testFormSpec(const QString &name, int width = 15360, int height = 11280);
+
+// Creates a table with Access column types mapped by the connection's dialect.
+void createTable(Connection &c, const QString &name, const QList<QPair<QString, QString>> &columns);
+
+// Registers "hosteleria" on a fresh database of the engine and opens Conexion on it.
+Connection &openConexion(TestInstallation &inst, TestEngine engine);
