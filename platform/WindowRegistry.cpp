@@ -52,9 +52,17 @@ qint64 ownerOf(const QString &socketName)
     return socketName.section(QLatin1Char('-'), 0, 0).toLongLong();
 }
 
+// Whether a process still runs (one that has ended and waits to be reaped does not).
 bool processAlive(qint64 pid)
 {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0)
+        return false;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    const QByteArray stat = f.readAll();
+    const int close = stat.lastIndexOf(')');
+    return close >= 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z' && stat.at(close + 2) != 'X';
 }
 
 } // namespace
@@ -214,7 +222,8 @@ std::optional<QJsonObject> WindowRegistry::ask(const QString &server, const QJso
     connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError e) {
         if (finished)
             return;
-        reply += socket.readAll();
+        if (socket.isOpen())
+            reply += socket.readAll();
         if (reply.contains('\n')) {
             finished = true;
         } else {

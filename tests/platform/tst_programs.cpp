@@ -1,0 +1,233 @@
+#include "ProgramControl.h"
+#include "ProgramDouble.h"
+#include "ProgramStarter.h"
+#include "SingleInstanceLock.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+class tst_Programs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void programIsFoundByNameWhateverItsCase();
+    void processesOfOtherUsersAreNeverSignalled();
+    void unreadableProcessTableIsAFailure();
+    void starterRunsTheFileOfTheFolderNeverFromPath();
+    void starterRefusesWhatIsNotAFileOfTheFolder_data();
+    void starterRefusesWhatIsNotAFileOfTheFolder();
+    void oneCopyPerComputer();
+
+private:
+    qint64 startDouble(TestInstallation &inst, const QString &name);
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_notes;
+    QList<qint64> m_started;
+};
+
+void tst_Programs::initTestCase()
+{
+    // Copies inherit these: their runtime folder and where they leave their notes.
+    QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    qputenv("TEZ_DOUBLE_NOTES", m_notes.path().toLocal8Bit());
+}
+
+void tst_Programs::cleanup()
+{
+    for (const qint64 pid : std::as_const(m_started))
+        ProgramDouble::kill(pid);
+    m_started.clear();
+    for (const QString &f : QDir(m_notes.path()).entryList(QDir::Files))
+        QFile::remove(QDir(m_notes.path()).filePath(f));
+    qunsetenv("TEZ_DOUBLE_LOCK");
+}
+
+qint64 tst_Programs::startDouble(TestInstallation &inst, const QString &name)
+{
+    ProgramDouble::install(inst.programFolder(), name);
+    QString error;
+    if (!ProgramStarter().start(inst.programFolder(), name, &error))
+        qFatal("cannot start %s: %s", qPrintable(name), qPrintable(error));
+    const auto note = ProgramDouble::waitForNote(m_notes.path(), name);
+    if (!note)
+        qFatal("%s did not start", qPrintable(name));
+    m_started << note->pid;
+    return note->pid;
+}
+
+void tst_Programs::programIsFoundByNameWhateverItsCase()
+{
+    TestInstallation inst;
+    ProcessProgramControl control(inst.programFolder());
+    const qint64 pid = startDouble(inst, QStringLiteral("Stock"));
+
+    const struct
+    {
+        const char *name;
+        bool runs;
+    } cases[] = {
+        {"Stock", true},  {"stock", true},   {"STOCK", true},     {"Stock.exe", true},
+        {"stock.EXE", true}, {"Stoc", false}, {"Stock2", false}, {"Clientes", false},
+    };
+    for (const auto &c : cases)
+        QVERIFY2(control.ProgramaActivo(QString::fromLatin1(c.name)) == c.runs, c.name);
+    QCOMPARE(control.processesOf(QStringLiteral("sTOCK")), QList<qint64>{pid});
+
+    // Closing a program that does not run does nothing and is no failure.
+    control.TerminarPrograma(QStringLiteral("Clientes"));
+    QVERIFY(ProgramDouble::isAlive(pid));
+
+    control.TerminarPrograma(QStringLiteral("stock"));
+    QVERIFY(ProgramDouble::waitUntilGone(pid));
+    QVERIFY(!control.ProgramaActivo(QStringLiteral("Stock")));
+}
+
+void tst_Programs::processesOfOtherUsersAreNeverSignalled()
+{
+    if (::getuid() != 0)
+        QSKIP("starting a process of another user needs root");
+    TestInstallation inst;
+    // The other user must reach the copy.
+    for (const QString &dir : {inst.path(), inst.programFolder()})
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                       | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString exe = ProgramDouble::install(inst.programFolder(), QStringLiteral("Stock"));
+
+    QProcess other;
+    other.setProgram(exe);
+    other.setWorkingDirectory(QStringLiteral("/"));
+    other.setChildProcessModifier([] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(99);
+    });
+    other.start();
+    QVERIFY(other.waitForStarted());
+    const qint64 pid = other.processId();
+    m_started << pid;
+    QTest::qWait(300);
+    QVERIFY(ProgramDouble::isAlive(pid));
+
+    ProcessProgramControl control(inst.programFolder());
+    ProcessProgramControl anywhere;
+    QVERIFY(!control.ProgramaActivo(QStringLiteral("Stock")));
+    QVERIFY(!anywhere.processesOf(QStringLiteral("Stock")).contains(pid));
+    anywhere.TerminarPrograma(QStringLiteral("Stock"));
+    QTest::qWait(300);
+    QVERIFY(ProgramDouble::isAlive(pid));
+
+    other.kill();
+    other.waitForFinished();
+}
+
+void tst_Programs::unreadableProcessTableIsAFailure()
+{
+    ProcessProgramControl control({}, QStringLiteral("/no/such/proc"));
+    QVERIFY_THROWS_EXCEPTION(ProgramControlError, control.ProgramaActivo(QStringLiteral("Stock")));
+    QVERIFY_THROWS_EXCEPTION(ProgramControlError, control.TerminarPrograma(QStringLiteral("Stock")));
+}
+
+void tst_Programs::starterRunsTheFileOfTheFolderNeverFromPath()
+{
+    TestInstallation inst;
+    // A "Dunkarel" on PATH that would leave a mark if it ever ran.
+    QTemporaryDir onPath;
+    const QString mark = QDir(onPath.path()).filePath(QStringLiteral("ran"));
+    const QString impostor = QDir(onPath.path()).filePath(QStringLiteral("Dunkarel"));
+    {
+        QFile f(impostor);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark).toUtf8());
+    }
+    QFile::setPermissions(impostor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", onPath.path().toLocal8Bit() + ':' + oldPath);
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(onPath.path());
+
+    QString error;
+    const bool started = ProgramStarter().start(inst.programFolder(), QStringLiteral("Dunkarel.exe"), &error);
+    QVERIFY(!started);
+    QVERIFY2(error.contains(QDir(inst.programFolder()).filePath(QStringLiteral("Dunkarel"))), qPrintable(error));
+
+    // With the program in its folder, that one runs, in its folder, whatever the current one.
+    ProgramDouble::install(inst.programFolder(), QStringLiteral("Dunkarel"));
+    QVERIFY2(ProgramStarter().start(inst.programFolder(), QStringLiteral("Dunkarel.exe"), &error), qPrintable(error));
+    const auto note = ProgramDouble::waitForNote(m_notes.path(), QStringLiteral("Dunkarel"));
+    QVERIFY(note);
+    m_started << note->pid;
+    QCOMPARE(QDir(note->workingDirectory).canonicalPath(), QDir(inst.programFolder()).canonicalPath());
+    QCOMPARE(QFileInfo(note->executable).canonicalFilePath(),
+             QFileInfo(QDir(inst.programFolder()).filePath(QStringLiteral("Dunkarel"))).canonicalFilePath());
+    QVERIFY(!QFile::exists(mark));
+    QCOMPARE(QDir::currentPath(), onPath.path()); // the starter leaves ours alone
+
+    QDir::setCurrent(oldDir);
+    qputenv("PATH", oldPath);
+}
+
+void tst_Programs::starterRefusesWhatIsNotAFileOfTheFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("parent") << "..";
+    QTest::newRow("up and out") << "../Stock.exe";
+    QTest::newRow("sub-folder") << "sub/Stock";
+    QTest::newRow("back-slash path") << "sub\\Stock.exe";
+    QTest::newRow("a folder") << "fotos";
+    QTest::newRow("not executable") << "Errores.log";
+}
+
+void tst_Programs::starterRefusesWhatIsNotAFileOfTheFolder()
+{
+    QFETCH(QString, name);
+    TestInstallation inst;
+    QDir(inst.programFolder()).mkpath(QStringLiteral("fotos"));
+    QDir(inst.programFolder()).mkpath(QStringLiteral("sub"));
+    ProgramDouble::install(QDir(inst.programFolder()).filePath(QStringLiteral("sub")), QStringLiteral("Stock"));
+    ProgramDouble::install(inst.path(), QStringLiteral("Stock"));
+    QFile log(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+
+    QString error;
+    QVERIFY(!ProgramStarter().start(inst.programFolder(), name, &error));
+    QVERIFY(!error.isEmpty());
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(QDir(m_notes.path()).filePath(QStringLiteral("Stock.note"))));
+}
+
+void tst_Programs::oneCopyPerComputer()
+{
+    TestInstallation inst;
+    qputenv("TEZ_DOUBLE_LOCK", "1");
+    const qint64 pid = startDouble(inst, QStringLiteral("Stock"));
+    qunsetenv("TEZ_DOUBLE_LOCK");
+    QVERIFY(ProgramDouble::waitForNote(m_notes.path(), QStringLiteral("Stock"))->locked);
+
+    SingleInstanceLock second(inst.platform().runtimeFolder(), QStringLiteral("stock.exe"));
+    QVERIFY(!second.tryLock());
+    SingleInstanceLock otherProgram(inst.platform().runtimeFolder(), QStringLiteral("Clientes"));
+    QVERIFY(otherProgram.tryLock());
+
+    // A copy that dies without letting go does not block the next start.
+    ProgramDouble::kill(pid);
+    QVERIFY(ProgramDouble::waitUntilGone(pid));
+    QVERIFY(second.tryLock());
+    SingleInstanceLock third(inst.platform().runtimeFolder(), QStringLiteral("Stock"));
+    QVERIFY(!third.tryLock());
+    second.unlock();
+    QVERIFY(third.tryLock());
+}
+
+TEZ_TEST_MAIN_WITH_DOUBLES(tst_Programs)
+#include "tst_programs.moc"
