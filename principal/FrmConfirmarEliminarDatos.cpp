@@ -1,6 +1,9 @@
 #include "FrmConfirmarEliminarDatos.h"
 
+#include "Colorear.h"
 #include "Conexion.h"
+#include "Globales.h"
+#include "ModificarTamanos.h"
 #include "Mantenimiento.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -82,6 +85,8 @@ void FrmConfirmarEliminarDatos::Form_Load()
     g = twipsGeometry(salir);
     g.moveTopLeft(twipsGeometry(control(QStringLiteral("cmdCancelar"))).topLeft());
     setTwipsGeometry(salir, g);
+    ModificarTamaños(*this);
+    Colorear::Colorear(*this, Globales().IdColor, Conexion());
 }
 
 bool FrmConfirmarEliminarDatos::EliminarDatosPrueba()

@@ -11,9 +11,6 @@ class FrmConfirmarEliminarDatos : public Form
 public:
     explicit FrmConfirmarEliminarDatos(QWidget *parent = nullptr);
 
-    // The scheme applied on load (the terminal's `IdColor`).
-    void setIdColor(int idColor) { m_idColor = idColor; }
-
 protected:
     void Form_Load() override;
 
@@ -22,6 +19,4 @@ private:
     void cmdCancelar_Click();
     void cmdSalir_Click();
     bool EliminarDatosPrueba();
-
-    int m_idColor = -1;
 };

@@ -2,6 +2,9 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "ErrorTrap.h"
+#include "Platform.h"
+#include "ProgramControl.h"
 
 bool ComprobarDiseñoOnOff(Connection &c)
 {
@@ -21,4 +24,13 @@ bool ComprobarDiseñoOnOff(Connection &c)
     } catch (const DbError &) {
     }
     return false;
+}
+
+void CerrarPedidosAndroid()
+{
+    ErrorTrap trap;
+    ProgramControl &control = Platform::current().programControl();
+    for (const QString &programa : {QStringLiteral("Taldrevin"), QStringLiteral("Vesquinol")})
+        trap.run([&] { control.TerminarPrograma(programa); });
+    trap.logIfPending(QStringLiteral("**Error Nro:  42"));
 }
