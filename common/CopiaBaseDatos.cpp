@@ -1,0 +1,98 @@
+#include "CopiaBaseDatos.h"
+
+#include "Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool dumpPostgres(const Connection &c, const QString &file, QString *error)
+{
+    const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    if (pgDump.isEmpty())
+        return fail(error, QStringLiteral("No se encuentra el programa de copia del servidor (pg_dump)."));
+    const DataSourceInfo &info = c.dataSource();
+    QString host = info.entry(QStringLiteral("Servername"));
+    if (host.isEmpty())
+        host = info.entry(QStringLiteral("Server"));
+    QString user = info.entry(QStringLiteral("Username"));
+    if (user.isEmpty())
+        user = info.entry(QStringLiteral("UID"));
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                     QStringLiteral("--file"), file, QStringLiteral("--dbname"), info.database()};
+    if (!host.isEmpty())
+        args << QStringLiteral("--host") << host;
+    if (!info.entry(QStringLiteral("Port")).isEmpty())
+        args << QStringLiteral("--port") << info.entry(QStringLiteral("Port"));
+    if (!user.isEmpty())
+        args << QStringLiteral("--username") << user;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The password goes through the environment of the child only, never on its command line.
+    env.insert(QStringLiteral("PGPASSWORD"), info.password());
+    p.setProcessEnvironment(env);
+    p.start(pgDump, args);
+    if (!p.waitForFinished(10 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        p.kill();
+        return fail(error, why.isEmpty() ? QStringLiteral("La copia del servidor no terminó.") : why);
+    }
+    return true;
+}
+
+} // namespace
+
+QString ExtensionCopia(const Connection &c)
+{
+    if (c.dialect().engine() == Dialect::Engine::SQLite) {
+        const QString suffix = QFileInfo(c.databaseName()).suffix();
+        return suffix.isEmpty() ? QStringLiteral(".db") : QLatin1Char('.') + suffix;
+    }
+    return QStringLiteral(".dump");
+}
+
+bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
+{
+    const QFileInfo target(destino);
+    if (!QDir().mkpath(target.absolutePath()))
+        return fail(error, QStringLiteral("No se puede crear la carpeta %1").arg(target.absolutePath()));
+    const QString temp = target.absoluteFilePath() + QStringLiteral(".tmp");
+    QFile::remove(temp);
+    bool ok = false;
+    QString why;
+    switch (c.dialect().engine()) {
+    case Dialect::Engine::SQLite:
+        ok = c.backupTo(temp, &why);
+        break;
+    case Dialect::Engine::PostgreSQL:
+        ok = dumpPostgres(c, temp, &why);
+        break;
+    case Dialect::Engine::Odbc:
+        why = QStringLiteral("Este origen de datos no permite copias.");
+        break;
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        return fail(error, why);
+    }
+    // rename() replaces an earlier copy in one step.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        QFile::remove(temp);
+        return fail(error, QStringLiteral("No se puede guardar la copia %1").arg(target.absoluteFilePath()));
+    }
+    return true;
+}
