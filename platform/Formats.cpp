@@ -252,6 +252,16 @@ std::optional<double> Formats::toNumber(const QString &input) const
     const double v = m_locale.toDouble(t, &ok);
     if (ok)
         return v;
+    // Digit grouping where the locale would not write it ("1.234,5" where only five digits
+    // and more are grouped) is still grouping.
+    const QString g = QRegularExpression::escape(groupSeparator());
+    const QString d = QRegularExpression::escape(decimalSeparator());
+    const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(%1\\d{3})+(%2\\d*)?$").arg(g, d));
+    if (!groupSeparator().isEmpty() && grouped.match(t).hasMatch()) {
+        const double u = m_locale.toDouble(QString(t).remove(groupSeparator()), &ok);
+        if (ok)
+            return u;
+    }
     return {};
 }
 
@@ -286,9 +296,10 @@ double Formats::Val(const QString &input)
 
 namespace {
 
-// Turns a date pattern of the programs into a QLocale pattern.
-QString qtDatePattern(const QString &p)
+// Turns a date pattern of the programs into a QLocale pattern for a moment at `time`.
+QString qtDatePattern(const QString &p, const QTime &time)
 {
+    const bool pm = time.hour() >= 12;
     const bool twelveHour = p.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive)
                             || p.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
     QString out;
@@ -309,15 +320,15 @@ QString qtDatePattern(const QString &p)
     bool afterHour = false;
     for (int i = 0; i < p.size();) {
         const QChar c = p.at(i).toLower();
+        // The marker is written in the pattern's own case, whatever the language.
         if (p.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
-            flushLiteral();
-            out += QStringLiteral("AP");
+            const QString marker = pm ? p.mid(i + 3, 2) : p.mid(i, 2);
+            literal += marker;
             i += 5;
             continue;
         }
         if (p.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
-            flushLiteral();
-            out += QStringLiteral("AP");
+            literal += pm ? p.at(i + 2) : p.at(i);
             i += 3;
             continue;
         }
@@ -340,8 +351,14 @@ QString qtDatePattern(const QString &p)
             afterHour = false;
             break;
         case 'h':
-            flushLiteral();
-            out += QString(qMin(n, 2), twelveHour ? QLatin1Char('h') : QLatin1Char('H'));
+            if (twelveHour) {
+                const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+                literal += n >= 2 ? QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
+                                  : QString::number(hour);
+            } else {
+                flushLiteral();
+                out += QString(qMin(n, 2), QLatin1Char('H'));
+            }
             afterHour = true;
             break;
         case 'n':
@@ -411,10 +428,10 @@ QString Formats::date(const QDateTime &when, const QString &pattern) const
     if (pattern.compare(QLatin1String("Short Time"), Qt::CaseInsensitive) == 0)
         return when.time().toString(QStringLiteral("HH:mm"));
     if (pattern.compare(QLatin1String("Medium Time"), Qt::CaseInsensitive) == 0)
-        return m_locale.toString(when.time(), QStringLiteral("hh:mm AP"));
+        return date(when, QStringLiteral("hh:nn AM/PM"));
     if (pattern.compare(QLatin1String("Long Time"), Qt::CaseInsensitive) == 0)
         return when.time().toString(QStringLiteral("HH:mm:ss"));
-    return m_locale.toString(when, qtDatePattern(pattern));
+    return m_locale.toString(when, qtDatePattern(pattern, when.time()));
 }
 
 QString Formats::date(const QDate &day, const QString &pattern) const
