@@ -35,7 +35,8 @@ void restaurar(Form &formu)
     }
 }
 
-// Catalogue entries already reported as naming a missing control, for the life of the program.
+// Catalogue entries of a database already reported as naming a missing control, for the
+// life of the program.
 QSet<QString> &yaAvisados()
 {
     static QSet<QString> avisados;
@@ -55,7 +56,8 @@ void Permisos::AplicarRestricciones(Connection &base, Form &formu, long Usuario)
     auto buscar = [&](const QString &nombre) -> QWidget * {
         QWidget *w = formu.control(nombre);
         if (!w) {
-            const QString clave = formu.formName().toLower() + QLatin1Char('.') + nombre.toLower();
+            const QString clave = base.databaseName() + QLatin1Char('|') + formu.formName().toLower()
+                                  + QLatin1Char('.') + nombre.toLower();
             if (!yaAvisados().contains(clave)) {
                 yaAvisados().insert(clave);
                 faltan << nombre;

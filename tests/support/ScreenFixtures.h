@@ -10,7 +10,6 @@
 // A screen built from a layout table given by the test.
 class TestForm : public Form
 {
-    Q_OBJECT
 public:
     TestForm(const FormSpec &spec, const QVector<ControlSpec> &controls, QWidget *parent = nullptr)
         : Form(parent)

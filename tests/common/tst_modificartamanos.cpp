@@ -1,0 +1,225 @@
+#include "Conexion.h"
+#include "ErrorLog.h"
+#include "ModificarTamanos.h"
+#include "ScreenFixtures.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Programa)
+
+class tst_ModificarTamanos : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Entorno() = {}; }
+    void cleanup() { CerrarVentanaError(); }
+    void ratiosAndFormSize_data();
+    void ratiosAndFormSize();
+    void controlsOnASmallScreen_data();
+    void controlsOnASmallScreen();
+    void largerScreenGrowsControlsButNotFonts();
+    void referenceScreenChangesNothing();
+    void stockGivesEveryFormTheMenuColour();
+    void connectionNoticeScalesUnlessTheLauncherShowsIt();
+};
+
+namespace {
+
+std::unique_ptr<TestForm> screen(const QString &name = QStringLiteral("frmPrueba"))
+{
+    auto f = std::make_unique<TestForm>(
+        testFormSpec(name, 9000, 6000),
+        QVector<ControlSpec>{
+            {.name = "fr1", .kind = ControlKind::Frame, .caption = "Datos", .left = 1500, .top = 1500, .width = 6000,
+             .height = 3000, .font = {"Verdana", 12}},
+            {.name = "lblNombre", .kind = ControlKind::Label, .container = "fr1", .caption = "Nombre", .left = 300,
+             .top = 600, .width = 3000, .height = 450, .font = {"Verdana", 12}},
+            {.name = "txtNombre", .kind = ControlKind::TextBox, .container = "fr1", .left = 300, .top = 1200,
+             .width = 3000, .height = 450, .font = {"Verdana", 12}},
+            {.name = "cboSalon", .kind = ControlKind::ComboBox, .left = 1500, .top = 4800, .width = 3000,
+             .height = 450, .font = {"Verdana", 12}},
+            {.name = "lblSalonImagen", .kind = ControlKind::Label, .caption = "Salon", .left = 6000, .top = 4800,
+             .width = 1200, .height = 300, .font = {"Verdana", 12}},
+            {.name = "lblMesaImagen", .kind = ControlKind::Label, .caption = "Mesa", .left = 6000, .top = 5200,
+             .width = 1200, .height = 300, .font = {"Verdana", 12}},
+            {.name = "cmdAceptar", .kind = ControlKind::CommandButton, .caption = "Aceptar", .left = 7500,
+             .top = 4800, .width = 1200, .height = 600, .font = {"Verdana", 10}},
+            {.name = "lstEmpleados", .kind = ControlKind::ListBox, .left = 7500, .top = 300, .width = 1200,
+             .height = 900, .font = {"Verdana", 12}},
+            {.name = "linSeparador", .kind = ControlKind::Line, .left = 300, .top = 1200, .width = 8400,
+             .height = 30},
+            {.name = "cmdAyuda", .kind = ControlKind::CommandButton, .caption = "?", .left = 300, .top = 300,
+             .width = 600, .height = 600},
+        });
+    auto *grid = new QTableWidget(2, 3, f.get());
+    grid->horizontalHeader()->setMinimumSectionSize(1);
+    for (int i = 0; i < 3; ++i)
+        grid->horizontalHeader()->resizeSection(i, 100);
+    grid->setFont(QFont(QStringLiteral("Verdana"), 12));
+    f->addControl(grid, QStringLiteral("grid_ListaPrecios"), ControlKind::Custom);
+    Form::setTwipsGeometry(grid, QRect(300, 300, 4500, 900));
+    return f;
+}
+
+QRect tw(const Form &f, const char *name)
+{
+    return Form::twipsGeometry(f.control(QLatin1String(name)));
+}
+
+double pointSize(const Form &f, const char *name)
+{
+    return f.control(QLatin1String(name))->font().pointSizeF();
+}
+
+QRect scaled(const QRect &r, double pw, double pa, bool resize = true)
+{
+    return QRect(qRound(r.left() * pw), qRound(r.top() * pa), resize ? qRound(r.width() * pw) : r.width(),
+                 resize ? qRound(r.height() * pa) : r.height());
+}
+
+} // namespace
+
+void tst_ModificarTamanos::ratiosAndFormSize_data()
+{
+    QTest::addColumn<Programa>("programa");
+    QTest::addColumn<QString>("forma");
+    QTest::addColumn<QSize>("pantalla"); // pixels
+    QTest::addColumn<QSize>("tamano");   // twips
+
+    QTest::newRow("menu takes the screen") << Programa::Principal << "frmMenu1024" << QSize(800, 600)
+                                           << QSize(12000, 9000);
+    QTest::newRow("login keeps its proportions") << Programa::Principal << "frmClave1024" << QSize(800, 600)
+                                                 << QSize(7031, 4787);
+    QTest::newRow("large screen") << Programa::Principal << "frmClave1024" << QSize(1920, 1080)
+                                  << QSize(16875, 8617);
+    QTest::newRow("Stock has no proportional forms") << Programa::Stock << "frmClave1024" << QSize(800, 600)
+                                                     << QSize(12000, 9000);
+    QTest::newRow("Stock keeps frmAviso") << Programa::Stock << "frmAviso" << QSize(800, 600) << QSize(9000, 6000);
+    QTest::newRow("Principal sizes frmAviso") << Programa::Principal << "frmAviso" << QSize(1920, 1080)
+                                              << QSize(28800, 16200);
+}
+
+void tst_ModificarTamanos::ratiosAndFormSize()
+{
+    QFETCH(Programa, programa);
+    QFETCH(QString, forma);
+    QFETCH(QSize, pantalla);
+    QFETCH(QSize, tamano);
+    TestInstallation inst;
+    inst.platform().setScreenSize(pantalla);
+    auto f = screen(forma);
+    ModificarTamaños(*f, ReglasEscalado::para(programa));
+    QCOMPARE(ProporcionAncho, pantalla.width() * 15 / 15360.0);
+    QCOMPARE(ProporcionAlto, pantalla.height() * 15 / 11280.0);
+    QCOMPARE(f->twipsGeometry().size(), tamano);
+    QCOMPARE(f->size(), Form::toPixels(QRect(QPoint(), tamano)).size());
+}
+
+void tst_ModificarTamanos::controlsOnASmallScreen_data()
+{
+    QTest::addColumn<Programa>("programa");
+    QTest::newRow("Principal") << Programa::Principal;
+    QTest::newRow("Stock") << Programa::Stock;
+}
+
+void tst_ModificarTamanos::controlsOnASmallScreen()
+{
+    QFETCH(Programa, programa);
+    TestInstallation inst;
+    inst.platform().setScreenSize({800, 600}); // 12000 x 9000 twips
+    auto f = screen();
+    std::map<QString, QRect> before;
+    for (QWidget *w : f->controls())
+        before[w->objectName()] = Form::twipsGeometry(w);
+
+    ModificarTamaños(*f, ReglasEscalado::para(programa));
+
+    const double pw = 0.78125, pa = 9000 / 11280.0, fr = (pw + pa) / 2;
+    QCOMPARE(ProporcionAncho, pw);
+    QVERIFY(qAbs(ProporcionAlto - 0.7978723) < 1e-7);
+    QVERIFY(qAbs(fr - 0.7895612) < 1e-7);
+    for (const char *n : {"fr1", "lblNombre", "txtNombre", "cmdAceptar", "lstEmpleados", "grid_ListaPrecios"})
+        QCOMPARE(tw(*f, n), scaled(before[QLatin1String(n)], pw, pa));
+    // Moved, not resized.
+    QCOMPARE(tw(*f, "cboSalon"), scaled(before["cboSalon"], pw, pa, false));
+    QCOMPARE(tw(*f, "lblSalonImagen"), scaled(before["lblSalonImagen"], pw, pa, false));
+    QCOMPARE(tw(*f, "lblMesaImagen"),
+             scaled(before["lblMesaImagen"], pw, pa, programa == Programa::Principal));
+    QCOMPARE(tw(*f, "linSeparador"), scaled(before["linSeparador"], pw, pa));
+    // Fonts of the listed kinds shrink; combo and list boxes keep theirs.
+    for (const char *n : {"fr1", "lblNombre", "txtNombre", "lblSalonImagen", "grid_ListaPrecios"})
+        QCOMPARE(pointSize(*f, n), 12 * fr);
+    QCOMPARE(pointSize(*f, "cmdAceptar"), 10 * fr);
+    QCOMPARE(pointSize(*f, "cboSalon"), 12.0);
+    QCOMPARE(pointSize(*f, "lstEmpleados"), 12.0);
+    // The price grid's columns follow the width.
+    auto *grid = f->ctl<QTableWidget>(QStringLiteral("grid_ListaPrecios"));
+    QCOMPARE(grid->horizontalHeader()->sectionSize(1), 78);
+    // Pixels follow the twips, and the help button stays.
+    QCOMPARE(f->control(QStringLiteral("fr1"))->geometry(), Form::toPixels(tw(*f, "fr1")));
+    QVERIFY(!f->control(QStringLiteral("cmdAyuda"))->isHidden());
+}
+
+void tst_ModificarTamanos::largerScreenGrowsControlsButNotFonts()
+{
+    TestInstallation inst;
+    inst.platform().setScreenSize({1920, 1080});
+    auto f = screen();
+    const QRect fr1 = tw(*f, "fr1");
+    ModificarTamaños(*f);
+    QCOMPARE(tw(*f, "fr1"), scaled(fr1, 1.875, 16200 / 11280.0));
+    QCOMPARE(pointSize(*f, "lblNombre"), 12.0);
+    QCOMPARE(pointSize(*f, "cmdAceptar"), 10.0);
+}
+
+void tst_ModificarTamanos::referenceScreenChangesNothing()
+{
+    TestInstallation inst;
+    inst.platform().setScreenSize({1024, 752});
+    auto f = screen();
+    std::map<QString, QRect> before;
+    for (QWidget *w : f->controls())
+        before[w->objectName()] = Form::twipsGeometry(w);
+    ModificarTamaños(*f);
+    QCOMPARE(ProporcionAncho, 1.0);
+    QCOMPARE(ProporcionAlto, 1.0);
+    QCOMPARE(f->twipsGeometry().size(), QSize(15360, 11280));
+    for (QWidget *w : f->controls())
+        QCOMPARE(Form::twipsGeometry(w), before[w->objectName()]);
+    QCOMPARE(pointSize(*f, "lblNombre"), 12.0);
+    QVERIFY(!QFile::exists(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log"))));
+}
+
+void tst_ModificarTamanos::stockGivesEveryFormTheMenuColour()
+{
+    TestInstallation inst;
+    Entorno().programa = Programa::Stock;
+    Entorno().colorFondoMenu = [] { return qint64(0xE0E0E0); };
+    auto f = screen(QStringLiteral("frmAviso"));
+    ModificarTamaños(*f);
+    QCOMPARE(f->formBackColour(), 0xE0E0E0);
+    QCOMPARE(f->twipsGeometry().size(), QSize(9000, 6000));
+}
+
+void tst_ModificarTamanos::connectionNoticeScalesUnlessTheLauncherShowsIt()
+{
+    TestInstallation inst;
+    inst.platform().setScreenSize({800, 600});
+    frmAvisoConexion escalado(true);
+    escalado.load();
+    QCOMPARE(escalado.twipsGeometry().size(), QSize(12000, 9000));
+    QCOMPARE(Form::twipsGeometry(escalado.control(QStringLiteral("Frame3"))),
+             scaled(QRect(4935, 1935, 9810, 6885), 0.78125, 9000 / 11280.0));
+    frmAvisoConexion lanzador(false);
+    lanzador.load();
+    QCOMPARE(lanzador.twipsGeometry().size(), QSize(15360, 11460));
+    QCOMPARE(Form::twipsGeometry(lanzador.control(QStringLiteral("Frame3"))), QRect(4935, 1935, 9810, 6885));
+}
+
+QTEST_MAIN(tst_ModificarTamanos)
+#include "tst_modificartamanos.moc"
