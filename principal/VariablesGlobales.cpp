@@ -1,0 +1,140 @@
+#include "VariablesGlobales.h"
+
+#include "ComputerSettings.h"
+#include "Connection.h"
+#include "ErrorTrap.h"
+#include "Globales.h"
+#include "Mantenimiento.h"
+#include "Platform.h"
+#include "VariablesIniciales.h"
+#include "Version.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kOpciones = QStringLiteral("Select * from opciones where identificador = ?");
+
+bool truthy(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? d != 0 : !v.toString().trimmed().isEmpty();
+    }
+    return v.toDouble() != 0;
+}
+
+} // namespace
+
+void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
+{
+    Platform &platform = Platform::current();
+    const QString fotosPorDefecto = QDir(platform.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/');
+
+    // 1. This computer's row, each setting on its own: a missing column leaves its global.
+    {
+        ErrorTrap trap;
+        Recordset rs;
+        if (!trap.run([&] { rs = c.query(kOpciones, {g.Identificador1}); }))
+            trap.logIfPending(QStringLiteral("**Error Nro:  1"));
+        else if (!rs.isEmpty()) {
+            trap.run([&] { g.CajaFastFood = rs.integer(QStringLiteral("CajaFastFood"), 0); });
+            trap.run([&] { g.NombreTerminal = rs.text(QStringLiteral("Terminal")); });
+            trap.run([&] {
+                if (rs.isNull(QStringLiteral("rutaFotos"))) {
+                    g.RutaFotos = fotosPorDefecto;
+                    c.execute(QStringLiteral("update opciones set rutaFotos = ? where identificador = ?"),
+                              {g.RutaFotos, g.Identificador1});
+                } else {
+                    g.RutaFotos = rs.text(QStringLiteral("rutaFotos"));
+                }
+            });
+            trap.run([&] {
+                const QString logo = rs.text(QStringLiteral("logo"));
+                g.RutaLogo = logo.isEmpty() ? QString() : g.RutaFotos + logo;
+            });
+            trap.run([&] {
+                const QString idioma = rs.text(QStringLiteral("Idioma"));
+                g.Idioma = idioma.isEmpty() ? QStringLiteral("CASTELLANO") : idioma;
+            });
+            trap.run([&] {
+                c.execute(QStringLiteral("update opciones set version = ? where identificador = ?"),
+                          {VersionPrograma::actual().guardada(), g.Identificador1});
+            });
+            trap.run([&] {
+                if (!rs.isNull(QStringLiteral("animacioncaja")))
+                    g.AnimacionesActivas = truthy(rs.value(QStringLiteral("animacioncaja")));
+            });
+        }
+    }
+
+    // 2. Company name and the login switch; a Null gives empty text and "no login".
+    {
+        const Recordset rs = c.query(kOpciones, {g.Identificador1});
+        if (!rs.isEmpty()) {
+            g.NombreEmpresa = rs.text(QStringLiteral("nombre"));
+            g.PedirContraseña = truthy(rs.value(QStringLiteral("pedircontraseña")));
+        }
+    }
+
+    // 3. The management password and its switch.
+    {
+        g.ClaveGerencia.clear();
+        const Recordset rs = c.query(QStringLiteral("select * from valores_fijos"));
+        if (rs.isEmpty()) {
+            g.PedirClaveGerencia = false;
+        } else {
+            g.ClaveGerencia = rs.text(QStringLiteral("ClaveGerencia"));
+            g.PedirClaveGerencia = truthy(rs.value(QStringLiteral("pedirClaveGerencia")));
+        }
+    }
+
+    // 4. The edition of the run is this computer's; the per-computer setting fills a Null.
+    {
+        ErrorTrap trap;
+        Recordset rs;
+        if (!trap.run([&] { rs = c.query(kOpciones, {g.Identificador1}); }))
+            trap.logIfPending(QStringLiteral("**Error Nro:  2"));
+        else if (!rs.isEmpty()) {
+            trap.run([&] {
+                if (rs.isNull(QStringLiteral("Tipo_Programa"))) {
+                    const QString edicion = platform.computerSettings().LeerDato(QStringLiteral("Programa"), 1);
+                    c.execute(QStringLiteral("update opciones set Tipo_Programa = ? where identificador = ?"),
+                              {edicion, g.Identificador1});
+                    g.TipoPrograma = edicion;
+                } else {
+                    g.TipoPrograma = rs.text(QStringLiteral("Tipo_Programa"));
+                }
+            });
+        }
+    }
+
+    // 6. Promotions.
+    g.PromocionesActivas = false;
+    if (g.TipoPrograma == QLatin1String("FASTFOOD")) {
+        g.PromocionesActivas = !c.query(QStringLiteral("Select basexmenu from seccion where basexmenu = -1")).isEmpty();
+    } else if (g.TipoPrograma == QLatin1String("COPAS")) {
+        g.PromocionesActivas = true;
+        AñadirListadoPromociones(c);
+    }
+
+    // 7. The report entries of every edition.
+    AñadirListadoGastos(c);
+    AñadirListadoPedidosCocina(c);
+
+    // 8. The terminal's colour scheme.
+    g.IdColor = VariablesIniciales(g.Identificador2).id_color(c);
+
+    CargarFechaActualizacion(c, g);
+}
+
+void CargarFechaActualizacion(Connection &c, GlobalesPrincipal &g)
+{
+    const Recordset rs = c.query(QStringLiteral("Select fechaactualizacion from opciones_terminal where identificador = ?"),
+                                 {g.Identificador1 + g.Identificador2});
+    if (!rs.isEmpty())
+        g.FechaActualizacion = rs.text(QStringLiteral("fechaactualizacion"));
+}
