@@ -1,0 +1,323 @@
+#include "Arranque.h"
+
+#include "ActualizarBaseDatos.h"
+#include "Actualizaciones.h"
+#include "Conexion.h"
+#include "DbError.h"
+#include "Entorno.h"
+#include "ErrorLog.h"
+#include "ErrorTrap.h"
+#include "Globales.h"
+#include "Grabacion_BD.h"
+#include "Identidad.h"
+#include "Mantenimiento.h"
+#include "OpcionesPorTipoPrograma.h"
+#include "PasosEsquema.h"
+#include "Platform.h"
+#include "ProgramControl.h"
+#include "Programas.h"
+#include "RegistroTerminal.h"
+#include "TablasAndroid.h"
+#include "TablasCliente.h"
+#include "VariablesGlobales.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QSysInfo>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<frmInfo> g_estado;
+
+void dejarCorrerMensajes(int veces = 1)
+{
+    for (int i = 0; i < veces; ++i)
+        QApplication::processEvents();
+}
+
+bool conectado()
+{
+    return ConexionSlot() && ConexionSlot()->isOpen();
+}
+
+// Keeps the screen services in step with the globals of the run.
+void actualizarEntorno(const GlobalesPrincipal &g)
+{
+    EntornoPantallas &e = Entorno();
+    e.programa = Programa::Principal;
+    e.codis = [] { return Codis(); };
+    e.identificador2 = g.Identificador2;
+    e.rutaFotos = g.RutaFotos;
+    e.tipoPrograma = g.TipoPrograma;
+    e.animacionesActivas = g.AnimacionesActivas;
+}
+
+} // namespace
+
+frmInfo::frmInfo(QWidget *parent)
+    : Form(parent)
+{
+    FormSpec spec;
+    spec.name = QStringLiteral("frmInfo");
+    spec.width = 7515;
+    spec.height = 1395;
+    spec.backColor = 0xFFFFFF;
+    spec.borderless = true;
+    spec.showInTaskbar = false;
+    build(spec,
+          {
+              {.name = "Image1", .kind = ControlKind::Image, .left = 165, .top = 315, .width = 750, .height = 525},
+              {.name = "Label1", .kind = ControlKind::Label, .left = 1155, .top = 300, .width = 6120, .height = 960,
+               .font = {QStringLiteral("Verdana"), 18, true},
+               .flags = ControlFlag::Transparent | ControlFlag::Centred | ControlFlag::WordWrap},
+          });
+    auto *image = ctl<QLabel>(QStringLiteral("Image1"));
+    image->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(image->size()));
+}
+
+frmInfo *VentanaEstado()
+{
+    return g_estado.get();
+}
+
+QString TipoProgramaPorCarpeta(const QString &archivoBaseDatos)
+{
+    const QString carpeta = QFileInfo(archivoBaseDatos).absoluteDir().dirName().toUpper();
+    if (carpeta == QLatin1String("HOSTELERIA"))
+        return QStringLiteral("RESTAURANTE");
+    return carpeta;
+}
+
+QString ObtenerTipoPrograma(Connection &c)
+{
+    const Recordset rs = c.query(QStringLiteral("Select tipo_programa from opciones where tipo_programa is not null"));
+    return rs.isEmpty() ? QString() : rs.text(QStringLiteral("tipo_programa"));
+}
+
+bool ComprobarNombreBaseDatos(const QString &archivoBaseDatos)
+{
+    return QFileInfo(archivoBaseDatos).completeBaseName().toLower() != QLatin1String("hosteleria");
+}
+
+void CambiarAFastFood(Connection &c)
+{
+    c.execute(QStringLiteral("update opciones set tipo_programa = ?"), {QStringLiteral("FASTFOOD")});
+    Globales().TipoPrograma = QStringLiteral("FASTFOOD");
+}
+
+void ActualizarEliminarDatos(Connection &c)
+{
+    const int filas = c.query(QStringLiteral("Select * from opciones")).RecordCount();
+    c.execute(QStringLiteral("update Valores_Fijos set EliminarDatos = ?"), {filas == 1 ? 0 : 1});
+}
+
+bool CarpetaProgramaLocal(const QString &carpeta)
+{
+    const QStorageInfo storage(carpeta);
+    if (!storage.isValid())
+        return false;
+    return !SistemaArchivosDeRed(storage.fileSystemType());
+}
+
+void ComprobarPrimeraEjecucion()
+{
+    GlobalesPrincipal &g = Globales();
+    ErrorTrap trap;
+    Recordset rs;
+    if (!trap.run([&] {
+            rs = Conexion().query(QStringLiteral("Select * from opciones where identificador = ?"), {g.Identificador1});
+        })) {
+        trap.logIfPending(QStringLiteral("**Error Nro:  6"));
+        return;
+    }
+    if (!rs.isEmpty())
+        return;
+    // The first-run set-up program writes this computer's row; the wait for it is bounded.
+    if (EjecutarPrograma(QStringLiteral("Tulvena.exe")))
+        EsperarFinPrograma(QStringLiteral("Tulvena"), -1, VentanaEstado());
+    ActualizarEliminarDatos(Conexion());
+    CargarVariablesGlobales(Conexion(), g);
+    actualizarEntorno(g);
+    dejarCorrerMensajes();
+}
+
+void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRect &menuTwips)
+{
+    ErrorTrap trap;
+    Recordset rs;
+    if (!trap.run([&] { rs = c.query(QStringLiteral("Select identificador from Entradas")); })) {
+        trap.logIfPending(QStringLiteral("**Error Nro: 15"));
+        return;
+    }
+    if (rs.isEmpty())
+        return;
+    // The computer's own row when it has one, else the first.
+    QVariant clave = rs.value(QStringLiteral("identificador"));
+    if (rs.find(QStringLiteral("identificador"), identificador1))
+        clave = rs.value(QStringLiteral("identificador"));
+    trap.run([&] {
+        const QString where = clave.isNull() ? QStringLiteral("identificador is null") : QStringLiteral("identificador = ?");
+        QVariantList values{double(menuTwips.left() + menuTwips.width()), double(menuTwips.top() + menuTwips.height())};
+        if (!clave.isNull())
+            values << clave;
+        c.execute(QStringLiteral("update Entradas set posx = ?, posy = ? where ") + where, values);
+    });
+}
+
+PantallasArranque PantallasArranque::Principal()
+{
+    return {};
+}
+
+FinArranque Main(const PantallasArranque &pantallas)
+{
+    Platform &platform = Platform::current();
+    GlobalesPrincipal &g = Globales();
+    QApplication::setApplicationName(QStringLiteral("Principal"));
+
+    // 1. Status window.
+    g_estado = std::make_unique<frmInfo>();
+    g_estado->ctl<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Estableciendo conexion con la base de datos..."));
+    g_estado->showModeless();
+    g_estado->repaint();
+
+    // 2. The date format is the programs' own business (dd/MM/yyyy in every date text they
+    // write); the computer's settings are left alone.
+
+    try {
+        // 3. Connect.
+        AbrirConexion();
+        if (!conectado())
+            return FinArranque::Terminado;
+
+        // 4, 5. Edition from the database folder, else from Opciones.
+        g.TipoPrograma = TipoProgramaPorCarpeta(Conexion().databaseName());
+        if (g.TipoPrograma != QLatin1String("COPAS") && g.TipoPrograma != QLatin1String("FASTFOOD")
+            && g.TipoPrograma != QLatin1String("RESTAURANTE"))
+            g.TipoPrograma = ObtenerTipoPrograma(Conexion());
+        dejarCorrerMensajes();
+
+        // 7. Data-source repair after a year-end archive.
+        if (ComprobarNombreBaseDatos(Conexion().databaseName())) {
+            QString error;
+            if (!ModificarDSN(Conexion(), &error))
+                GrabarError(QStringLiteral("ModificarDSN"), error);
+            dejarCorrerMensajes();
+            AbrirConexion();
+            if (!conectado())
+                return FinArranque::Terminado;
+        }
+
+        // 8. A client computer keeps its open sales in its own reports database.
+        if (BaseDatosEnOtroEquipo(Conexion()))
+            CrearTablasTemporalesLocales();
+
+        // 9. Operating system.
+        g.VersionSO = QSysInfo::prettyProductName();
+
+        // 10. Identity.
+        const IdentidadPrograma identidad = IdentidadDesdeCache();
+        g.Identificador1 = identidad.Identificador1;
+        g.Identificador2 = identidad.Identificador2;
+        g.IdentificadorTerminal = identidad.IdentificadorTerminal();
+        actualizarEntorno(g);
+        dejarCorrerMensajes();
+
+        // 11. The program folder must be on this computer.
+        if (!CarpetaProgramaLocal(platform.programFolder())) {
+            platform.dialogs().information(
+                QStringList{platform.programFolder(), QString(),
+                            QStringLiteral("Para utilizar la aplicacion en red es necesario instalar"),
+                            QStringLiteral("en cada ordenador y configurar la base de datos central"),
+                            QStringLiteral("Para cualquier consulta pongase en contacto con"),
+                            QStringLiteral("el servicio tecnico de Tezmarin (%1)").arg(frmAvisoConexion::correoSoporte())}
+                    .join(QLatin1Char('\n')));
+            platform.endProgram(0);
+            return FinArranque::Terminado;
+        }
+
+        // 12. Connect again.
+        AbrirConexion();
+        if (!conectado())
+            return FinArranque::Terminado;
+
+        // 13. Schema upgrade, sharing one copy of the database.
+        {
+            CopiaPrevia copia;
+            ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia);
+            if (g.TipoPrograma == QLatin1String("RESTAURANTE"))
+                ActualizarTablasAndroid(Conexion(), &copia);
+        }
+
+        // 14, 15. Terminal and settings of the run.
+        RegistrarTerminal(Conexion(), g);
+        CargarVariablesGlobales(Conexion(), g);
+        actualizarEntorno(g);
+
+        // 16.
+        if (g.CajaFastFood == 1 && g.TipoPrograma == QLatin1String("RESTAURANTE")) {
+            CambiarAFastFood(Conexion());
+            actualizarEntorno(g);
+        }
+
+        // 17.
+        Conexion().close();
+        dejarCorrerMensajes(2);
+        AbrirConexion();
+        if (!conectado())
+            return FinArranque::Terminado;
+
+        // 18, 19.
+        ComprobarPrimeraEjecucion();
+        g.ArchivoBaseDatos = Conexion().databaseName();
+
+        // 20, 21.
+        if (pantallas.cargarDatosLogin)
+            pantallas.cargarDatosLogin();
+        g.BuscarActualizaciones = BuscarActualizacionesActivado(Conexion(), g.Identificador1 + g.Identificador2);
+        g.LanzarActualizador = true;
+        dejarCorrerMensajes(2);
+
+        // 22. The launcher is no longer needed.
+        ErrorTrap ignorar;
+        ignorar.run([&] { platform.programControl().TerminarPrograma(QStringLiteral("Merlux")); });
+
+        // 23. Login, or management mode.
+        if (g.PedirContraseña) {
+            if (pantallas.login)
+                pantallas.login();
+        } else {
+            g.UsuarioActivo = 0;
+            Grabacion_BD().Update_BD_Local(Conexion(), QStringLiteral("opciones_terminal"), QStringLiteral("empleado=0|"),
+                                           QString(),
+                                           {QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}});
+        }
+
+        // 24.
+        ComprobarDatosImpresion(Conexion());
+        dejarCorrerMensajes(3);
+        CorregirSecuenciaImpresoras(Conexion());
+
+        // 25, 26.
+        if (pantallas.menu) {
+            if (Form *menu = pantallas.menu()) {
+                const int t = Platform::TwipsPerPixel;
+                GuardarPosicionMenu(Conexion(), g.Identificador1,
+                                    QRect(menu->x() * t, menu->y() * t, menu->width() * t, menu->height() * t));
+            }
+        }
+        return FinArranque::Menu;
+    } catch (const std::exception &e) {
+        const QString why = dynamic_cast<const DbError *>(&e) ? static_cast<const DbError &>(e).message()
+                                                              : QString::fromLocal8Bit(e.what());
+        platform.dialogs().error(QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
+                                 QStringLiteral("Principal"));
+        platform.endProgram(1);
+        return FinArranque::Terminado;
+    }
+}

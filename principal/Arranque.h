@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Form.h"
+
+#include <functional>
+
+class Connection;
+
+// The status window shown while Principal starts.
+class frmInfo : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmInfo(QWidget *parent = nullptr);
+    void Fin() { unload(); }
+};
+
+// What the start-up hands to the screens that come after it.
+struct PantallasArranque
+{
+    // Reads what the login shows (active employees, the panel's colour option).
+    std::function<void()> cargarDatosLogin;
+    // Shows the login modally and returns when it has closed.
+    std::function<void()> login;
+    // Shows the main menu modeless and returns it.
+    std::function<Form *()> menu;
+
+    // The program's own screens.
+    static PantallasArranque Principal();
+};
+
+enum class FinArranque {
+    Menu,      // the main menu is up
+    Terminado, // the program ended during the start (no connection, refused folder, failure)
+};
+
+// The start of Principal: status window, connection, edition, data-source repair, client
+// tables, identity, program folder check, schema upgrade, terminal registration, settings of
+// the run, first-run check, login or management mode, ticket template and printer fixes,
+// main menu. A failure that ends the start is told in Spanish.
+FinArranque Main(const PantallasArranque &pantallas = PantallasArranque::Principal());
+
+// The status window of the running start (nullptr before Main).
+frmInfo *VentanaEstado();
+
+// Steps of the start that stand on their own.
+QString TipoProgramaPorCarpeta(const QString &archivoBaseDatos);
+QString ObtenerTipoPrograma(Connection &c);
+bool ComprobarNombreBaseDatos(const QString &archivoBaseDatos);
+void CambiarAFastFood(Connection &c);
+void ActualizarEliminarDatos(Connection &c);
+// False when the program folder is on a network mount (or cannot be told).
+bool CarpetaProgramaLocal(const QString &carpeta);
+void ComprobarPrimeraEjecucion();
+void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRect &menuTwips);
