@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ButtonPanel.h"
+
 #include <QString>
+#include <QVector>
 
 // The settings of one run of Principal, read at start-up and kept until the program ends.
 struct GlobalesPrincipal
@@ -28,6 +31,10 @@ struct GlobalesPrincipal
     bool PromocionesActivas = false;
     int IdColor = 0;
     QString FechaActualizacion;
+    // The login's employee buttons, read once per run (one record per active employee and a
+    // closing empty one), and whether the buttons take the employees' own colours.
+    QVector<DatosBotonPanel> EmpleadosActivos;
+    bool ColorPanelEmpleados = false;
 };
 
 // The run's globals (tests reset them with `Globales() = {}`).
