@@ -29,6 +29,25 @@ QColor colour(qint64 vb, const QColor &otherwise)
     return c.isValid() ? c : otherwise;
 }
 
+// A large chevron, dimmed when the arrow has nowhere to go.
+QIcon arrowIcon(bool left)
+{
+    QIcon icon;
+    for (const auto mode : {QIcon::Normal, QIcon::Disabled}) {
+        QPixmap pm(28, 40);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(mode == QIcon::Normal ? QColor(40, 40, 40) : QColor(190, 190, 190), 6, Qt::SolidLine,
+                      Qt::RoundCap, Qt::RoundJoin));
+        const double x0 = left ? 20 : 8, x1 = left ? 8 : 20;
+        p.drawPolyline(QPolygonF({QPointF(x0, 6), QPointF(x1, 20), QPointF(x0, 34)}));
+        p.end();
+        icon.addPixmap(pm, mode);
+    }
+    return icon;
+}
+
 // One button: the picture area on top (the record's colour, its picture or its number) and
 // the caption strip under it. The whole cell takes the press.
 class PanelButton : public QAbstractButton
@@ -123,7 +142,8 @@ ButtonPanel::ButtonPanel(QWidget *parent)
     const auto arrow = [this](Qt::ArrowType type, const char *name) {
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
-        b->setArrowType(type);
+        b->setIcon(arrowIcon(type == Qt::LeftArrow));
+        b->setIconSize(QSize(28, 40));
         b->setAutoRepeat(true);
         b->setAutoRepeatDelay(400);
         b->setFocusPolicy(Qt::NoFocus);
