@@ -1,0 +1,373 @@
+// bench_upgrade: the schema upgrade that Principal runs at every start, timed on an
+// up-to-date large database and on the shipped database, beside the same statements run
+// directly on the engine through QSqlQuery.
+//
+//   bench_upgrade [--engine sqlite|postgresql] [--runs N] [--edition EDITION] [--database FILE]
+//
+// --database keeps the large SQLite database in FILE (built there when missing), so that a
+// second run does not build it again. PostgreSQL takes its server from TEZ_TEST_PG
+// ("host=...;port=...;user=...;password=..."), as the tests do; its databases are dropped at
+// the end.
+
+#include "ActualizarBaseDatos.h"
+#include "Connection.h"
+#include "DataSource.h"
+#include "DbError.h"
+#include "DemoData.h"
+#include "PasosEsquema.h"
+#include "Platform.h"
+#include "ShippedDatabase.h"
+#include "TablasAndroid.h"
+#include "WithTransaction.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct Sentencia
+{
+    QString sql;
+    QVariantList valores;
+    bool consulta = false;
+};
+
+// Writes down every statement the upgrade sends.
+class ConexionGrabadora : public Connection
+{
+public:
+    QList<Sentencia> sentencias;
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        sentencias.append({sql, params, true});
+        return Connection::query(sql, params);
+    }
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        sentencias.append({sql, params, false});
+        return Connection::execute(sql, params);
+    }
+    int consultas() const
+    {
+        return int(std::count_if(sentencias.begin(), sentencias.end(), [](const Sentencia &s) { return s.consulta; }));
+    }
+};
+
+void salir(const QString &texto)
+{
+    std::fprintf(stderr, "bench_upgrade: %s\n", qPrintable(texto));
+    std::exit(1);
+}
+
+QMap<QString, QString> servidorPg()
+{
+    QMap<QString, QString> out;
+    for (const QString &part : qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
+    }
+    return out;
+}
+
+// Makes and drops the databases of one run: SQLite files in a temporary folder, or databases
+// on the PostgreSQL server.
+class Bases
+{
+public:
+    Bases(bool pg, QString carpeta)
+        : m_pg(pg)
+        , m_carpeta(std::move(carpeta))
+    {}
+    ~Bases()
+    {
+        if (!m_pg || m_creadas.isEmpty())
+            return;
+        {
+            QSqlDatabase db = admin();
+            if (db.open()) {
+                QSqlQuery q(db);
+                for (const QString &n : std::as_const(m_creadas))
+                    q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(n));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    }
+
+    // Points the data source at a new, empty database (or at `archivo` when given).
+    void nueva(const QString &fuente, const QString &archivo = {})
+    {
+        if (!m_pg) {
+            const QString file = archivo.isEmpty()
+                                     ? QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n))
+                                     : archivo;
+            if (!QFile::exists(file)) {
+                Connection c;
+                if (!c.openSqliteFile(file, true))
+                    salir(c.lastError());
+            }
+            escribir(fuente, {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                              {QStringLiteral("Database"), file}});
+            return;
+        }
+        const QString nombre = QStringLiteral("bench_%1_%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        {
+            QSqlDatabase db = admin();
+            if (!db.open())
+                salir(db.lastError().text());
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
+                salir(q.lastError().text());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+        m_creadas << nombre;
+        const auto s = servidorPg();
+        escribir(fuente, {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                          {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
+                          {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
+                          {QStringLiteral("Database"), nombre},
+                          {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
+                          {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
+    }
+
+private:
+    static void escribir(const QString &fuente, const QMap<QString, QString> &entradas)
+    {
+        QString error;
+        if (!DataSource::write(fuente, entradas, DataSource::Scope::User, &error))
+            salir(error);
+    }
+    QSqlDatabase admin() const
+    {
+        const auto s = servidorPg();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+        db.setHostName(s.value(QStringLiteral("host")));
+        db.setPort(s.value(QStringLiteral("port")).toInt());
+        db.setUserName(s.value(QStringLiteral("user")));
+        db.setPassword(s.value(QStringLiteral("password")));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        return db;
+    }
+
+    bool m_pg;
+    QString m_carpeta;
+    int m_n = 0;
+    QStringList m_creadas;
+};
+
+std::unique_ptr<ConexionGrabadora> abrir()
+{
+    auto c = std::make_unique<ConexionGrabadora>();
+    if (!c->open(QStringLiteral("hosteleria")))
+        salir(c->lastError());
+    return c;
+}
+
+// One start's upgrade, as Principal runs it.
+void actualizar(Connection &c, const OpcionesActualizacion &o)
+{
+    CopiaPrevia copia;
+    ActualizarBaseDatos(c, o, &copia);
+    if (o.TipoPrograma == QLatin1String("RESTAURANTE"))
+        ActualizarTablasAndroid(c, &copia);
+}
+
+double medianaMs(QList<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
+}
+
+// The recorded statements sent straight to the engine through QSqlQuery, rows read as the
+// data layer reads them. Returns the time in nanoseconds.
+qint64 directo(const Connection &c, const QList<Sentencia> &sentencias)
+{
+    const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
+    const QString nombre = QStringLiteral("bench_directo");
+    qint64 ns = 0;
+    {
+        const DataSourceInfo &info = c.dataSource();
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
+        if (sqlite) {
+            db.setDatabaseName(info.database());
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        } else {
+            db.setHostName(info.entry(QStringLiteral("Servername")));
+            db.setPort(info.entry(QStringLiteral("Port")).toInt());
+            db.setDatabaseName(info.database());
+            db.setUserName(info.entry(QStringLiteral("Username")));
+            db.setPassword(info.password());
+        }
+        if (!db.open())
+            salir(db.lastError().text());
+        for (const QString &s : c.dialect().sessionSetup())
+            QSqlQuery(db).exec(s);
+        QElapsedTimer t;
+        t.start();
+        for (const Sentencia &s : sentencias) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok;
+            if (s.valores.isEmpty()) {
+                ok = q.exec(s.sql);
+            } else {
+                ok = q.prepare(s.sql);
+                for (int i = 0; ok && i < s.valores.size(); ++i) {
+                    QVariant v = s.valores.at(i);
+                    if (v.typeId() == QMetaType::Bool)
+                        v = v.toBool() ? -1 : 0;
+                    else if (v.typeId() == QMetaType::QDate)
+                        v = sqlite ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                                   : QVariant(v.toDate().startOfDay());
+                    q.bindValue(i, v);
+                }
+                ok = ok && q.exec();
+            }
+            if (ok && s.consulta) {
+                const int n = q.record().count();
+                while (q.next())
+                    for (int i = 0; i < n; ++i)
+                        q.value(i);
+            }
+        }
+        ns = t.nsecsElapsed();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return ns;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Our own odbc.ini files: unixODBC reads ODBCSYSINI once, so they are set before anything.
+    QTemporaryDir carpeta;
+    qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+    qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
+    QFile::copy(QStringLiteral("/etc/odbcinst.ini"), QDir(carpeta.path()).filePath(QStringLiteral("odbcinst.ini")));
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the schema upgrade against the same statements run directly."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("engine"), QStringLiteral("sqlite or postgresql"), QStringLiteral("engine"),
+                      QStringLiteral("sqlite")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("timed runs of each case"), QStringLiteral("n"),
+                      QStringLiteral("15")});
+    parser.addOption({QStringLiteral("edition"), QStringLiteral("FASTFOOD, RESTAURANTE or COPAS"),
+                      QStringLiteral("edition"), QStringLiteral("RESTAURANTE")});
+    parser.addOption({QStringLiteral("database"), QStringLiteral("SQLite file of the large database (kept)"),
+                      QStringLiteral("file")});
+    parser.process(app);
+
+    const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
+    if (pg && servidorPg().isEmpty())
+        salir(QStringLiteral("TEZ_TEST_PG is not set"));
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const OpcionesActualizacion opciones{parser.value(QStringLiteral("edition")), QStringLiteral("1234567890")};
+
+    Platform platform;
+    platform.setProgramFolder(QDir(carpeta.path()).filePath(QStringLiteral("programa")));
+    Platform::setCurrent(&platform);
+    Bases bases(pg, carpeta.path());
+    bases.nueva(QStringLiteral("informes"));
+
+    std::printf("Schema upgrade, %s, edition %s, median of %d runs\n\n", pg ? "PostgreSQL" : "SQLite",
+                qPrintable(opciones.TipoPrograma), runs);
+
+    // --- an up-to-date large database -----------------------------------------------------
+    const QString archivo = pg ? QString() : parser.value(QStringLiteral("database"));
+    const bool reutilizada = !archivo.isEmpty() && QFile::exists(archivo);
+    bases.nueva(QStringLiteral("hosteleria"), archivo);
+    {
+        auto c = abrir();
+        if (!reutilizada) {
+            QElapsedTimer t;
+            t.start();
+            withTransaction(*c, [&] {
+                createShippedDatabase(*c);
+                const QDate hoy = QDate::currentDate();
+                DemoData::fillDemoData(*c, opciones.TipoPrograma, hoy);
+                DemoData::fillLargeData(*c, opciones.TipoPrograma, DemoData::LargeSizes(), hoy);
+            });
+            std::printf("large database built in %.1f s\n", t.elapsed() / 1000.0);
+        }
+        QElapsedTimer t;
+        t.start();
+        actualizar(*c, opciones); // brings it up to date (nothing to do when reused)
+        std::printf("first upgrade of the large database: %.1f ms\n", t.nsecsElapsed() / 1e6);
+
+        c->sentencias.clear();
+        actualizar(*c, opciones);
+        const QList<Sentencia> sentencias = c->sentencias;
+        const int escrituras = int(sentencias.size()) - c->consultas();
+
+        QList<qint64> upgrade, raw;
+        for (int i = 0; i < runs; ++i) {
+            Connection plain;
+            if (!plain.open(QStringLiteral("hosteleria")))
+                salir(plain.lastError());
+            QElapsedTimer u;
+            u.start();
+            actualizar(plain, opciones);
+            upgrade << u.nsecsElapsed();
+            raw << directo(plain, sentencias);
+        }
+        const double mu = medianaMs(upgrade), mr = medianaMs(raw);
+        std::printf("\nup-to-date large database\n");
+        std::printf("  statements: %lld (%d probes and look-ups, %d writes) + 1 probe on the reports database\n",
+                    qlonglong(sentencias.size()), c->consultas(), escrituras);
+        std::printf("  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
+    }
+
+    // --- the shipped database -------------------------------------------------------------
+    {
+        QList<Sentencia> sentencias;
+        int consultas = 0;
+        QList<qint64> upgrade, raw;
+        for (int i = 0; i < runs; ++i) {
+            bases.nueva(QStringLiteral("hosteleria"));
+            auto c = abrir();
+            createShippedDatabase(*c);
+            c->sentencias.clear();
+            QElapsedTimer u;
+            u.start();
+            actualizar(*c, opciones);
+            upgrade << u.nsecsElapsed();
+            if (i == 0) {
+                sentencias = c->sentencias;
+                consultas = c->consultas();
+            }
+            // The same statements on another fresh shipped database.
+            bases.nueva(QStringLiteral("hosteleria"));
+            auto d = abrir();
+            createShippedDatabase(*d);
+            raw << directo(*d, sentencias);
+        }
+        const double mu = medianaMs(upgrade), mr = medianaMs(raw);
+        std::printf("\nshipped database (the copy before the first change included)\n");
+        std::printf("  statements: %lld (%d probes and look-ups, %lld writes, transactions included)\n",
+                    qlonglong(sentencias.size()), consultas, qlonglong(sentencias.size() - consultas));
+        std::printf("  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
+    }
+    Platform::setCurrent(nullptr);
+    return 0;
+}

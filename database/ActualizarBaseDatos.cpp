@@ -1,0 +1,509 @@
+#include "ActualizarBaseDatos.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "ErrorLog.h"
+#include "PasosEsquema.h"
+#include "Platform.h"
+#include "Semillas.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kRestaurante = QStringLiteral("RESTAURANTE");
+const QString kCopas = QStringLiteral("COPAS");
+const QString kFastFood = QStringLiteral("FASTFOOD");
+
+// Call-site code of a failure in one of the steps whose failures are logged.
+QString codigoError(int paso)
+{
+    return QStringLiteral("**Error Nro:  %1").arg(paso);
+}
+
+QString vacio()
+{
+    return QString::fromLatin1("");
+}
+
+class Actualizador
+{
+public:
+    Actualizador(Connection &conexion, const OpcionesActualizacion &o, CopiaPrevia &copia)
+        : m_c(conexion)
+        , m_o(o)
+        , m_p(conexion, Catalogue::Database::Hosteleria, &copia)
+    {}
+
+    void ejecutar();
+    QStringList aplazados() const { return m_p.aplazados() + m_aplazadosInformes; }
+
+private:
+    bool edicion(const QString &e) const { return m_o.TipoPrograma == e; }
+
+    // Column step with a default value for the rows that exist when the column is added.
+    void columnaConValor(const QString &paso, const QString &tabla, const QString &columna, const QVariant &valor)
+    {
+        m_p.columna(paso, tabla, columna, [&] {
+            m_c.execute(QStringLiteral("update %1 set %2 = ?").arg(tabla, columna), {valor});
+        });
+    }
+
+    void fijo(const QString &paso, const QString &indice)
+    {
+        m_p.fila(paso, QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"), {indice},
+                 [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(indice)); });
+    }
+
+    // A settings row whose DatoA is also set again when it is Null or blank.
+    void fijoConReparacion(const QString &paso, const QString &indice);
+    // A row step whose failure is logged; the upgrade goes on.
+    void filaRegistrada(int paso, const QString &consulta, const QVariantList &valores,
+                        const std::function<void()> &insertar);
+
+    void s42ListadosTemporal();
+    void s44NumDecimales();
+    void s49ProductoEspecial();
+    void s59FormaPago();
+    void s80Banderas();
+    void s92Atributos();
+    void s97DescripcionBorrarVenta();
+    void s106Esquema4();
+    void s112FacturaEcuador();
+
+    Connection &m_c;
+    const OpcionesActualizacion &m_o;
+    PasosEsquema m_p;
+    QStringList m_aplazadosInformes;
+};
+
+void Actualizador::ejecutar()
+{
+    auto &p = m_p;
+    p.columna("S1", "Opciones", "ModoCaja");
+    columnaConValor("S2", "Opciones", "CajaFastFood", 0);
+    p.columna("S3", "TerminalImpresora", "TipoImpresora");
+    p.columna("S4", "Entradas", "EmpleadoCajaFijo");
+    p.columna("S5", "mesas", "color");
+    p.columna("S6", "mesas", "nombre");
+    columnaConValor("S7", "seccion", "FastFood", QStringLiteral("0"));
+    columnaConValor("S8", "seccion", "MaximoPrimeros", 0);
+    columnaConValor("S9", "seccion", "MaximoSegundos", 0);
+    columnaConValor("S10", "seccion", "MaximoOtros", 0);
+    p.columna("S11", "Entradas", "ResolucionPantalla");
+    columnaConValor("S12", "Detalle_factura_temp", "orden", 0);
+    columnaConValor("S13", "Detalle_factura", "orden", 0);
+    columnaConValor("S14", "Detalle_factura_anulaciones", "orden", 0);
+    columnaConValor("S15", "Detalle_factura_temp", "Indice", 0);
+    columnaConValor("S16", "Detalle_factura", "Indice", 0);
+    columnaConValor("S17", "Detalle_factura_anulaciones", "Indice", 0);
+    columnaConValor("S18", "Cabecera_factura", "numPedido", 0);
+    columnaConValor("S19", "Cabecera_factura", "Nombre", vacio());
+    columnaConValor("S20", "Cabecera_factura", "ModoVenta", 0);
+    p.tabla("S21", "Relaciones_Fijas", {}, [&] { InsertarFilaRelacion(m_c, FilaRelacionFija("Pedido_Fast")); });
+    columnaConValor("S22", "Opciones", "PedirPWBorrarVenta", false);
+    columnaConValor("S23", "cabecera_factura_temp", "EnviadoCocina", false);
+    columnaConValor("S24", "opciones", "Modulo_Factura", false);
+    columnaConValor("S25", "opciones", "EnvioCocina", false);
+    p.columna("S26", "detalle_factura_temp", "PrimeroSegundo");
+    p.columna("S27", "Gastos", "Importe_Decimal");
+    p.tabla("S28", "Promociones", {}, [&] {
+        if (edicion(kCopas))
+            for (const Promocion &pr : PromocionesCopas())
+                InsertarPromocion(m_c, pr);
+    });
+    columnaConValor("S29", "Detalle_factura_temp", "Promocion", 0);
+    columnaConValor("S30", "Detalle_factura", "Promocion", 0);
+    columnaConValor("S31", "Detalle_factura_temp", "UnidadesPromocion", 0);
+    columnaConValor("S32", "Detalle_factura", "UnidadesPromocion", 0);
+    p.columna("S33", "VALORES_FIJOS", "ClaveGerencia");
+    p.columna("S34", "VALORES_FIJOS", "PedirClaveGerencia");
+    p.columna("S35", "Productos", "HechoEn", [&] { CopiarHechoEnProductos(m_c); });
+    p.columna("S36", "Productos", "Impresora");
+    columnaConValor("S37", "Cabecera_factura_Temp", "ModoVenta", 0);
+    // The statement writes 1; a yes/no column keeps any non-zero value as yes (-1).
+    columnaConValor("S38", "Valores_Fijos", "EliminarDatos", true);
+    p.columna("S39", "Empleados", "claveEncargado");
+    p.tabla("S40", "opciones_terminal", p.columnasCreadas("opciones_terminal"));
+    p.tabla("S41", "pasardatos", p.columnasCreadas("pasardatos"));
+    s42ListadosTemporal();
+    p.columna("S43", "Opciones", "NumDecimales");
+    s44NumDecimales();
+    p.columna("S45", "detalle_Factura_anulaciones", "num_FacturaOrigen");
+    if (edicion(kFastFood))
+        p.columnas("S46", "Promociones",
+                   {"Desde", "Hasta", "ModoVenta", "Tipo_Promo",
+                    "Prod_Regalo", "Producto"});
+    p.columna("S47", "seccion", "BaseXMenu");
+    p.tabla("S48", "NombresPedido", {QStringLiteral("Nombre")});
+    s49ProductoEspecial();
+    p.columna("S50", "Opciones_Terminal", "ImprimirTicket");
+    p.columna("S51", "Opciones_Terminal", "AbrirCajetin");
+    p.columna("S52", "Opciones_Terminal", "EnvioCocina");
+    if (edicion(kCopas)) {
+        p.columna("S53", "Opciones_Terminal", "ImprimirEntrada");
+        p.columna("S54", "Opciones_Terminal", "ImprimirValeRopero");
+    }
+    p.tabla("S55", "obsPredefinidas", {}, [&] {
+        for (const Observacion &o : ObservacionesPredefinidas(m_o.TipoPrograma))
+            InsertarObservacion(m_c, o);
+    });
+    p.fila("S56", QStringLiteral("select * from perfiles where empleado = ?"), {0},
+           [&] { CrearPerfilEmpleado(m_c, 0); });
+    fijoConReparacion("S57", QStringLiteral("FormatoFactura"));
+    fijoConReparacion("S58", QStringLiteral("IdentificadorFiscal"));
+    s59FormaPago();
+    p.columna("S60", "mesas", "terminal");
+    p.columna("S61", "seccion", "NombreNivel1");
+    p.columna("S62", "seccion", "NombreNivel2");
+    p.columna("S63", "seccion", "NombreNivel3");
+    fijo("S64", QStringLiteral("CompartirVentasRed"));
+    p.columna("S65", "cabecera_factura_temp", "TerminalActivo");
+    p.tabla("S66", "CociFac", p.columnasCreadas("CociFac"));
+    p.tabla("S67", "colores", {}, [&] { InsertarEsquemasColor(m_c); });
+    p.columna("S68", "clientes", "Ingreso");
+    p.columna("S69", "Mesas", "Pos_X");
+    p.columna("S70", "Mesas", "Pos_Y");
+    p.tabla("S71", "DatosImpresion");
+    p.columna("S72", "Impresoras", "numcaracteres");
+    columnaConValor("S73", "Mesas", "TipoMesa", 0);
+    p.columna("S74", "Mesas", "ImagenDiseño");
+    p.columna("S75", "Salones", "Suelo");
+    p.tabla("S76", "Cabecera_Envios_Cocina");
+    p.tabla("S77", "Detalle_Envios_Cocina");
+    p.columna("S78", "stockconsumointerno", "cod_ProductoElaborado");
+    columnaConValor("S79", "Opciones", "QuitarPUnitarioTicket", false);
+    s80Banderas();
+    p.tabla("S83", "configuracionregional");
+    p.tabla("S84", "Atributos", {}, [&] { CrearAtributos(m_c); });
+    p.tabla("S85", "EmpleadosAtributos");
+    p.columna("S86", "Salones", "posicion");
+    p.tabla("S87", "SubProductos");
+    p.fila("S88", QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?"),
+           {QStringLiteral("Cotizacion_Euro")},
+           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("Cotizacion_Euro"))); });
+    p.fila("S89", QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?"),
+           {QStringLiteral("Cotizacion_Dolar")},
+           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("Cotizacion_Dolar"))); });
+    p.fila("S90", QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?"),
+           {QStringLiteral("Cotizacion_Otro")},
+           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("Cotizacion_Otro"))); });
+    filaRegistrada(91,
+                   QStringLiteral("select datoA, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
+                   {QStringLiteral("TipoCaja"), m_o.Identificador1},
+                   [&] { InsertarFilaRelacion(m_c, FilaTipoCaja(m_o.Identificador1)); });
+    s92Atributos();
+    filaRegistrada(93, QStringLiteral("select datoA, daton, indice from relaciones_fijas where indice = ?"),
+                   {QStringLiteral("NumCierreCaja")},
+                   [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("NumCierreCaja"))); });
+    p.columna("S94", "Cierre_Caja", "NumCierreCaja");
+    filaRegistrada(95, QStringLiteral("select * from atributos where boton like ?"), {QStringLiteral("cmd_Descuento")},
+                   [&] { InsertarAtributo(m_c, AtributoAñadido(109)); });
+    filaRegistrada(96, QStringLiteral("select * from atributos where boton like ?"),
+                   {QStringLiteral("grid_DetallesVenta")}, [&] { InsertarAtributo(m_c, AtributoAñadido(110)); });
+    s97DescripcionBorrarVenta();
+    {
+        const Atributo &a = AtributoAñadido(111);
+        filaRegistrada(98, QStringLiteral("select * from atributos where boton like ? and boton_desc like ? and form like ?"),
+                       {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
+                       [&] { InsertarAtributo(m_c, a); });
+    }
+    p.tabla("S99", "Propinas", p.columnasCreadas("Propinas"));
+    p.columna("S100", "detalle_factura_anulaciones", "servido");
+    p.columna("S101", "cabecera_factura_anulaciones", "modoventa");
+    p.columna("S102", "gastos", "cierre");
+    p.columna("S103", "gastos", "terminal");
+    p.columna("S104", "retiradas", "cierre");
+    p.columna("S105", "retiradas", "terminal");
+    s106Esquema4();
+    // Looked up by key alone: a 'NO' row is the user's choice and gets no 'SI' sibling.
+    p.fila("S107", QStringLiteral("select indice, datoa from relaciones_fijas where indice = ?"),
+           {QStringLiteral("PropinasActivadas")},
+           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("PropinasActivadas"))); });
+    for (const auto &[paso, codigo] : {std::pair{108, 112}, std::pair{109, 113}}) {
+        const Atributo &a = AtributoAñadido(codigo);
+        filaRegistrada(paso,
+                       QStringLiteral("select * from atributos where boton like ? and boton_desc like ? and form like ?"),
+                       {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
+                       [&] { InsertarAtributo(m_c, a); });
+    }
+    p.tabla("S110", "FacturaRepDom",
+            {QStringLiteral("CodigoInicial"), QStringLiteral("NroInicial"), QStringLiteral("Fecha"),
+             QStringLiteral("NroActual"), QStringLiteral("Cantidad")});
+    p.tabla("S111", "FacturaTipoRepDom", p.columnasCreadas("FacturaTipoRepDom"));
+    s112FacturaEcuador();
+}
+
+void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
+{
+    m_p.errores().clear();
+    const QString consulta = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?");
+    const auto rs = m_p.consultar(consulta, {indice});
+    if (!rs) {
+        if (!m_p.fallaPorFalta())
+            m_p.aplazar(paso);
+        return;
+    }
+    const FilaRelacion fila = FilaRelacionFija(indice);
+    if (rs->isEmpty()) {
+        m_p.fila(paso, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, fila); });
+        return;
+    }
+    if (!rs->isNull(QStringLiteral("datoA")) && !rs->text(QStringLiteral("datoA")).trimmed().isEmpty())
+        return;
+    m_p.cambiar([&] {
+        m_c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ? and "
+                                   "(datoa is null or trim(datoa) = ?)"),
+                    {fila.datoA, indice, vacio()});
+    });
+}
+
+void Actualizador::filaRegistrada(int paso, const QString &consulta, const QVariantList &valores,
+                                  const std::function<void()> &insertar)
+{
+    ErrorTrap trap;
+    trap.run([&] {
+        if (!m_c.query(consulta, valores).isEmpty())
+            return;
+        if (!m_p.cambiar([&] {
+                if (m_c.query(consulta, valores).isEmpty())
+                    insertar();
+            }))
+            trap.set(m_p.errores().description());
+    });
+    m_p.errores().clear();
+    trap.logIfPending(codigoError(paso));
+}
+
+void Actualizador::s42ListadosTemporal()
+{
+    // On this computer's reports database, through a connection of its own. A reports
+    // database that cannot be opened leaves the table as it is, without a word.
+    std::unique_ptr<Connection> informes = Platform::current().newConnection();
+    if (!informes->open(OrigenInformes()))
+        return;
+    PasosEsquema p(*informes, Catalogue::Database::Informes, nullptr);
+    p.tabla("S42", "ListadosTemporal", p.columnasCreadas("ListadosTemporal"));
+    m_aplazadosInformes << p.aplazados();
+}
+
+void Actualizador::s44NumDecimales()
+{
+    // Every start: rows without a number of decimals get 2; a 0 stays.
+    m_p.errores().clear();
+    const auto rs = m_p.consultar(QStringLiteral("select NumDecimales from Opciones"));
+    if (!rs) {
+        if (!m_p.fallaPorFalta())
+            m_p.aplazar("S44");
+        return;
+    }
+    bool hayNulos = false;
+    for (int i = 0; i < rs->RecordCount() && !hayNulos; ++i)
+        hayNulos = rs->row(i).at(0).isNull();
+    if (hayNulos)
+        m_p.cambiar([&] {
+            m_c.execute(QStringLiteral("update Opciones set NumDecimales = ? where NumDecimales is null"), {2});
+        });
+}
+
+void Actualizador::s49ProductoEspecial()
+{
+    if (!edicion(kCopas) && !edicion(kRestaurante))
+        return;
+    m_p.columna("S49", "Productos", "ProductoEspecial", [&] {
+        const auto &productos = ProductosEntradas();
+        const size_t desde = edicion(kCopas) ? 0 : productos.size() - 1;
+        for (size_t i = desde; i < productos.size(); ++i)
+            InsertarProductoEntrada(m_c, SiguienteCodigoProducto(m_c), productos[i]);
+    });
+}
+
+void Actualizador::s59FormaPago()
+{
+    m_p.columnas("S59", "FormaPago",
+                 {"FormaPagoTexto1", "FormaPagoTexto2",
+                  "FormaPagoNumerico1", "Observaciones", "CodigoCliente",
+                  "color", "posicion", "fpa_color", "tienda"},
+                 [&](const QStringList &añadidas) {
+                     m_c.execute(QStringLiteral("update formapago set borrar = ?"), {true});
+                     // A customer code already there is the user's own.
+                     if (añadidas.contains(QStringLiteral("CodigoCliente")))
+                         m_c.execute(QStringLiteral("update formapago set codigocliente = codigo"));
+                 });
+}
+
+void Actualizador::s80Banderas()
+{
+    m_p.tabla("S80", "banderas", {}, [&] {
+        for (const Bandera &b : Banderas())
+            InsertarBandera(m_c, b);
+    });
+    for (const auto &[paso, pais] : {std::pair{"S81", "Mexico"}, std::pair{"S82", "Panama"}}) {
+        const Bandera &b = BanderaDe(QString::fromUtf8(pais));
+        m_p.fila(QString::fromLatin1(paso), QStringLiteral("select * from banderas where nombre like ?"),
+                 {QString::fromUtf8(pais)}, [&] { InsertarBandera(m_c, b); });
+    }
+}
+
+void Actualizador::s92Atributos()
+{
+    // Entries 57, 58 and 107 are never administered nor restricted, and entry 108 hides no
+    // second control. Looked at first, so that a database where all is in order is not
+    // touched (and not copied).
+    m_p.errores().clear();
+    const QVariantList codigos{57, 58, 107};
+    int pendientes = 0;
+    for (const auto &[sql, valores] :
+         {std::pair{QStringLiteral("select count(*) from atributos where (codigo in (?, ?, ?) and (administrar is null "
+                                   "or administrar <> ?)) or (codigo = ? and (boton_auxiliar is null or "
+                                   "boton_auxiliar <> ?))"),
+                    codigos + QVariantList{0, 108, vacio()}},
+          std::pair{QStringLiteral("select count(*) from empleadosatributos where codatributo in (?, ?, ?)"),
+                    codigos}}) {
+        const auto rs = m_p.consultar(sql, valores);
+        if (rs) {
+            pendientes += rs->isEmpty() ? 0 : rs->value(0).toInt();
+        } else if (!m_p.fallaPorFalta()) {
+            m_p.aplazar("S92");
+            return;
+        }
+    }
+    if (pendientes == 0)
+        return;
+    const std::pair<const char *, QVariantList> sentencias[] = {
+        {"update atributos set administrar = ? where codigo = ?", {0, 107}},
+        {"delete from empleadosatributos where codatributo = ?", {107}},
+        {"update atributos set boton_auxiliar = ? where codigo = ?", {vacio(), 108}},
+        {"delete from empleadosatributos where codatributo = ?", {57}},
+        {"update atributos set administrar = ? where codigo = ?", {0, 57}},
+        {"delete from empleadosatributos where codatributo = ?", {58}},
+        {"update atributos set administrar = ? where codigo = ?", {0, 58}},
+    };
+    for (const auto &[sql, valores] : sentencias)
+        m_p.cambiar([&] { m_c.execute(QString::fromLatin1(sql), valores); });
+}
+
+void Actualizador::s97DescripcionBorrarVenta()
+{
+    const QString boton = QStringLiteral("Boton_BorrarVenta");
+    ErrorTrap trap;
+    trap.run([&] {
+        if (m_c.query(QStringLiteral("select * from atributos where boton like ? and boton_desc like ?"),
+                      {boton, DescripcionBorrarVentaAntigua()})
+                .isEmpty())
+            return;
+        if (!m_p.cambiar([&] {
+                m_c.execute(QStringLiteral("update atributos set boton_desc = ? where boton like ? and boton_desc like ?"),
+                            {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()});
+            }))
+            trap.set(m_p.errores().description());
+    });
+    m_p.errores().clear();
+    trap.logIfPending(codigoError(97));
+}
+
+void Actualizador::s106Esquema4()
+{
+    // Every start: scheme 4 gets its newer colours while it still has its first ones.
+    m_p.errores().clear();
+    const EsquemaColor &primero = EsquemasColor()[3];
+    const QVariantList clave{QString::fromLatin1(primero.colores[0]), QString::fromLatin1(primero.colores[1]),
+                             primero.id};
+    const auto rs = m_p.consultar(
+        QStringLiteral("select * from colores where color_Padre = ? and color_Hijo = ? and id_color = ?"), clave);
+    if (!rs) {
+        if (!m_p.fallaPorFalta())
+            m_p.aplazar("S106");
+        return;
+    }
+    if (rs->RecordCount() != 1)
+        return;
+    QStringList asignaciones;
+    QVariantList valores;
+    for (const ColorCambiado &cc : ColoresNuevosEsquema4()) {
+        asignaciones << QStringLiteral("%1 = ?").arg(QLatin1String(cc.columna));
+        valores << QString::fromLatin1(cc.valor);
+    }
+    m_p.cambiar([&] {
+        m_c.execute(QStringLiteral("update colores set %1 where color_Padre = ? and color_Hijo = ? and id_color = ?")
+                        .arg(asignaciones.join(QStringLiteral(", "))),
+                    valores + clave);
+    });
+}
+
+void Actualizador::s112FacturaEcuador()
+{
+    // Only a database whose first country row is Ecuador gets the table.
+    m_p.errores().clear();
+    const auto rs = m_p.consultar(QStringLiteral("select nombre from ConfiguracionRegional"));
+    if (!rs || rs->isEmpty() || rs->text(QStringLiteral("nombre")).toUpper() != QLatin1String("ECUADOR"))
+        return;
+    m_p.tabla("S112", "FacturaEcuador", m_p.columnasCreadas("FacturaEcuador"));
+}
+
+} // namespace
+
+ResultadoActualizacion ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
+                                           CopiaPrevia *copia)
+{
+    CopiaPrevia propia;
+    Actualizador a(conexion, opciones, copia ? *copia : propia);
+    a.ejecutar();
+    return {a.aplazados()};
+}
+
+void CopiarHechoEnProductos(Connection &conexion)
+{
+    const Recordset rs = conexion.query(QStringLiteral("select hechoen, codigo from seccion"));
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVariant hechoEn = rs.row(i).at(0);
+        if (hechoEn.isNull())
+            continue;
+        bool ok = false;
+        const double valor = hechoEn.toDouble(&ok);
+        if (!ok)
+            continue;
+        QString codigo = rs.row(i).at(1).toString();
+        if (codigo.isNull())
+            codigo = vacio();
+        conexion.execute(QStringLiteral("update productos set hechoen = ? where seccion = ?"),
+                         {qlonglong(std::llround(valor)), codigo});
+    }
+}
+
+double ValorNumerico(const QString &texto)
+{
+    QString numero;
+    bool punto = false;
+    for (const QChar ch : texto) {
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+            continue;
+        if ((ch == QLatin1Char('-') || ch == QLatin1Char('+')) && numero.isEmpty()) {
+            numero += ch;
+        } else if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            numero += ch;
+        } else if (ch == QLatin1Char('.') && !punto) {
+            punto = true;
+            numero += ch;
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = numero.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+qint64 SiguienteCodigoProducto(Connection &conexion)
+{
+    const Recordset rs = conexion.query(QStringLiteral("select codigo from productos"));
+    if (rs.isEmpty())
+        return 1;
+    double mayor = 0;
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const double v = ValorNumerico(rs.row(i).at(0).toString());
+        if (i == 0 || v > mayor)
+            mayor = v;
+    }
+    return qint64(std::floor(mayor)) + 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+class CopiaPrevia;
+
+// What the start-up knows when it upgrades the schema.
+struct OpcionesActualizacion
+{
+    QString TipoPrograma;   // the edition in upper case ("RESTAURANTE", "COPAS", "FASTFOOD", ...)
+    QString Identificador1; // identity part 1 of this computer
+};
+
+struct ResultadoActualizacion
+{
+    // Steps whose probe or look-up failed for another reason than a missing table or column
+    // (a locked or unreachable database): nothing was changed for them, and they are tried
+    // again at the next start.
+    QStringList aplazados;
+};
+
+// Brings the shared database on `conexion`, and the identity cache table of this computer's
+// reports database, to the current schema by probe and repair, step by step in a fixed
+// order, and fills in the default data. Runs at every start; on an up-to-date database it
+// only opens its probes and look-ups. Failures of most steps are ignored (the change is tried
+// again at the next start); the steps that keep the TipoCaja, NumCierreCaja and permission
+// rows log their failure through GrabarError and the upgrade goes on. A copy of the database
+// is kept before the first change (see CopiaPrevia); pass the start's copy guard so that the
+// mobile-order upgrade after it shares the one copy.
+ResultadoActualizacion ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
+                                           CopiaPrevia *copia = nullptr);
+
+// Copies each product family's `hechoen` to the products of that family. A family whose
+// value is Null (or no number) is skipped.
+void CopiarHechoEnProductos(Connection &conexion);
+
+// The next free product code: the highest numeric value among the product codes plus one,
+// 1 when there is no product. A code is read as its leading number (blanks ignored); a code
+// that holds no number counts as 0.
+qint64 SiguienteCodigoProducto(Connection &conexion);
+
+// The numeric value at the start of a text, as the product codes are ordered: blanks are
+// skipped, reading stops at the first character that does not belong to a number, and a text
+// without a number gives 0.
+double ValorNumerico(const QString &texto);

@@ -1,0 +1,237 @@
+#include "PasosEsquema.h"
+
+#include "Connection.h"
+#include "CopiaBaseDatos.h"
+#include "DbError.h"
+#include "ErrorLog.h"
+#include "Platform.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Logged when the copy before the first change cannot be written.
+const QString kCodigoCopia = QStringLiteral("**Error Nro:  120");
+
+QString sondaSql(const QString &tabla, const QStringList &columnas)
+{
+    const QString lista = columnas.isEmpty() ? QStringLiteral("*") : columnas.join(QStringLiteral(", "));
+    // Only whether the probe can be opened matters: no row is read.
+    return QStringLiteral("select %1 from %2 where 1 = 0").arg(lista, tabla);
+}
+
+} // namespace
+
+QString OrigenInformes()
+{
+    return QStringLiteral("informes");
+}
+
+CopiaPrevia::CopiaPrevia(QString carpeta)
+    : m_carpeta(std::move(carpeta))
+{}
+
+void CopiaPrevia::asegurar(Connection &c)
+{
+    if (m_intentada)
+        return;
+    m_intentada = true;
+    if (c.dialect().engine() == Dialect::Engine::Odbc)
+        return; // nothing on this computer can copy it
+    const QString carpeta = m_carpeta.isEmpty()
+                                ? QDir(Platform::current().programFolder()).filePath(QStringLiteral("fotos"))
+                                : m_carpeta;
+    QString base = c.dialect().engine() == Dialect::Engine::SQLite ? QFileInfo(c.databaseName()).completeBaseName()
+                                                                   : c.databaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("hosteleria");
+    const QString archivo = QDir(carpeta).filePath(
+        QStringLiteral("%1_antes_de_actualizar_%2%3")
+            .arg(base, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")), ExtensionCopia(c)));
+    QString error;
+    if (CopiarBaseDatos(c, archivo, &error))
+        m_archivo = archivo;
+    else
+        GrabarError(kCodigoCopia, error);
+}
+
+PasosEsquema::PasosEsquema(Connection &c, Catalogue::Database base, CopiaPrevia *copia)
+    : m_c(c)
+    , m_base(base)
+    , m_copia(copia)
+{}
+
+const Catalogue::Table &PasosEsquema::definicion(const QString &tabla) const
+{
+    const Catalogue::Table *t = Catalogue::table(m_base, tabla);
+    if (!t)
+        throw DbError(QStringLiteral("Tabla desconocida: %1").arg(tabla));
+    return *t;
+}
+
+QStringList PasosEsquema::columnasCreadas(const QString &tabla) const
+{
+    QStringList out;
+    if (const Catalogue::Table *t = Catalogue::table(m_base, tabla))
+        for (const Catalogue::Column &c : t->createdColumns())
+            out << c.name;
+    return out;
+}
+
+PasosEsquema::Sonda PasosEsquema::sondear(const QString &tabla, const QStringList &columnas)
+{
+    try {
+        m_c.query(sondaSql(tabla, columnas));
+        return Sonda::Existe;
+    } catch (const DbError &e) {
+        m_trap.set(e.message());
+        return m_c.dialect().isMissingObject(e.message()) ? Sonda::Falta : Sonda::Fallo;
+    }
+}
+
+std::optional<Recordset> PasosEsquema::consultar(const QString &sql, const QVariantList &params)
+{
+    try {
+        return m_c.query(sql, params);
+    } catch (const DbError &e) {
+        m_trap.set(e.message());
+        return std::nullopt;
+    }
+}
+
+bool PasosEsquema::fallaPorFalta() const
+{
+    return m_trap.pending() && m_c.dialect().isMissingObject(m_trap.description());
+}
+
+bool PasosEsquema::cambiar(const std::function<void()> &cambios)
+{
+    if (m_copia)
+        m_copia->asegurar(m_c);
+    return m_trap.run([&] {
+        Transaction t(m_c);
+        cambios();
+        t.commit();
+    });
+}
+
+std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla, const QStringList &columnas)
+{
+    if (columnas.size() == 1)
+        return columnas; // its own probe has just said so
+    QStringList out;
+    for (const QString &c : columnas) {
+        switch (sondear(tabla, {c})) {
+        case Sonda::Existe:
+            break;
+        case Sonda::Falta:
+            out << c;
+            break;
+        case Sonda::Fallo:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool PasosEsquema::columnas(const QString &paso, const QString &tabla, const QStringList &cols,
+                            const std::function<void(const QStringList &)> &despues)
+{
+    m_trap.clear();
+    switch (sondear(tabla, cols)) {
+    case Sonda::Existe:
+        return false;
+    case Sonda::Fallo:
+        aplazar(paso);
+        return false;
+    case Sonda::Falta:
+        break;
+    }
+    const auto faltan = faltantes(tabla, cols);
+    if (!faltan) {
+        aplazar(paso);
+        return false;
+    }
+    if (faltan->isEmpty())
+        return false;
+    return cambiar([&] {
+        const Catalogue::Table &t = definicion(tabla);
+        for (const QString &nombre : *faltan) {
+            const Catalogue::Column *c = t.column(nombre);
+            if (!c)
+                throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
+            m_c.execute(Catalogue::addColumnStatement(t, *c, m_c.dialect()));
+        }
+        if (despues)
+            despues(*faltan);
+    });
+}
+
+bool PasosEsquema::columna(const QString &paso, const QString &tabla, const QString &col,
+                           const std::function<void()> &despues)
+{
+    return columnas(paso, tabla, {col}, [&](const QStringList &) {
+        if (despues)
+            despues();
+    });
+}
+
+bool PasosEsquema::tabla(const QString &paso, const QString &tabla, const QStringList &columnasSonda,
+                         const std::function<void()> &semilla)
+{
+    m_trap.clear();
+    switch (sondear(tabla, columnasSonda)) {
+    case Sonda::Existe:
+        return false;
+    case Sonda::Fallo:
+        aplazar(paso);
+        return false;
+    case Sonda::Falta:
+        break;
+    }
+    if (!columnasSonda.isEmpty()) {
+        switch (sondear(tabla)) {
+        case Sonda::Fallo:
+            aplazar(paso);
+            return false;
+        case Sonda::Falta:
+            break;
+        case Sonda::Existe:
+            // The table is there without some of the probed columns: add those.
+            columnas(paso, tabla, columnasSonda);
+            return false;
+        }
+    }
+    return cambiar([&] {
+        const Catalogue::Table &t = definicion(tabla);
+        m_c.execute(Catalogue::createStatement(t, m_c.dialect()));
+        for (const QString &indice : Catalogue::indexStatements(t))
+            m_c.execute(indice);
+        if (semilla)
+            semilla();
+    });
+}
+
+bool PasosEsquema::fila(const QString &paso, const QString &consulta, const QVariantList &valores,
+                        const std::function<void()> &insertar)
+{
+    m_trap.clear();
+    const auto rs = consultar(consulta, valores);
+    if (!rs) {
+        if (!fallaPorFalta())
+            aplazar(paso);
+        return false;
+    }
+    if (!rs->isEmpty())
+        return false;
+    bool añadida = false;
+    const bool hecho = cambiar([&] {
+        if (!m_c.query(consulta, valores).isEmpty())
+            return;
+        insertar();
+        añadida = true;
+    });
+    return hecho && añadida;
+}

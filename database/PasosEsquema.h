@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ErrorTrap.h"
+#include "Recordset.h"
+#include "Catalogue.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class Connection;
+
+// Keeps one copy of a database before its first change in this start, so that an upgrade
+// that went wrong can be undone. The copy is the engine's own (CopiarBaseDatos): a consistent
+// copy of an SQLite file, or the server's dump of a PostgreSQL database. It goes beside the
+// daily copies, in the program folder's "fotos" folder, as
+// "<database>_antes_de_actualizar_<date and time>" with the engine's extension. A database
+// behind another ODBC driver gets none. Either way every change of the upgrade runs in a
+// transaction of its own, so a failed step leaves nothing half done.
+class CopiaPrevia
+{
+public:
+    // `carpeta`: where the copy goes; empty = <program folder>/fotos.
+    explicit CopiaPrevia(QString carpeta = {});
+
+    // Takes the copy the first time it is called. A copy that cannot be written is logged
+    // (GrabarError) and not tried again in this start; the upgrade goes on.
+    void asegurar(Connection &c);
+
+    // The copy written, or "" when none was (yet) written.
+    QString archivo() const { return m_archivo; }
+
+private:
+    QString m_carpeta;
+    QString m_archivo;
+    bool m_intentada = false;
+};
+
+// The probe-and-repair mechanics of the schema upgrades. A step opens a probe that can only
+// succeed when its change is in place (its rows are never read) and acts only when the engine
+// says that a table or column is missing; any other failure (a locked or unreachable
+// database) leaves the step for the next start. The statements of one step's change run as
+// one transaction, after the database copy: a default update or a seed runs only when its own
+// alter or create succeeded, and a step interrupted half-way is done again at the next start.
+// Failures of a step are ignored: the last one stays pending in errores() and is not logged.
+class PasosEsquema
+{
+public:
+    enum class Sonda { Existe, Falta, Fallo };
+
+    // Works on `c`, which holds `base`; table layouts and column types come from the schema
+    // catalogue. `copia` may be null (the reports database keeps no copy).
+    PasosEsquema(Connection &c, Catalogue::Database base, CopiaPrevia *copia);
+
+    Connection &conexion() { return m_c; }
+    ErrorTrap &errores() { return m_trap; }
+    // Steps left for the next start because a probe or look-up failed for another reason.
+    const QStringList &aplazados() const { return m_aplazados; }
+    void aplazar(const QString &paso) { m_aplazados << paso; }
+
+    // Opens "select <columnas> from <tabla>" (all columns when `columnas` is empty) without
+    // reading a row.
+    Sonda sondear(const QString &tabla, const QStringList &columnas = {});
+    // A look-up whose rows matter; nullopt when it failed (the failure is pending).
+    std::optional<Recordset> consultar(const QString &sql, const QVariantList &params = {});
+    // Whether the pending failure says a table or column is missing.
+    bool fallaPorFalta() const;
+    // Runs `cambios` in one transaction after the copy. False when it failed (pending).
+    bool cambiar(const std::function<void()> &cambios);
+
+    // Column step: adds the column when the probe says it is missing, then runs `despues`
+    // in the same transaction. True when the column was added.
+    bool columna(const QString &paso, const QString &tabla, const QString &columna,
+                 const std::function<void()> &despues = {});
+    // Several columns probed at once: the missing ones are added one by one, then
+    // `despues` gets their names, in the same transaction. True when columns were added.
+    bool columnas(const QString &paso, const QString &tabla, const QStringList &columnas,
+                  const std::function<void(const QStringList &añadidas)> &despues = {});
+    // Table step: probes `columnasSonda` of the table (all columns when empty). A missing
+    // table is created as the catalogue first creates it, with its indexes, and `semilla`
+    // runs in the same transaction; a table that lacks only some of the probed columns gets
+    // those columns. True when the table was created.
+    bool tabla(const QString &paso, const QString &tabla, const QStringList &columnasSonda = {},
+               const std::function<void()> &semilla = {});
+    // The columns of the table as the catalogue first creates it.
+    QStringList columnasCreadas(const QString &tabla) const;
+    // Row step: runs `insertar` when the look-up returns no row (looked up again inside the
+    // transaction, so two computers do not both add it). True when the row was added.
+    bool fila(const QString &paso, const QString &consulta, const QVariantList &valores,
+              const std::function<void()> &insertar);
+
+private:
+    // The columns of `columnas` that the table lacks; nullopt when a probe failed otherwise.
+    std::optional<QStringList> faltantes(const QString &tabla, const QStringList &columnas);
+    // The catalogue's table; throws DbError for a table it does not know.
+    const Catalogue::Table &definicion(const QString &tabla) const;
+
+    Connection &m_c;
+    Catalogue::Database m_base;
+    CopiaPrevia *m_copia;
+    ErrorTrap m_trap;
+    QStringList m_aplazados;
+};
+
+// The data source of this computer's reports database.
+QString OrigenInformes();

@@ -1,0 +1,901 @@
+#include "ActualizarBaseDatos.h"
+#include "Catalogue.h"
+#include "Connection.h"
+#include "DataSource.h"
+#include "DbError.h"
+#include "ErrorLog.h"
+#include "PasosEsquema.h"
+#include "Semillas.h"
+#include "ShippedDatabase.h"
+#include "TablasAndroid.h"
+#include "TablasCliente.h"
+#include "TableColumns.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString kIdentificador = QStringLiteral("1234567890");
+
+// A connection that records what it runs and can make chosen statements fail, as a locked or
+// unreachable database makes them fail.
+class ConexionPrueba : public Connection
+{
+public:
+    std::function<std::optional<QString>(const QString &sql)> fallo;
+    QStringList consultas;
+    QStringList sentencias;
+
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        consultas << sql;
+        falla(sql);
+        return Connection::query(sql, params);
+    }
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        sentencias << sql;
+        falla(sql);
+        return Connection::execute(sql, params);
+    }
+
+private:
+    void falla(const QString &sql)
+    {
+        if (fallo)
+            if (const auto texto = fallo(sql))
+                throw DbError(*texto);
+    }
+};
+
+// What the engine says when another connection holds the lock.
+QString textoBloqueo(TestEngine engine)
+{
+    return engine == TestEngine::SQLite ? QStringLiteral("database is locked")
+                                        : QStringLiteral("ERROR:  canceling statement due to lock timeout");
+}
+
+// An installation with the shipped database on "hosteleria" and, unless told otherwise, an
+// empty reports database on "informes".
+struct Entorno
+{
+    TestInstallation inst;
+    ConexionPrueba c;
+
+    explicit Entorno(TestEngine engine, bool informes = true, bool enviado = true)
+    {
+        inst.addSource(QStringLiteral("hosteleria"), engine);
+        if (!c.open(QStringLiteral("hosteleria")))
+            qFatal("open failed: %s", qPrintable(c.lastError()));
+        if (enviado)
+            createShippedDatabase(c);
+        if (informes)
+            inst.addSource(QStringLiteral("informes"), engine);
+    }
+
+    ResultadoActualizacion actualizar(const QString &edicion = QStringLiteral("FASTFOOD"),
+                                      const QString &identificador = kIdentificador)
+    {
+        CopiaPrevia copia;
+        ResultadoActualizacion r = ActualizarBaseDatos(c, {edicion, identificador}, &copia);
+        if (edicion == QLatin1String("RESTAURANTE"))
+            r.aplazados << ActualizarTablasAndroid(c, &copia).aplazados;
+        return r;
+    }
+
+    int cuenta(const QString &sql, const QVariantList &valores = {})
+    {
+        return c.scalar(sql, valores).toInt();
+    }
+
+    QString log() const
+    {
+        QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+    QStringList copias() const
+    {
+        return QDir(QDir(inst.programFolder()).filePath(QStringLiteral("fotos")))
+            .entryList({QStringLiteral("*_antes_de_actualizar_*.db"), QStringLiteral("*_antes_de_actualizar_*.dump")},
+                       QDir::Files);
+    }
+};
+
+bool existeTabla(Connection &c, const QString &tabla)
+{
+    return !TableColumns::read(c, tabla).isEmpty();
+}
+
+bool existeColumna(Connection &c, const QString &tabla, const QString &columna)
+{
+    const auto cols = TableColumns::read(c, tabla);
+    return TableColumns::find(cols, columna) != nullptr;
+}
+
+QStringList tablas(Connection &c)
+{
+    const Recordset rs = c.dialect().engine() == Dialect::Engine::SQLite
+                             ? c.query(QStringLiteral("select name from sqlite_master where type = 'table'"))
+                             : c.query(QStringLiteral("select table_name from information_schema.tables "
+                                                      "where table_schema = current_schema()"));
+    QStringList out;
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        out << rs.row(i).at(0).toString().toLower();
+    out.sort();
+    return out;
+}
+
+// Every table with its columns and its rows, in an order that does not depend on the engine.
+QStringList volcado(Connection &c)
+{
+    QStringList out;
+    for (const QString &t : tablas(c)) {
+        const Recordset rs = c.query(QStringLiteral("select * from %1").arg(t));
+        QStringList campos;
+        for (const QString &f : rs.fields())
+            campos << f.toLower();
+        out << t + QLatin1Char('(') + campos.join(QLatin1Char(',')) + QLatin1Char(')');
+        QStringList filas;
+        for (int i = 0; i < rs.RecordCount(); ++i) {
+            QStringList valores;
+            for (const QVariant &v : rs.row(i))
+                valores << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            filas << valores.join(QLatin1Char('|'));
+        }
+        filas.sort();
+        for (const QString &f : filas)
+            out << QStringLiteral("  ") + f;
+    }
+    return out;
+}
+
+// Columns of the catalogue that the upgrade of an edition does not add.
+bool columnaDeLaEdicion(const QString &tabla, const QString &columna, const QString &edicion)
+{
+    const auto es = [&](const char *t, const char *c) {
+        return tabla.compare(QLatin1String(t), Qt::CaseInsensitive) == 0
+               && columna.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+    };
+    // Added by the edition launcher, not by the upgrade.
+    if (es("opciones_terminal", "RegOcx") || es("opciones_terminal", "version_OCX"))
+        return false;
+    if (es("opciones_terminal", "ImprimirEntrada") || es("opciones_terminal", "ImprimirValeRopero"))
+        return edicion == QLatin1String("COPAS");
+    if (es("Productos", "ProductoEspecial"))
+        return edicion == QLatin1String("COPAS") || edicion == QLatin1String("RESTAURANTE");
+    if (tabla.compare(QLatin1String("Promociones"), Qt::CaseInsensitive) == 0) {
+        const Catalogue::Column *c = Catalogue::table(Catalogue::Database::Hosteleria, tabla)->column(columna);
+        if (c->added)
+            return edicion == QLatin1String("FASTFOOD");
+    }
+    if (es("cabecera_factura_temp", "Android") || es("detalle_factura_temp", "Android"))
+        return edicion == QLatin1String("RESTAURANTE");
+    return true;
+}
+
+} // namespace
+
+class tst_Actualizar : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void shippedDatabaseOfEachEdition_data();
+    void shippedDatabaseOfEachEdition();
+    void secondRunWritesNothing_data();
+    void secondRunWritesNothing();
+    void repeatedStepsActAgain_data() { addEngineRows(); }
+    void repeatedStepsActAgain();
+    void newColumnDefaultsOnlyWhenAdded_data() { addEngineRows(); }
+    void newColumnDefaultsOnlyWhenAdded();
+    void settingsRowsKeepTheUsersValues_data() { addEngineRows(); }
+    void settingsRowsKeepTheUsersValues();
+    void entryProductsGetConsecutiveCodesOnce_data();
+    void entryProductsGetConsecutiveCodesOnce();
+    void nextProductCode_data();
+    void nextProductCode();
+    void familyValueCopySkipsNullFamilies_data() { addEngineRows(); }
+    void familyValueCopySkipsNullFamilies();
+    void partlyMissingColumnsAreAddedOneByOne_data() { addEngineRows(); }
+    void partlyMissingColumnsAreAddedOneByOne();
+    void lockedProbesChangeNothing_data() { addEngineRows(); }
+    void lockedProbesChangeNothing();
+    void lockHeldByAnotherComputer();
+    void failedCreateLeavesNoSeedAndIsRetried_data() { addEngineRows(); }
+    void failedCreateLeavesNoSeedAndIsRetried();
+    void loggedStepsLogAndGoOn_data() { addEngineRows(); }
+    void loggedStepsLogAndGoOn();
+    void reportsDatabaseAbsent_data();
+    void reportsDatabaseAbsent();
+    void ecuadorGetsItsInvoiceTable_data() { addEngineRows(); }
+    void ecuadorGetsItsInvoiceTable();
+    void copyBeforeTheFirstChange_data() { addEngineRows(); }
+    void copyBeforeTheFirstChange();
+    void mobileDevicesEmptiedOnlyWhenAltered_data() { addEngineRows(); }
+    void mobileDevicesEmptiedOnlyWhenAltered();
+    void clientComputerTables_data() { addEngineRows(); }
+    void clientComputerTables();
+    void clientComputerWithoutReportsDatabase();
+    void launcherSeedIsTheUpgradesSeed();
+};
+
+void tst_Actualizar::shippedDatabaseOfEachEdition_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("edicion");
+    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}})
+        for (const char *edicion : {"RESTAURANTE", "COPAS", "FASTFOOD", "OTRA"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(nombre), QLatin1String(edicion))))
+                << engine << QString::fromLatin1(edicion);
+}
+
+void tst_Actualizar::shippedDatabaseOfEachEdition()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, edicion);
+    Entorno e(engine);
+    const ResultadoActualizacion r = e.actualizar(edicion);
+    QVERIFY2(r.aplazados.isEmpty(), qPrintable(r.aplazados.join(QLatin1Char(' '))));
+    QCOMPARE(e.log(), QString());
+
+    // Every table and column of the steps, as the catalogue has them after an upgrade.
+    for (const Catalogue::Table *t : Catalogue::tables(Catalogue::Database::Hosteleria)) {
+        if (t->name == QLatin1String("FacturaEcuador"))
+            continue; // only for a database of Ecuador
+        const bool movil = t->origin == Catalogue::Origin::MobileUpgrade;
+        QVERIFY2(existeTabla(e.c, t->name) == (!movil || edicion == QLatin1String("RESTAURANTE")),
+                 qPrintable(t->name));
+        if (movil && edicion != QLatin1String("RESTAURANTE"))
+            continue;
+        for (const Catalogue::Column &col : t->columns)
+            QVERIFY2(existeColumna(e.c, t->name, col.name) == columnaDeLaEdicion(t->name, col.name, edicion),
+                     qPrintable(t->name + QLatin1Char('.') + col.name));
+    }
+    QVERIFY(!existeTabla(e.c, QStringLiteral("FacturaEcuador")));
+    {
+        Connection informes;
+        QVERIFY(informes.open(QStringLiteral("informes")));
+        QVERIFY(existeColumna(informes, QStringLiteral("ListadosTemporal"), QStringLiteral("List2")));
+    }
+
+    // Colour schemes: four, scheme 4 at its newer colours.
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from colores")), 4);
+    const Recordset esquema4 = e.c.query(QStringLiteral("select * from colores where id_color = ?"), {4});
+    const QStringList finales{"&HE1E0DC", "&HE9E9E7", "&HEEEEED", "&HD7D7D2", "&HFFFFFF", "&H000000", "&HB6B6B5",
+                              "&H404040", "&HA9A9A8", "&H404040", "&H404040", "&HA9A9A8", "&H8080", "&HEBF5EC"};
+    for (int i = 0; i < finales.size(); ++i)
+        QCOMPARE(esquema4.value(i + 1).toString(), finales.at(i));
+    QCOMPARE(e.c.scalar(QStringLiteral("select color_foco from colores where id_color = ?"), {1}).toString(),
+             QStringLiteral("&HFFFF"));
+
+    // Flags: 23, prefixes as text, '' where none is given.
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas")), 23);
+    QCOMPARE(e.c.scalar(QStringLiteral("select prefijo from banderas where nombre = ?"), {QStringLiteral("Andorra")})
+                 .toString(),
+             QStringLiteral("376"));
+    const QVariant bolivia = e.c.scalar(QStringLiteral("select prefijo from banderas where nombre = ?"),
+                                        {QStringLiteral("Bolivia")});
+    QVERIFY(!bolivia.isNull());
+    QCOMPARE(bolivia.toString(), QString());
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas where nombre = ?"), {QStringLiteral("España")}), 1);
+
+    // Permission catalogue: 110 entries; 22 renamed; 57, 58 not administered; 108 hides nothing.
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos")), 110);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where codigo in (20, 82, 107)")), 0);
+    QCOMPARE(e.c.scalar(QStringLiteral("select boton_desc from atributos where codigo = ?"), {22}).toString(),
+             QStringLiteral("Borrar venta (enviada a cocina y ya cobrada)"));
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where administrar = ?"), {0}), 2);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where administrar = ?"), {-1}), 108);
+    QCOMPARE(e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {108}).toString(),
+             QString());
+    QCOMPARE(e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {32}).toString(),
+             QStringLiteral("cmdCierre"));
+    QCOMPARE(e.c.scalar(QStringLiteral("select boton from atributos where codigo = ?"), {113}).toString(),
+             QStringLiteral("cmdPropinas"));
+
+    // The default profile of employee 0.
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from perfiles where empleado = ?"), {0}), 35);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from perfiles where boton is null and estado = ?"), {-1}), 9);
+    QCOMPARE(e.c.scalar(QStringLiteral("select label from perfiles where boton = ?"), {QStringLiteral("cmd_Stock")})
+                 .toString(),
+             QStringLiteral("lbl_Stock"));
+
+    // Settings rows, with this computer's TipoCaja.
+    const Recordset tipoCaja = e.c.query(QStringLiteral("select daton, datoa from relaciones_fijas where indice = ?"),
+                                         {QStringLiteral("TipoCaja")});
+    QCOMPARE(tipoCaja.RecordCount(), 1);
+    QCOMPARE(tipoCaja.text(QStringLiteral("datoa")), kIdentificador);
+    QCOMPARE(tipoCaja.integer(QStringLiteral("daton"), -9), 0);
+    const Recordset pedido = e.c.query(QStringLiteral("select daton, datoa, otros from relaciones_fijas where indice = ?"),
+                                       {QStringLiteral("Pedido_Fast")});
+    QCOMPARE(pedido.integer(QStringLiteral("daton")), 70101);
+    QCOMPARE(pedido.text(QStringLiteral("datoa")), QStringLiteral("0"));
+    QCOMPARE(pedido.text(QStringLiteral("otros")), QString());
+    QVERIFY(!pedido.isNull(QStringLiteral("otros")));
+    for (const auto &[indice, columna, valor] :
+         {std::tuple{"FormatoFactura", "datoa", "10cm"}, std::tuple{"IdentificadorFiscal", "datoa", "CIF"},
+          std::tuple{"Cotizacion_Dolar", "otros", "0,75"}, std::tuple{"PropinasActivadas", "datoa", "SI"},
+          std::tuple{"NumCierreCaja", "daton", "0"}})
+        QCOMPARE(e.c.scalar(QStringLiteral("select %1 from relaciones_fijas where indice = ?").arg(QLatin1String(columna)),
+                            {QString::fromLatin1(indice)})
+                     .toString(),
+                 QString::fromLatin1(valor));
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from relaciones_fijas")), 10);
+
+    // The new EliminarDatos column reads yes on the one VALORES_FIJOS row.
+    QCOMPARE(e.c.scalar(QStringLiteral("select eliminardatos from valores_fijos")).toInt(), -1);
+
+    // Edition rows.
+    const bool copas = edicion == QLatin1String("COPAS");
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from promociones")), copas ? 5 : 0);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from obspredefinidas")), copas ? 6 : 8);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from productos")),
+             copas ? 4 : edicion == QLatin1String("RESTAURANTE") ? 1 : 0);
+}
+
+void tst_Actualizar::secondRunWritesNothing_data()
+{
+    shippedDatabaseOfEachEdition_data();
+}
+
+void tst_Actualizar::secondRunWritesNothing()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, edicion);
+    Entorno e(engine);
+    e.actualizar(edicion);
+    const QStringList antes = volcado(e.c);
+    const QStringList copias = e.copias();
+    e.c.sentencias.clear();
+    e.c.consultas.clear();
+
+    const ResultadoActualizacion r = e.actualizar(edicion);
+    QVERIFY(r.aplazados.isEmpty());
+    // An up-to-date database is only looked at: not a statement is written, nor a copy taken.
+    QCOMPARE(e.c.sentencias, QStringList());
+    QVERIFY(e.c.consultas.size() > 100);
+    QCOMPARE(volcado(e.c), antes);
+    QCOMPARE(e.copias(), copias);
+}
+
+void tst_Actualizar::repeatedStepsActAgain()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.actualizar();
+    QCOMPARE(e.c.scalar(QStringLiteral("select numdecimales from opciones where identificador = ?"), {QStringLiteral("A")})
+                 .toInt(),
+             2);
+
+    // What the other programs do between two starts, and what the next start repairs.
+    e.c.execute(QStringLiteral("update opciones set numdecimales = ? where identificador = ?"), {0, QStringLiteral("A")});
+    for (const char *id : {"B", "C"})
+        e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QString::fromLatin1(id)});
+    e.c.execute(QStringLiteral("update opciones set numdecimales = ? where identificador = ?"), {3, QStringLiteral("C")});
+    e.c.execute(QStringLiteral("insert into empleadosatributos (codempleado, codatributo, tienda) values (?, ?, ?)"),
+                {5, 57, QStringLiteral("Tienda")});
+    e.c.execute(QStringLiteral("insert into empleadosatributos (codempleado, codatributo, tienda) values (?, ?, ?)"),
+                {5, 40, QStringLiteral("Tienda")});
+    e.c.execute(QStringLiteral("update atributos set administrar = ?, boton_auxiliar = ? where codigo = ?"),
+                {-1, QStringLiteral("cmdMenuEntradas"), 108});
+    e.c.execute(QStringLiteral("update atributos set administrar = ? where codigo = ?"), {-1, 58});
+    e.c.execute(QStringLiteral("update colores set color_padre = ?, color_hijo = ? where id_color = ?"),
+                {QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92"), 4});
+    e.c.execute(QStringLiteral("insert into colores (id_color, color_padre, color_hijo) values (?, ?, ?)"),
+                {5, QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92")});
+
+    e.actualizar();
+    const Recordset dec = e.c.query(QStringLiteral("select identificador, numdecimales from opciones order by identificador"));
+    QCOMPARE(dec.RecordCount(), 3);
+    const int esperado[] = {0, 2, 3}; // a 0 stays, Null becomes 2
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(dec.row(i).at(1).toInt(), esperado[i]);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from empleadosatributos where codatributo = ?"), {57}), 0);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from empleadosatributos where codatributo = ?"), {40}), 1);
+    QCOMPARE(e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {108}).toString(),
+             QString());
+    QCOMPARE(e.c.scalar(QStringLiteral("select administrar from atributos where codigo = ?"), {58}).toInt(), 0);
+    QCOMPARE(e.c.scalar(QStringLiteral("select administrar from atributos where codigo = ?"), {108}).toInt(), -1);
+    // Scheme 4 is recoloured again; a second row with the first colours is left alone.
+    QCOMPARE(e.c.scalar(QStringLiteral("select color_padre from colores where id_color = ?"), {4}).toString(),
+             QStringLiteral("&HE1E0DC"));
+    QCOMPARE(e.c.scalar(QStringLiteral("select color_padre from colores where id_color = ?"), {5}).toString(),
+             QStringLiteral("&HC1C0B9"));
+}
+
+void tst_Actualizar::newColumnDefaultsOnlyWhenAdded()
+{
+    TEZ_FETCH_ENGINE(engine);
+    // A database from before EliminarDatos and CajaFastFood: the new columns get their
+    // defaults on the existing rows.
+    {
+        Entorno e(engine);
+        e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+        e.c.execute(QStringLiteral("insert into seccion (codigo, nombre) values (?, ?)"),
+                    {QStringLiteral("1"), QStringLiteral("Bebidas")});
+        e.actualizar();
+        QCOMPARE(e.c.scalar(QStringLiteral("select eliminardatos from valores_fijos")).toInt(), -1);
+        QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 0);
+        QCOMPARE(e.c.scalar(QStringLiteral("select pedirpwborrarventa from opciones")).toInt(), 0);
+        QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(), QStringLiteral("0"));
+        QCOMPARE(e.c.scalar(QStringLiteral("select maximootros from seccion")).toInt(), 0);
+        QVERIFY(e.c.scalar(QStringLiteral("select basexmenu from seccion")).isNull());
+
+        // Values set since then survive every later start.
+        e.c.execute(QStringLiteral("update valores_fijos set eliminardatos = ?"), {0});
+        e.c.execute(QStringLiteral("update opciones set cajafastfood = ?"), {1});
+        e.c.execute(QStringLiteral("update seccion set fastfood = ?"), {QStringLiteral("1")});
+        e.actualizar();
+        QCOMPARE(e.c.scalar(QStringLiteral("select eliminardatos from valores_fijos")).toInt(), 0);
+        QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
+        QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(), QStringLiteral("1"));
+    }
+}
+
+void tst_Actualizar::settingsRowsKeepTheUsersValues()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.actualizar();
+    e.c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
+                {QStringLiteral("   "), QStringLiteral("FormatoFactura")});
+    e.c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
+                {QStringLiteral("RUC"), QStringLiteral("IdentificadorFiscal")});
+    e.c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
+                {QStringLiteral("NO"), QStringLiteral("PropinasActivadas")});
+    e.c.execute(QStringLiteral("update relaciones_fijas set otros = ? where indice = ?"),
+                {QStringLiteral("0,9"), QStringLiteral("Cotizacion_Dolar")});
+    e.c.execute(QStringLiteral("delete from banderas where nombre = ?"), {QStringLiteral("Panama")});
+
+    e.actualizar(QStringLiteral("FASTFOOD"), QStringLiteral("2222"));
+    const auto valor = [&](const char *indice) {
+        const Recordset rs = e.c.query(QStringLiteral("select datoa, otros from relaciones_fijas where indice = ?"),
+                                       {QString::fromLatin1(indice)});
+        QStringList out;
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            out << rs.row(i).at(0).toString() + QLatin1Char('/') + rs.row(i).at(1).toString();
+        return out;
+    };
+    QCOMPARE(valor("FormatoFactura"), QStringList{"10cm/"});
+    QCOMPARE(valor("IdentificadorFiscal"), QStringList{"RUC/"});
+    QCOMPARE(valor("PropinasActivadas"), QStringList{"NO/"});
+    QCOMPARE(valor("Cotizacion_Dolar"), QStringList{"/0,9"});
+    // A second computer gets its own TipoCaja row beside the first one's.
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from relaciones_fijas where indice = ?"), {QStringLiteral("TipoCaja")}),
+             2);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas where nombre = ? and prefijo = ?"),
+                      {QStringLiteral("Panama"), QStringLiteral("507")}),
+             1);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas")), 23);
+}
+
+void tst_Actualizar::entryProductsGetConsecutiveCodesOnce_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("edicion");
+    QTest::addColumn<QStringList>("codigos");  // products there before the upgrade
+    QTest::addColumn<QStringList>("esperados"); // codes of the products added, in order
+    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}}) {
+        const QString n = QLatin1String(nombre);
+        QTest::newRow(qPrintable(n + QStringLiteral(" copas, no products")))
+            << engine << QStringLiteral("COPAS") << QStringList() << QStringList{"1", "2", "3", "4"};
+        QTest::newRow(qPrintable(n + QStringLiteral(" copas, numeric order")))
+            << engine << QStringLiteral("COPAS") << QStringList{"2", "10", "9"} << QStringList{"11", "12", "13", "14"};
+        QTest::newRow(qPrintable(n + QStringLiteral(" restaurante, codes past 32767 and no number")))
+            << engine << QStringLiteral("RESTAURANTE") << QStringList{"40000", "CAFE", "7"} << QStringList{"40001"};
+        QTest::newRow(qPrintable(n + QStringLiteral(" restaurante, only codes without a number")))
+            << engine << QStringLiteral("RESTAURANTE") << QStringList{"CAFE", "TE"} << QStringList{"1"};
+    }
+}
+
+void tst_Actualizar::entryProductsGetConsecutiveCodesOnce()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, edicion);
+    QFETCH(QStringList, codigos);
+    QFETCH(QStringList, esperados);
+    Entorno e(engine);
+    for (const QString &codigo : codigos)
+        e.c.execute(QStringLiteral("insert into productos (codigo, nombre) values (?, ?)"), {codigo, codigo});
+    e.actualizar(edicion);
+    const Recordset rs = e.c.query(QStringLiteral("select codigo, nombre, precio, fechaalta, productoespecial, hechoen "
+                                                  "from productos where productoespecial = ?"),
+                                   {-1});
+    QStringList añadidos;
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        añadidos << rs.row(i).at(0).toString();
+    std::sort(añadidos.begin(), añadidos.end(), [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+    QCOMPARE(añadidos, esperados);
+    QCOMPARE(e.c.scalar(QStringLiteral("select nombre from productos where codigo = ?"), {esperados.last()}).toString(),
+             QStringLiteral("Ticket Ropero"));
+    QCOMPARE(e.c.scalar(QStringLiteral("select fechaalta from productos where codigo = ?"), {esperados.last()}).toDate(),
+             QDate(2010, 5, 6));
+    QCOMPARE(e.c.scalar(QStringLiteral("select precio from productos where codigo = ?"), {esperados.last()}).toDouble(), 1.0);
+
+    e.actualizar(edicion);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from productos")), int(codigos.size() + esperados.size()));
+}
+
+void tst_Actualizar::nextProductCode_data()
+{
+    QTest::addColumn<QStringList>("codigos");
+    QTest::addColumn<qint64>("siguiente");
+    QTest::newRow("none") << QStringList() << qint64(1);
+    QTest::newRow("numeric, not text order") << QStringList{"1", "2", "10"} << qint64(11);
+    QTest::newRow("past 16 bits") << QStringList{"32767", "5"} << qint64(32768);
+    QTest::newRow("no number counts as 0") << QStringList{"ABC", "X1"} << qint64(1);
+    QTest::newRow("leading number, blanks") << QStringList{" 1 2", "7kg"} << qint64(13);
+}
+
+void tst_Actualizar::nextProductCode()
+{
+    QFETCH(QStringList, codigos);
+    QFETCH(qint64, siguiente);
+    TestInstallation inst;
+    Connection c;
+    inst.addSource(QStringLiteral("hosteleria"), TestEngine::SQLite);
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    createShippedDatabase(c);
+    for (const QString &codigo : codigos)
+        c.execute(QStringLiteral("insert into productos (codigo) values (?)"), {codigo});
+    QCOMPARE(SiguienteCodigoProducto(c), siguiente);
+}
+
+void tst_Actualizar::familyValueCopySkipsNullFamilies()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    const QVariant nulo;
+    const std::tuple<const char *, QVariant> familias[] = {{"1", 2}, {"2", nulo}, {"3", 3}};
+    for (const auto &[codigo, hechoEn] : familias) {
+        e.c.execute(QStringLiteral("insert into seccion (codigo, hechoen) values (?, ?)"),
+                    {QString::fromLatin1(codigo), hechoEn});
+        e.c.execute(QStringLiteral("insert into productos (codigo, seccion) values (?, ?)"),
+                    {QStringLiteral("P") + QLatin1String(codigo), QString::fromLatin1(codigo)});
+    }
+    e.actualizar();
+    QCOMPARE(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"), {QStringLiteral("1")}).toInt(), 2);
+    QVERIFY(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"), {QStringLiteral("2")}).isNull());
+    QCOMPARE(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"), {QStringLiteral("3")}).toInt(), 3);
+
+    // Only in the start that adds the column.
+    e.c.execute(QStringLiteral("update seccion set hechoen = ?"), {9});
+    e.actualizar();
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from productos where hechoen = ?"), {9}), 0);
+}
+
+void tst_Actualizar::partlyMissingColumnsAreAddedOneByOne()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    const Dialect &d = e.c.dialect();
+    // Tables left by an earlier version with some of their columns.
+    e.c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, Terminal %3)")
+                    .arg(d.columnType("text(20)"), d.columnType("long"), d.columnType("text(10)")));
+    e.c.execute(QStringLiteral("insert into opciones_terminal (identificador, id_color) values (?, ?)"),
+                {QStringLiteral("T1"), 3});
+    e.c.execute(QStringLiteral("alter table formapago add column CodigoCliente %1").arg(d.columnType("string(50)")));
+    e.c.execute(QStringLiteral("alter table formapago add column tienda %1").arg(d.columnType("string(50)")));
+    e.c.execute(QStringLiteral("insert into formapago (codigo, nombre, borrar, codigocliente) values (?, ?, ?, ?)"),
+                {1, QStringLiteral("Efectivo"), 0, QStringLiteral("C-77")});
+    e.c.execute(QStringLiteral("create table Promociones (Numero %1, Descripcion %2, Desde %3)")
+                    .arg(d.columnType("int"), d.columnType("text(50)"), d.columnType("date")));
+
+    e.actualizar(QStringLiteral("FASTFOOD"));
+    for (const Catalogue::Column &c : Catalogue::table(Catalogue::Database::Hosteleria, "opciones_terminal")->createdColumns())
+        QVERIFY2(existeColumna(e.c, QStringLiteral("opciones_terminal"), c.name), qPrintable(c.name));
+    QCOMPARE(e.c.scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"),
+                        {QStringLiteral("T1")})
+                 .toInt(),
+             3);
+    for (const char *col : {"FormaPagoTexto1", "Observaciones", "fpa_color", "posicion"})
+        QVERIFY2(existeColumna(e.c, QStringLiteral("formapago"), QLatin1String(col)), col);
+    // Its own customer code was there already; the other default applies to the upgraded rows.
+    QCOMPARE(e.c.scalar(QStringLiteral("select codigocliente from formapago")).toString(), QStringLiteral("C-77"));
+    QCOMPARE(e.c.scalar(QStringLiteral("select borrar from formapago")).toInt(), -1);
+    for (const char *col : {"Desde", "Hasta", "ModoVenta", "Tipo_Promo", "Prod_Regalo", "Producto"})
+        QVERIFY2(existeColumna(e.c, QStringLiteral("promociones"), QLatin1String(col)), col);
+    // The table's own step probes all its columns at once and finds it: the columns of its
+    // first layout that an earlier version lacked are not this upgrade's to add.
+    QVERIFY(!existeColumna(e.c, QStringLiteral("promociones"), QStringLiteral("Activo")));
+}
+
+void tst_Actualizar::lockedProbesChangeNothing()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.actualizar(QStringLiteral("RESTAURANTE"));
+    e.c.execute(QStringLiteral("update opciones set cajafastfood = ?, numdecimales = ?"), {1, QVariant()});
+    e.c.execute(QStringLiteral("update valores_fijos set eliminardatos = ?"), {0});
+    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador, email) values (?, ?)"),
+                {QStringLiteral("D1"), QStringLiteral("a@b.c")});
+    e.c.execute(QStringLiteral("insert into empleadosatributos (codempleado, codatributo) values (?, ?)"), {3, 57});
+    e.c.execute(QStringLiteral("update colores set color_padre = ?, color_hijo = ? where id_color = ?"),
+                {QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92"), 4});
+    const QStringList antes = volcado(e.c);
+    const QStringList copias = e.copias();
+
+    // Every probe and look-up fails as it does while another computer holds a lock.
+    e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
+        if (sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            return textoBloqueo(engine);
+        return std::nullopt;
+    };
+    e.c.sentencias.clear();
+    const ResultadoActualizacion r = e.actualizar(QStringLiteral("RESTAURANTE"));
+    e.c.fallo = nullptr;
+    QCOMPARE(e.c.sentencias, QStringList());
+    QCOMPARE(volcado(e.c), antes);
+    QCOMPARE(e.copias(), copias);
+    for (const char *paso : {"S2", "S38", "S44", "S67", "S84", "S92", "S106", "A6"})
+        QVERIFY2(r.aplazados.contains(QLatin1String(paso)), paso);
+
+    // Once the lock is gone, the steps that had work to do do it.
+    const ResultadoActualizacion despues = e.actualizar(QStringLiteral("RESTAURANTE"));
+    QVERIFY(despues.aplazados.isEmpty());
+    QCOMPARE(e.c.scalar(QStringLiteral("select numdecimales from opciones")).toInt(), 2);
+    QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 1);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from empleadosatributos")), 0);
+}
+
+void tst_Actualizar::lockHeldByAnotherComputer()
+{
+    // A real lock: another connection alters Opciones and has not committed yet.
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    Entorno e(TestEngine::PostgreSQL);
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.actualizar();
+    e.c.execute(QStringLiteral("update opciones set cajafastfood = ?, quitarpunitarioticket = ?"), {1, -1});
+
+    Connection otro;
+    QVERIFY(otro.open(QStringLiteral("hosteleria")));
+    otro.begin();
+    otro.execute(QStringLiteral("lock table opciones in access exclusive mode"));
+    e.c.execute(QStringLiteral("set lock_timeout = '150ms'"));
+    const ResultadoActualizacion r = e.actualizar();
+    otro.rollback();
+    QVERIFY(r.aplazados.contains(QStringLiteral("S2")));
+    QVERIFY(r.aplazados.contains(QStringLiteral("S79")));
+    QVERIFY(!r.aplazados.contains(QStringLiteral("S3")));
+    QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
+    QCOMPARE(e.c.scalar(QStringLiteral("select quitarpunitarioticket from opciones")).toInt(), -1);
+}
+
+void tst_Actualizar::failedCreateLeavesNoSeedAndIsRetried()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    // The flag table's seed fails half-way: nothing of the step stays.
+    int insertadas = 0;
+    e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
+        if (sql.startsWith(QLatin1String("insert into banderas")) && ++insertadas == 10)
+            return QStringLiteral("disk I/O error");
+        return std::nullopt;
+    };
+    const ResultadoActualizacion r = e.actualizar();
+    e.c.fallo = nullptr;
+    QVERIFY(r.aplazados.isEmpty());
+    QVERIFY(!existeTabla(e.c, QStringLiteral("banderas")));
+    QVERIFY(existeTabla(e.c, QStringLiteral("configuracionregional"))); // the steps after it ran
+    QCOMPARE(e.log(), QString());
+
+    e.actualizar();
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas")), 23);
+}
+
+void tst_Actualizar::loggedStepsLogAndGoOn()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    // Without the permission catalogue, its upkeep steps fail one after the other.
+    e.c.fallo = [](const QString &sql) -> std::optional<QString> {
+        if (sql.startsWith(QLatin1String("create table Atributos")))
+            return QStringLiteral("permission denied");
+        return std::nullopt;
+    };
+    e.actualizar();
+    e.c.fallo = nullptr;
+    QVERIFY(!existeTabla(e.c, QStringLiteral("atributos")));
+    // The log keeps the last failure; the steps after the failing ones ran.
+    QVERIFY2(e.log().startsWith(QStringLiteral("**Error Nro:  109, Descripcion: ")), qPrintable(e.log()));
+    QVERIFY(VentanaError());
+    for (const char *tabla : {"Propinas", "FacturaRepDom", "FacturaTipoRepDom"})
+        QVERIFY2(existeTabla(e.c, QLatin1String(tabla)), tabla);
+    QVERIFY(existeColumna(e.c, QStringLiteral("retiradas"), QStringLiteral("terminal")));
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from relaciones_fijas where indice = ?"),
+                      {QStringLiteral("PropinasActivadas")}),
+             1);
+    CerrarVentanaError();
+}
+
+void tst_Actualizar::reportsDatabaseAbsent_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("como");
+    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 no data source").arg(QLatin1String(nombre))))
+            << engine << QStringLiteral("sin origen");
+        QTest::newRow(qPrintable(QStringLiteral("%1 file missing").arg(QLatin1String(nombre))))
+            << engine << QStringLiteral("sin archivo");
+    }
+}
+
+void tst_Actualizar::reportsDatabaseAbsent()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, como);
+    Entorno e(engine, false);
+    const QString archivo = QDir(e.inst.path()).filePath(QStringLiteral("no/informes.db"));
+    if (como == QLatin1String("sin archivo"))
+        DataSource::write(QStringLiteral("informes"),
+                          {{QStringLiteral("Driver"), QStringLiteral("SQLite3")}, {QStringLiteral("Database"), archivo}},
+                          DataSource::Scope::User);
+    const ResultadoActualizacion r = e.actualizar();
+    QVERIFY(r.aplazados.isEmpty());
+    QVERIFY(!QFile::exists(archivo));
+    QVERIFY(!existeTabla(e.c, QStringLiteral("ListadosTemporal")));
+    QCOMPARE(e.log(), QString());
+    QVERIFY(e.inst.dialogs().shown.isEmpty());
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos")), 110);
+}
+
+void tst_Actualizar::ecuadorGetsItsInvoiceTable()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.actualizar();
+    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"), {QStringLiteral("Panama")});
+    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"), {QStringLiteral("Ecuador")});
+    e.actualizar();
+    QVERIFY(!existeTabla(e.c, QStringLiteral("FacturaEcuador"))); // only the first row counts
+    e.c.execute(QStringLiteral("delete from configuracionregional"));
+    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"), {QStringLiteral("ecuador")});
+    e.actualizar();
+    QVERIFY(existeColumna(e.c, QStringLiteral("FacturaEcuador"), QStringLiteral("Mensaje")));
+}
+
+void tst_Actualizar::copyBeforeTheFirstChange()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.actualizar(QStringLiteral("RESTAURANTE"));
+    const QStringList copias = e.copias();
+    // One copy for the main and the mobile-order upgrade together, as the database was.
+    QCOMPARE(copias.size(), 1);
+    QCOMPARE(e.log(), QString());
+    if (engine == TestEngine::SQLite) {
+        Connection copia;
+        QVERIFY(copia.openSqliteFile(QDir(e.inst.programFolder()).filePath(QStringLiteral("fotos/") + copias.first())));
+        QVERIFY(copias.first().startsWith(QStringLiteral("hosteleria_antes_de_actualizar_")));
+        QVERIFY(!existeTabla(copia, QStringLiteral("colores")));
+        QVERIFY(!existeColumna(copia, QStringLiteral("opciones"), QStringLiteral("ModoCaja")));
+        QCOMPARE(copia.scalar(QStringLiteral("select count(*) from opciones")).toInt(), 1);
+    } else {
+        // The server's own dump of the database.
+        QVERIFY(copias.first().endsWith(QStringLiteral(".dump")));
+        QVERIFY(QFileInfo(QDir(e.inst.programFolder()).filePath(QStringLiteral("fotos/") + copias.first())).size() > 0);
+    }
+
+    // A later start that only repairs a value keeps a copy of its own.
+    e.c.execute(QStringLiteral("update opciones set numdecimales = ?"), {QVariant()});
+    e.actualizar(QStringLiteral("RESTAURANTE"));
+    QCOMPARE(e.copias().size(), 2);
+
+    // Only the mobile-order tables missing: the copy is taken all the same.
+    e.c.execute(QStringLiteral("drop table cierre_pedidos_android"));
+    ActualizarTablasAndroid(e.c);
+    QCOMPARE(e.copias().size(), 3);
+}
+
+void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    const Dialect &d = e.c.dialect();
+    // An earlier layout: the first three columns and registered devices.
+    e.c.execute(QStringLiteral("create table DispositivosMoviles (Identificador %1, num_factura %2, fecha %3)")
+                    .arg(d.columnType("text(255)"), d.columnType("long"), d.columnType("text(255)")));
+    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"), {QStringLiteral("D1")});
+
+    // While the database is locked, the devices stay.
+    e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
+        if (sql.contains(QLatin1String("from DispositivosMoviles"), Qt::CaseInsensitive))
+            return textoBloqueo(engine);
+        return std::nullopt;
+    };
+    ResultadoActualizacion r = ActualizarTablasAndroid(e.c);
+    e.c.fallo = nullptr;
+    QCOMPARE(r.aplazados, (QStringList{"A5", "A6", "A7", "A8"}));
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 1);
+
+    // An alter that fails empties nothing.
+    e.c.fallo = [](const QString &sql) -> std::optional<QString> {
+        if (sql.contains(QLatin1String("add column Email")))
+            return QStringLiteral("disk I/O error");
+        return std::nullopt;
+    };
+    ActualizarTablasAndroid(e.c);
+    e.c.fallo = nullptr;
+    QVERIFY(!existeColumna(e.c, QStringLiteral("dispositivosmoviles"), QStringLiteral("Email")));
+    QVERIFY(existeColumna(e.c, QStringLiteral("dispositivosmoviles"), QStringLiteral("NomDispositivo")));
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 0); // idMovil was added
+    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"), {QStringLiteral("D2")});
+
+    // The last missing column empties the table once; then the devices stay.
+    r = ActualizarTablasAndroid(e.c);
+    QVERIFY(r.aplazados.isEmpty());
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 0);
+    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"), {QStringLiteral("D3")});
+    ActualizarTablasAndroid(e.c);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 1);
+    QVERIFY(existeColumna(e.c, QStringLiteral("detalle_factura_temp_android"), QStringLiteral("mesa")));
+    QVERIFY(existeColumna(e.c, QStringLiteral("cierre_pedidos_android"), QStringLiteral("Enviado")));
+}
+
+void tst_Actualizar::clientComputerTables()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("informes"), engine);
+    Connection informes;
+    QVERIFY(informes.open(QStringLiteral("informes")));
+    createReportsDatabase(informes);
+    QVERIFY(CrearTablasTemporalesLocales());
+    const Catalogue::Table *cabecera = Catalogue::table(Catalogue::Database::Informes, "cabecera_factura_temp");
+    QCOMPARE(TableColumns::read(informes, QStringLiteral("cabecera_factura_temp")).size(), cabecera->columns.size());
+    QCOMPARE(TableColumns::read(informes, QStringLiteral("detalle_factura_temp")).size(), 22);
+
+    // Both tables there, TerminalActivo not: only that column is added, the rows stay.
+    informes.execute(QStringLiteral("drop table cabecera_factura_temp"));
+    informes.execute(Catalogue::createStatement(*cabecera, informes.dialect()));
+    informes.execute(QStringLiteral("insert into cabecera_factura_temp (numero) values (?)"), {7});
+    QVERIFY(CrearTablasTemporalesLocales());
+    QVERIFY(existeColumna(informes, QStringLiteral("cabecera_factura_temp"), QStringLiteral("TerminalActivo")));
+    QCOMPARE(informes.scalar(QStringLiteral("select numero from cabecera_factura_temp")).toInt(), 7);
+    QCOMPARE(QFile::exists(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log"))), false);
+}
+
+void tst_Actualizar::clientComputerWithoutReportsDatabase()
+{
+    TestInstallation inst;
+    QVERIFY(!CrearTablasTemporalesLocales());
+    QFile log(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().startsWith("**Error Nro:  121, Descripcion: "));
+    CerrarVentanaError();
+}
+
+void tst_Actualizar::launcherSeedIsTheUpgradesSeed()
+{
+    // The launcher creates colores the same way: the upgrade then only recolours scheme 4.
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), TestEngine::SQLite);
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    createShippedDatabase(c);
+    c.execute(Catalogue::createStatement(*Catalogue::table(Catalogue::Database::Hosteleria, "colores"), c.dialect()));
+    InsertarEsquemasColor(c);
+    QCOMPARE(c.scalar(QStringLiteral("select color_letra from colores where id_color = ?"), {4}).toString(),
+             QStringLiteral("&HFFFFFF"));
+    ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), kIdentificador});
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from colores")).toInt(), 4);
+    QCOMPARE(c.scalar(QStringLiteral("select color_letra from colores where id_color = ?"), {4}).toString(),
+             QStringLiteral("&H000000"));
+    QCOMPARE(c.scalar(QStringLiteral("select color_bisnieto from colores where id_color = ?"), {4}).toString(),
+             QStringLiteral("&HD7D7D2"));
+}
+
+QTEST_MAIN(tst_Actualizar)
+#include "tst_actualizar.moc"
