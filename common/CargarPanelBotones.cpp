@@ -2,7 +2,9 @@
 
 #include "Entorno.h"
 
-void CargarPanelBotones(ButtonPanel &panel, const QVector<DatosBotonPanel> &registros, bool opcionColor)
+void CargarPanelBotones(ButtonPanel &panel,
+                        const QVector<DatosBotonPanel> &registros,
+                        bool opcionColor)
 {
     panel.LimpiarBotones();
     panel.setColorBotones(0xFFFFFF);

@@ -55,15 +55,27 @@ QWidget *cargar(Form &formu, const QString &nombre, int indice)
 {
     if (QWidget *w = formu.loadElement(nombre, indice))
         return w;
-    throw ErrorPantalla(QStringLiteral("No se puede cargar el elemento %1 de %2").arg(indice).arg(nombre));
+    throw ErrorPantalla(
+        QStringLiteral("No se puede cargar el elemento %1 de %2").arg(indice).arg(nombre));
 }
 
 } // namespace
 
-bool ColocarElemento(Form &formu, const QString &elementos, QWidget *contenedor, bool conEtiqueta, bool conTexto,
-                     int posY, int posX, bool conColor, const QString &color, const QString &etiquetas,
-                     const QString &textoEtiqueta, const QString &rutaImagen, const QString &colorEtiqueta,
-                     const QString &texto, const OpcionesMosaico &opciones)
+bool ColocarElemento(Form &formu,
+                     const QString &elementos,
+                     QWidget *contenedor,
+                     bool conEtiqueta,
+                     bool conTexto,
+                     int posY,
+                     int posX,
+                     bool conColor,
+                     const QString &color,
+                     const QString &etiquetas,
+                     const QString &textoEtiqueta,
+                     const QString &rutaImagen,
+                     const QString &colorEtiqueta,
+                     const QString &texto,
+                     const OpcionesMosaico &opciones)
 {
     ErrorTrap trap;
     bool ignorar = opciones.ignorarFallos;
@@ -126,9 +138,12 @@ bool ColocarElemento(Form &formu, const QString &elementos, QWidget *contenedor,
             trap.clear();
             ignorar = false;
             if (!tile)
-                throw ErrorPantalla(QStringLiteral("No se puede cargar el elemento %1 de %2").arg(n).arg(elementos));
+                throw ErrorPantalla(QStringLiteral("No se puede cargar el elemento %1 de %2")
+                                        .arg(n)
+                                        .arg(elementos));
             if (!ponerImagen(tile, rutaImagen)
-                && !ponerImagen(tile, QDir(Entorno().rutaFotos).filePath(QStringLiteral("defecto.gif"))))
+                && !ponerImagen(tile,
+                                QDir(Entorno().rutaFotos).filePath(QStringLiteral("defecto.gif"))))
                 ponerImagen(tile, QString());
         }
         paso([&] {
@@ -144,8 +159,11 @@ bool ColocarElemento(Form &formu, const QString &elementos, QWidget *contenedor,
                 etiqueta = cargar(formu, etiquetas, n);
                 const QRect t = tile ? Form::twipsGeometry(tile) : QRect();
                 const QRect e = Form::twipsGeometry(etiqueta);
-                Form::setTwipsGeometry(etiqueta, QRect(t.left(), t.top() + t.height() + opciones.separacionEtiqueta,
-                                                       e.width(), e.height()));
+                Form::setTwipsGeometry(etiqueta,
+                                       QRect(t.left(),
+                                             t.top() + t.height() + opciones.separacionEtiqueta,
+                                             e.width(),
+                                             e.height()));
             });
             paso([&] {
                 if (etiqueta && !textoEtiqueta.isEmpty())
@@ -178,29 +196,35 @@ void ContarEntradaFormulario(Form &formu, int empleado)
         const bool empleadoTexto = colEmpleado
                                    && (colEmpleado->type == TableColumn::Type::Text
                                        || colEmpleado->type == TableColumn::Type::Other);
-        const QVariant clave = empleadoTexto ? QVariant(QString::number(empleado)) : QVariant(qlonglong(empleado));
+        const QVariant clave
+            = empleadoTexto ? QVariant(QString::number(empleado)) : QVariant(qlonglong(empleado));
         const TableColumn *colFecha = TableColumns::find(columnas, QStringLiteral("ultimafecha"));
         const QDate hoy = Platform::current().clock().today();
 
-        Recordset rs = c.query(QStringLiteral("Select entradas from entradas1 where formulario = ? and empleado = ?"),
-                               {formu.formName(), clave});
+        Recordset rs = c.query(
+            QStringLiteral("Select entradas from entradas1 where formulario = ? and empleado = ?"),
+            {formu.formName(), clave});
         if (rs.eof()) {
             const QVariant fecha = colFecha && colFecha->type == TableColumn::Type::Date
                                        ? QVariant(hoy)
                                        : QVariant(hoy.toString(QStringLiteral("dd/MM/yyyy")));
-            c.execute(QStringLiteral("Insert into entradas1 (formulario, empleado, entradas, ultimafecha) "
-                                     "values (?, ?, ?, ?)"),
+            c.execute(QStringLiteral(
+                          "Insert into entradas1 (formulario, empleado, entradas, ultimafecha) "
+                          "values (?, ?, ?, ?)"),
                       {formu.formName(), clave, 1, fecha});
         } else if (rs.number(QStringLiteral("entradas")) > 5) {
-            for (const QString &nombre : {QStringLiteral("tmrMovAyuda"), QStringLiteral("tmrMovAyuda2")}) {
+            for (const QString &nombre :
+                 {QStringLiteral("tmrMovAyuda"), QStringLiteral("tmrMovAyuda2")}) {
                 if (QTimer *t = formu.timer(nombre)) {
                     t->stop();
                     t->setProperty("tezEnabled", false);
                 }
             }
         } else {
-            c.execute(QStringLiteral("Update entradas1 set entradas = ? where formulario = ? and empleado = ?"),
-                      {rs.integer(QStringLiteral("entradas")) + 1, formu.formName(), clave});
+            c.execute(
+                QStringLiteral(
+                    "Update entradas1 set entradas = ? where formulario = ? and empleado = ?"),
+                {rs.integer(QStringLiteral("entradas")) + 1, formu.formName(), clave});
         }
     });
     trap.logIfPending(QStringLiteral("**Error Nro:  2"));

@@ -27,10 +27,21 @@ struct OpcionesMosaico
 // call. `color` and `colorEtiqueta` are colour numbers as text (decimal or "&H..."); a
 // picture that cannot be read falls back to "defecto.gif" in the pictures folder, then to
 // none.
-bool ColocarElemento(Form &formu, const QString &elementos, QWidget *contenedor, bool conEtiqueta, bool conTexto,
-                     int posY, int posX, bool conColor, const QString &color, const QString &etiquetas,
-                     const QString &textoEtiqueta, const QString &rutaImagen, const QString &colorEtiqueta,
-                     const QString &texto, const OpcionesMosaico &opciones = OpcionesMosaico::para(Entorno().programa));
+bool ColocarElemento(Form &formu,
+                     const QString &elementos,
+                     QWidget *contenedor,
+                     bool conEtiqueta,
+                     bool conTexto,
+                     int posY,
+                     int posX,
+                     bool conColor,
+                     const QString &color,
+                     const QString &etiquetas,
+                     const QString &textoEtiqueta,
+                     const QString &rutaImagen,
+                     const QString &colorEtiqueta,
+                     const QString &texto,
+                     const OpcionesMosaico &opciones = OpcionesMosaico::para(Entorno().programa));
 
 // Counts the openings of a screen by an employee in `entradas1`; from the seventh opening on
 // it switches off the screen's help animations (timers tmrMovAyuda and tmrMovAyuda2) and the

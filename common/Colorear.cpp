@@ -13,10 +13,20 @@ namespace Colorear {
 
 namespace {
 
-const char *kColumnas[NumeroColores] = {"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto",
-                                        "Color_Boton", "Color_Letra", "Color_TextBox", "Color_Zoom1",
-                                        "Color_Zoom2", "Color_Zoom3", "Color_Zoom4", "Color_barras",
-                                        "Color_Foco", "Color_Resalto"};
+const char *kColumnas[NumeroColores] = {"Color_Padre",
+                                        "Color_Hijo",
+                                        "Color_Nieto",
+                                        "Color_BisNieto",
+                                        "Color_Boton",
+                                        "Color_Letra",
+                                        "Color_TextBox",
+                                        "Color_Zoom1",
+                                        "Color_Zoom2",
+                                        "Color_Zoom3",
+                                        "Color_Zoom4",
+                                        "Color_barras",
+                                        "Color_Foco",
+                                        "Color_Resalto"};
 
 QString columnas()
 {
@@ -45,9 +55,10 @@ QString claveTerminal()
 void GuardarColorTerminal(Connection &base, int id_color)
 {
     const QString clave = claveTerminal();
-    Recordset rs = base.query(QStringLiteral("Select id_color, colorPredefinido from opciones_terminal "
-                                             "where identificador = ?"),
-                              {clave});
+    Recordset rs
+        = base.query(QStringLiteral("Select id_color, colorPredefinido from opciones_terminal "
+                                    "where identificador = ?"),
+                     {clave});
     if (rs.eof() || rs.isNull(QStringLiteral("id_color")))
         return;
     if (rs.integer(QStringLiteral("id_color")) == id_color)
@@ -81,7 +92,8 @@ void pintarRejilla(QTableView *t, qint64 color)
 
 QString ObtenerColor(Connection &base, int id_color)
 {
-    Recordset rs = base.query(QStringLiteral("select %1 from colores where id_color = ?").arg(columnas()), {id_color});
+    Recordset rs = base.query(
+        QStringLiteral("select %1 from colores where id_color = ?").arg(columnas()), {id_color});
     if (rs.eof()) {
         rs = base.query(QStringLiteral("select %1 from colores").arg(columnas()));
         if (rs.eof())
@@ -155,11 +167,29 @@ void Colorear(Form &formu, int Color, Connection &base)
     GuardarColorTerminal(base, Color);
 }
 
-QString ColorZoom1(Connection &base, int Color) { return colorEn(base, Color, Zoom1); }
-QString ColorZoom2(Connection &base, int Color) { return colorEn(base, Color, Zoom2); }
-QString ColorZoom3(Connection &base, int Color) { return colorEn(base, Color, Zoom3); }
-QString ColorZoom4(Connection &base, int Color) { return colorEn(base, Color, Zoom4); }
-QString ColorFoco(Connection &base, int Color) { return colorEn(base, Color, Foco); }
-QString ColorResalto(Connection &base, int Color) { return colorEn(base, Color, Resalto); }
+QString ColorZoom1(Connection &base, int Color)
+{
+    return colorEn(base, Color, Zoom1);
+}
+QString ColorZoom2(Connection &base, int Color)
+{
+    return colorEn(base, Color, Zoom2);
+}
+QString ColorZoom3(Connection &base, int Color)
+{
+    return colorEn(base, Color, Zoom3);
+}
+QString ColorZoom4(Connection &base, int Color)
+{
+    return colorEn(base, Color, Zoom4);
+}
+QString ColorFoco(Connection &base, int Color)
+{
+    return colorEn(base, Color, Foco);
+}
+QString ColorResalto(Connection &base, int Color)
+{
+    return colorEn(base, Color, Resalto);
+}
 
 } // namespace Colorear

@@ -11,7 +11,20 @@ namespace Colorear {
 
 // Positions in the scheme string.
 enum Posicion {
-    Padre, Hijo, Nieto, BisNieto, Boton, Letra, TextBox, Zoom1, Zoom2, Zoom3, Zoom4, Barras, Foco, Resalto,
+    Padre,
+    Hijo,
+    Nieto,
+    BisNieto,
+    Boton,
+    Letra,
+    TextBox,
+    Zoom1,
+    Zoom2,
+    Zoom3,
+    Zoom4,
+    Barras,
+    Foco,
+    Resalto,
     NumeroColores
 };
 

@@ -11,14 +11,16 @@ const char *kCaption = "tezCaption";
 
 ErrorPantalla sinCaption(const QWidget *control)
 {
-    return ErrorPantalla(QStringLiteral("El control '%1' no admite esta propiedad o metodo").arg(control->objectName()));
+    return ErrorPantalla(QStringLiteral("El control '%1' no admite esta propiedad o metodo")
+                             .arg(control->objectName()));
 }
 } // namespace
 
 QString CaptionControl(const Form &formu, const QWidget *control)
 {
     const ControlKind kind = formu.kindOf(control);
-    if (kind == ControlKind::Image || kind == ControlKind::PictureBox || kind == ControlKind::TextBox)
+    if (kind == ControlKind::Image || kind == ControlKind::PictureBox
+        || kind == ControlKind::TextBox)
         throw sinCaption(control);
     if (auto *l = qobject_cast<const QLabel *>(control))
         return l->text();
@@ -40,7 +42,8 @@ QString CaptionControl(const Form &formu, const QWidget *control)
 void PonerCaptionControl(Form &formu, QWidget *control, const QString &caption)
 {
     const ControlKind kind = formu.kindOf(control);
-    if (kind == ControlKind::Image || kind == ControlKind::PictureBox || kind == ControlKind::TextBox)
+    if (kind == ControlKind::Image || kind == ControlKind::PictureBox
+        || kind == ControlKind::TextBox)
         throw sinCaption(control);
     if (auto *l = qobject_cast<QLabel *>(control)) {
         l->setText(caption);
@@ -65,7 +68,8 @@ QWidget *ControlPorNombre(const Form &formu, const QString &nombre, int indice)
 {
     if (QWidget *w = formu.control(nombre, indice))
         return w;
-    throw ErrorPantalla(QStringLiteral("No existe el control '%1' en '%2'").arg(nombre, formu.formName()));
+    throw ErrorPantalla(
+        QStringLiteral("No existe el control '%1' en '%2'").arg(nombre, formu.formName()));
 }
 
 int ProfundidadControl(const Form &formu, const QWidget *control)

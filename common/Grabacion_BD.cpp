@@ -48,13 +48,15 @@ QList<CampoValor> Grabacion_BD::LeerCampos(const QString &Campos_Valores)
         if (igual < 0) {
             // A value that held "|" arrives cut in two: the piece goes back to its value.
             if (out.isEmpty())
-                throw DbError(QStringLiteral("Lista de campos no valida: falta \"=\" en \"%1\".").arg(pieza));
+                throw DbError(
+                    QStringLiteral("Lista de campos no valida: falta \"=\" en \"%1\".").arg(pieza));
             out.last().valor += QLatin1Char(' ') + pieza;
             continue;
         }
         const int segundo = pieza.indexOf(QLatin1Char('='), igual + 1);
-        out.append({pieza.left(igual).trimmed(),
-                    segundo < 0 ? pieza.mid(igual + 1) : pieza.mid(igual + 1, segundo - igual - 1)});
+        out.append(
+            {pieza.left(igual).trimmed(),
+             segundo < 0 ? pieza.mid(igual + 1) : pieza.mid(igual + 1, segundo - igual - 1)});
     }
     if (out.isEmpty())
         throw DbError(QStringLiteral("Lista de campos vacia."));
@@ -87,7 +89,8 @@ namespace {
 
 DbError valorNoValido(const QString &valor, const QString &columna)
 {
-    return DbError(QStringLiteral("El valor \"%1\" no es valido para la columna %2.").arg(valor, columna));
+    return DbError(
+        QStringLiteral("El valor \"%1\" no es valido para la columna %2.").arg(valor, columna));
 }
 
 QVariant numero(const QString &texto)
@@ -96,7 +99,8 @@ QVariant numero(const QString &texto)
     const qlonglong entero = texto.toLongLong(&ok);
     if (ok)
         return entero;
-    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    static const QRegularExpression decimal(
+        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
     if (decimal.match(texto).hasMatch())
         return texto.toDouble();
     return {};
@@ -104,8 +108,14 @@ QVariant numero(const QString &texto)
 
 QDateTime fecha(const QString &texto)
 {
-    static const char *formatos[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy H:mm:ss",
-                                     "d/M/yyyy H:mm", "d/M/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+    static const char *formatos[] = {"dd/MM/yyyy HH:mm:ss",
+                                     "dd/MM/yyyy HH:mm",
+                                     "dd/MM/yyyy",
+                                     "d/M/yyyy H:mm:ss",
+                                     "d/M/yyyy H:mm",
+                                     "d/M/yyyy",
+                                     "yyyy-MM-dd HH:mm:ss",
+                                     "yyyy-MM-ddTHH:mm:ss",
                                      "yyyy-MM-dd"};
     for (const char *f : formatos) {
         const QDateTime dt = QDateTime::fromString(texto, QLatin1String(f));
@@ -171,14 +181,16 @@ QList<TableColumn> Grabacion_BD::columnasDe(Connection &c, const QString &tabla)
     return columnas;
 }
 
-Grabacion_BD::Preparado Grabacion_BD::preparar(const QList<TableColumn> &columnas, const QString &tabla,
+Grabacion_BD::Preparado Grabacion_BD::preparar(const QList<TableColumn> &columnas,
+                                               const QString &tabla,
                                                const QList<CampoValor> &campos)
 {
     Preparado p;
     for (const CampoValor &campo : campos) {
         const TableColumn *col = TableColumns::find(columnas, campo.nombre);
         if (!col)
-            throw DbError(QStringLiteral("No existe la columna %1 en la tabla %2.").arg(campo.nombre, tabla));
+            throw DbError(
+                QStringLiteral("No existe la columna %1 en la tabla %2.").arg(campo.nombre, tabla));
         p.columnas << col->name;
         p.valores << ValorCampo(ClaseDe(col->type), campo.valor, col->name);
     }
@@ -188,10 +200,13 @@ Grabacion_BD::Preparado Grabacion_BD::preparar(const QList<TableColumn> &columna
 void Grabacion_BD::exigirCondicion(const Condicion &condicion)
 {
     if (condicion.vacia())
-        throw DbError(QStringLiteral("Falta la condicion: un cambio de todas las filas se pide expresamente."));
+        throw DbError(QStringLiteral(
+            "Falta la condicion: un cambio de todas las filas se pide expresamente."));
 }
 
-void Grabacion_BD::Insert_BD_Local(Connection &BaseDatos, const QString &Tabla, const QString &Campos_Valores,
+void Grabacion_BD::Insert_BD_Local(Connection &BaseDatos,
+                                   const QString &Tabla,
+                                   const QString &Campos_Valores,
                                    const QString &tienda)
 {
     const QList<CampoValor> campos = LeerCampos(Campos_Valores);
@@ -207,14 +222,20 @@ void Grabacion_BD::Insert_BD_Local(Connection &BaseDatos, const QString &Tabla, 
     QStringList marcas;
     for (int i = 0; i < p.valores.size(); ++i)
         marcas << QStringLiteral("?");
-    BaseDatos.execute(QStringLiteral("Insert into %1 (%2)  values (%3)")
-                          .arg(Tabla, p.columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                      p.valores);
+    BaseDatos.execute(
+        QStringLiteral("Insert into %1 (%2)  values (%3)")
+            .arg(Tabla, p.columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        p.valores);
 }
 
-void Grabacion_BD::Update_BD_Local(Connection &BaseDatos, const QString &Tabla, const QString &Campos_Valores,
-                                   const QString &tienda, const Condicion &condicion, int GeneraIncidencia,
-                                   const QString &CodIncidencia, const QString &DetalleModificacion,
+void Grabacion_BD::Update_BD_Local(Connection &BaseDatos,
+                                   const QString &Tabla,
+                                   const QString &Campos_Valores,
+                                   const QString &tienda,
+                                   const Condicion &condicion,
+                                   int GeneraIncidencia,
+                                   const QString &CodIncidencia,
+                                   const QString &DetalleModificacion,
                                    const QString &textolibreincidencia)
 {
     const QList<CampoValor> campos = LeerCampos(Campos_Valores);
@@ -231,31 +252,44 @@ void Grabacion_BD::Update_BD_Local(Connection &BaseDatos, const QString &Tabla, 
     QStringList asignaciones;
     for (const QString &c : std::as_const(p.columnas))
         asignaciones << c + QStringLiteral("=?");
-    QString sql = QStringLiteral("Update %1 set %2").arg(Tabla, asignaciones.join(QStringLiteral(", ")));
+    QString sql
+        = QStringLiteral("Update %1 set %2").arg(Tabla, asignaciones.join(QStringLiteral(", ")));
     QVariantList valores = p.valores;
     if (!condicion.todas) {
         sql += QStringLiteral(" where ") + condicion.sql;
         valores += condicion.valores;
     }
     if (GeneraIncidencia == -1 && m_opciones.incidencias)
-        GenerarIncidencia(BaseDatos, Tabla, condicion, campos, DetalleModificacion, CodIncidencia,
+        GenerarIncidencia(BaseDatos,
+                          Tabla,
+                          condicion,
+                          campos,
+                          DetalleModificacion,
+                          CodIncidencia,
                           textolibreincidencia);
     BaseDatos.execute(sql, valores);
 }
 
-void Grabacion_BD::Delete_BD_Local(Connection &BaseDatos, const QString &Tabla, const Condicion &condicion)
+void Grabacion_BD::Delete_BD_Local(Connection &BaseDatos,
+                                   const QString &Tabla,
+                                   const Condicion &condicion)
 {
     exigirCondicion(condicion);
     columnasDe(BaseDatos, Tabla);
     if (condicion.todas)
         BaseDatos.execute(QStringLiteral("Delete from %1").arg(Tabla));
     else
-        BaseDatos.execute(QStringLiteral("Delete from %1 where %2").arg(Tabla, condicion.sql), condicion.valores);
+        BaseDatos.execute(QStringLiteral("Delete from %1 where %2").arg(Tabla, condicion.sql),
+                          condicion.valores);
 }
 
-void Grabacion_BD::GenerarIncidencia(Connection &BaseDatos, const QString &Tabla, const Condicion &condicion,
-                                     const QList<CampoValor> &nuevos, const QString &DetalleModificacion,
-                                     const QString &codigoIncidencia, const QString &textolibreincidencia)
+void Grabacion_BD::GenerarIncidencia(Connection &BaseDatos,
+                                     const QString &Tabla,
+                                     const Condicion &condicion,
+                                     const QList<CampoValor> &nuevos,
+                                     const QString &DetalleModificacion,
+                                     const QString &codigoIncidencia,
+                                     const QString &textolibreincidencia)
 {
     // Up to three audited columns: name, value before, value after.
     struct Dato
@@ -270,10 +304,12 @@ void Grabacion_BD::GenerarIncidencia(Connection &BaseDatos, const QString &Tabla
         for (const QString &n : nombres.mid(0, 3)) {
             const TableColumn *col = TableColumns::find(columnas, n.trimmed());
             if (!col)
-                throw DbError(QStringLiteral("No existe la columna %1 en la tabla %2.").arg(n, Tabla));
+                throw DbError(
+                    QStringLiteral("No existe la columna %1 en la tabla %2.").arg(n, Tabla));
             reales << col->name;
         }
-        QString sql = QStringLiteral("Select %1 from %2").arg(reales.join(QStringLiteral(", ")), Tabla);
+        QString sql
+            = QStringLiteral("Select %1 from %2").arg(reales.join(QStringLiteral(", ")), Tabla);
         if (!condicion.todas)
             sql += QStringLiteral(" where ") + condicion.sql;
         Recordset rs = BaseDatos.query(sql, condicion.todas ? QVariantList() : condicion.valores);
@@ -298,7 +334,8 @@ void Grabacion_BD::GenerarIncidencia(Connection &BaseDatos, const QString &Tabla
     auto poner = [&](const QString &columna, const QString &texto) {
         const TableColumn *col = TableColumns::find(columnas, columna);
         if (!col)
-            throw DbError(QStringLiteral("No existe la columna %1 en la tabla Incidencias.").arg(columna));
+            throw DbError(
+                QStringLiteral("No existe la columna %1 en la tabla Incidencias.").arg(columna));
         nombresFila << col->name;
         valores << ValorCampo(ClaseDe(col->type), texto, col->name);
     };
@@ -318,7 +355,8 @@ void Grabacion_BD::GenerarIncidencia(Connection &BaseDatos, const QString &Tabla
     QStringList marcas;
     for (int i = 0; i < valores.size(); ++i)
         marcas << QStringLiteral("?");
-    BaseDatos.execute(QStringLiteral("Insert into Incidencias (%1) values (%2)")
-                          .arg(nombresFila.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                      valores);
+    BaseDatos.execute(
+        QStringLiteral("Insert into Incidencias (%1) values (%2)")
+            .arg(nombresFila.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        valores);
 }

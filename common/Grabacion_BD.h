@@ -53,21 +53,32 @@ public:
 
     explicit Grabacion_BD(OpcionesGrabacion opciones = OpcionesGrabacion::para(Entorno().programa));
 
-    void Insert_BD_Local(Connection &BaseDatos, const QString &Tabla, const QString &Campos_Valores,
+    void Insert_BD_Local(Connection &BaseDatos,
+                         const QString &Tabla,
+                         const QString &Campos_Valores,
                          const QString &tienda = {});
     // GeneraIncidencia -1 writes the audit row first (Principal's build only).
-    void Update_BD_Local(Connection &BaseDatos, const QString &Tabla, const QString &Campos_Valores,
-                         const QString &tienda, const Condicion &condicion, int GeneraIncidencia = 0,
-                         const QString &CodIncidencia = {}, const QString &DetalleModificacion = {},
+    void Update_BD_Local(Connection &BaseDatos,
+                         const QString &Tabla,
+                         const QString &Campos_Valores,
+                         const QString &tienda,
+                         const Condicion &condicion,
+                         int GeneraIncidencia = 0,
+                         const QString &CodIncidencia = {},
+                         const QString &DetalleModificacion = {},
                          const QString &textolibreincidencia = {});
     void Delete_BD_Local(Connection &BaseDatos, const QString &Tabla, const Condicion &condicion);
 
     // Inserts one row into Incidencias for a change of up to three audited columns (named in
     // DetalleModificacion, "|"-separated), only when one of them changes; with no audited
     // column the row is always written.
-    void GenerarIncidencia(Connection &BaseDatos, const QString &Tabla, const Condicion &condicion,
-                           const QList<CampoValor> &nuevos, const QString &DetalleModificacion,
-                           const QString &codigoIncidencia, const QString &textolibreincidencia);
+    void GenerarIncidencia(Connection &BaseDatos,
+                           const QString &Tabla,
+                           const Condicion &condicion,
+                           const QList<CampoValor> &nuevos,
+                           const QString &DetalleModificacion,
+                           const QString &codigoIncidencia,
+                           const QString &textolibreincidencia);
 
     // Reads a field list. Throws DbError for an empty list or a first element without "=".
     static QList<CampoValor> LeerCampos(const QString &Campos_Valores);
@@ -83,7 +94,8 @@ private:
         QVariantList valores;
     };
     static QList<TableColumn> columnasDe(Connection &c, const QString &tabla);
-    static Preparado preparar(const QList<TableColumn> &columnas, const QString &tabla,
+    static Preparado preparar(const QList<TableColumn> &columnas,
+                              const QString &tabla,
                               const QList<CampoValor> &campos);
     static void exigirCondicion(const Condicion &condicion);
 

@@ -16,22 +16,30 @@ double ProporcionAlto = 0;
 ReglasEscalado ReglasEscalado::para(Programa programa)
 {
     ReglasEscalado r;
-    const QStringList etiquetasMosaico = {"lblFamiliaImagen", "lblPrimerosImagen", "lblSegundosImagen",
-                                          "lblOtrosImagen",   "lblProductoImagen", "lblSalonImagen"};
+    const QStringList etiquetasMosaico = {"lblFamiliaImagen",
+                                          "lblPrimerosImagen",
+                                          "lblSegundosImagen",
+                                          "lblOtrosImagen",
+                                          "lblProductoImagen",
+                                          "lblSalonImagen"};
     if (programa == Programa::Stock) {
         r.formasSinEscalar = {QStringLiteral("frmAviso")};
-        r.controlesSinRedimensionar = etiquetasMosaico + QStringList{QStringLiteral("lblMesaImagen")};
+        r.controlesSinRedimensionar
+            = etiquetasMosaico + QStringList{QStringLiteral("lblMesaImagen")};
         r.rejillas = {QStringLiteral("grid_ListaPrecios"), QStringLiteral("Grid")};
         r.calendarios = true;
         r.colorDelMenu = true;
         r.ignorarFallos = false;
         return r;
     }
-    r.formasProporcionadas = {QStringLiteral("frmClave1024"), QStringLiteral("ComisionEmpleado"),
-                              QStringLiteral("frmCondiciones"), QStringLiteral("frmAsistencia"),
+    r.formasProporcionadas = {QStringLiteral("frmClave1024"),
+                              QStringLiteral("ComisionEmpleado"),
+                              QStringLiteral("frmCondiciones"),
+                              QStringLiteral("frmAsistencia"),
                               QStringLiteral("frmEncuesta")};
     r.controlesSinRedimensionar = etiquetasMosaico
-                                  + QStringList{QStringLiteral("Image17"), QStringLiteral("Image3"),
+                                  + QStringList{QStringLiteral("Image17"),
+                                                QStringLiteral("Image3"),
                                                 QStringLiteral("lbl_Impresora")};
     r.rejillas = {QStringLiteral("grid_ListaPrecios")};
     r.formaBuscar = true;
@@ -66,7 +74,8 @@ void pasoFuente(const Form &formu, QWidget *w, double f, const ReglasEscalado &r
         encoge = true;
         break;
     case ControlKind::Custom:
-        encoge = qobject_cast<QTableView *>(w) || (reglas.calendarios && qobject_cast<QCalendarWidget *>(w));
+        encoge = qobject_cast<QTableView *>(w)
+                 || (reglas.calendarios && qobject_cast<QCalendarWidget *>(w));
         break;
     default:
         break;
@@ -81,17 +90,21 @@ void pasoFuente(const Form &formu, QWidget *w, double f, const ReglasEscalado &r
     w->setFont(font);
 }
 
-void escalarControl(const Form &formu, QWidget *w, double pw, double pa, double f, const ReglasEscalado &reglas)
+void escalarControl(
+    const Form &formu, QWidget *w, double pw, double pa, double f, const ReglasEscalado &reglas)
 {
     const QString nombre = w->objectName();
     const ControlKind kind = formu.kindOf(w);
     QRect t = Form::twipsGeometry(w);
     if (kind == ControlKind::Line) {
         // Both ends move by the ratios.
-        Form::setTwipsGeometry(w, QRect(por(t.left(), pw), por(t.top(), pa), por(t.width(), pw), por(t.height(), pa)));
-    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar") && nombre == QLatin1String("shape1")) {
+        Form::setTwipsGeometry(
+            w, QRect(por(t.left(), pw), por(t.top(), pa), por(t.width(), pw), por(t.height(), pa)));
+    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar")
+               && nombre == QLatin1String("shape1")) {
         Form::setTwipsGeometry(w, QRect(t.left(), t.top(), t.width(), por(t.height(), pa)));
-    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar") && nombre == QLatin1String("shape2")) {
+    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar")
+               && nombre == QLatin1String("shape2")) {
         // Only its font.
     } else {
         if (kind != ControlKind::ComboBox && !reglas.controlesSinRedimensionar.contains(nombre)) {

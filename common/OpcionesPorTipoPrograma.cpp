@@ -1,8 +1,8 @@
 #include "OpcionesPorTipoPrograma.h"
 
 #include "Conexion.h"
-#include "DbError.h"
 #include "Controles.h"
+#include "DbError.h"
 #include "ErrorTrap.h"
 #include "Form.h"
 
@@ -34,10 +34,32 @@ void OpcionesPorTipoPrograma(Form &formu, const QString &tipoPrograma)
 
 bool SistemaArchivosDeRed(const QByteArray &tipo)
 {
-    static const QList<QByteArray> red = {"nfs", "nfs4", "cifs", "smb", "smbfs", "smb2", "smb3", "ncpfs", "afs",
-                                          "9p", "ceph", "glusterfs", "lustre", "gfs", "gfs2", "ocfs2", "coda",
-                                          "davfs", "sshfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs",
-                                          "fuse.gvfsd-fuse", "fuse.glusterfs", "fuse.davfs", "fuse.curlftpfs"};
+    static const QList<QByteArray> red = {"nfs",
+                                          "nfs4",
+                                          "cifs",
+                                          "smb",
+                                          "smbfs",
+                                          "smb2",
+                                          "smb3",
+                                          "ncpfs",
+                                          "afs",
+                                          "9p",
+                                          "ceph",
+                                          "glusterfs",
+                                          "lustre",
+                                          "gfs",
+                                          "gfs2",
+                                          "ocfs2",
+                                          "coda",
+                                          "davfs",
+                                          "sshfs",
+                                          "fuse.sshfs",
+                                          "fuse.rclone",
+                                          "fuse.s3fs",
+                                          "fuse.gvfsd-fuse",
+                                          "fuse.glusterfs",
+                                          "fuse.davfs",
+                                          "fuse.curlftpfs"};
     return red.contains(tipo.toLower());
 }
 

@@ -47,17 +47,19 @@ QSet<QString> &yaAvisados()
 
 void Permisos::AplicarRestricciones(Connection &base, Form &formu, long Usuario)
 {
-    Recordset rs = base.query(QStringLiteral("Select boton, boton_auxiliar from atributos,empleadosatributos "
-                                             "where empleadosatributos.codEmpleado = ? and atributos.form = ? "
-                                             "and atributos.codigo = empleadosatributos.codatributo"),
-                              {qlonglong(Usuario), formu.formName()});
+    Recordset rs = base.query(
+        QStringLiteral("Select boton, boton_auxiliar from atributos,empleadosatributos "
+                       "where empleadosatributos.codEmpleado = ? and atributos.form = ? "
+                       "and atributos.codigo = empleadosatributos.codatributo"),
+        {qlonglong(Usuario), formu.formName()});
     restaurar(formu);
     QStringList faltan;
     auto buscar = [&](const QString &nombre) -> QWidget * {
         QWidget *w = formu.control(nombre);
         if (!w) {
-            const QString clave = base.databaseName() + QLatin1Char('|') + formu.formName().toLower()
-                                  + QLatin1Char('.') + nombre.toLower();
+            const QString clave = base.databaseName() + QLatin1Char('|')
+                                  + formu.formName().toLower() + QLatin1Char('.')
+                                  + nombre.toLower();
             if (!yaAvisados().contains(clave)) {
                 yaAvisados().insert(clave);
                 faltan << nombre;
@@ -75,5 +77,6 @@ void Permisos::AplicarRestricciones(Connection &base, Form &formu, long Usuario)
     }
     if (!faltan.isEmpty())
         GrabarError(QStringLiteral("AplicarRestricciones"),
-                    QStringLiteral("No existe el control %1 en %2").arg(faltan.join(QStringLiteral(", ")), formu.formName()));
+                    QStringLiteral("No existe el control %1 en %2")
+                        .arg(faltan.join(QStringLiteral(", ")), formu.formName()));
 }

@@ -38,8 +38,11 @@ QIcon arrowIcon(bool left)
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(mode == QIcon::Normal ? QColor(40, 40, 40) : QColor(190, 190, 190), 6, Qt::SolidLine,
-                      Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(mode == QIcon::Normal ? QColor(40, 40, 40) : QColor(190, 190, 190),
+                      6,
+                      Qt::SolidLine,
+                      Qt::RoundCap,
+                      Qt::RoundJoin));
         const double x0 = left ? 20 : 8, x1 = left ? 8 : 20;
         p.drawPolyline(QPolygonF({QPointF(x0, 6), QPointF(x1, 20), QPointF(x0, 34)}));
         p.end();
@@ -93,7 +96,9 @@ protected:
         if (!picture.isNull()) {
             const QRectF inner = top.adjusted(4, 4, -4, -4);
             const QSizeF s = QSizeF(picture.size()).scaled(inner.size(), Qt::KeepAspectRatio);
-            const QRectF target(inner.center().x() - s.width() / 2, inner.center().y() - s.height() / 2, s.width(),
+            const QRectF target(inner.center().x() - s.width() / 2,
+                                inner.center().y() - s.height() / 2,
+                                s.width(),
                                 s.height());
             p.drawPixmap(target, picture, picture.rect());
         } else if (!number.isEmpty()) {
@@ -106,7 +111,8 @@ protected:
         p.fillRect(label, labelBackground);
         p.setFont(labelFont);
         p.setPen(labelBackground.lightness() < 110 ? Qt::white : Qt::black);
-        const QString shown = QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, int(label.width()) * 2 - 8);
+        const QString shown = QFontMetrics(labelFont).elidedText(
+            text(), Qt::ElideRight, int(label.width()) * 2 - 8);
         p.drawText(label.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, shown);
         if (isDown() || hasFocus()) {
             QPainterPath cell;
@@ -153,14 +159,17 @@ ButtonPanel::ButtonPanel(QWidget *parent)
     m_right = arrow(Qt::RightArrow, "flechaDerecha");
     connect(m_left, &QToolButton::clicked, this, [this] { scrollBy(-1); });
     connect(m_right, &QToolButton::clicked, this, [this] { scrollBy(1); });
-    connect(m_area->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ButtonPanel::updateArrows);
-    connect(m_area->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ButtonPanel::updateArrows);
+    connect(
+        m_area->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ButtonPanel::updateArrows);
+    connect(
+        m_area->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ButtonPanel::updateArrows);
 
     m_scrollAnimation = new QVariantAnimation(this);
     m_scrollAnimation->setDuration(220);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { m_area->horizontalScrollBar()->setValue(v.toInt()); });
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_area->horizontalScrollBar()->setValue(v.toInt());
+    });
     PrepararPanel();
 }
 
@@ -319,7 +328,9 @@ void ButtonPanel::updateArrows()
 void ButtonPanel::scrollBy(int direction)
 {
     QScrollBar *bar = m_area->horizontalScrollBar();
-    const int step = m_buttons.isEmpty() ? 0 : m_buttons.first()->width() + px(m_layout.margen_entre_botones * scale());
+    const int step = m_buttons.isEmpty()
+                         ? 0
+                         : m_buttons.first()->width() + px(m_layout.margen_entre_botones * scale());
     // A page at a time, whole buttons.
     const int page = std::max(step, step > 0 ? (m_area->width() / step) * step : 0);
     const int target = std::clamp(bar->value() + direction * page, bar->minimum(), bar->maximum());

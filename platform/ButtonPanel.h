@@ -15,11 +15,11 @@ class QVariantAnimation;
 // with a code; the other fields are shown as the panel sees fit.
 struct DatosBotonPanel
 {
-    QString Numero;      // a number shown on a button without picture
-    QString Color;       // colour number as text, used when the colour option is on
-    QString Imagen;      // picture file
-    QString Caption;     // shown under the button
-    QString Codigo;      // handed back when the button is pressed
+    QString Numero;  // a number shown on a button without picture
+    QString Color;   // colour number as text, used when the colour option is on
+    QString Imagen;  // picture file
+    QString Caption; // shown under the button
+    QString Codigo;  // handed back when the button is pressed
     double Tipo = 0;
     double Valor = 0;
     QString ImagenSuelo; // carried for the screen, not shown

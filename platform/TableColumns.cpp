@@ -27,9 +27,22 @@ TableColumn::Type typeOf(const QString &declaredType)
     if (t.isEmpty())
         return T::Other;
 
-    static const QStringList integers = {"integer", "int", "int2", "int4", "int8", "smallint", "bigint",
-                                         "tinyint", "byte", "long", "short", "counter", "serial",
-                                         "bigserial", "smallserial", "autoincrement"};
+    static const QStringList integers = {"integer",
+                                         "int",
+                                         "int2",
+                                         "int4",
+                                         "int8",
+                                         "smallint",
+                                         "bigint",
+                                         "tinyint",
+                                         "byte",
+                                         "long",
+                                         "short",
+                                         "counter",
+                                         "serial",
+                                         "bigserial",
+                                         "smallserial",
+                                         "autoincrement"};
     if (integers.contains(t))
         return T::Integer;
     if (t == QLatin1String("bit") || t == QLatin1String("bool") || t == QLatin1String("boolean")
@@ -37,19 +50,22 @@ TableColumn::Type typeOf(const QString &declaredType)
         return T::Boolean;
     if (t == QLatin1String("single") || t == QLatin1String("float4"))
         return T::Single;
-    if (t == QLatin1String("real") || t == QLatin1String("double") || t == QLatin1String("double precision")
-        || t == QLatin1String("float") || t == QLatin1String("float8"))
+    if (t == QLatin1String("real") || t == QLatin1String("double")
+        || t == QLatin1String("double precision") || t == QLatin1String("float")
+        || t == QLatin1String("float8"))
         return T::Double;
     if (t == QLatin1String("numeric") || t == QLatin1String("decimal"))
         return T::Decimal;
     if (t == QLatin1String("currency") || t == QLatin1String("money"))
         return T::Currency;
-    if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("text")) || t == QLatin1String("memo")
-        || t == QLatin1String("clob") || t == QLatin1String("string") || t == QLatin1String("longtext"))
+    if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("text"))
+        || t == QLatin1String("memo") || t == QLatin1String("clob") || t == QLatin1String("string")
+        || t == QLatin1String("longtext"))
         return T::Text;
     if (t.startsWith(QLatin1String("date")) || t.startsWith(QLatin1String("time")))
         return T::Date;
-    if (t == QLatin1String("blob") || t == QLatin1String("bytea") || t.contains(QLatin1String("binary")))
+    if (t == QLatin1String("blob") || t == QLatin1String("bytea")
+        || t.contains(QLatin1String("binary")))
         return T::Binary;
     return T::Other;
 }
@@ -97,19 +113,23 @@ QList<TableColumn> read(Connection &c, const QString &table)
         return out;
     switch (c.dialect().engine()) {
     case Dialect::Engine::SQLite: {
-        Recordset rs = c.query(QStringLiteral("select name, type from pragma_table_info(?)"), {table});
+        Recordset rs
+            = c.query(QStringLiteral("select name, type from pragma_table_info(?)"), {table});
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            out.append({rs.text(QStringLiteral("name")), rs.text(QStringLiteral("type")),
+            out.append({rs.text(QStringLiteral("name")),
+                        rs.text(QStringLiteral("type")),
                         typeOf(rs.text(QStringLiteral("type")))});
         break;
     }
     case Dialect::Engine::PostgreSQL: {
-        Recordset rs = c.query(QStringLiteral("select column_name, udt_name from information_schema.columns "
-                                              "where table_schema = current_schema() and lower(table_name) = "
-                                              "lower(?) order by ordinal_position"),
-                               {table});
+        Recordset rs = c.query(
+            QStringLiteral("select column_name, udt_name from information_schema.columns "
+                           "where table_schema = current_schema() and lower(table_name) = "
+                           "lower(?) order by ordinal_position"),
+            {table});
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            out.append({rs.text(QStringLiteral("column_name")), rs.text(QStringLiteral("udt_name")),
+            out.append({rs.text(QStringLiteral("column_name")),
+                        rs.text(QStringLiteral("udt_name")),
                         typeOf(rs.text(QStringLiteral("udt_name")))});
         break;
     }

@@ -15,7 +15,7 @@ struct TableColumn
         Double,
         Decimal, // an exact number (numeric, decimal)
         Currency,
-        Text,    // text(n), memo
+        Text, // text(n), memo
         Date,
         Binary,
         Other,
