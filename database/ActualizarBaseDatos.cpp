@@ -441,6 +441,32 @@ void Actualizador::s112FacturaEcuador()
     m_p.tabla("S112", "FacturaEcuador", m_p.columnasCreadas("FacturaEcuador"));
 }
 
+// The numeric value at the start of a text, as product codes are ordered: blanks are skipped,
+// reading stops at the first character that does not belong to a number, and a text without a
+// number gives 0.
+double ValorNumerico(const QString &texto)
+{
+    QString numero;
+    bool punto = false;
+    for (const QChar ch : texto) {
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+            continue;
+        if ((ch == QLatin1Char('-') || ch == QLatin1Char('+')) && numero.isEmpty()) {
+            numero += ch;
+        } else if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            numero += ch;
+        } else if (ch == QLatin1Char('.') && !punto) {
+            punto = true;
+            numero += ch;
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = numero.toDouble(&ok);
+    return ok ? v : 0;
+}
+
 } // namespace
 
 ResultadoActualizacion ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
@@ -469,29 +495,6 @@ void CopiarHechoEnProductos(Connection &conexion)
         conexion.execute(QStringLiteral("update productos set hechoen = ? where seccion = ?"),
                          {qlonglong(std::llround(valor)), codigo});
     }
-}
-
-double ValorNumerico(const QString &texto)
-{
-    QString numero;
-    bool punto = false;
-    for (const QChar ch : texto) {
-        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
-            continue;
-        if ((ch == QLatin1Char('-') || ch == QLatin1Char('+')) && numero.isEmpty()) {
-            numero += ch;
-        } else if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
-            numero += ch;
-        } else if (ch == QLatin1Char('.') && !punto) {
-            punto = true;
-            numero += ch;
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    const double v = numero.toDouble(&ok);
-    return ok ? v : 0;
 }
 
 qint64 SiguienteCodigoProducto(Connection &conexion)

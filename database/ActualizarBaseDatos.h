@@ -40,8 +40,3 @@ void CopiarHechoEnProductos(Connection &conexion);
 // 1 when there is no product. A code is read as its leading number (blanks ignored); a code
 // that holds no number counts as 0.
 qint64 SiguienteCodigoProducto(Connection &conexion);
-
-// The numeric value at the start of a text, as the product codes are ordered: blanks are
-// skipped, reading stops at the first character that does not belong to a number, and a text
-// without a number gives 0.
-double ValorNumerico(const QString &texto);
