@@ -435,10 +435,16 @@ void Form::centreOnScreen()
 
 Form *Form::currentForm() const
 {
-    if (auto *active = qobject_cast<Form *>(QApplication::activeWindow()); active && active != this)
+    // A modal form that is up is where the user is; else the active window.
+    if (auto *modal = qobject_cast<Form *>(QApplication::activeModalWidget());
+        modal && modal != this && modal->isVisible())
+        return modal;
+    if (auto *active = qobject_cast<Form *>(QApplication::activeWindow());
+        active && active != this && active->isVisible())
         return active;
     if (parentWidget())
-        if (auto *owner = qobject_cast<Form *>(parentWidget()->window()); owner && owner != this)
+        if (auto *owner = qobject_cast<Form *>(parentWidget()->window());
+            owner && owner != this && owner->isVisible())
             return owner;
     const auto &forms = shownForms();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it)

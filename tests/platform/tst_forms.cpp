@@ -1,0 +1,322 @@
+#include "Dialogs.h"
+#include "Form.h"
+#include "OnScreenKeyboard.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A screen that counts its hooks and keeps a form-level value.
+class Probe : public Form
+{
+public:
+    explicit Probe(const QString &name, QWidget *parent = nullptr)
+        : Form(parent)
+    {
+        FormSpec spec;
+        spec.name = name;
+        spec.caption = name;
+        spec.width = 6000;
+        spec.height = 4000;
+        build(spec,
+              {
+                  {.name = QStringLiteral("imgMesa"), .kind = ControlKind::CommandButton,
+                   .caption = QStringLiteral("Mesa"), .left = 300, .top = 450, .width = 900, .height = 600,
+                   .index = 0},
+                  {.name = QStringLiteral("lblMesa"), .kind = ControlKind::Label, .caption = QStringLiteral("1"),
+                   .left = 300, .top = 1100, .width = 900, .height = 240, .index = 0},
+              });
+    }
+    int loads = 0;
+    int activates = 0;
+    int unloads = 0;
+    int memo = 0; // a form-level value
+
+protected:
+    void Form_Load() override { ++loads; }
+    void Form_Activate() override { ++activates; }
+    void Form_Unload(bool &) override { ++unloads; }
+};
+
+// Closes the modal form on top as soon as the event loop runs.
+void closeTopModalSoon()
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget *top = QApplication::activeModalWidget())
+            top->close();
+    });
+}
+
+void showAndFocus(QWidget &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+QPushButton *key(Form &f, int code)
+{
+    return f.ctl<QPushButton>(QStringLiteral("bt_letra"), code);
+}
+
+} // namespace
+
+class tst_Forms : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void controlArrayElementsComeAndGo();
+    void activateAfterAModalFormButNotAfterAMessageBox();
+    void formKeepsItsValuesAcrossUnload();
+    void keyboardTypesIntoTheLastBox();
+    void keyboardVariantsOfTheScreens();
+    void keyboardLayouts();
+};
+
+void tst_Forms::controlArrayElementsComeAndGo()
+{
+    TestInstallation inst;
+    Probe f(QStringLiteral("frmMesas"));
+    auto *first = f.ctl<QPushButton>(QStringLiteral("imgMesa"), 0);
+    QCOMPARE(f.ubound(QStringLiteral("imgMesa")), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        first->setText(QStringLiteral("Ronda %1").arg(round));
+        Form::setTwipsGeometry(first, QRect(600, 450 + round * 100, 900, 600));
+        for (int i = 1; i <= 5; ++i) {
+            QWidget *w = f.loadElement(QStringLiteral("imgMesa"), i);
+            QVERIFY(w);
+            QVERIFY(f.loadElement(QStringLiteral("lblMesa"), i));
+            QVERIFY(w->isHidden());
+            QCOMPARE(Form::indexOf(w), i);
+            QCOMPARE(Form::twipsGeometry(w), Form::twipsGeometry(first));
+            QCOMPARE(qobject_cast<QPushButton *>(w)->text(), first->text());
+        }
+        QVERIFY(!f.loadElement(QStringLiteral("imgMesa"), 3)); // already there
+        QCOMPARE(f.elementIndices(QStringLiteral("imgMesa")), (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(f.ubound(QStringLiteral("IMGMESA")), 5);
+
+        for (int i = f.ubound(QStringLiteral("imgMesa")); i >= 1; --i) {
+            QVERIFY(f.unloadElement(QStringLiteral("imgMesa"), i));
+            QVERIFY(f.unloadElement(QStringLiteral("lblMesa"), i));
+        }
+        QVERIFY(!f.unloadElement(QStringLiteral("imgMesa"), 0));
+        QVERIFY(!f.unloadElement(QStringLiteral("imgMesa"), 1));
+        QCOMPARE(f.ubound(QStringLiteral("imgMesa")), 0);
+        QCOMPARE(f.ubound(QStringLiteral("lblMesa")), 0);
+        QVERIFY(!f.control(QStringLiteral("imgMesa"), 1));
+    }
+    QVERIFY(!f.loadElement(QStringLiteral("noExiste"), 1));
+}
+
+void tst_Forms::activateAfterAModalFormButNotAfterAMessageBox()
+{
+    TestInstallation inst;
+    Probe menu(QStringLiteral("frmMenu"));
+    menu.showModeless();
+    QCOMPARE(menu.activates, 1);
+
+    // A modal screen made without a parent, as most are.
+    Probe child(QStringLiteral("frmHijo"));
+    closeTopModalSoon();
+    child.showModal();
+    QCOMPARE(child.unloads, 1);
+    QCOMPARE(menu.activates, 2);
+
+    // Nested: each closing form hands Activate back to the one below it only.
+    Probe second(QStringLiteral("frmSegundo"), &menu);
+    Probe third(QStringLiteral("frmTercero"));
+    int secondAfterThird = 0;
+    int menuAfterThird = 0;
+    QTimer::singleShot(0, [&] {
+        closeTopModalSoon();
+        third.showModal();
+        secondAfterThird = second.activates;
+        menuAfterThird = menu.activates;
+        second.unload();
+    });
+    second.showModal();
+    QCOMPARE(secondAfterThird, 2);
+    QCOMPARE(menuAfterThird, 2);
+    QCOMPARE(menu.activates, 3);
+    QCOMPARE(third.activates, 1);
+
+    // A real message box over the menu causes no Activate.
+    QtDialogs boxes;
+    closeTopModalSoon();
+    boxes.message(QStringLiteral("Aviso"), {}, Dialogs::Icon::Information, &menu);
+    closeTopModalSoon();
+    boxes.question(QStringLiteral("¿Seguro?"), {}, &menu);
+    QTest::qWait(50);
+    QCOMPARE(menu.activates, 3);
+    menu.unload();
+}
+
+void tst_Forms::formKeepsItsValuesAcrossUnload()
+{
+    TestInstallation inst;
+    Probe f(QStringLiteral("frmDatos"));
+    f.load();
+    f.memo = 42;
+    QVERIFY(f.loadElement(QStringLiteral("imgMesa"), 1));
+    QVERIFY(f.unload());
+    QVERIFY(!f.isLoaded());
+    QCOMPARE(f.unloads, 1);
+
+    closeTopModalSoon();
+    f.showModal();
+    QCOMPARE(f.loads, 2);
+    QCOMPARE(f.unloads, 2);
+    QCOMPARE(f.memo, 42);
+    QVERIFY(f.control(QStringLiteral("imgMesa"), 1)); // the object, its controls and values stay
+}
+
+void tst_Forms::keyboardTypesIntoTheLastBox()
+{
+    TestInstallation inst;
+    Form f;
+    FormSpec spec;
+    spec.name = QStringLiteral("frmClave1024");
+    spec.width = 15060;
+    spec.height = 8790;
+    QVector<ControlSpec> layout{
+        {.name = QStringLiteral("txtUsuario"), .kind = ControlKind::TextBox, .left = 3000, .top = 2000,
+         .width = 4000, .height = 500},
+        {.name = QStringLiteral("txtClave"), .kind = ControlKind::TextBox, .left = 3000, .top = 2700,
+         .width = 4000, .height = 500},
+        {.name = QStringLiteral("fr_teclas"), .kind = ControlKind::Frame, .left = 0, .top = 5900, .width = 15060,
+         .height = 2800, .flags = ControlFlag::NoBorder},
+    };
+    layout += OnScreenKeyboard::fullLayout(QStringLiteral("fr_teclas"), QRect(60, 60, 14900, 2650));
+    f.build(spec, layout);
+    OnScreenKeyboard keyboard(&f);
+    QSignalSpy enter(&keyboard, &OnScreenKeyboard::enterPressed);
+    auto *usuario = f.ctl<QLineEdit>(QStringLiteral("txtUsuario"));
+    auto *clave = f.ctl<QLineEdit>(QStringLiteral("txtClave"));
+    key(f, 'H')->click(); // no box has had the focus yet
+    QCOMPARE(usuario->text(), QString());
+    f.showModeless();
+    showAndFocus(f);
+
+    clave->setFocus();
+    QTRY_COMPARE(keyboard.lastBox(), clave);
+    usuario->setFocus();
+    QTRY_COMPARE(keyboard.lastBox(), usuario);
+    for (const int code : {int('H'), int('O'), int('L'), int('A'), 209, 32, int('1'), 8})
+        QTest::mouseClick(key(f, code), Qt::LeftButton);
+    QCOMPARE(usuario->text(), QString::fromUtf8("HOLAÑ "));
+    usuario->setCursorPosition(0); // keys append at the end wherever the caret stands
+    key(f, '@')->click();
+    QCOMPARE(usuario->text(), QString::fromUtf8("HOLAÑ @"));
+    QCOMPARE(QApplication::focusWidget(), usuario); // keys never take the focus
+
+    clave->setFocus();
+    QTRY_COMPARE(keyboard.lastBox(), clave);
+    key(f, '7')->click();
+    key(f, ',')->click();
+    key(f, OnScreenKeyboard::Enter)->click();
+    QCOMPARE(clave->text(), QStringLiteral("7,"));
+    QCOMPARE(usuario->text(), QString::fromUtf8("HOLAÑ @"));
+    QCOMPARE(enter.size(), 1);
+    QCOMPARE(enter.first().first().value<QWidget *>(), clave);
+
+    // The last box keeps taking the keys when the focus goes elsewhere than a box.
+    f.ctl<QWidget>(QStringLiteral("fr_teclas"))->setFocus();
+    key(f, 8)->click();
+    key(f, 8)->click();
+    key(f, 8)->click(); // erasing an empty box does nothing
+    QCOMPARE(clave->text(), QString());
+
+    clave->setReadOnly(true);
+    key(f, '5')->click();
+    QCOMPARE(clave->text(), QString());
+    f.unload();
+}
+
+void tst_Forms::keyboardVariantsOfTheScreens()
+{
+    TestInstallation inst;
+    Form f;
+    FormSpec spec;
+    spec.name = QStringLiteral("frmControlUsuarios");
+    QVector<ControlSpec> layout{
+        {.name = QStringLiteral("txtOtro"), .kind = ControlKind::TextBox, .left = 300, .top = 1000,
+         .width = 3000, .height = 500},
+        {.name = QStringLiteral("txtClave1"), .kind = ControlKind::TextBox, .left = 300, .top = 300,
+         .width = 3000, .height = 500},
+    };
+    layout += OnScreenKeyboard::numericLayout({}, QRect(300, 2000, 5475, 2655));
+    f.build(spec, layout);
+    auto *clave = f.ctl<QLineEdit>(QStringLiteral("txtClave1"));
+    auto *otro = f.ctl<QLineEdit>(QStringLiteral("txtOtro"));
+    clave->setMaxLength(8);
+
+    OnScreenKeyboard keyboard(&f);
+    keyboard.setTargets({clave});
+    keyboard.setReplaceSelection(true);
+    f.showModeless();
+    showAndFocus(f);
+    otro->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), otro);
+    QCOMPARE(keyboard.lastBox(), nullptr); // not a box of this keyboard
+    key(f, '1')->click();
+    QCOMPARE(otro->text(), QString());
+
+    clave->setFocus();
+    QTRY_COMPARE(keyboard.lastBox(), clave);
+    for (const int code : {'1', '2', '3', '4', '5', '6', '7', '8', '9'})
+        key(f, code)->click();
+    QCOMPARE(clave->text(), QStringLiteral("12345678")); // the box's limit cuts the rest
+    clave->selectAll();
+    key(f, '0')->click(); // a key replaces a whole selection
+    QCOMPARE(clave->text(), QStringLiteral("0"));
+
+    // A box with a filter of its own: only what the filter lets through is typed.
+    keyboard.setKeyFilter(clave, [](int code, QWidget *) { return code == ',' ? 0 : code; });
+    key(f, ',')->click();
+    key(f, '5')->click();
+    QCOMPARE(clave->text(), QStringLiteral("05"));
+    f.unload();
+}
+
+void tst_Forms::keyboardLayouts()
+{
+    const auto full = OnScreenKeyboard::fullLayout(QStringLiteral("fr_teclas"), QRect(90, 60, 15150, 2595));
+    QCOMPARE(full.size(), 45);
+    QSet<int> codes;
+    for (const ControlSpec &s : full) {
+        codes << s.index;
+        QCOMPARE(s.name, QStringLiteral("bt_letra"));
+        QVERIFY(QRect(90, 60, 15150, 2595).contains(QRect(s.left, s.top, s.width, s.height)));
+    }
+    QCOMPARE(codes.size(), 45);
+    for (const int c : {8, 13, 32, 209, 44, 45, 46, 64, 95, 48, 57, 65, 90})
+        QVERIFY2(codes.contains(c), qPrintable(QString::number(c)));
+    const auto captionOf = [&](int code) {
+        for (const ControlSpec &s : full)
+            if (s.index == code)
+                return s.caption;
+        return QString();
+    };
+    QCOMPARE(captionOf(209), QString::fromUtf8("Ñ"));
+    QCOMPARE(captionOf(8), QStringLiteral("BORRAR"));
+    QCOMPARE(captionOf(13), QStringLiteral("OK"));
+    QCOMPARE(captionOf(32), QStringLiteral("ESPACIO"));
+
+    const auto pad = OnScreenKeyboard::numericLayout({}, QRect(0, 0, 5475, 2655));
+    QSet<int> padCodes;
+    for (const ControlSpec &s : pad)
+        padCodes << s.index;
+    QCOMPARE(padCodes, (QSet<int>{48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 44, 8, 13}));
+    QCOMPARE(OnScreenKeyboard::character(209), QChar(0x00D1));
+    QCOMPARE(OnScreenKeyboard::character(128), QChar(0x20AC));
+}
+
+QTEST_MAIN(tst_Forms)
+#include "tst_forms.moc"
