@@ -14,7 +14,16 @@ QString ProgramStarter::executablePath(const QString &folder, const QString &fil
         || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
         || name.contains(QChar(0)))
         return {};
-    return QDir(QDir(folder).absolutePath()).filePath(name);
+    const QDir dir(QDir(folder).absolutePath());
+    const QString exact = dir.filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    // File names were never told apart by case ("stock.exe" starts Stock).
+    const QStringList entries = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return exact;
 }
 
 bool ProgramStarter::start(const QString &folder, const QString &fileName, QString *error)

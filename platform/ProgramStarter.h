@@ -3,8 +3,9 @@
 #include <QString>
 
 // Starts a suite program from a folder: the absolute path `<folder>/<name>` ("X.exe" names
-// the executable "X"), detached, without arguments, with that folder as working directory.
-// Never looked up through PATH.
+// the executable "X"; the name's case does not matter, as it never did for the suite),
+// detached, without arguments, with that folder as working directory. Never looked up
+// through PATH.
 class ProgramStarter
 {
 public:

@@ -171,6 +171,13 @@ void tst_Programs::starterRunsTheFileOfTheFolderNeverFromPath()
     QVERIFY(!QFile::exists(mark));
     QCOMPARE(QDir::currentPath(), onPath.path()); // the starter leaves ours alone
 
+    // The menu asks for "stock.exe"; the program's file is "Stock".
+    ProgramDouble::install(inst.programFolder(), QStringLiteral("Stock"));
+    QVERIFY2(ProgramStarter().start(inst.programFolder(), QStringLiteral("stock.exe"), &error), qPrintable(error));
+    const auto stock = ProgramDouble::waitForNote(m_notes.path(), QStringLiteral("Stock"));
+    QVERIFY(stock);
+    m_started << stock->pid;
+
     QDir::setCurrent(oldDir);
     qputenv("PATH", oldPath);
 }
