@@ -1,0 +1,309 @@
+#include "Conexion.h"
+#include "ErrorLog.h"
+#include "Programas.h"
+#include "Regional.h"
+#include "TestSupport.h"
+#include "Utilidades.h"
+#include "Ventanas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+void createTable(Connection &c, const QString &name, const QList<QPair<QString, QString>> &cols)
+{
+    QStringList defs;
+    for (const auto &[col, type] : cols)
+        defs << col + QLatin1Char(' ') + c.dialect().columnType(type);
+    c.execute(QStringLiteral("create table %1 (%2)").arg(name, defs.join(QStringLiteral(", "))));
+}
+
+void openShared(TestInstallation &inst, TestEngine engine)
+{
+    inst.addSource(QStringLiteral("hosteleria"), engine);
+    AbrirConexion();
+    createTable(Conexion(), QStringLiteral("Relaciones_Fijas"),
+                {{"Indice", "text(50)"}, {"DatoN", "int"}, {"DatoA", "text(50)"}, {"Otros", "text(50)"}});
+    createTable(Conexion(), QStringLiteral("configuracionregional"),
+                {{"Nombre", "text(50)"}, {"Bandera", "text(250)"}});
+}
+
+void addSetting(const QString &indice, const QVariant &daton, const QVariant &datoa)
+{
+    Conexion().execute(QStringLiteral("insert into relaciones_fijas (indice, daton, datoa) values (?, ?, ?)"),
+                       {indice, daton, datoa});
+}
+
+QString logText(const TestInstallation &inst)
+{
+    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+const QLocale kComma(QLocale::Spanish, QLocale::Spain);
+const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
+
+} // namespace
+
+class tst_Utilidades : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void tillKindOfThisComputerOnly_data() { addEngineRows(); }
+    void tillKindOfThisComputerOnly();
+    void invoiceFormat_data() { addEngineRows(); }
+    void invoiceFormat();
+    void countryFlag();
+    void fileExistence_data();
+    void fileExistence();
+    void helpPages_data();
+    void helpPages();
+    void decimalSeparatorFollowsTheLocale();
+    void numericKeyFilter_data();
+    void numericKeyFilter();
+    void numericKeyFilterTypesANumber();
+    void numericKeyFilterWithoutABox();
+    void windowTitleTest();
+
+private:
+    QTemporaryDir m_runtime;
+};
+
+void tst_Utilidades::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+}
+
+void tst_Utilidades::cleanup()
+{
+    ConexionSlot().reset();
+    CerrarVentanaError();
+}
+
+void tst_Utilidades::tillKindOfThisComputerOnly()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    openShared(inst, engine);
+    QCOMPARE(ObtenerTipoCaja(QStringLiteral("111")), 0); // no row at all
+    addSetting(QStringLiteral("TipoCaja"), 2, QStringLiteral("111"));
+    addSetting(QStringLiteral("TipoCaja"), 1, QStringLiteral("222"));
+    addSetting(QStringLiteral("Otra"), 5, QStringLiteral("333"));
+    addSetting(QStringLiteral("TipoCaja"), QVariant(), QStringLiteral("444"));
+    QCOMPARE(ObtenerTipoCaja(QStringLiteral("111")), 2);
+    QCOMPARE(ObtenerTipoCaja(QStringLiteral("222")), 1);
+    QCOMPARE(ObtenerTipoCaja(QStringLiteral("333")), 0); // another setting of that computer
+    QCOMPARE(ObtenerTipoCaja(QStringLiteral("444")), 0); // no kind stored yet
+    QCOMPARE(ObtenerTipoCaja(QStringLiteral("1' or '1'='1")), 0);
+}
+
+void tst_Utilidades::invoiceFormat()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    openShared(inst, engine);
+    QCOMPARE(ObtenerFormatoFactura(), QStringLiteral("False"));
+    addSetting(QStringLiteral("FormatoFactura"), QVariant(), QStringLiteral("14cm"));
+    QCOMPARE(ObtenerFormatoFactura(), QStringLiteral("14cm"));
+}
+
+void tst_Utilidades::countryFlag()
+{
+    TestInstallation inst;
+    openShared(inst, TestEngine::SQLite);
+    const QString flag = QDir(inst.path()).filePath(QStringLiteral("bandera.png"));
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(flag));
+
+    QLabel bandera;
+    bandera.setToolTip(QStringLiteral("antes"));
+    MostrarBandera(&bandera); // no row: left alone
+    QCOMPARE(bandera.toolTip(), QStringLiteral("antes"));
+
+    Conexion().execute(QStringLiteral("insert into configuracionregional (nombre, bandera) values (?, ?)"),
+                       {QString::fromUtf8("España"), flag});
+    MostrarBandera(&bandera);
+    QCOMPARE(bandera.pixmap().size(), QSize(16, 12));
+    QCOMPARE(bandera.toolTip(), QString::fromUtf8("España"));
+
+    Conexion().execute(QStringLiteral("update configuracionregional set nombre = ?, bandera = ?"),
+                       {QStringLiteral("Portugal"), QDir(inst.path()).filePath(QStringLiteral("no.png"))});
+    MostrarBandera(&bandera); // a picture that cannot be loaded keeps the old one
+    QCOMPARE(bandera.pixmap().size(), QSize(16, 12));
+    QCOMPARE(bandera.toolTip(), QStringLiteral("Portugal"));
+
+    Conexion().execute(QStringLiteral("update configuracionregional set bandera = ?"), {QString()});
+    MostrarBandera(&bandera); // an empty path clears it
+    QVERIFY(bandera.pixmap().isNull());
+}
+
+void tst_Utilidades::fileExistence_data()
+{
+    QTest::addColumn<QString>("ruta"); // below the test folder; "" stays empty
+    QTest::addColumn<int>("length");
+    QTest::newRow("the file") << "fotos/hosteleria3.mdb" << 15;
+    QTest::newRow("other case") << "fotos/HOSTELERIA3.MDB" << 15;
+    QTest::newRow("star") << "fotos/hosteleria*.mdb" << 15;
+    QTest::newRow("question mark") << "fotos/?atos.txt" << 9;
+    QTest::newRow("first of several") << "fotos/*" << 9; // "Datos.TXT" before "hosteleria3.mdb"
+    QTest::newRow("no match") << "fotos/*.xyz" << 0;
+    QTest::newRow("missing file") << "fotos/hosteleria4.mdb" << 0;
+    QTest::newRow("a folder") << "fotos" << 0;
+    QTest::newRow("a folder with separator") << "fotos/" << 0;
+    QTest::newRow("hidden file") << "fotos/.oculto" << 0;
+    QTest::newRow("missing folder") << "nada/x.mdb" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void tst_Utilidades::fileExistence()
+{
+    QFETCH(QString, ruta);
+    QFETCH(int, length);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("fotos/subcarpeta"));
+    for (const char *name : {"fotos/hosteleria3.mdb", "fotos/.oculto", "fotos/Datos.TXT"}) {
+        QFile f(QDir(dir.path()).filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(ExisteArchivo(ruta.isEmpty() ? QString() : QDir(dir.path()).filePath(ruta)), length);
+}
+
+void tst_Utilidades::helpPages_data()
+{
+    QTest::addColumn<QString>("pagina");
+    QTest::addColumn<QString>("opened");
+    const QString base = QStringLiteral("https://ayuda.ejemplo/");
+    QTest::newRow("page") << "A_Principal.html" << base + "A_Principal.html";
+    QTest::newRow("lower-case page") << "a_clientes.html" << base + "a_clientes.html";
+    QTest::newRow("HTTP address") << "HTTP://otra.ejemplo/Ayuda.html" << "HTTP://otra.ejemplo/Ayuda.html";
+    QTest::newRow("http inside") << "ver_Http_manual.html" << "ver_Http_manual.html";
+    QTest::newRow("www") << "www.otra.ejemplo/ayuda" << "www.otra.ejemplo/ayuda";
+    QTest::newRow("WWW") << "WWW.OTRA.EJEMPLO" << "WWW.OTRA.EJEMPLO";
+}
+
+void tst_Utilidades::helpPages()
+{
+    QFETCH(QString, pagina);
+    QFETCH(QString, opened);
+    TestInstallation inst;
+    QStringList seen;
+    inst.platform().setDocumentOpener([&](const QString &t) { seen << t; });
+    inst.platform().setHelpBaseUrl(QStringLiteral("https://ayuda.ejemplo/"));
+    AbrirAyuda(pagina);
+    QCOMPARE(seen, QStringList{opened});
+    AbrirDocumento(pagina);
+    QCOMPARE(seen.last(), pagina);
+}
+
+void tst_Utilidades::decimalSeparatorFollowsTheLocale()
+{
+    TestInstallation inst;
+    inst.platform().setLocale(kComma);
+    QCOMPARE(SeparadorDecimal(), QStringLiteral(","));
+    inst.platform().setLocale(kPoint);
+    QCOMPARE(SeparadorDecimal(), QStringLiteral("."));
+}
+
+void tst_Utilidades::numericKeyFilter_data()
+{
+    QTest::addColumn<bool>("point");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("passes");
+    for (const bool point : {false, true}) {
+        const QString tag = point ? QStringLiteral("point: ") : QStringLiteral("comma: ");
+        const int mark = point ? '.' : ',';
+        const int other = point ? ',' : '.';
+        const QString m = QString(QChar(char16_t(mark)));
+        const auto row = [&](const char *what, const QString &box, int key, int passes) {
+            QTest::newRow(qPrintable(tag + QLatin1String(what))) << point << box << key << passes;
+        };
+        row("digit into empty box", QString(), '5', '5');
+        row("digit", QStringLiteral("12"), '0', '0');
+        row("mark after a digit", QStringLiteral("5"), mark, mark);
+        row("mark before digits", QStringLiteral("12"), mark, mark); // the caret is not looked at
+        row("second mark", QStringLiteral("5") + m + QStringLiteral("2"), mark, 0);
+        row("mark into empty box", QString(), mark, 0);
+        row("the other mark", QStringLiteral("5"), other, 0);
+        row("enter", QStringLiteral("5"), 13, 0);
+        row("backspace", QStringLiteral("5"), 8, 8);
+        row("backspace in empty box", QString(), 8, 8);
+        row("minus", QString(), '-', 0);
+        row("blank", QStringLiteral("5"), ' ', 0);
+        row("letter", QStringLiteral("5"), 'a', 0);
+        row("enye", QStringLiteral("5"), 209, 0);
+    }
+}
+
+void tst_Utilidades::numericKeyFilter()
+{
+    QFETCH(bool, point);
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, passes);
+    TestInstallation inst;
+    inst.platform().setLocale(point ? kPoint : kComma);
+    QLineEdit caja(box);
+    QCOMPARE(FiltrarTeclaNumerica(key, &caja), passes);
+    QCOMPARE(caja.text(), box); // the filter only decides
+    QCOMPARE(logText(inst), QString());
+}
+
+void tst_Utilidades::numericKeyFilterTypesANumber()
+{
+    TestInstallation inst;
+    inst.platform().setLocale(kComma);
+    QLineEdit caja;
+    for (const int key : {int(','), int('1'), int(','), int('5'), int(','), int('.'), int('0')}) {
+        const int passed = FiltrarTeclaNumerica(key, &caja);
+        if (passed)
+            caja.setText(caja.text() + QChar(char16_t(passed)));
+    }
+    QCOMPARE(caja.text(), QStringLiteral("1,50"));
+}
+
+void tst_Utilidades::numericKeyFilterWithoutABox()
+{
+    TestInstallation inst;
+    inst.platform().setLocale(kComma);
+    QCOMPARE(FiltrarTeclaNumerica('7', nullptr), int('7'));
+    QCOMPARE(logText(inst), QString());
+    QCOMPARE(FiltrarTeclaNumerica(',', nullptr), 0);
+    QCOMPARE(logText(inst),
+             QStringLiteral("Opciones  265, Descripcion: Variable de objeto o bloque With no establecida\r\n"));
+}
+
+void tst_Utilidades::windowTitleTest()
+{
+    TestInstallation inst;
+    QVERIFY(!SigueAbierto(QStringLiteral("Principal")));
+    QWidget principal;
+    principal.setWindowTitle(QStringLiteral("Principal"));
+    principal.show();
+    QVERIFY(SigueAbierto(QStringLiteral("Principal")));
+    QVERIFY(!SigueAbierto(QStringLiteral("Principal 2")));
+    QVERIFY(!SigueAbierto(QStringLiteral("Princ")));
+
+    QWidget quendral;
+    quendral.setWindowTitle(QStringLiteral("quendral"));
+    quendral.show();
+    QCOMPARE(CerrarVentana(QStringLiteral("quendral")), 1);
+    QTRY_VERIFY(!quendral.isVisible());
+    QVERIFY(principal.isVisible());
+
+    principal.close();
+    QVERIFY(!SigueAbierto(QStringLiteral("Principal")));
+}
+
+QTEST_MAIN(tst_Utilidades)
+#include "tst_utilidades.moc"
