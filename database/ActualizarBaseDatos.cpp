@@ -49,10 +49,11 @@ private:
         });
     }
 
-    void fijo(const QString &paso, const QString &indice)
+    // A settings row added with its default values when the look-up finds none.
+    void fijo(const QString &paso, const QString &indice,
+              const QString &consulta = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"))
     {
-        m_p.fila(paso, QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"), {indice},
-                 [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(indice)); });
+        m_p.fila(paso, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(indice)); });
     }
 
     // A settings row whose DatoA is also set again when it is Null or blank.
@@ -179,15 +180,10 @@ void Actualizador::ejecutar()
     p.tabla("S85", "EmpleadosAtributos");
     p.columna("S86", "Salones", "posicion");
     p.tabla("S87", "SubProductos");
-    p.fila("S88", QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?"),
-           {QStringLiteral("Cotizacion_Euro")},
-           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("Cotizacion_Euro"))); });
-    p.fila("S89", QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?"),
-           {QStringLiteral("Cotizacion_Dolar")},
-           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("Cotizacion_Dolar"))); });
-    p.fila("S90", QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?"),
-           {QStringLiteral("Cotizacion_Otro")},
-           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("Cotizacion_Otro"))); });
+    const QString cotizacion = QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?");
+    fijo("S88", QStringLiteral("Cotizacion_Euro"), cotizacion);
+    fijo("S89", QStringLiteral("Cotizacion_Dolar"), cotizacion);
+    fijo("S90", QStringLiteral("Cotizacion_Otro"), cotizacion);
     filaRegistrada(91,
                    QStringLiteral("select datoA, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
                    {QStringLiteral("TipoCaja"), m_o.Identificador1},
@@ -217,9 +213,8 @@ void Actualizador::ejecutar()
     p.columna("S105", "retiradas", "terminal");
     s106Esquema4();
     // Looked up by key alone: a 'NO' row is the user's choice and gets no 'SI' sibling.
-    p.fila("S107", QStringLiteral("select indice, datoa from relaciones_fijas where indice = ?"),
-           {QStringLiteral("PropinasActivadas")},
-           [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("PropinasActivadas"))); });
+    fijo("S107", QStringLiteral("PropinasActivadas"),
+         QStringLiteral("select indice, datoa from relaciones_fijas where indice = ?"));
     for (const auto &[paso, codigo] : {std::pair{108, 112}, std::pair{109, 113}}) {
         const Atributo &a = AtributoAñadido(codigo);
         filaRegistrada(paso,
