@@ -1,6 +1,7 @@
 #include "Mantenimiento.h"
 
 #include "Connection.h"
+#include "CopiaBaseDatos.h"
 #include "DataSource.h"
 #include "DbError.h"
 
@@ -153,20 +154,18 @@ void VaciarBaseDatos(Connection &c)
 
 bool EliminarDatosPrueba(Connection &c, const QString &carpetaCopias, QString *error, QString *copia)
 {
-    if (c.dialect().engine() == Dialect::Engine::SQLite) {
-        QDir().mkpath(carpetaCopias);
-        const QString file = QDir(carpetaCopias).filePath(
-            QStringLiteral("hosteleria_antes_de_eliminar_datos_%1.db")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))));
-        QString why;
-        if (!c.backupTo(file, &why)) {
-            if (error)
-                *error = QStringLiteral("No se pudo hacer la copia de seguridad de la base de datos: %1").arg(why);
-            return false;
-        }
-        if (copia)
-            *copia = file;
+    const QString file = QDir(carpetaCopias).filePath(
+        QStringLiteral("hosteleria_antes_de_eliminar_datos_%1")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")))
+        + ExtensionCopia(c));
+    QString why;
+    if (!CopiarBaseDatos(c, file, &why)) {
+        if (error)
+            *error = QStringLiteral("No se pudo hacer la copia de seguridad de la base de datos: %1").arg(why);
+        return false;
     }
+    if (copia)
+        *copia = file;
     try {
         Transaction tx(c);
         VaciarBaseDatos(c);

@@ -25,8 +25,8 @@ void CorregirSecuenciaImpresoras(Connection &c);
 // True when Opciones has no row at all.
 bool OpcionesVacia(Connection &c);
 
-// The demo-data wipe. On SQLite a copy of the database is kept first in `carpetaCopias`
-// (its path goes to *copia); then the business tables are emptied and the counters reset
+// The demo-data wipe. A copy of the database is kept first in `carpetaCopias` (its path
+// goes to *copia; no copy, no wipe); then the business tables are emptied and the counters reset
 // in one transaction, and only then is the demo data marked as removed. On failure nothing
 // has changed and *error holds the reason.
 bool EliminarDatosPrueba(Connection &c, const QString &carpetaCopias, QString *error = nullptr,
