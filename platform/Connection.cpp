@@ -259,6 +259,23 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     return q.numRowsAffected();
 }
 
+void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs)
+{
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("La conexión está cerrada."));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()));
+    for (const QVariantList &values : runs) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, bindable(values.at(i)));
+        if (!q.exec())
+            throw DbError(errorText(q.lastError()));
+    }
+}
+
 Recordset Connection::query(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = run(database(), sql, params, [this](const QVariant &v) { return bindable(v); });

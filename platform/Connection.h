@@ -39,6 +39,9 @@ public:
     virtual Recordset query(const QString &sql, const QVariantList &params = {});
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Runs one statement once per entry of `runs` (each the statement's values in order),
+    // prepared only once: for bulk loads. Stops at the first failing run with DbError.
+    void executeMany(const QString &sql, const QList<QVariantList> &runs);
 
     // Writes a consistent copy of an SQLite database to `file` (which must not exist yet).
     // Engines without a database file have nothing to copy: returns false with a reason.

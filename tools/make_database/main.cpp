@@ -1,0 +1,290 @@
+// make_database: builds the shipped database of an edition (optionally with its demo data or
+// the large benchmark data) or the local reports database, into an SQLite file or through a
+// data source.
+
+#include "Connection.h"
+#include "DataSource.h"
+#include "DbError.h"
+#include "DemoData.h"
+#include "ShippedDatabase.h"
+#include "WithTransaction.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitCode { Created = 0, Usage = 1, Refused = 2, Failed = 3 };
+
+const char *const description = R"(Builds a database for the back office.
+
+  make_database --edition EDITION [--demo] [--size large] [--replace] FILE
+  make_database --edition EDITION [--demo] [--size large] [--replace] --dsn NAME
+  make_database --reports [--replace] FILE | --dsn NAME
+
+The shared database is the shipped database of an installation: every table the
+suite installs, with the columns it has before the schema upgrade that Principal
+runs at every start. EDITION is FASTFOOD, RESTAURANTE or COPAS. --demo adds the
+edition's demo data (employees, families, products, suppliers, orders, rooms and
+tables, customers, a few sales and stock movements); the demo employees log in
+with JUAN, ANA, LUIS and MARTA (user name and password alike). --size large adds
+the benchmarks' data set on top of the demo data (about 100,000 customers,
+1,000,000 sale lines, 200,000 stock-history rows, 5,000 products, 2,000 orders).
+--reports builds the local reports database instead (ListadosTemporal and the
+report staging table informes).
+
+FILE is an SQLite file. With --dsn the database is the one the data source names
+(odbc.ini): an SQLite source's file, or the database of a server source.
+
+An existing database is never overwritten or added to: when FILE exists (and is
+not an empty database) or the data source's database holds any table, nothing is
+changed and the exit code is 2. With --replace the existing database is replaced
+whole: an SQLite file is built beside the old one and then renamed over it, a
+server database loses all its tables and is rebuilt in the same transaction. If
+the build fails, the old database stays as it was.
+
+Exit codes: 0 built, 1 wrong arguments, 2 refused (database exists), 3 failed.)";
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+struct Job
+{
+    bool reports = false;
+    QString edition;
+    bool demo = false;
+    bool large = false;
+    bool replace = false;
+};
+
+// Builds the database in one transaction (the caller's when it holds one).
+void build(Connection &c, const Job &job)
+{
+    withTransaction(c, [&] {
+        if (job.reports) {
+            createReportsDatabase(c);
+            return;
+        }
+        const QDate today = QDate::currentDate();
+        createShippedTables(c);
+        if (job.demo || job.large)
+            DemoData::fillDemoData(c, job.edition, today);
+        if (job.large)
+            DemoData::fillLargeData(c, job.edition, DemoData::LargeSizes(), today);
+        createShippedIndexes(c); // after the rows: faster than keeping them up row by row
+    });
+}
+
+// Whether an existing file holds something we must not overwrite unasked: anything but an
+// empty file or an SQLite database without tables. Read only, so a refused file stays as it is.
+bool fileIsOccupied(const QString &path)
+{
+    if (QFileInfo(path).size() == 0)
+        return false;
+    const QString name = QStringLiteral("make_database_probe");
+    bool occupied = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select count(*) from sqlite_master")) && q.next())
+                occupied = q.value(0).toInt() > 0;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return occupied;
+}
+
+void removeSqliteFile(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+int buildSqliteFile(const QString &path, const Job &job)
+{
+    const QFileInfo fi(path);
+    if (fi.exists() && !fi.isFile()) {
+        err() << path << ": not a file\n";
+        return Failed;
+    }
+    if (fi.exists() && fileIsOccupied(path) && !job.replace) {
+        err()
+            << path
+            << ": a database is already there; nothing was changed (use --replace to replace it)\n";
+        return Refused;
+    }
+    if (!fi.absoluteDir().exists()) {
+        err() << fi.absolutePath() << ": no such folder\n";
+        return Failed;
+    }
+
+    // Built beside the target and renamed over it, so that the target is either the old
+    // database or the new one, never a mixture.
+    const QString temp
+        = fi.absoluteFilePath() + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+    removeSqliteFile(temp);
+    try {
+        Connection c;
+        if (!c.openSqliteFile(temp, true))
+            throw DbError(c.lastError());
+        build(c, job);
+        c.close(); // the last connection checkpoints the journal into the file
+    } catch (const DbError &e) {
+        removeSqliteFile(temp);
+        err() << path << ": " << e.message() << "\n";
+        return Failed;
+    }
+    if (QFile::exists(temp + QStringLiteral("-wal"))) {
+        removeSqliteFile(temp);
+        err() << path << ": the new database could not be closed cleanly\n";
+        return Failed;
+    }
+    // A journal left by the old file would be replayed into the new one.
+    QFile::remove(fi.absoluteFilePath() + QStringLiteral("-wal"));
+    QFile::remove(fi.absoluteFilePath() + QStringLiteral("-shm"));
+    if (std::rename(QFile::encodeName(temp).constData(),
+                    QFile::encodeName(fi.absoluteFilePath()).constData())
+        != 0) {
+        removeSqliteFile(temp);
+        err() << path << ": cannot put the new database in place\n";
+        return Failed;
+    }
+    return Created;
+}
+
+int buildThroughDataSource(const QString &dsn, const Job &job)
+{
+    const auto info = DataSource::find(dsn);
+    if (!info) {
+        err() << dsn << ": " << DataSource::notFoundText() << "\n";
+        return Failed;
+    }
+    if (info->engine() == DataSourceInfo::Engine::SQLite) {
+        if (info->database().isEmpty()) {
+            err() << dsn << ": the data source names no database file\n";
+            return Failed;
+        }
+        return buildSqliteFile(info->database(), job);
+    }
+
+    Connection c;
+    if (!c.open(dsn)) {
+        err() << dsn << ": " << c.lastError() << "\n";
+        return Failed;
+    }
+    const QStringList existing = c.database().tables(QSql::Tables);
+    if (!existing.isEmpty() && !job.replace) {
+        err() << dsn << ": the database already holds " << existing.size()
+              << " tables; nothing was changed (use --replace to replace it)\n";
+        return Refused;
+    }
+    try {
+        Transaction tx(c);
+        const QSqlDriver *driver = c.database().driver();
+        for (const QString &t : existing)
+            c.execute(QStringLiteral("drop table ")
+                      + driver->escapeIdentifier(t, QSqlDriver::TableName));
+        build(c, job);
+        tx.commit();
+    } catch (const DbError &e) {
+        err() << dsn << ": " << e.message() << "\n";
+        return Failed;
+    }
+    return Created;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("make_database"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.addHelpOption();
+    const QCommandLineOption editionOption(QStringLiteral("edition"),
+                                           QStringLiteral("FASTFOOD, RESTAURANTE or COPAS."),
+                                           QStringLiteral("EDITION"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("Add the edition's demo data."));
+    const QCommandLineOption sizeOption(
+        QStringLiteral("size"),
+        QStringLiteral("\"large\": add the benchmarks' data set (implies --demo)."),
+        QStringLiteral("SIZE"));
+    const QCommandLineOption replaceOption(QStringLiteral("replace"),
+                                           QStringLiteral("Replace an existing database whole."));
+    const QCommandLineOption dsnOption(QStringLiteral("dsn"),
+                                       QStringLiteral("Build through this data source."),
+                                       QStringLiteral("NAME"));
+    const QCommandLineOption reportsOption(QStringLiteral("reports"),
+                                           QStringLiteral("Build the local reports database."));
+    parser.addOptions(
+        {editionOption, demoOption, sizeOption, replaceOption, dsnOption, reportsOption});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The SQLite file to build."));
+    parser.process(app);
+
+    auto usage = [&](const QString &text) {
+        err() << text << "\n\n" << parser.helpText();
+        return int(Usage);
+    };
+
+    Job job;
+    job.reports = parser.isSet(reportsOption);
+    job.replace = parser.isSet(replaceOption);
+    job.demo = parser.isSet(demoOption);
+    const QString size = parser.value(sizeOption);
+    if (parser.isSet(sizeOption) && size != QLatin1String("large")
+        && size != QLatin1String("normal"))
+        return usage(QStringLiteral("--size takes \"large\" (or \"normal\")"));
+    job.large = size == QLatin1String("large");
+    if (job.reports) {
+        if (parser.isSet(editionOption) || job.demo || job.large)
+            return usage(QStringLiteral("--reports takes no edition, demo data or size"));
+    } else {
+        job.edition = parser.value(editionOption).toUpper();
+        if (!DemoData::isEdition(job.edition))
+            return usage(QStringLiteral("--edition must be one of %1")
+                             .arg(DemoData::editions().join(QStringLiteral(", "))));
+    }
+    const QStringList files = parser.positionalArguments();
+    const bool viaDsn = parser.isSet(dsnOption);
+    if (viaDsn == !files.isEmpty() || files.size() > 1)
+        return usage(QStringLiteral("give either one FILE or --dsn NAME"));
+
+    QElapsedTimer timer;
+    timer.start();
+    const int code = viaDsn ? buildThroughDataSource(parser.value(dsnOption), job)
+                            : buildSqliteFile(files.first(), job);
+    if (code == Created)
+        out() << (viaDsn ? parser.value(dsnOption) : files.first()) << ": built in "
+              << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
+    return code;
+}
