@@ -216,6 +216,7 @@ void frmSplash::Form_Load()
     }
 
     QTimer *cierre = timer(QStringLiteral("Timer1"));
+    cierre->setTimerType(Qt::PreciseTimer); // six seconds, not "about six"
     cierre->setInterval(6000);
     cierre->start();
 

@@ -1,0 +1,106 @@
+#include "TestSupport.h"
+#include "frmSplash.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class tst_Splash : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tituloYBannerDeCadaEdicion_data();
+    void tituloYBannerDeCadaEdicion();
+    void saludoDaUnaVueltaYSeQuedaEnEspanol();
+    void seCierraALosSeisSegundos();
+};
+
+void tst_Splash::tituloYBannerDeCadaEdicion_data()
+{
+    QTest::addColumn<QString>("edicion");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QStringList>("visibles");
+    QTest::newRow("restaurante") << "RESTAURANTE" << "Merlux - Hosteleria" << QStringList{"Image2"};
+    QTest::newRow("copas") << "COPAS" << "Merlux - Copas - Discos - Pubs" << QStringList{"Image3"};
+    QTest::newRow("fastfood") << "FASTFOOD" << "Merlux - Fast Food" << QStringList{"Image4"};
+    QTest::newRow("otra") << "PANADERIA" << "Tezmarin" << QStringList{"Image2", "Image3", "Image4"};
+}
+
+void tst_Splash::tituloYBannerDeCadaEdicion()
+{
+    QFETCH(QString, edicion);
+    QFETCH(QString, titulo);
+    QFETCH(QStringList, visibles);
+    TestInstallation inst;
+    frmSplash splash(edicion);
+    splash.showModeless();
+
+    auto *lb = splash.ctl<QLabel>(QStringLiteral("lb_titulo"));
+    QCOMPARE(lb->text(), titulo);
+    QCOMPARE(Form::foreColour(lb), qint64(0x400000));
+    // The label widens to its whole text.
+    QVERIFY(lb->width() >= lb->fontMetrics().horizontalAdvance(titulo));
+    QStringList shown;
+    const QRect sitio = Form::twipsGeometry(splash.control(QStringLiteral("Image2")));
+    for (const char *imagen : {"Image2", "Image3", "Image4"}) {
+        QWidget *w = splash.control(QLatin1String(imagen));
+        QCOMPARE(Form::twipsGeometry(w).topLeft(), sitio.topLeft());
+        if (w->isVisible())
+            shown << QLatin1String(imagen);
+    }
+    QCOMPARE(shown, visibles);
+    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lbl_titulo"), 0)->text(), QStringLiteral("Kelmora"));
+    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lbl_titulo"), 1)->text(), QStringLiteral("Presenta..."));
+    QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+}
+
+void tst_Splash::saludoDaUnaVueltaYSeQuedaEnEspanol()
+{
+    TestInstallation inst;
+    frmSplash splash(QStringLiteral("FASTFOOD"));
+    splash.showModeless();
+    QTimer *saludo = splash.timer(QStringLiteral("tr_saludo"));
+    QCOMPARE(saludo->interval(), 1000);
+    QVERIFY(saludo->isActive());
+
+    auto *lb = splash.ctl<QLabel>(QStringLiteral("lb_saludo"));
+    QStringList vistos{lb->text()};
+    for (int tic = 1; tic <= 6; ++tic) {
+        if (saludo->isActive())
+            QMetaObject::invokeMethod(saludo, "timeout", Qt::DirectConnection);
+        vistos << lb->text();
+        QCOMPARE(saludo->isActive(), tic < 5);
+    }
+    QCOMPARE(vistos, (QStringList{"* * Bienvenido * *", "* * Welcome * *", "* * Benvenuto * *",
+                                  "* * Bienvenue * *", "* * Boa vinda * *", "* * Bienvenido * *",
+                                  "* * Bienvenido * *"}));
+
+    // A greeting it does not know is left alone.
+    lb->setText(QStringLiteral("Hola"));
+    QMetaObject::invokeMethod(saludo, "timeout", Qt::DirectConnection);
+    QCOMPARE(lb->text(), QStringLiteral("Hola"));
+}
+
+void tst_Splash::seCierraALosSeisSegundos()
+{
+    TestInstallation inst;
+    frmSplash splash(QStringLiteral("COPAS"));
+    QSignalSpy cerrada(&splash, &QDialog::finished);
+    QElapsedTimer reloj;
+    reloj.start();
+    splash.showModeless();
+    QCOMPARE(splash.timer(QStringLiteral("Timer1"))->interval(), 6000);
+
+    QTest::qWait(5500);
+    QVERIFY(splash.isVisible());
+    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lb_saludo"))->text(), QStringLiteral("* * Bienvenido * *"));
+    QVERIFY(!splash.timer(QStringLiteral("tr_saludo"))->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(cerrada.size(), 1, 3000);
+    QVERIFY(reloj.elapsed() >= 6000);
+    QVERIFY(!splash.isVisible());
+}
+
+QTEST_MAIN(tst_Splash)
+#include "tst_splash.moc"
