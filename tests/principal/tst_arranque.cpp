@@ -1,0 +1,384 @@
+#include "Arranque.h"
+#include "Conexion.h"
+#include "Connection.h"
+#include "DemoData.h"
+#include "ErrorLog.h"
+#include "Globales.h"
+#include "Identity.h"
+#include "RegistroTerminal.h"
+#include "ShippedDatabase.h"
+#include "TestSupport.h"
+#include "Version.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const qint32 kSerial = 12345678;
+
+struct Arranque
+{
+    TestInstallation inst;
+    QString part1;
+    QString part2;
+    QString terminal;
+    QString file;
+    int logins = 0;
+    int loginData = 0;
+    std::unique_ptr<Form> menu;
+
+    // A FASTFOOD (or other) installation with the demo data and this computer in the cache.
+    explicit Arranque(const QString &carpeta = QStringLiteral("FASTFOOD"), bool demo = true)
+    {
+        Globales() = {};
+        inst.platform().setIdentity(std::make_shared<FixedIdentity>(kSerial, QStringLiteral("caja-1")));
+        part1 = Identity::serialText(kSerial);
+        part2 = Identity::part2From(QStringLiteral("caja-1"));
+        terminal = part1 + part2;
+        QDir(inst.path()).mkpath(carpeta);
+        file = QDir(inst.path()).filePath(carpeta + QStringLiteral("/hosteleria.db"));
+        inst.addSqliteSource(QStringLiteral("Hosteleria"), file);
+        Connection c;
+        if (!c.open(QStringLiteral("hosteleria")))
+            qFatal("%s", qPrintable(c.lastError()));
+        createShippedDatabase(c);
+        if (demo)
+            DemoData::fillDemoData(c, carpeta.toUpper() == QLatin1String("HOSTELERIA") ? QStringLiteral("RESTAURANTE")
+                                                                                    : carpeta.toUpper(),
+                                   QDate(2026, 4, 3));
+        inst.addSqliteSource(QStringLiteral("Informes"), QDir(inst.path()).filePath(QStringLiteral("informes.db")));
+        Connection informes;
+        informes.open(QStringLiteral("informes"));
+        createReportsDatabase(informes);
+        informes.execute(QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"), {part2, part1});
+    }
+    ~Arranque()
+    {
+        menu.reset();
+        ConexionSlot().reset();
+        CerrarVentanaError();
+    }
+
+    void addComputer(const QVariantMap &values)
+    {
+        Connection c;
+        c.open(QStringLiteral("hosteleria"));
+        QStringList cols{QStringLiteral("identificador")};
+        QVariantList vals{part1};
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            cols << it.key();
+            vals << it.value();
+        }
+        c.execute(QStringLiteral("insert into Opciones (%1) values (%2)")
+                      .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                  vals);
+    }
+
+    FinArranque run()
+    {
+        PantallasArranque p;
+        p.cargarDatosLogin = [this] { ++loginData; };
+        p.login = [this] { ++logins; };
+        p.menu = [this] {
+            menu = std::make_unique<frmInfo>();
+            menu->showModeless();
+            return menu.get();
+        };
+        return Main(p);
+    }
+
+    QString log() const
+    {
+        QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(f.readAll());
+    }
+};
+
+} // namespace
+
+class tst_Arranque : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void editionFromFolder_data();
+    void editionFromFolder();
+    void databaseName_data();
+    void databaseName();
+    void startsToTheMenuInManagementMode();
+    void loginAskedWhenTheSwitchIsOn();
+    void firstRunWithoutTheSetUpProgram();
+    void eliminarDatosByNumberOfComputers();
+    void restaurantSwitchedToFastFood();
+    void editionFromOpcionesWhenTheFolderNamesNone();
+    void noConnectionEndsTheStart();
+    void registrationPerEdition_data();
+    void registrationPerEdition();
+    void versionChange();
+};
+
+void tst_Arranque::editionFromFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("edition");
+    QTest::newRow("hosteleria") << "/srv/Hosteleria/hosteleria.db" << "RESTAURANTE";
+    QTest::newRow("HOSTELERIA") << "/srv/HOSTELERIA/hosteleria.db" << "RESTAURANTE";
+    QTest::newRow("fastfood") << "/srv/fastfood/hosteleria.db" << "FASTFOOD";
+    QTest::newRow("copas") << "/srv/COPAS/hosteleria.db" << "COPAS";
+    QTest::newRow("other") << "/srv/X/hosteleria.db" << "X";
+}
+
+void tst_Arranque::editionFromFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, edition);
+    QCOMPARE(TipoProgramaPorCarpeta(path), edition);
+}
+
+void tst_Arranque::databaseName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("working") << "/srv/FASTFOOD/hosteleria.db" << false;
+    QTest::newRow("capitals") << "/srv/FASTFOOD/Hosteleria.db" << false;
+    QTest::newRow("archive") << "/srv/fotos/cierresanuales/hosteleria2025.db" << true;
+}
+
+void tst_Arranque::databaseName()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, repair);
+    QCOMPARE(ComprobarNombreBaseDatos(path), repair);
+}
+
+void tst_Arranque::startsToTheMenuInManagementMode()
+{
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("nombre"), QStringLiteral("Bar Prueba")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    {
+        // Another terminal's current employee is not touched.
+        Connection c;
+        c.open(QStringLiteral("hosteleria"));
+    }
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QVERIFY2(a.inst.dialogs().shown.isEmpty(), qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
+    const GlobalesPrincipal &g = Globales();
+    QCOMPARE(g.TipoPrograma, QStringLiteral("FASTFOOD"));
+    QCOMPARE(g.Identificador1, a.part1);
+    QCOMPARE(g.IdentificadorTerminal, a.terminal);
+    QCOMPARE(g.NombreEmpresa, QStringLiteral("Bar Prueba"));
+    QCOMPARE(g.Idioma, QStringLiteral("CASTELLANO"));
+    QCOMPARE(g.IdColor, 2);
+    QCOMPARE(a.loginData, 1);
+    QCOMPARE(a.logins, 0);
+    QVERIFY(a.menu && a.menu->isVisible());
+
+    Connection &c = Conexion();
+    const Recordset t = c.query(QStringLiteral("select * from opciones_terminal where identificador = ?"), {a.terminal});
+    QCOMPARE(t.RecordCount(), 1);
+    QCOMPARE(t.integer(QStringLiteral("id_color")), 2);
+    QCOMPARE(t.number(QStringLiteral("Aumento_X")), 15360.0);
+    QCOMPARE(t.number(QStringLiteral("Aumento_Y")), 11170.0);
+    QCOMPARE(t.integer(QStringLiteral("Empleado"), -1), 0);
+    QCOMPARE(t.text(QStringLiteral("version")), VersionPrograma::actual().guardada());
+    QCOMPARE(c.scalar(QStringLiteral("select version from opciones where identificador = ?"), {a.part1}).toString(),
+             VersionPrograma::actual().guardada());
+    QCOMPARE(c.scalar(QStringLiteral("select rutaFotos from opciones where identificador = ?"), {a.part1}).toString(),
+             QDir(a.inst.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/'));
+    QVERIFY(c.scalar(QStringLiteral("select count(*) from DatosImpresion")).toInt() >= 10);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from listados where nombre = 'Gastos'")).toInt(), 1);
+    QVERIFY(a.log().isEmpty() || !a.log().contains(QLatin1String("Error Nro:  1,")));
+
+    // A second start changes nothing of the terminal and keeps one row.
+    c.execute(QStringLiteral("insert into opciones_terminal (identificador, empleado) values ('otro', 7)"));
+    ConexionSlot().reset();
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 1);
+    QCOMPARE(Conexion().scalar(QStringLiteral("select empleado from opciones_terminal where identificador = 'otro'")).toInt(), 7);
+}
+
+void tst_Arranque::loginAskedWhenTheSwitchIsOn()
+{
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")}, {QStringLiteral("pedircontraseña"), -1}});
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QCOMPARE(a.logins, 1);
+    QVERIFY(Conexion().scalar(QStringLiteral("select empleado from opciones_terminal where identificador = ?"), {a.terminal}).isNull());
+}
+
+void tst_Arranque::firstRunWithoutTheSetUpProgram()
+{
+    Arranque a;
+    a.inst.platform().setProgramWaitMs(2000);
+    QCOMPARE(a.run(), FinArranque::Menu);
+    // The set-up program is not installed: its start is logged and the start goes on.
+    QVERIFY2(a.log().startsWith(QLatin1String("**Error Nro:  48, Descripcion: ")), qPrintable(a.log()));
+    // No computer row at all: this is not the first computer of the database.
+    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 1);
+    QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
+}
+
+void tst_Arranque::eliminarDatosByNumberOfComputers()
+{
+    Arranque a;
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    c.execute(QStringLiteral("insert into Opciones (identificador) values ('1')"));
+    ActualizarEliminarDatos(c);
+    QCOMPARE(c.scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 0);
+    c.execute(QStringLiteral("insert into Opciones (identificador) values ('2')"));
+    ActualizarEliminarDatos(c);
+    QCOMPARE(c.scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 1);
+}
+
+void tst_Arranque::restaurantSwitchedToFastFood()
+{
+    Arranque a(QStringLiteral("Hosteleria"));
+    {
+        // A database that already went through the upgrade that added the switch.
+        Connection c;
+        c.open(QStringLiteral("hosteleria"));
+        c.execute(QStringLiteral("alter table Opciones add column CajaFastFood ") + c.dialect().columnType(QStringLiteral("integer")));
+    }
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("RESTAURANTE")}, {QStringLiteral("CajaFastFood"), 1}});
+    {
+        Connection c;
+        c.open(QStringLiteral("hosteleria"));
+        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro', 'RESTAURANTE')"));
+    }
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
+    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from opciones where tipo_programa <> 'FASTFOOD'")).toInt(), 0);
+    // The edition the registration saw was the folder's.
+    QCOMPARE(Conexion().scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 1);
+}
+
+void tst_Arranque::editionFromOpcionesWhenTheFolderNamesNone()
+{
+    Arranque a(QStringLiteral("X"), false);
+    {
+        Connection c;
+        c.open(QStringLiteral("hosteleria"));
+        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro', null)"));
+        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro2', 'COPAS')"));
+        QCOMPARE(ObtenerTipoPrograma(c), QStringLiteral("COPAS"));
+    }
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QCOMPARE(Conexion().scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 4);
+}
+
+void tst_Arranque::noConnectionEndsTheStart()
+{
+    Arranque a;
+    QFile::remove(a.file);
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<frmAvisoConexion *>(w); f && f->isVisible())
+                f->ctl<QPushButton>(QStringLiteral("Command3"))->click();
+    });
+    QCOMPARE(a.run(), FinArranque::Terminado);
+    QCOMPARE(a.inst.ended, QList<int>{0});
+    QCOMPARE(a.inst.dialogs().shown.size(), 1);
+    QVERIFY(!a.menu);
+}
+
+void tst_Arranque::registrationPerEdition_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<int>("colour");
+    QTest::newRow("FASTFOOD") << "FASTFOOD" << 2;
+    QTest::newRow("COPAS") << "COPAS" << 4;
+    QTest::newRow("RESTAURANTE") << "RESTAURANTE" << 1;
+    QTest::newRow("other") << "TIENDA" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void tst_Arranque::registrationPerEdition()
+{
+    QFETCH(QString, edition);
+    QFETCH(int, colour);
+    Arranque a(QStringLiteral("FASTFOOD"), false);
+    Connection c;
+    c.open(QStringLiteral("hosteleria"));
+    c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, Terminal %1, ColorPredefinido %2, "
+                             "AnimacionesActivas %2, Tipo_Letra %2, Aumento_X %3, Aumento_Y %3, Empleado %2, version %1, "
+                             "fechaActualizacion %1, Tienda %1)")
+                  .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("long")),
+                       c.dialect().columnType(QStringLiteral("double"))));
+    GlobalesPrincipal g;
+    g.TipoPrograma = edition;
+    g.IdentificadorTerminal = QStringLiteral("T1");
+    a.inst.platform().setScreenSize(QSize(1366, 768));
+    RegistrarTerminal(c, g, {19, 7, 1});
+    const Recordset rs = c.query(QStringLiteral("select * from opciones_terminal"));
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.integer(QStringLiteral("id_color")), colour);
+    QCOMPARE(rs.number(QStringLiteral("Aumento_X")), 20490.0);
+    QCOMPARE(rs.number(QStringLiteral("Aumento_Y")), 11170.0);
+    QCOMPARE(rs.integer(QStringLiteral("ColorPredefinido")), -1);
+    QCOMPARE(rs.integer(QStringLiteral("AnimacionesActivas")), -1);
+    QCOMPARE(rs.integer(QStringLiteral("Tipo_Letra")), 1);
+    QCOMPARE(rs.text(QStringLiteral("version")), QStringLiteral("1971"));
+    QCOMPARE(rs.text(QStringLiteral("fechaActualizacion")), QStringLiteral("03/04/2026"));
+}
+
+void tst_Arranque::versionChange()
+{
+    Arranque a(QStringLiteral("FASTFOOD"), false);
+    Connection c;
+    c.open(QStringLiteral("hosteleria"));
+    // The upgrade creates the tables the registration touches.
+    {
+        GlobalesPrincipal g;
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.Identificador1 = QStringLiteral("P1");
+        g.IdentificadorTerminal = QStringLiteral("P1X");
+        c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, AnimacionesActivas %2, "
+                                 "version %1, fechaActualizacion %1, Aumento_X %3, Aumento_Y %3, ColorPredefinido %2, Tipo_Letra %2)")
+                      .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("long")),
+                           c.dialect().columnType(QStringLiteral("double"))));
+        c.execute(QStringLiteral("create table DatosImpresion (NumLinea %1, Contenido %2)")
+                      .arg(c.dialect().columnType(QStringLiteral("integer")), c.dialect().columnType(QStringLiteral("text(250)"))));
+        c.execute(QStringLiteral("create table Relaciones_Fijas (Indice %1, DatoN %2, DatoA %1, Otros %1)")
+                      .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("int"))));
+        c.execute(QStringLiteral("insert into DatosImpresion values (8, 'propia')"));
+        c.execute(QStringLiteral("insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 2, 'P1')"));
+        c.execute(QStringLiteral("insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 1, 'P2')"));
+
+        struct Case
+        {
+            QVariant stored;
+            bool update;
+        };
+        const QList<Case> cases{{QStringLiteral("1971"), false}, {QStringLiteral("1981"), false}, {QStringLiteral("197"), false},
+                                {QVariant(), true}, {QStringLiteral("abc"), true}, {QStringLiteral("1961"), true}};
+        for (const Case &k : cases) {
+            c.execute(QStringLiteral("delete from opciones_terminal"));
+            c.execute(QStringLiteral("insert into opciones_terminal (Identificador, version, fechaActualizacion, AnimacionesActivas) "
+                                     "values ('P1X', ?, '01/01/2020', null)"),
+                      {k.stored});
+            g.AnimacionesActivas = true;
+            RegistrarTerminal(c, g, {19, 7, 1});
+            QVERIFY(!g.AnimacionesActivas); // a Null switch counts as off
+            const Recordset rs = c.query(QStringLiteral("select version, fechaActualizacion from opciones_terminal"));
+            QCOMPARE(rs.text(QStringLiteral("version")), k.update ? QStringLiteral("1971") : k.stored.toString());
+            QCOMPARE(rs.text(QStringLiteral("fechaActualizacion")),
+                     k.update ? QStringLiteral("03/04/2026") : QStringLiteral("01/01/2020"));
+        }
+        // The last case updated: line 8 rewritten, this computer's till kind forgotten.
+        QCOMPARE(c.scalar(QStringLiteral("select Contenido from DatosImpresion where NumLinea = 8")).toString(),
+                 QStringLiteral("Impuestos: <Impuesto> "));
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P1'")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P2'")).toInt(), 1);
+    }
+}
+
+QTEST_MAIN(tst_Arranque)
+#include "tst_arranque.moc"
