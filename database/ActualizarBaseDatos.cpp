@@ -42,7 +42,10 @@ private:
     bool edicion(const QString &e) const { return m_o.TipoPrograma == e; }
 
     // Column step with a default value for the rows that exist when the column is added.
-    void columnaConValor(const QString &paso, const QString &tabla, const QString &columna, const QVariant &valor)
+    void columnaConValor(const QString &paso,
+                         const QString &tabla,
+                         const QString &columna,
+                         const QVariant &valor)
     {
         m_p.columna(paso, tabla, columna, [&] {
             m_c.execute(QStringLiteral("update %1 set %2 = ?").arg(tabla, columna), {valor});
@@ -50,16 +53,21 @@ private:
     }
 
     // A settings row added with its default values when the look-up finds none.
-    void fijo(const QString &paso, const QString &indice,
-              const QString &consulta = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"))
+    void fijo(const QString &paso,
+              const QString &indice,
+              const QString &consulta
+              = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"))
     {
-        m_p.fila(paso, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(indice)); });
+        m_p.fila(
+            paso, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(indice)); });
     }
 
     // A settings row whose DatoA is also set again when it is Null or blank.
     void fijoConReparacion(const QString &paso, const QString &indice);
     // A row step whose failure is logged; the upgrade goes on.
-    void filaRegistrada(int paso, const QString &consulta, const QVariantList &valores,
+    void filaRegistrada(int paso,
+                        const QString &consulta,
+                        const QVariantList &valores,
                         const std::function<void()> &insertar);
 
     void s42ListadosTemporal();
@@ -101,7 +109,9 @@ void Actualizador::ejecutar()
     columnaConValor("S18", "Cabecera_factura", "numPedido", 0);
     columnaConValor("S19", "Cabecera_factura", "Nombre", vacio());
     columnaConValor("S20", "Cabecera_factura", "ModoVenta", 0);
-    p.tabla("S21", "Relaciones_Fijas", {}, [&] { InsertarFilaRelacion(m_c, FilaRelacionFija("Pedido_Fast")); });
+    p.tabla("S21", "Relaciones_Fijas", {}, [&] {
+        InsertarFilaRelacion(m_c, FilaRelacionFija("Pedido_Fast"));
+    });
     columnaConValor("S22", "Opciones", "PedirPWBorrarVenta", false);
     columnaConValor("S23", "cabecera_factura_temp", "EnviadoCocina", false);
     columnaConValor("S24", "opciones", "Modulo_Factura", false);
@@ -132,9 +142,9 @@ void Actualizador::ejecutar()
     s44NumDecimales();
     p.columna("S45", "detalle_Factura_anulaciones", "num_FacturaOrigen");
     if (edicion(kFastFood))
-        p.columnas("S46", "Promociones",
-                   {"Desde", "Hasta", "ModoVenta", "Tipo_Promo",
-                    "Prod_Regalo", "Producto"});
+        p.columnas("S46",
+                   "Promociones",
+                   {"Desde", "Hasta", "ModoVenta", "Tipo_Promo", "Prod_Regalo", "Producto"});
     p.columna("S47", "seccion", "BaseXMenu");
     p.tabla("S48", "NombresPedido", {QStringLiteral("Nombre")});
     s49ProductoEspecial();
@@ -149,8 +159,9 @@ void Actualizador::ejecutar()
         for (const Observacion &o : ObservacionesPredefinidas(m_o.TipoPrograma))
             InsertarObservacion(m_c, o);
     });
-    p.fila("S56", QStringLiteral("select * from perfiles where empleado = ?"), {0},
-           [&] { CrearPerfilEmpleado(m_c, 0); });
+    p.fila("S56", QStringLiteral("select * from perfiles where empleado = ?"), {0}, [&] {
+        CrearPerfilEmpleado(m_c, 0);
+    });
     fijoConReparacion("S57", QStringLiteral("FormatoFactura"));
     fijoConReparacion("S58", QStringLiteral("IdentificadorFiscal"));
     s59FormaPago();
@@ -180,29 +191,41 @@ void Actualizador::ejecutar()
     p.tabla("S85", "EmpleadosAtributos");
     p.columna("S86", "Salones", "posicion");
     p.tabla("S87", "SubProductos");
-    const QString cotizacion = QStringLiteral("select datoA, daton, indice, otros from relaciones_fijas where indice = ?");
+    const QString cotizacion = QStringLiteral(
+        "select datoA, daton, indice, otros from relaciones_fijas where indice = ?");
     fijo("S88", QStringLiteral("Cotizacion_Euro"), cotizacion);
     fijo("S89", QStringLiteral("Cotizacion_Dolar"), cotizacion);
     fijo("S90", QStringLiteral("Cotizacion_Otro"), cotizacion);
-    filaRegistrada(91,
-                   QStringLiteral("select datoA, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
-                   {QStringLiteral("TipoCaja"), m_o.Identificador1},
-                   [&] { InsertarFilaRelacion(m_c, FilaTipoCaja(m_o.Identificador1)); });
+    filaRegistrada(
+        91,
+        QStringLiteral(
+            "select datoA, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
+        {QStringLiteral("TipoCaja"), m_o.Identificador1},
+        [&] { InsertarFilaRelacion(m_c, FilaTipoCaja(m_o.Identificador1)); });
     s92Atributos();
-    filaRegistrada(93, QStringLiteral("select datoA, daton, indice from relaciones_fijas where indice = ?"),
-                   {QStringLiteral("NumCierreCaja")},
-                   [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("NumCierreCaja"))); });
+    filaRegistrada(
+        93,
+        QStringLiteral("select datoA, daton, indice from relaciones_fijas where indice = ?"),
+        {QStringLiteral("NumCierreCaja")},
+        [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("NumCierreCaja"))); });
     p.columna("S94", "Cierre_Caja", "NumCierreCaja");
-    filaRegistrada(95, QStringLiteral("select * from atributos where boton like ?"), {QStringLiteral("cmd_Descuento")},
+    filaRegistrada(95,
+                   QStringLiteral("select * from atributos where boton like ?"),
+                   {QStringLiteral("cmd_Descuento")},
                    [&] { InsertarAtributo(m_c, AtributoAñadido(109)); });
-    filaRegistrada(96, QStringLiteral("select * from atributos where boton like ?"),
-                   {QStringLiteral("grid_DetallesVenta")}, [&] { InsertarAtributo(m_c, AtributoAñadido(110)); });
+    filaRegistrada(96,
+                   QStringLiteral("select * from atributos where boton like ?"),
+                   {QStringLiteral("grid_DetallesVenta")},
+                   [&] { InsertarAtributo(m_c, AtributoAñadido(110)); });
     s97DescripcionBorrarVenta();
     {
         const Atributo &a = AtributoAñadido(111);
-        filaRegistrada(98, QStringLiteral("select * from atributos where boton like ? and boton_desc like ? and form like ?"),
-                       {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
-                       [&] { InsertarAtributo(m_c, a); });
+        filaRegistrada(
+            98,
+            QStringLiteral(
+                "select * from atributos where boton like ? and boton_desc like ? and form like ?"),
+            {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
+            [&] { InsertarAtributo(m_c, a); });
     }
     p.tabla("S99", "Propinas", p.columnasCreadas("Propinas"));
     p.columna("S100", "detalle_factura_anulaciones", "servido");
@@ -213,18 +236,25 @@ void Actualizador::ejecutar()
     p.columna("S105", "retiradas", "terminal");
     s106Esquema4();
     // Looked up by key alone: a 'NO' row is the user's choice and gets no 'SI' sibling.
-    fijo("S107", QStringLiteral("PropinasActivadas"),
+    fijo("S107",
+         QStringLiteral("PropinasActivadas"),
          QStringLiteral("select indice, datoa from relaciones_fijas where indice = ?"));
     for (const auto &[paso, codigo] : {std::pair{108, 112}, std::pair{109, 113}}) {
         const Atributo &a = AtributoAñadido(codigo);
-        filaRegistrada(paso,
-                       QStringLiteral("select * from atributos where boton like ? and boton_desc like ? and form like ?"),
-                       {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
-                       [&] { InsertarAtributo(m_c, a); });
+        filaRegistrada(
+            paso,
+            QStringLiteral(
+                "select * from atributos where boton like ? and boton_desc like ? and form like ?"),
+            {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
+            [&] { InsertarAtributo(m_c, a); });
     }
-    p.tabla("S110", "FacturaRepDom",
-            {QStringLiteral("CodigoInicial"), QStringLiteral("NroInicial"), QStringLiteral("Fecha"),
-             QStringLiteral("NroActual"), QStringLiteral("Cantidad")});
+    p.tabla("S110",
+            "FacturaRepDom",
+            {QStringLiteral("CodigoInicial"),
+             QStringLiteral("NroInicial"),
+             QStringLiteral("Fecha"),
+             QStringLiteral("NroActual"),
+             QStringLiteral("Cantidad")});
     p.tabla("S111", "FacturaTipoRepDom", p.columnasCreadas("FacturaTipoRepDom"));
     s112FacturaEcuador();
 }
@@ -232,7 +262,8 @@ void Actualizador::ejecutar()
 void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
 {
     m_p.errores().clear();
-    const QString consulta = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?");
+    const QString consulta
+        = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?");
     const auto rs = m_p.consultar(consulta, {indice});
     if (!rs) {
         if (!m_p.fallaPorFalta())
@@ -244,7 +275,8 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
         m_p.fila(paso, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, fila); });
         return;
     }
-    if (!rs->isNull(QStringLiteral("datoA")) && !rs->text(QStringLiteral("datoA")).trimmed().isEmpty())
+    if (!rs->isNull(QStringLiteral("datoA"))
+        && !rs->text(QStringLiteral("datoA")).trimmed().isEmpty())
         return;
     m_p.cambiar([&] {
         m_c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ? and "
@@ -253,7 +285,9 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
     });
 }
 
-void Actualizador::filaRegistrada(int paso, const QString &consulta, const QVariantList &valores,
+void Actualizador::filaRegistrada(int paso,
+                                  const QString &consulta,
+                                  const QVariantList &valores,
                                   const std::function<void()> &insertar)
 {
     ErrorTrap trap;
@@ -297,7 +331,9 @@ void Actualizador::s44NumDecimales()
         hayNulos = rs->row(i).at(0).isNull();
     if (hayNulos)
         m_p.cambiar([&] {
-            m_c.execute(QStringLiteral("update Opciones set NumDecimales = ? where NumDecimales is null"), {2});
+            m_c.execute(
+                QStringLiteral("update Opciones set NumDecimales = ? where NumDecimales is null"),
+                {2});
         });
 }
 
@@ -315,10 +351,17 @@ void Actualizador::s49ProductoEspecial()
 
 void Actualizador::s59FormaPago()
 {
-    m_p.columnas("S59", "FormaPago",
-                 {"FormaPagoTexto1", "FormaPagoTexto2",
-                  "FormaPagoNumerico1", "Observaciones", "CodigoCliente",
-                  "color", "posicion", "fpa_color", "tienda"},
+    m_p.columnas("S59",
+                 "FormaPago",
+                 {"FormaPagoTexto1",
+                  "FormaPagoTexto2",
+                  "FormaPagoNumerico1",
+                  "Observaciones",
+                  "CodigoCliente",
+                  "color",
+                  "posicion",
+                  "fpa_color",
+                  "tienda"},
                  [&](const QStringList &añadidas) {
                      m_c.execute(QStringLiteral("update formapago set borrar = ?"), {true});
                      // A customer code already there is the user's own.
@@ -335,8 +378,10 @@ void Actualizador::s80Banderas()
     });
     for (const auto &[paso, pais] : {std::pair{"S81", "Mexico"}, std::pair{"S82", "Panama"}}) {
         const Bandera &b = BanderaDe(QString::fromUtf8(pais));
-        m_p.fila(QString::fromLatin1(paso), QStringLiteral("select * from banderas where nombre like ?"),
-                 {QString::fromUtf8(pais)}, [&] { InsertarBandera(m_c, b); });
+        m_p.fila(QString::fromLatin1(paso),
+                 QStringLiteral("select * from banderas where nombre like ?"),
+                 {QString::fromUtf8(pais)},
+                 [&] { InsertarBandera(m_c, b); });
     }
 }
 
@@ -349,11 +394,14 @@ void Actualizador::s92Atributos()
     const QVariantList codigos{57, 58, 107};
     int pendientes = 0;
     for (const auto &[sql, valores] :
-         {std::pair{QStringLiteral("select count(*) from atributos where (codigo in (?, ?, ?) and (administrar is null "
-                                   "or administrar <> ?)) or (codigo = ? and (boton_auxiliar is null or "
-                                   "boton_auxiliar <> ?))"),
-                    codigos + QVariantList{0, 108, vacio()}},
-          std::pair{QStringLiteral("select count(*) from empleadosatributos where codatributo in (?, ?, ?)"),
+         {std::pair{
+              QStringLiteral("select count(*) from atributos where (codigo in (?, ?, ?) and "
+                             "(administrar is null "
+                             "or administrar <> ?)) or (codigo = ? and (boton_auxiliar is null or "
+                             "boton_auxiliar <> ?))"),
+              codigos + QVariantList{0, 108, vacio()}},
+          std::pair{QStringLiteral(
+                        "select count(*) from empleadosatributos where codatributo in (?, ?, ?)"),
                     codigos}}) {
         const auto rs = m_p.consultar(sql, valores);
         if (rs) {
@@ -383,13 +431,16 @@ void Actualizador::s97DescripcionBorrarVenta()
     const QString boton = QStringLiteral("Boton_BorrarVenta");
     ErrorTrap trap;
     trap.run([&] {
-        if (m_c.query(QStringLiteral("select * from atributos where boton like ? and boton_desc like ?"),
+        if (m_c.query(QStringLiteral(
+                          "select * from atributos where boton like ? and boton_desc like ?"),
                       {boton, DescripcionBorrarVentaAntigua()})
                 .isEmpty())
             return;
         if (!m_p.cambiar([&] {
-                m_c.execute(QStringLiteral("update atributos set boton_desc = ? where boton like ? and boton_desc like ?"),
-                            {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()});
+                m_c.execute(
+                    QStringLiteral("update atributos set boton_desc = ? where boton like ? and "
+                                   "boton_desc like ?"),
+                    {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()});
             }))
             trap.set(m_p.errores().description());
     });
@@ -402,10 +453,13 @@ void Actualizador::s106Esquema4()
     // Every start: scheme 4 gets its newer colours while it still has its first ones.
     m_p.errores().clear();
     const EsquemaColor &primero = EsquemasColor()[3];
-    const QVariantList clave{QString::fromLatin1(primero.colores[0]), QString::fromLatin1(primero.colores[1]),
+    const QVariantList clave{QString::fromLatin1(primero.colores[0]),
+                             QString::fromLatin1(primero.colores[1]),
                              primero.id};
     const auto rs = m_p.consultar(
-        QStringLiteral("select * from colores where color_Padre = ? and color_Hijo = ? and id_color = ?"), clave);
+        QStringLiteral(
+            "select * from colores where color_Padre = ? and color_Hijo = ? and id_color = ?"),
+        clave);
     if (!rs) {
         if (!m_p.fallaPorFalta())
             m_p.aplazar("S106");
@@ -420,9 +474,11 @@ void Actualizador::s106Esquema4()
         valores << QString::fromLatin1(cc.valor);
     }
     m_p.cambiar([&] {
-        m_c.execute(QStringLiteral("update colores set %1 where color_Padre = ? and color_Hijo = ? and id_color = ?")
-                        .arg(asignaciones.join(QStringLiteral(", "))),
-                    valores + clave);
+        m_c.execute(
+            QStringLiteral(
+                "update colores set %1 where color_Padre = ? and color_Hijo = ? and id_color = ?")
+                .arg(asignaciones.join(QStringLiteral(", "))),
+            valores + clave);
     });
 }
 
@@ -431,7 +487,8 @@ void Actualizador::s112FacturaEcuador()
     // Only a database whose first country row is Ecuador gets the table.
     m_p.errores().clear();
     const auto rs = m_p.consultar(QStringLiteral("select nombre from ConfiguracionRegional"));
-    if (!rs || rs->isEmpty() || rs->text(QStringLiteral("nombre")).toUpper() != QLatin1String("ECUADOR"))
+    if (!rs || rs->isEmpty()
+        || rs->text(QStringLiteral("nombre")).toUpper() != QLatin1String("ECUADOR"))
         return;
     m_p.tabla("S112", "FacturaEcuador", m_p.columnasCreadas("FacturaEcuador"));
 }
@@ -444,7 +501,8 @@ double ValorNumerico(const QString &texto)
     QString numero;
     bool punto = false;
     for (const QChar ch : texto) {
-        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n')
+            || ch == QLatin1Char('\r'))
             continue;
         if ((ch == QLatin1Char('-') || ch == QLatin1Char('+')) && numero.isEmpty()) {
             numero += ch;
@@ -464,8 +522,8 @@ double ValorNumerico(const QString &texto)
 
 } // namespace
 
-ResultadoActualizacion ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
-                                           CopiaPrevia *copia)
+ResultadoActualizacion
+ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones, CopiaPrevia *copia)
 {
     CopiaPrevia propia;
     Actualizador a(conexion, opciones, copia ? *copia : propia);

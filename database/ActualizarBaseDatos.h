@@ -29,7 +29,8 @@ struct ResultadoActualizacion
 // rows log their failure through GrabarError and the upgrade goes on. A copy of the database
 // is kept before the first change (see CopiaPrevia); pass the start's copy guard so that the
 // mobile-order upgrade after it shares the one copy.
-ResultadoActualizacion ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
+ResultadoActualizacion ActualizarBaseDatos(Connection &conexion,
+                                           const OpcionesActualizacion &opciones,
                                            CopiaPrevia *copia = nullptr);
 
 // Copies each product family's `hechoen` to the products of that family. A family whose

@@ -17,7 +17,8 @@ const QString kCodigoCopia = QStringLiteral("**Error Nro:  120");
 
 QString sondaSql(const QString &tabla, const QStringList &columnas)
 {
-    const QString lista = columnas.isEmpty() ? QStringLiteral("*") : columnas.join(QStringLiteral(", "));
+    const QString lista
+        = columnas.isEmpty() ? QStringLiteral("*") : columnas.join(QStringLiteral(", "));
     // Only whether the probe can be opened matters: no row is read.
     return QStringLiteral("select %1 from %2 where 1 = 0").arg(lista, tabla);
 }
@@ -40,16 +41,20 @@ void CopiaPrevia::asegurar(Connection &c)
     m_intentada = true;
     if (c.dialect().engine() == Dialect::Engine::Odbc)
         return; // nothing on this computer can copy it
-    const QString carpeta = m_carpeta.isEmpty()
-                                ? QDir(Platform::current().programFolder()).filePath(QStringLiteral("fotos"))
-                                : m_carpeta;
-    QString base = c.dialect().engine() == Dialect::Engine::SQLite ? QFileInfo(c.databaseName()).completeBaseName()
-                                                                   : c.databaseName();
+    const QString carpeta
+        = m_carpeta.isEmpty()
+              ? QDir(Platform::current().programFolder()).filePath(QStringLiteral("fotos"))
+              : m_carpeta;
+    QString base = c.dialect().engine() == Dialect::Engine::SQLite
+                       ? QFileInfo(c.databaseName()).completeBaseName()
+                       : c.databaseName();
     if (base.isEmpty())
         base = QStringLiteral("hosteleria");
     const QString archivo = QDir(carpeta).filePath(
         QStringLiteral("%1_antes_de_actualizar_%2%3")
-            .arg(base, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")), ExtensionCopia(c)));
+            .arg(base,
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")),
+                 ExtensionCopia(c)));
     QString error;
     if (CopiarBaseDatos(c, archivo, &error))
         m_archivo = archivo;
@@ -117,7 +122,8 @@ bool PasosEsquema::cambiar(const std::function<void()> &cambios)
     });
 }
 
-std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla, const QStringList &columnas)
+std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla,
+                                                   const QStringList &columnas)
 {
     if (columnas.size() == 1)
         return columnas; // its own probe has just said so
@@ -136,7 +142,9 @@ std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla, const Q
     return out;
 }
 
-bool PasosEsquema::columnas(const QString &paso, const QString &tabla, const QStringList &cols,
+bool PasosEsquema::columnas(const QString &paso,
+                            const QString &tabla,
+                            const QStringList &cols,
                             const std::function<void(const QStringList &)> &despues)
 {
     m_trap.clear();
@@ -169,7 +177,9 @@ bool PasosEsquema::columnas(const QString &paso, const QString &tabla, const QSt
     });
 }
 
-bool PasosEsquema::columna(const QString &paso, const QString &tabla, const QString &col,
+bool PasosEsquema::columna(const QString &paso,
+                           const QString &tabla,
+                           const QString &col,
                            const std::function<void()> &despues)
 {
     return columnas(paso, tabla, {col}, [&](const QStringList &) {
@@ -178,7 +188,9 @@ bool PasosEsquema::columna(const QString &paso, const QString &tabla, const QStr
     });
 }
 
-bool PasosEsquema::tabla(const QString &paso, const QString &tabla, const QStringList &columnasSonda,
+bool PasosEsquema::tabla(const QString &paso,
+                         const QString &tabla,
+                         const QStringList &columnasSonda,
                          const std::function<void()> &semilla)
 {
     m_trap.clear();
@@ -214,7 +226,9 @@ bool PasosEsquema::tabla(const QString &paso, const QString &tabla, const QStrin
     });
 }
 
-bool PasosEsquema::fila(const QString &paso, const QString &consulta, const QVariantList &valores,
+bool PasosEsquema::fila(const QString &paso,
+                        const QString &consulta,
+                        const QVariantList &valores,
                         const std::function<void()> &insertar)
 {
     m_trap.clear();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Catalogue.h"
 #include "ErrorTrap.h"
 #include "Recordset.h"
-#include "Catalogue.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -72,23 +72,31 @@ public:
 
     // Column step: adds the column when the probe says it is missing, then runs `despues`
     // in the same transaction. True when the column was added.
-    bool columna(const QString &paso, const QString &tabla, const QString &columna,
+    bool columna(const QString &paso,
+                 const QString &tabla,
+                 const QString &columna,
                  const std::function<void()> &despues = {});
     // Several columns probed at once: the missing ones are added one by one, then
     // `despues` gets their names, in the same transaction. True when columns were added.
-    bool columnas(const QString &paso, const QString &tabla, const QStringList &columnas,
+    bool columnas(const QString &paso,
+                  const QString &tabla,
+                  const QStringList &columnas,
                   const std::function<void(const QStringList &añadidas)> &despues = {});
     // Table step: probes `columnasSonda` of the table (all columns when empty). A missing
     // table is created as the catalogue first creates it, with its indexes, and `semilla`
     // runs in the same transaction; a table that lacks only some of the probed columns gets
     // those columns. True when the table was created.
-    bool tabla(const QString &paso, const QString &tabla, const QStringList &columnasSonda = {},
+    bool tabla(const QString &paso,
+               const QString &tabla,
+               const QStringList &columnasSonda = {},
                const std::function<void()> &semilla = {});
     // The columns of the table as the catalogue first creates it.
     QStringList columnasCreadas(const QString &tabla) const;
     // Row step: runs `insertar` when the look-up returns no row (looked up again inside the
     // transaction, so two computers do not both add it). True when the row was added.
-    bool fila(const QString &paso, const QString &consulta, const QVariantList &valores,
+    bool fila(const QString &paso,
+              const QString &consulta,
+              const QVariantList &valores,
               const std::function<void()> &insertar);
 
 private:

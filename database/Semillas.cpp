@@ -26,6 +26,7 @@ QVariant fechaAltaEntradas()
 
 const std::array<EsquemaColor, 4> &EsquemasColor()
 {
+    // clang-format off
     static const std::array<EsquemaColor, 4> esquemas{{
         {1, {"&HEBF5EC", "&HCDE7D2", "&HEBF5EC", "&HCDE7D2", "&HFFFFFF", "&H000000", "&HFFFFFF", "&H66AF43",
              "&H9FCD8B", "&HE1F3D3", "&HEFF8EF", "&H3F9255", "&HFFFF", "&HEBF5EC"}},
@@ -36,14 +37,17 @@ const std::array<EsquemaColor, 4> &EsquemasColor()
         {4, {"&HC1C0B9", "&H9E9C92", "&HC1C0B9", "&HD7D7D2", "&HFFFFFF", "&HFFFFFF", "&H808080", "&H404040",
              "&H767367", "&H404040", "&H404040", "&H767367", "&H8080", "&HEBF5EC"}},
     }};
+    // clang-format on
     return esquemas;
 }
 
 void InsertarEsquemasColor(Connection &c)
 {
     const QString sql = QStringLiteral(
-        "insert into colores (id_color, Color_Padre, Color_Hijo, Color_Nieto, Color_BisNieto, Color_Boton, "
-        "Color_Letra, Color_TextBox, Color_Zoom1, Color_Zoom2, Color_Zoom3, Color_Zoom4, Color_barras, "
+        "insert into colores (id_color, Color_Padre, Color_Hijo, Color_Nieto, Color_BisNieto, "
+        "Color_Boton, "
+        "Color_Letra, Color_TextBox, Color_Zoom1, Color_Zoom2, Color_Zoom3, Color_Zoom4, "
+        "Color_barras, "
         "Color_Foco, Color_Resalto) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const EsquemaColor &e : EsquemasColor()) {
         QVariantList valores{e.id};
@@ -55,6 +59,7 @@ void InsertarEsquemasColor(Connection &c)
 
 const std::array<ColorCambiado, 7> &ColoresNuevosEsquema4()
 {
+    // clang-format off
     static const std::array<ColorCambiado, 7> colores{{
         {"color_padre", "&HE1E0DC"},
         {"color_hijo", "&HE9E9E7"},
@@ -64,11 +69,13 @@ const std::array<ColorCambiado, 7> &ColoresNuevosEsquema4()
         {"color_zoom2", "&HA9A9A8"},
         {"color_barras", "&HA9A9A8"},
     }};
+    // clang-format on
     return colores;
 }
 
 const std::array<Bandera, 23> &Banderas()
 {
+    // clang-format off
     static const std::array<Bandera, 23> banderas{{
         {"Andorra.gif", "Andorra", "376"},
         {"Argentina.gif", "Argentina", "54"},
@@ -94,6 +101,7 @@ const std::array<Bandera, 23> &Banderas()
         {"checa.gif", "Rep. Checa", "420"},
         {"alemania.gif", "Alemania", "49"},
     }};
+    // clang-format on
     return banderas;
 }
 
@@ -113,6 +121,7 @@ const Bandera &BanderaDe(const QString &nombre)
 
 FilaRelacion FilaRelacionFija(const QString &indice)
 {
+    // clang-format off
     static const QList<FilaRelacion> filas{
         // DatoN 70101 is given as text by the first row's statement and stored as a number.
         {QStringLiteral("Pedido_Fast"), 70101, QStringLiteral("0"), vacio()},
@@ -125,6 +134,7 @@ FilaRelacion FilaRelacionFija(const QString &indice)
         {QStringLiteral("NumCierreCaja"), 0, {}, {}},
         {QStringLiteral("PropinasActivadas"), {}, QStringLiteral("SI"), {}},
     };
+    // clang-format on
     for (const FilaRelacion &f : filas)
         if (f.indice == indice)
             return f;
@@ -160,6 +170,7 @@ void InsertarFilaRelacion(Connection &c, const FilaRelacion &f)
 
 const std::array<Promocion, 5> &PromocionesCopas()
 {
+    // clang-format off
     static const std::array<Promocion, 5> promociones{{
         {1, "Consumicion con Entrada", -1, 0, 0, 0},
         {2, "Copas 2 x 1", -1, 0, 0, 0},
@@ -167,18 +178,22 @@ const std::array<Promocion, 5> &PromocionesCopas()
         {4, "Copas X Importe", -1, 2, 10, 0},
         {5, "Invitacion", -1, 0, 0, 0},
     }};
+    // clang-format on
     return promociones;
 }
 
 void InsertarPromocion(Connection &c, const Promocion &p)
 {
-    c.execute(QStringLiteral("insert into Promociones (Numero, Descripcion, Activo, Cantidad, Importe, Porcentaje) "
-                             "values (?, ?, ?, ?, ?, ?)"),
-              {p.numero, u8(p.descripcion), p.activo, p.cantidad, p.importe, p.porcentaje});
+    c.execute(
+        QStringLiteral(
+            "insert into Promociones (Numero, Descripcion, Activo, Cantidad, Importe, Porcentaje) "
+            "values (?, ?, ?, ?, ?, ?)"),
+        {p.numero, u8(p.descripcion), p.activo, p.cantidad, p.importe, p.porcentaje});
 }
 
 QList<Observacion> ObservacionesPredefinidas(const QString &tipoPrograma)
 {
+    // clang-format off
     if (tipoPrograma == QLatin1String("COPAS"))
         return {
             {1, "Servido en copa", 1},
@@ -198,39 +213,66 @@ QList<Observacion> ObservacionesPredefinidas(const QString &tipoPrograma)
         {7, "Sin Hielo", 7},
         {8, "Acompañamiento Patatas", 8},
     };
+    // clang-format on
 }
 
 void InsertarObservacion(Connection &c, const Observacion &o)
 {
-    c.execute(QStringLiteral("insert into obsPredefinidas (cod, Descripcion, Posicion) values (?, ?, ?)"),
-              {o.cod, u8(o.descripcion), o.posicion});
+    c.execute(
+        QStringLiteral("insert into obsPredefinidas (cod, Descripcion, Posicion) values (?, ?, ?)"),
+        {o.cod, u8(o.descripcion), o.posicion});
 }
 
 const std::array<ProductoEntrada, 4> &ProductosEntradas()
 {
+    // clang-format off
     static const std::array<ProductoEntrada, 4> productos{{
         {"Entradas L-J", "Entradas de Lunes a Jueves", 0.5, 4.42, 5},
         {"Entradas V-D", "Entradas de Viernes a Domingo", 0.5, 7.42, 8},
         {"Entrada + Consumicion", "Entrada mas consumicion", 3.5, 6.42, 10},
         {"Ticket Ropero", "Ticket Ropero una prenda", 0.5, 0.42, 1},
     }};
+    // clang-format on
     return productos;
 }
 
 void InsertarProductoEntrada(Connection &c, qint64 codigo, const ProductoEntrada &p)
 {
-    c.execute(QStringLiteral("insert into productos (Codigo, Nombre, Descripcion, codigobarras, Coste, MargenComercial, "
-                             "Precio, IVA, FechaAlta, proveedor, Seccion, Borrar, unidadMedida, StockMinimo, "
-                             "MostrarEnCaja, hechoen, color, DescNumerica, tipoprod, Orden, impresora, "
-                             "productoespecial, tienda) "
-                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {QString::number(codigo), u8(p.nombre), u8(p.descripcion), QStringLiteral("0"), p.coste, p.margen,
-               p.precio, 16, fechaAltaEntradas(), QStringLiteral("-1"), QStringLiteral("-1"), 0, QStringLiteral("Unidades"),
-               1, 0, 1, vacio(), 1, 2, 0, 0, -1, vacio()});
+    c.execute(QStringLiteral(
+                  "insert into productos (Codigo, Nombre, Descripcion, codigobarras, Coste, "
+                  "MargenComercial, "
+                  "Precio, IVA, FechaAlta, proveedor, Seccion, Borrar, unidadMedida, StockMinimo, "
+                  "MostrarEnCaja, hechoen, color, DescNumerica, tipoprod, Orden, impresora, "
+                  "productoespecial, tienda) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {QString::number(codigo),
+               u8(p.nombre),
+               u8(p.descripcion),
+               QStringLiteral("0"),
+               p.coste,
+               p.margen,
+               p.precio,
+               16,
+               fechaAltaEntradas(),
+               QStringLiteral("-1"),
+               QStringLiteral("-1"),
+               0,
+               QStringLiteral("Unidades"),
+               1,
+               0,
+               1,
+               vacio(),
+               1,
+               2,
+               0,
+               0,
+               -1,
+               vacio()});
 }
 
 const std::array<Atributo, 105> &AtributosIniciales()
 {
+    // clang-format off
     static const std::array<Atributo, 105> atributos{{
         {1, "Proveedores", "Proveedores", "cmd_nuevo", "Nuevo proveedor", ""},
         {2, "Proveedores", "Proveedores", "cmd_modificar", "Modificar proveedor", ""},
@@ -338,11 +380,13 @@ const std::array<Atributo, 105> &AtributosIniciales()
         {106, "frmPrincipalListados", "Formato Ticket", "cmdProdBajoMinimoTicket", "Productos bajo minimo formato Ticket", ""},
         {108, "Index21024", "Accesos a Caja", "lblMenuEntradas", "Acceso a Entradas y ropero", "cmdMenuEntradas"},
     }};
+    // clang-format on
     return atributos;
 }
 
 const Atributo &AtributoAñadido(int codigo)
 {
+    // clang-format off
     static const std::array<Atributo, 5> añadidos{{
         {109, "frmPrincipal", "Caja", "cmd_Descuento", "Descuento al finalizar venta", ""},
         {110, "frmPrincipal", "Caja", "grid_DetallesVenta", "Modificar linea de venta (enviada a cocina y ya cobrada)",
@@ -352,6 +396,7 @@ const Atributo &AtributoAñadido(int codigo)
          "Ventas por Zonas Totalizado por productos", ""},
         {113, "frmPrincipalListados", "Listados Ventas", "cmdPropinas", "Relacion de Propinas", ""},
     }};
+    // clang-format on
     for (const Atributo &a : añadidos)
         if (a.codigo == codigo)
             return a;
@@ -370,9 +415,17 @@ QString DescripcionBorrarVentaNueva()
 
 void InsertarAtributo(Connection &c, const Atributo &a)
 {
-    c.execute(QStringLiteral("insert into atributos (codigo, form, form_Desc, boton, boton_desc, boton_Auxiliar, "
-                             "Administrar) values (?, ?, ?, ?, ?, ?, ?)"),
-              {a.codigo, u8(a.form), u8(a.formDesc), u8(a.boton), u8(a.botonDesc), u8(a.botonAuxiliar), true});
+    c.execute(
+        QStringLiteral(
+            "insert into atributos (codigo, form, form_Desc, boton, boton_desc, boton_Auxiliar, "
+            "Administrar) values (?, ?, ?, ?, ?, ?, ?)"),
+        {a.codigo,
+         u8(a.form),
+         u8(a.formDesc),
+         u8(a.boton),
+         u8(a.botonDesc),
+         u8(a.botonAuxiliar),
+         true});
 }
 
 void CrearAtributos(Connection &c)
@@ -385,6 +438,7 @@ void CrearAtributos(Connection &c)
 
 const std::array<FilaPerfil, 35> &PerfilPorDefecto()
 {
+    // clang-format off
     static const std::array<FilaPerfil, 35> filas{{
         {"FamiliasMenus1024", "", ""},
         {"FamiliasMenus1024", "cmd_nuevo", ""},
@@ -422,6 +476,7 @@ const std::array<FilaPerfil, 35> &PerfilPorDefecto()
         {"listados", "", ""},
         {"Index21024", "cmd_Listados", "lbl_Listados"},
     }};
+    // clang-format on
     return filas;
 }
 
@@ -431,14 +486,18 @@ void CrearPerfilEmpleado(Connection &c, int empleado)
         const QString boton = u8(f.boton);
         const QString label = u8(f.label);
         if (boton.isEmpty()) {
-            c.execute(QStringLiteral("insert into perfiles (empleado, Formulario, Estado) values (?, ?, ?)"),
+            c.execute(QStringLiteral(
+                          "insert into perfiles (empleado, Formulario, Estado) values (?, ?, ?)"),
                       {empleado, u8(f.formulario), true});
         } else if (label.isEmpty()) {
-            c.execute(QStringLiteral("insert into perfiles (empleado, Formulario, Estado, boton, estado_boton) "
-                                     "values (?, ?, ?, ?, ?)"),
-                      {empleado, u8(f.formulario), true, boton, true});
+            c.execute(
+                QStringLiteral(
+                    "insert into perfiles (empleado, Formulario, Estado, boton, estado_boton) "
+                    "values (?, ?, ?, ?, ?)"),
+                {empleado, u8(f.formulario), true, boton, true});
         } else {
-            c.execute(QStringLiteral("insert into perfiles (empleado, Formulario, Estado, boton, Label, estado_boton) "
+            c.execute(QStringLiteral("insert into perfiles (empleado, Formulario, Estado, boton, "
+                                     "Label, estado_boton) "
                                      "values (?, ?, ?, ?, ?, ?)"),
                       {empleado, u8(f.formulario), true, boton, label, true});
         }

@@ -8,7 +8,8 @@ ResultadoActualizacion ActualizarTablasAndroid(Connection &conexion, CopiaPrevia
     CopiaPrevia propia;
     PasosEsquema p(conexion, Catalogue::Database::Hosteleria, copia ? copia : &propia);
     // The registered devices sign up again once their table has the new column.
-    const auto vaciarDispositivos = [&] { conexion.execute(QStringLiteral("delete from DispositivosMoviles")); };
+    const auto vaciarDispositivos
+        = [&] { conexion.execute(QStringLiteral("delete from DispositivosMoviles")); };
 
     p.tabla("A1", "detalle_factura_temp_android");
     p.tabla("A2", "cabecera_factura_temp_android");

@@ -62,7 +62,8 @@ public:
     }
     int consultas() const
     {
-        return int(std::count_if(sentencias.begin(), sentencias.end(), [](const Sentencia &s) { return s.consulta; }));
+        return int(std::count_if(
+            sentencias.begin(), sentencias.end(), [](const Sentencia &s) { return s.consulta; }));
     }
 };
 
@@ -75,7 +76,8 @@ void salir(const QString &texto)
 QMap<QString, QString> servidorPg()
 {
     QMap<QString, QString> out;
-    for (const QString &part : qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part :
+         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = part.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
@@ -111,21 +113,24 @@ public:
     void nueva(const QString &fuente, const QString &archivo = {})
     {
         if (!m_pg) {
-            const QString file = archivo.isEmpty()
-                                     ? QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n))
-                                     : archivo;
+            const QString file
+                = archivo.isEmpty()
+                      ? QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n))
+                      : archivo;
             if (!QFile::exists(file)) {
                 Connection c;
                 if (!c.openSqliteFile(file, true))
                     salir(c.lastError());
             }
-            escribir(fuente, {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                              {QStringLiteral("Database"), file}});
+            escribir(fuente,
+                     {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                      {QStringLiteral("Database"), file}});
             return;
         }
-        const QString nombre = QStringLiteral("bench_%1_%2")
-                                   .arg(QCoreApplication::applicationPid())
-                                   .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        const QString nombre
+            = QStringLiteral("bench_%1_%2")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
         {
             QSqlDatabase db = admin();
             if (!db.open())
@@ -137,12 +142,13 @@ public:
         QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
         m_creadas << nombre;
         const auto s = servidorPg();
-        escribir(fuente, {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                          {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
-                          {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
-                          {QStringLiteral("Database"), nombre},
-                          {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
-                          {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
+        escribir(fuente,
+                 {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                  {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
+                  {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
+                  {QStringLiteral("Database"), nombre},
+                  {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
+                  {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
     }
 
 private:
@@ -155,7 +161,8 @@ private:
     QSqlDatabase admin() const
     {
         const auto s = servidorPg();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
         db.setHostName(s.value(QStringLiteral("host")));
         db.setPort(s.value(QStringLiteral("port")).toInt());
         db.setUserName(s.value(QStringLiteral("user")));
@@ -202,7 +209,8 @@ qint64 directo(const Connection &c, const QList<Sentencia> &sentencias)
     qint64 ns = 0;
     {
         const DataSourceInfo &info = c.dataSource();
-        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
         if (sqlite) {
             db.setDatabaseName(info.database());
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -232,7 +240,8 @@ qint64 directo(const Connection &c, const QList<Sentencia> &sentencias)
                     if (v.typeId() == QMetaType::Bool)
                         v = v.toBool() ? -1 : 0;
                     else if (v.typeId() == QMetaType::QDate)
-                        v = sqlite ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                        v = sqlite ? QVariant(
+                                v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
                                    : QVariant(v.toDate().startOfDay());
                     q.bindValue(i, v);
                 }
@@ -262,19 +271,28 @@ int main(int argc, char **argv)
     QTemporaryDir carpeta;
     qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
     qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
-    QFile::copy(QStringLiteral("/etc/odbcinst.ini"), QDir(carpeta.path()).filePath(QStringLiteral("odbcinst.ini")));
+    QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
+                QDir(carpeta.path()).filePath(QStringLiteral("odbcinst.ini")));
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times the schema upgrade against the same statements run directly."));
+    parser.setApplicationDescription(
+        QStringLiteral("Times the schema upgrade against the same statements run directly."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("engine"), QStringLiteral("sqlite or postgresql"), QStringLiteral("engine"),
+    parser.addOption({QStringLiteral("engine"),
+                      QStringLiteral("sqlite or postgresql"),
+                      QStringLiteral("engine"),
                       QStringLiteral("sqlite")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("timed runs of each case"), QStringLiteral("n"),
+    parser.addOption({QStringLiteral("runs"),
+                      QStringLiteral("timed runs of each case"),
+                      QStringLiteral("n"),
                       QStringLiteral("15")});
-    parser.addOption({QStringLiteral("edition"), QStringLiteral("FASTFOOD, RESTAURANTE or COPAS"),
-                      QStringLiteral("edition"), QStringLiteral("RESTAURANTE")});
-    parser.addOption({QStringLiteral("database"), QStringLiteral("SQLite file of the large database (kept)"),
+    parser.addOption({QStringLiteral("edition"),
+                      QStringLiteral("FASTFOOD, RESTAURANTE or COPAS"),
+                      QStringLiteral("edition"),
+                      QStringLiteral("RESTAURANTE")});
+    parser.addOption({QStringLiteral("database"),
+                      QStringLiteral("SQLite file of the large database (kept)"),
                       QStringLiteral("file")});
     parser.process(app);
 
@@ -282,7 +300,8 @@ int main(int argc, char **argv)
     if (pg && servidorPg().isEmpty())
         salir(QStringLiteral("TEZ_TEST_PG is not set"));
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
-    const OpcionesActualizacion opciones{parser.value(QStringLiteral("edition")), QStringLiteral("1234567890")};
+    const OpcionesActualizacion opciones{parser.value(QStringLiteral("edition")),
+                                         QStringLiteral("1234567890")};
 
     Platform platform;
     platform.setProgramFolder(QDir(carpeta.path()).filePath(QStringLiteral("programa")));
@@ -290,8 +309,10 @@ int main(int argc, char **argv)
     Bases bases(pg, carpeta.path());
     bases.nueva(QStringLiteral("informes"));
 
-    std::printf("Schema upgrade, %s, edition %s, median of %d runs\n\n", pg ? "PostgreSQL" : "SQLite",
-                qPrintable(opciones.TipoPrograma), runs);
+    std::printf("Schema upgrade, %s, edition %s, median of %d runs\n\n",
+                pg ? "PostgreSQL" : "SQLite",
+                qPrintable(opciones.TipoPrograma),
+                runs);
 
     // --- an up-to-date large database -----------------------------------------------------
     const QString archivo = pg ? QString() : parser.value(QStringLiteral("database"));
@@ -333,9 +354,13 @@ int main(int argc, char **argv)
         }
         const double mu = medianaMs(upgrade), mr = medianaMs(raw);
         std::printf("\nup-to-date large database\n");
-        std::printf("  statements: %lld (%d probes and look-ups, %d writes) + 1 probe on the reports database\n",
-                    qlonglong(sentencias.size()), c->consultas(), escrituras);
-        std::printf("  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
+        std::printf("  statements: %lld (%d probes and look-ups, %d writes) + 1 probe on the "
+                    "reports database\n",
+                    qlonglong(sentencias.size()),
+                    c->consultas(),
+                    escrituras);
+        std::printf(
+            "  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
     }
 
     // --- the shipped database -------------------------------------------------------------
@@ -364,9 +389,13 @@ int main(int argc, char **argv)
         }
         const double mu = medianaMs(upgrade), mr = medianaMs(raw);
         std::printf("\nshipped database (the copy before the first change included)\n");
-        std::printf("  statements: %lld (%d probes and look-ups, %lld writes, transactions included)\n",
-                    qlonglong(sentencias.size()), consultas, qlonglong(sentencias.size() - consultas));
-        std::printf("  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
+        std::printf(
+            "  statements: %lld (%d probes and look-ups, %lld writes, transactions included)\n",
+            qlonglong(sentencias.size()),
+            consultas,
+            qlonglong(sentencias.size() - consultas));
+        std::printf(
+            "  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
     }
     Platform::setCurrent(nullptr);
     return 0;

@@ -58,8 +58,9 @@ private:
 // What the engine says when another connection holds the lock.
 QString textoBloqueo(TestEngine engine)
 {
-    return engine == TestEngine::SQLite ? QStringLiteral("database is locked")
-                                        : QStringLiteral("ERROR:  canceling statement due to lock timeout");
+    return engine == TestEngine::SQLite
+               ? QStringLiteral("database is locked")
+               : QStringLiteral("ERROR:  canceling statement due to lock timeout");
 }
 
 // An installation with the shipped database on "hosteleria" and, unless told otherwise, an
@@ -104,7 +105,8 @@ struct Entorno
     QStringList copias() const
     {
         return QDir(QDir(inst.programFolder()).filePath(QStringLiteral("fotos")))
-            .entryList({QStringLiteral("*_antes_de_actualizar_*.db"), QStringLiteral("*_antes_de_actualizar_*.dump")},
+            .entryList({QStringLiteral("*_antes_de_actualizar_*.db"),
+                        QStringLiteral("*_antes_de_actualizar_*.dump")},
                        QDir::Files);
     }
 };
@@ -122,10 +124,12 @@ bool existeColumna(Connection &c, const QString &tabla, const QString &columna)
 
 QStringList tablas(Connection &c)
 {
-    const Recordset rs = c.dialect().engine() == Dialect::Engine::SQLite
-                             ? c.query(QStringLiteral("select name from sqlite_master where type = 'table'"))
-                             : c.query(QStringLiteral("select table_name from information_schema.tables "
-                                                      "where table_schema = current_schema()"));
+    const Recordset rs
+        = c.dialect().engine() == Dialect::Engine::SQLite
+              ? c.query(QStringLiteral("select name from sqlite_master where type = ?"),
+                        {QStringLiteral("table")})
+              : c.query(QStringLiteral("select table_name from information_schema.tables "
+                                       "where table_schema = current_schema()"));
     QStringList out;
     for (int i = 0; i < rs.RecordCount(); ++i)
         out << rs.row(i).at(0).toString().toLower();
@@ -172,7 +176,8 @@ bool columnaDeLaEdicion(const QString &tabla, const QString &columna, const QStr
     if (es("Productos", "ProductoEspecial"))
         return edicion == QLatin1String("COPAS") || edicion == QLatin1String("RESTAURANTE");
     if (tabla.compare(QLatin1String("Promociones"), Qt::CaseInsensitive) == 0) {
-        const Catalogue::Column *c = Catalogue::table(Catalogue::Database::Hosteleria, tabla)->column(columna);
+        const Catalogue::Column *c
+            = Catalogue::table(Catalogue::Database::Hosteleria, tabla)->column(columna);
         if (c->added)
             return edicion == QLatin1String("FASTFOOD");
     }
@@ -230,9 +235,11 @@ void tst_Actualizar::shippedDatabaseOfEachEdition_data()
 {
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<QString>("edicion");
-    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}})
+    for (const auto &[nombre, engine] :
+         {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}})
         for (const char *edicion : {"RESTAURANTE", "COPAS", "FASTFOOD", "OTRA"})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(nombre), QLatin1String(edicion))))
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 %2").arg(QLatin1String(nombre), QLatin1String(edicion))))
                 << engine << QString::fromLatin1(edicion);
 }
 
@@ -255,75 +262,113 @@ void tst_Actualizar::shippedDatabaseOfEachEdition()
         if (movil && edicion != QLatin1String("RESTAURANTE"))
             continue;
         for (const Catalogue::Column &col : t->columns)
-            QVERIFY2(existeColumna(e.c, t->name, col.name) == columnaDeLaEdicion(t->name, col.name, edicion),
+            QVERIFY2(existeColumna(e.c, t->name, col.name)
+                         == columnaDeLaEdicion(t->name, col.name, edicion),
                      qPrintable(t->name + QLatin1Char('.') + col.name));
     }
     QVERIFY(!existeTabla(e.c, QStringLiteral("FacturaEcuador")));
     {
         Connection informes;
         QVERIFY(informes.open(QStringLiteral("informes")));
-        QVERIFY(existeColumna(informes, QStringLiteral("ListadosTemporal"), QStringLiteral("List2")));
+        QVERIFY(
+            existeColumna(informes, QStringLiteral("ListadosTemporal"), QStringLiteral("List2")));
     }
 
     // Colour schemes: four, scheme 4 at its newer colours.
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from colores")), 4);
-    const Recordset esquema4 = e.c.query(QStringLiteral("select * from colores where id_color = ?"), {4});
-    const QStringList finales{"&HE1E0DC", "&HE9E9E7", "&HEEEEED", "&HD7D7D2", "&HFFFFFF", "&H000000", "&HB6B6B5",
-                              "&H404040", "&HA9A9A8", "&H404040", "&H404040", "&HA9A9A8", "&H8080", "&HEBF5EC"};
+    const Recordset esquema4
+        = e.c.query(QStringLiteral("select * from colores where id_color = ?"), {4});
+    const QStringList finales{"&HE1E0DC",
+                              "&HE9E9E7",
+                              "&HEEEEED",
+                              "&HD7D7D2",
+                              "&HFFFFFF",
+                              "&H000000",
+                              "&HB6B6B5",
+                              "&H404040",
+                              "&HA9A9A8",
+                              "&H404040",
+                              "&H404040",
+                              "&HA9A9A8",
+                              "&H8080",
+                              "&HEBF5EC"};
     for (int i = 0; i < finales.size(); ++i)
         QCOMPARE(esquema4.value(i + 1).toString(), finales.at(i));
-    QCOMPARE(e.c.scalar(QStringLiteral("select color_foco from colores where id_color = ?"), {1}).toString(),
+    QCOMPARE(e.c.scalar(QStringLiteral("select color_foco from colores where id_color = ?"), {1})
+                 .toString(),
              QStringLiteral("&HFFFF"));
 
     // Flags: 23, prefixes as text, '' where none is given.
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas")), 23);
-    QCOMPARE(e.c.scalar(QStringLiteral("select prefijo from banderas where nombre = ?"), {QStringLiteral("Andorra")})
+    QCOMPARE(e.c.scalar(QStringLiteral("select prefijo from banderas where nombre = ?"),
+                        {QStringLiteral("Andorra")})
                  .toString(),
              QStringLiteral("376"));
-    const QVariant bolivia = e.c.scalar(QStringLiteral("select prefijo from banderas where nombre = ?"),
-                                        {QStringLiteral("Bolivia")});
+    const QVariant bolivia
+        = e.c.scalar(QStringLiteral("select prefijo from banderas where nombre = ?"),
+                     {QStringLiteral("Bolivia")});
     QVERIFY(!bolivia.isNull());
     QCOMPARE(bolivia.toString(), QString());
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas where nombre = ?"), {QStringLiteral("España")}), 1);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas where nombre = ?"),
+                      {QStringLiteral("España")}),
+             1);
 
     // Permission catalogue: 110 entries; 22 renamed; 57, 58 not administered; 108 hides nothing.
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos")), 110);
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where codigo in (20, 82, 107)")), 0);
-    QCOMPARE(e.c.scalar(QStringLiteral("select boton_desc from atributos where codigo = ?"), {22}).toString(),
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where codigo in (?, ?, ?)"),
+                      {20, 82, 107}),
+             0);
+    QCOMPARE(e.c.scalar(QStringLiteral("select boton_desc from atributos where codigo = ?"), {22})
+                 .toString(),
              QStringLiteral("Borrar venta (enviada a cocina y ya cobrada)"));
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where administrar = ?"), {0}), 2);
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where administrar = ?"), {-1}), 108);
-    QCOMPARE(e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {108}).toString(),
-             QString());
-    QCOMPARE(e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {32}).toString(),
-             QStringLiteral("cmdCierre"));
-    QCOMPARE(e.c.scalar(QStringLiteral("select boton from atributos where codigo = ?"), {113}).toString(),
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where administrar = ?"), {0}),
+             2);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where administrar = ?"), {-1}),
+             108);
+    QCOMPARE(
+        e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {108})
+            .toString(),
+        QString());
+    QCOMPARE(
+        e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {32})
+            .toString(),
+        QStringLiteral("cmdCierre"));
+    QCOMPARE(e.c.scalar(QStringLiteral("select boton from atributos where codigo = ?"), {113})
+                 .toString(),
              QStringLiteral("cmdPropinas"));
 
     // The default profile of employee 0.
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from perfiles where empleado = ?"), {0}), 35);
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from perfiles where boton is null and estado = ?"), {-1}), 9);
-    QCOMPARE(e.c.scalar(QStringLiteral("select label from perfiles where boton = ?"), {QStringLiteral("cmd_Stock")})
+    QCOMPARE(
+        e.cuenta(QStringLiteral("select count(*) from perfiles where boton is null and estado = ?"),
+                 {-1}),
+        9);
+    QCOMPARE(e.c.scalar(QStringLiteral("select label from perfiles where boton = ?"),
+                        {QStringLiteral("cmd_Stock")})
                  .toString(),
              QStringLiteral("lbl_Stock"));
 
     // Settings rows, with this computer's TipoCaja.
-    const Recordset tipoCaja = e.c.query(QStringLiteral("select daton, datoa from relaciones_fijas where indice = ?"),
-                                         {QStringLiteral("TipoCaja")});
+    const Recordset tipoCaja
+        = e.c.query(QStringLiteral("select daton, datoa from relaciones_fijas where indice = ?"),
+                    {QStringLiteral("TipoCaja")});
     QCOMPARE(tipoCaja.RecordCount(), 1);
     QCOMPARE(tipoCaja.text(QStringLiteral("datoa")), kIdentificador);
     QCOMPARE(tipoCaja.integer(QStringLiteral("daton"), -9), 0);
-    const Recordset pedido = e.c.query(QStringLiteral("select daton, datoa, otros from relaciones_fijas where indice = ?"),
-                                       {QStringLiteral("Pedido_Fast")});
+    const Recordset pedido = e.c.query(
+        QStringLiteral("select daton, datoa, otros from relaciones_fijas where indice = ?"),
+        {QStringLiteral("Pedido_Fast")});
     QCOMPARE(pedido.integer(QStringLiteral("daton")), 70101);
     QCOMPARE(pedido.text(QStringLiteral("datoa")), QStringLiteral("0"));
     QCOMPARE(pedido.text(QStringLiteral("otros")), QString());
     QVERIFY(!pedido.isNull(QStringLiteral("otros")));
-    for (const auto &[indice, columna, valor] :
-         {std::tuple{"FormatoFactura", "datoa", "10cm"}, std::tuple{"IdentificadorFiscal", "datoa", "CIF"},
-          std::tuple{"Cotizacion_Dolar", "otros", "0,75"}, std::tuple{"PropinasActivadas", "datoa", "SI"},
-          std::tuple{"NumCierreCaja", "daton", "0"}})
-        QCOMPARE(e.c.scalar(QStringLiteral("select %1 from relaciones_fijas where indice = ?").arg(QLatin1String(columna)),
+    for (const auto &[indice, columna, valor] : {std::tuple{"FormatoFactura", "datoa", "10cm"},
+                                                 std::tuple{"IdentificadorFiscal", "datoa", "CIF"},
+                                                 std::tuple{"Cotizacion_Dolar", "otros", "0,75"},
+                                                 std::tuple{"PropinasActivadas", "datoa", "SI"},
+                                                 std::tuple{"NumCierreCaja", "daton", "0"}})
+        QCOMPARE(e.c.scalar(QStringLiteral("select %1 from relaciones_fijas where indice = ?")
+                                .arg(QLatin1String(columna)),
                             {QString::fromLatin1(indice)})
                      .toString(),
                  QString::fromLatin1(valor));
@@ -337,7 +382,9 @@ void tst_Actualizar::shippedDatabaseOfEachEdition()
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from promociones")), copas ? 5 : 0);
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from obspredefinidas")), copas ? 6 : 8);
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from productos")),
-             copas ? 4 : edicion == QLatin1String("RESTAURANTE") ? 1 : 0);
+             copas                                     ? 4
+             : edicion == QLatin1String("RESTAURANTE") ? 1
+                                                       : 0);
 }
 
 void tst_Actualizar::secondRunWritesNothing_data()
@@ -369,45 +416,72 @@ void tst_Actualizar::repeatedStepsActAgain()
 {
     TEZ_FETCH_ENGINE(engine);
     Entorno e(engine);
-    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"),
+                {QStringLiteral("A")});
     e.actualizar();
-    QCOMPARE(e.c.scalar(QStringLiteral("select numdecimales from opciones where identificador = ?"), {QStringLiteral("A")})
+    QCOMPARE(e.c.scalar(QStringLiteral("select numdecimales from opciones where identificador = ?"),
+                        {QStringLiteral("A")})
                  .toInt(),
              2);
 
     // What the other programs do between two starts, and what the next start repairs.
-    e.c.execute(QStringLiteral("update opciones set numdecimales = ? where identificador = ?"), {0, QStringLiteral("A")});
+    e.c.execute(QStringLiteral("update opciones set numdecimales = ? where identificador = ?"),
+                {0, QStringLiteral("A")});
     for (const char *id : {"B", "C"})
-        e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QString::fromLatin1(id)});
-    e.c.execute(QStringLiteral("update opciones set numdecimales = ? where identificador = ?"), {3, QStringLiteral("C")});
-    e.c.execute(QStringLiteral("insert into empleadosatributos (codempleado, codatributo, tienda) values (?, ?, ?)"),
-                {5, 57, QStringLiteral("Tienda")});
-    e.c.execute(QStringLiteral("insert into empleadosatributos (codempleado, codatributo, tienda) values (?, ?, ?)"),
-                {5, 40, QStringLiteral("Tienda")});
-    e.c.execute(QStringLiteral("update atributos set administrar = ?, boton_auxiliar = ? where codigo = ?"),
-                {-1, QStringLiteral("cmdMenuEntradas"), 108});
+        e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"),
+                    {QString::fromLatin1(id)});
+    e.c.execute(QStringLiteral("update opciones set numdecimales = ? where identificador = ?"),
+                {3, QStringLiteral("C")});
+    e.c.execute(
+        QStringLiteral(
+            "insert into empleadosatributos (codempleado, codatributo, tienda) values (?, ?, ?)"),
+        {5, 57, QStringLiteral("Tienda")});
+    e.c.execute(
+        QStringLiteral(
+            "insert into empleadosatributos (codempleado, codatributo, tienda) values (?, ?, ?)"),
+        {5, 40, QStringLiteral("Tienda")});
+    e.c.execute(
+        QStringLiteral("update atributos set administrar = ?, boton_auxiliar = ? where codigo = ?"),
+        {-1, QStringLiteral("cmdMenuEntradas"), 108});
     e.c.execute(QStringLiteral("update atributos set administrar = ? where codigo = ?"), {-1, 58});
-    e.c.execute(QStringLiteral("update colores set color_padre = ?, color_hijo = ? where id_color = ?"),
-                {QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92"), 4});
-    e.c.execute(QStringLiteral("insert into colores (id_color, color_padre, color_hijo) values (?, ?, ?)"),
-                {5, QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92")});
+    e.c.execute(
+        QStringLiteral("update colores set color_padre = ?, color_hijo = ? where id_color = ?"),
+        {QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92"), 4});
+    e.c.execute(
+        QStringLiteral("insert into colores (id_color, color_padre, color_hijo) values (?, ?, ?)"),
+        {5, QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92")});
 
     e.actualizar();
-    const Recordset dec = e.c.query(QStringLiteral("select identificador, numdecimales from opciones order by identificador"));
+    const Recordset dec = e.c.query(
+        QStringLiteral("select identificador, numdecimales from opciones order by identificador"));
     QCOMPARE(dec.RecordCount(), 3);
     const int esperado[] = {0, 2, 3}; // a 0 stays, Null becomes 2
     for (int i = 0; i < 3; ++i)
         QCOMPARE(dec.row(i).at(1).toInt(), esperado[i]);
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from empleadosatributos where codatributo = ?"), {57}), 0);
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from empleadosatributos where codatributo = ?"), {40}), 1);
-    QCOMPARE(e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {108}).toString(),
-             QString());
-    QCOMPARE(e.c.scalar(QStringLiteral("select administrar from atributos where codigo = ?"), {58}).toInt(), 0);
-    QCOMPARE(e.c.scalar(QStringLiteral("select administrar from atributos where codigo = ?"), {108}).toInt(), -1);
+    QCOMPARE(
+        e.cuenta(QStringLiteral("select count(*) from empleadosatributos where codatributo = ?"),
+                 {57}),
+        0);
+    QCOMPARE(
+        e.cuenta(QStringLiteral("select count(*) from empleadosatributos where codatributo = ?"),
+                 {40}),
+        1);
+    QCOMPARE(
+        e.c.scalar(QStringLiteral("select boton_auxiliar from atributos where codigo = ?"), {108})
+            .toString(),
+        QString());
+    QCOMPARE(e.c.scalar(QStringLiteral("select administrar from atributos where codigo = ?"), {58})
+                 .toInt(),
+             0);
+    QCOMPARE(e.c.scalar(QStringLiteral("select administrar from atributos where codigo = ?"), {108})
+                 .toInt(),
+             -1);
     // Scheme 4 is recoloured again; a second row with the first colours is left alone.
-    QCOMPARE(e.c.scalar(QStringLiteral("select color_padre from colores where id_color = ?"), {4}).toString(),
+    QCOMPARE(e.c.scalar(QStringLiteral("select color_padre from colores where id_color = ?"), {4})
+                 .toString(),
              QStringLiteral("&HE1E0DC"));
-    QCOMPARE(e.c.scalar(QStringLiteral("select color_padre from colores where id_color = ?"), {5}).toString(),
+    QCOMPARE(e.c.scalar(QStringLiteral("select color_padre from colores where id_color = ?"), {5})
+                 .toString(),
              QStringLiteral("&HC1C0B9"));
 }
 
@@ -418,14 +492,16 @@ void tst_Actualizar::newColumnDefaultsOnlyWhenAdded()
     // defaults on the existing rows.
     {
         Entorno e(engine);
-        e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+        e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"),
+                    {QStringLiteral("A")});
         e.c.execute(QStringLiteral("insert into seccion (codigo, nombre) values (?, ?)"),
                     {QStringLiteral("1"), QStringLiteral("Bebidas")});
         e.actualizar();
         QCOMPARE(e.c.scalar(QStringLiteral("select eliminardatos from valores_fijos")).toInt(), -1);
         QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 0);
         QCOMPARE(e.c.scalar(QStringLiteral("select pedirpwborrarventa from opciones")).toInt(), 0);
-        QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(), QStringLiteral("0"));
+        QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(),
+                 QStringLiteral("0"));
         QCOMPARE(e.c.scalar(QStringLiteral("select maximootros from seccion")).toInt(), 0);
         QVERIFY(e.c.scalar(QStringLiteral("select basexmenu from seccion")).isNull());
 
@@ -436,7 +512,8 @@ void tst_Actualizar::newColumnDefaultsOnlyWhenAdded()
         e.actualizar();
         QCOMPARE(e.c.scalar(QStringLiteral("select eliminardatos from valores_fijos")).toInt(), 0);
         QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
-        QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(), QStringLiteral("1"));
+        QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(),
+                 QStringLiteral("1"));
     }
 }
 
@@ -453,12 +530,14 @@ void tst_Actualizar::settingsRowsKeepTheUsersValues()
                 {QStringLiteral("NO"), QStringLiteral("PropinasActivadas")});
     e.c.execute(QStringLiteral("update relaciones_fijas set otros = ? where indice = ?"),
                 {QStringLiteral("0,9"), QStringLiteral("Cotizacion_Dolar")});
-    e.c.execute(QStringLiteral("delete from banderas where nombre = ?"), {QStringLiteral("Panama")});
+    e.c.execute(QStringLiteral("delete from banderas where nombre = ?"),
+                {QStringLiteral("Panama")});
 
     e.actualizar(QStringLiteral("FASTFOOD"), QStringLiteral("2222"));
     const auto valor = [&](const char *indice) {
-        const Recordset rs = e.c.query(QStringLiteral("select datoa, otros from relaciones_fijas where indice = ?"),
-                                       {QString::fromLatin1(indice)});
+        const Recordset rs = e.c.query(
+            QStringLiteral("select datoa, otros from relaciones_fijas where indice = ?"),
+            {QString::fromLatin1(indice)});
         QStringList out;
         for (int i = 0; i < rs.RecordCount(); ++i)
             out << rs.row(i).at(0).toString() + QLatin1Char('/') + rs.row(i).at(1).toString();
@@ -469,11 +548,13 @@ void tst_Actualizar::settingsRowsKeepTheUsersValues()
     QCOMPARE(valor("PropinasActivadas"), QStringList{"NO/"});
     QCOMPARE(valor("Cotizacion_Dolar"), QStringList{"/0,9"});
     // A second computer gets its own TipoCaja row beside the first one's.
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from relaciones_fijas where indice = ?"), {QStringLiteral("TipoCaja")}),
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from relaciones_fijas where indice = ?"),
+                      {QStringLiteral("TipoCaja")}),
              2);
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas where nombre = ? and prefijo = ?"),
-                      {QStringLiteral("Panama"), QStringLiteral("507")}),
-             1);
+    QCOMPARE(
+        e.cuenta(QStringLiteral("select count(*) from banderas where nombre = ? and prefijo = ?"),
+                 {QStringLiteral("Panama"), QStringLiteral("507")}),
+        1);
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from banderas")), 23);
 }
 
@@ -481,18 +562,24 @@ void tst_Actualizar::entryProductsGetConsecutiveCodesOnce_data()
 {
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<QString>("edicion");
-    QTest::addColumn<QStringList>("codigos");  // products there before the upgrade
+    QTest::addColumn<QStringList>("codigos");   // products there before the upgrade
     QTest::addColumn<QStringList>("esperados"); // codes of the products added, in order
-    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}}) {
+    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite},
+                                         std::pair{"postgresql", TestEngine::PostgreSQL}}) {
         const QString n = QLatin1String(nombre);
         QTest::newRow(qPrintable(n + QStringLiteral(" copas, no products")))
-            << engine << QStringLiteral("COPAS") << QStringList() << QStringList{"1", "2", "3", "4"};
+            << engine << QStringLiteral("COPAS") << QStringList()
+            << QStringList{"1", "2", "3", "4"};
         QTest::newRow(qPrintable(n + QStringLiteral(" copas, numeric order")))
-            << engine << QStringLiteral("COPAS") << QStringList{"2", "10", "9"} << QStringList{"11", "12", "13", "14"};
-        QTest::newRow(qPrintable(n + QStringLiteral(" restaurante, codes past 32767 and no number")))
-            << engine << QStringLiteral("RESTAURANTE") << QStringList{"40000", "CAFE", "7"} << QStringList{"40001"};
+            << engine << QStringLiteral("COPAS") << QStringList{"2", "10", "9"}
+            << QStringList{"11", "12", "13", "14"};
+        QTest::newRow(
+            qPrintable(n + QStringLiteral(" restaurante, codes past 32767 and no number")))
+            << engine << QStringLiteral("RESTAURANTE") << QStringList{"40000", "CAFE", "7"}
+            << QStringList{"40001"};
         QTest::newRow(qPrintable(n + QStringLiteral(" restaurante, only codes without a number")))
-            << engine << QStringLiteral("RESTAURANTE") << QStringList{"CAFE", "TE"} << QStringList{"1"};
+            << engine << QStringLiteral("RESTAURANTE") << QStringList{"CAFE", "TE"}
+            << QStringList{"1"};
     }
 }
 
@@ -504,24 +591,36 @@ void tst_Actualizar::entryProductsGetConsecutiveCodesOnce()
     QFETCH(QStringList, esperados);
     Entorno e(engine);
     for (const QString &codigo : codigos)
-        e.c.execute(QStringLiteral("insert into productos (codigo, nombre) values (?, ?)"), {codigo, codigo});
+        e.c.execute(QStringLiteral("insert into productos (codigo, nombre) values (?, ?)"),
+                    {codigo, codigo});
     e.actualizar(edicion);
-    const Recordset rs = e.c.query(QStringLiteral("select codigo, nombre, precio, fechaalta, productoespecial, hechoen "
-                                                  "from productos where productoespecial = ?"),
-                                   {-1});
+    const Recordset rs = e.c.query(
+        QStringLiteral("select codigo, nombre, precio, fechaalta, productoespecial, hechoen "
+                       "from productos where productoespecial = ?"),
+        {-1});
     QStringList añadidos;
     for (int i = 0; i < rs.RecordCount(); ++i)
         añadidos << rs.row(i).at(0).toString();
-    std::sort(añadidos.begin(), añadidos.end(), [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+    std::sort(añadidos.begin(), añadidos.end(), [](const QString &a, const QString &b) {
+        return a.toLongLong() < b.toLongLong();
+    });
     QCOMPARE(añadidos, esperados);
-    QCOMPARE(e.c.scalar(QStringLiteral("select nombre from productos where codigo = ?"), {esperados.last()}).toString(),
+    QCOMPARE(e.c.scalar(QStringLiteral("select nombre from productos where codigo = ?"),
+                        {esperados.last()})
+                 .toString(),
              QStringLiteral("Ticket Ropero"));
-    QCOMPARE(e.c.scalar(QStringLiteral("select fechaalta from productos where codigo = ?"), {esperados.last()}).toDate(),
+    QCOMPARE(e.c.scalar(QStringLiteral("select fechaalta from productos where codigo = ?"),
+                        {esperados.last()})
+                 .toDate(),
              QDate(2010, 5, 6));
-    QCOMPARE(e.c.scalar(QStringLiteral("select precio from productos where codigo = ?"), {esperados.last()}).toDouble(), 1.0);
+    QCOMPARE(e.c.scalar(QStringLiteral("select precio from productos where codigo = ?"),
+                        {esperados.last()})
+                 .toDouble(),
+             1.0);
 
     e.actualizar(edicion);
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from productos")), int(codigos.size() + esperados.size()));
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from productos")),
+             int(codigos.size() + esperados.size()));
 }
 
 void tst_Actualizar::nextProductCode_data()
@@ -562,9 +661,17 @@ void tst_Actualizar::familyValueCopySkipsNullFamilies()
                     {QStringLiteral("P") + QLatin1String(codigo), QString::fromLatin1(codigo)});
     }
     e.actualizar();
-    QCOMPARE(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"), {QStringLiteral("1")}).toInt(), 2);
-    QVERIFY(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"), {QStringLiteral("2")}).isNull());
-    QCOMPARE(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"), {QStringLiteral("3")}).toInt(), 3);
+    QCOMPARE(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"),
+                        {QStringLiteral("1")})
+                 .toInt(),
+             2);
+    QVERIFY(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"),
+                       {QStringLiteral("2")})
+                .isNull());
+    QCOMPARE(e.c.scalar(QStringLiteral("select hechoen from productos where seccion = ?"),
+                        {QStringLiteral("3")})
+                 .toInt(),
+             3);
 
     // Only in the start that adds the column.
     e.c.execute(QStringLiteral("update seccion set hechoen = ?"), {9});
@@ -578,28 +685,38 @@ void tst_Actualizar::partlyMissingColumnsAreAddedOneByOne()
     Entorno e(engine);
     const Dialect &d = e.c.dialect();
     // Tables left by an earlier version with some of their columns.
-    e.c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, Terminal %3)")
+    e.c.execute(QStringLiteral(
+                    "create table opciones_terminal (Identificador %1, Id_Color %2, Terminal %3)")
                     .arg(d.columnType("text(20)"), d.columnType("long"), d.columnType("text(10)")));
-    e.c.execute(QStringLiteral("insert into opciones_terminal (identificador, id_color) values (?, ?)"),
-                {QStringLiteral("T1"), 3});
-    e.c.execute(QStringLiteral("alter table formapago add column CodigoCliente %1").arg(d.columnType("string(50)")));
-    e.c.execute(QStringLiteral("alter table formapago add column tienda %1").arg(d.columnType("string(50)")));
-    e.c.execute(QStringLiteral("insert into formapago (codigo, nombre, borrar, codigocliente) values (?, ?, ?, ?)"),
-                {1, QStringLiteral("Efectivo"), 0, QStringLiteral("C-77")});
+    e.c.execute(
+        QStringLiteral("insert into opciones_terminal (identificador, id_color) values (?, ?)"),
+        {QStringLiteral("T1"), 3});
+    e.c.execute(QStringLiteral("alter table formapago add column CodigoCliente %1")
+                    .arg(d.columnType("string(50)")));
+    e.c.execute(QStringLiteral("alter table formapago add column tienda %1")
+                    .arg(d.columnType("string(50)")));
+    e.c.execute(
+        QStringLiteral(
+            "insert into formapago (codigo, nombre, borrar, codigocliente) values (?, ?, ?, ?)"),
+        {1, QStringLiteral("Efectivo"), 0, QStringLiteral("C-77")});
     e.c.execute(QStringLiteral("create table Promociones (Numero %1, Descripcion %2, Desde %3)")
                     .arg(d.columnType("int"), d.columnType("text(50)"), d.columnType("date")));
 
     e.actualizar(QStringLiteral("FASTFOOD"));
-    for (const Catalogue::Column &c : Catalogue::table(Catalogue::Database::Hosteleria, "opciones_terminal")->createdColumns())
-        QVERIFY2(existeColumna(e.c, QStringLiteral("opciones_terminal"), c.name), qPrintable(c.name));
-    QCOMPARE(e.c.scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"),
-                        {QStringLiteral("T1")})
-                 .toInt(),
-             3);
+    for (const Catalogue::Column &c :
+         Catalogue::table(Catalogue::Database::Hosteleria, "opciones_terminal")->createdColumns())
+        QVERIFY2(existeColumna(e.c, QStringLiteral("opciones_terminal"), c.name),
+                 qPrintable(c.name));
+    QCOMPARE(
+        e.c.scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"),
+                   {QStringLiteral("T1")})
+            .toInt(),
+        3);
     for (const char *col : {"FormaPagoTexto1", "Observaciones", "fpa_color", "posicion"})
         QVERIFY2(existeColumna(e.c, QStringLiteral("formapago"), QLatin1String(col)), col);
     // Its own customer code was there already; the other default applies to the upgraded rows.
-    QCOMPARE(e.c.scalar(QStringLiteral("select codigocliente from formapago")).toString(), QStringLiteral("C-77"));
+    QCOMPARE(e.c.scalar(QStringLiteral("select codigocliente from formapago")).toString(),
+             QStringLiteral("C-77"));
     QCOMPARE(e.c.scalar(QStringLiteral("select borrar from formapago")).toInt(), -1);
     for (const char *col : {"Desde", "Hasta", "ModoVenta", "Tipo_Promo", "Prod_Regalo", "Producto"})
         QVERIFY2(existeColumna(e.c, QStringLiteral("promociones"), QLatin1String(col)), col);
@@ -612,15 +729,21 @@ void tst_Actualizar::lockedProbesChangeNothing()
 {
     TEZ_FETCH_ENGINE(engine);
     Entorno e(engine);
-    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"),
+                {QStringLiteral("A")});
     e.actualizar(QStringLiteral("RESTAURANTE"));
-    e.c.execute(QStringLiteral("update opciones set cajafastfood = ?, numdecimales = ?"), {1, QVariant()});
+    e.c.execute(QStringLiteral("update opciones set cajafastfood = ?, numdecimales = ?"),
+                {1, QVariant()});
     e.c.execute(QStringLiteral("update valores_fijos set eliminardatos = ?"), {0});
-    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador, email) values (?, ?)"),
-                {QStringLiteral("D1"), QStringLiteral("a@b.c")});
-    e.c.execute(QStringLiteral("insert into empleadosatributos (codempleado, codatributo) values (?, ?)"), {3, 57});
-    e.c.execute(QStringLiteral("update colores set color_padre = ?, color_hijo = ? where id_color = ?"),
-                {QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92"), 4});
+    e.c.execute(
+        QStringLiteral("insert into dispositivosmoviles (identificador, email) values (?, ?)"),
+        {QStringLiteral("D1"), QStringLiteral("a@b.c")});
+    e.c.execute(
+        QStringLiteral("insert into empleadosatributos (codempleado, codatributo) values (?, ?)"),
+        {3, 57});
+    e.c.execute(
+        QStringLiteral("update colores set color_padre = ?, color_hijo = ? where id_color = ?"),
+        {QStringLiteral("&HC1C0B9"), QStringLiteral("&H9E9C92"), 4});
     const QStringList antes = volcado(e.c);
     const QStringList copias = e.copias();
 
@@ -654,9 +777,11 @@ void tst_Actualizar::lockHeldByAnotherComputer()
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
     Entorno e(TestEngine::PostgreSQL);
-    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"),
+                {QStringLiteral("A")});
     e.actualizar();
-    e.c.execute(QStringLiteral("update opciones set cajafastfood = ?, quitarpunitarioticket = ?"), {1, -1});
+    e.c.execute(QStringLiteral("update opciones set cajafastfood = ?, quitarpunitarioticket = ?"),
+                {1, -1});
 
     Connection otro;
     QVERIFY(otro.open(QStringLiteral("hosteleria")));
@@ -708,7 +833,8 @@ void tst_Actualizar::loggedStepsLogAndGoOn()
     e.c.fallo = nullptr;
     QVERIFY(!existeTabla(e.c, QStringLiteral("atributos")));
     // The log keeps the last failure; the steps after the failing ones ran.
-    QVERIFY2(e.log().startsWith(QStringLiteral("**Error Nro:  109, Descripcion: ")), qPrintable(e.log()));
+    QVERIFY2(e.log().startsWith(QStringLiteral("**Error Nro:  109, Descripcion: ")),
+             qPrintable(e.log()));
     QVERIFY(VentanaError());
     for (const char *tabla : {"Propinas", "FacturaRepDom", "FacturaTipoRepDom"})
         QVERIFY2(existeTabla(e.c, QLatin1String(tabla)), tabla);
@@ -723,7 +849,8 @@ void tst_Actualizar::reportsDatabaseAbsent_data()
 {
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<QString>("como");
-    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}}) {
+    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite},
+                                         std::pair{"postgresql", TestEngine::PostgreSQL}}) {
         QTest::newRow(qPrintable(QStringLiteral("%1 no data source").arg(QLatin1String(nombre))))
             << engine << QStringLiteral("sin origen");
         QTest::newRow(qPrintable(QStringLiteral("%1 file missing").arg(QLatin1String(nombre))))
@@ -739,7 +866,8 @@ void tst_Actualizar::reportsDatabaseAbsent()
     const QString archivo = QDir(e.inst.path()).filePath(QStringLiteral("no/informes.db"));
     if (como == QLatin1String("sin archivo"))
         DataSource::write(QStringLiteral("informes"),
-                          {{QStringLiteral("Driver"), QStringLiteral("SQLite3")}, {QStringLiteral("Database"), archivo}},
+                          {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                           {QStringLiteral("Database"), archivo}},
                           DataSource::Scope::User);
     const ResultadoActualizacion r = e.actualizar();
     QVERIFY(r.aplazados.isEmpty());
@@ -755,12 +883,15 @@ void tst_Actualizar::ecuadorGetsItsInvoiceTable()
     TEZ_FETCH_ENGINE(engine);
     Entorno e(engine);
     e.actualizar();
-    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"), {QStringLiteral("Panama")});
-    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"), {QStringLiteral("Ecuador")});
+    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"),
+                {QStringLiteral("Panama")});
+    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"),
+                {QStringLiteral("Ecuador")});
     e.actualizar();
     QVERIFY(!existeTabla(e.c, QStringLiteral("FacturaEcuador"))); // only the first row counts
     e.c.execute(QStringLiteral("delete from configuracionregional"));
-    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"), {QStringLiteral("ecuador")});
+    e.c.execute(QStringLiteral("insert into configuracionregional (nombre) values (?)"),
+                {QStringLiteral("ecuador")});
     e.actualizar();
     QVERIFY(existeColumna(e.c, QStringLiteral("FacturaEcuador"), QStringLiteral("Mensaje")));
 }
@@ -769,7 +900,8 @@ void tst_Actualizar::copyBeforeTheFirstChange()
 {
     TEZ_FETCH_ENGINE(engine);
     Entorno e(engine);
-    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"), {QStringLiteral("A")});
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"),
+                {QStringLiteral("A")});
     e.actualizar(QStringLiteral("RESTAURANTE"));
     const QStringList copias = e.copias();
     // One copy for the main and the mobile-order upgrade together, as the database was.
@@ -777,7 +909,8 @@ void tst_Actualizar::copyBeforeTheFirstChange()
     QCOMPARE(e.log(), QString());
     if (engine == TestEngine::SQLite) {
         Connection copia;
-        QVERIFY(copia.openSqliteFile(QDir(e.inst.programFolder()).filePath(QStringLiteral("fotos/") + copias.first())));
+        QVERIFY(copia.openSqliteFile(
+            QDir(e.inst.programFolder()).filePath(QStringLiteral("fotos/") + copias.first())));
         QVERIFY(copias.first().startsWith(QStringLiteral("hosteleria_antes_de_actualizar_")));
         QVERIFY(!existeTabla(copia, QStringLiteral("colores")));
         QVERIFY(!existeColumna(copia, QStringLiteral("opciones"), QStringLiteral("ModoCaja")));
@@ -785,7 +918,11 @@ void tst_Actualizar::copyBeforeTheFirstChange()
     } else {
         // The server's own dump of the database.
         QVERIFY(copias.first().endsWith(QStringLiteral(".dump")));
-        QVERIFY(QFileInfo(QDir(e.inst.programFolder()).filePath(QStringLiteral("fotos/") + copias.first())).size() > 0);
+        QVERIFY(
+            QFileInfo(
+                QDir(e.inst.programFolder()).filePath(QStringLiteral("fotos/") + copias.first()))
+                .size()
+            > 0);
     }
 
     // A later start that only repairs a value keeps a copy of its own.
@@ -805,9 +942,12 @@ void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
     Entorno e(engine);
     const Dialect &d = e.c.dialect();
     // An earlier layout: the first three columns and registered devices.
-    e.c.execute(QStringLiteral("create table DispositivosMoviles (Identificador %1, num_factura %2, fecha %3)")
-                    .arg(d.columnType("text(255)"), d.columnType("long"), d.columnType("text(255)")));
-    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"), {QStringLiteral("D1")});
+    e.c.execute(
+        QStringLiteral(
+            "create table DispositivosMoviles (Identificador %1, num_factura %2, fecha %3)")
+            .arg(d.columnType("text(255)"), d.columnType("long"), d.columnType("text(255)")));
+    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"),
+                {QStringLiteral("D1")});
 
     // While the database is locked, the devices stay.
     e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
@@ -829,19 +969,25 @@ void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
     ActualizarTablasAndroid(e.c);
     e.c.fallo = nullptr;
     QVERIFY(!existeColumna(e.c, QStringLiteral("dispositivosmoviles"), QStringLiteral("Email")));
-    QVERIFY(existeColumna(e.c, QStringLiteral("dispositivosmoviles"), QStringLiteral("NomDispositivo")));
-    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 0); // idMovil was added
-    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"), {QStringLiteral("D2")});
+    QVERIFY(existeColumna(
+        e.c, QStringLiteral("dispositivosmoviles"), QStringLiteral("NomDispositivo")));
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")),
+             0); // idMovil was added
+    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"),
+                {QStringLiteral("D2")});
 
     // The last missing column empties the table once; then the devices stay.
     r = ActualizarTablasAndroid(e.c);
     QVERIFY(r.aplazados.isEmpty());
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 0);
-    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"), {QStringLiteral("D3")});
+    e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"),
+                {QStringLiteral("D3")});
     ActualizarTablasAndroid(e.c);
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 1);
-    QVERIFY(existeColumna(e.c, QStringLiteral("detalle_factura_temp_android"), QStringLiteral("mesa")));
-    QVERIFY(existeColumna(e.c, QStringLiteral("cierre_pedidos_android"), QStringLiteral("Enviado")));
+    QVERIFY(
+        existeColumna(e.c, QStringLiteral("detalle_factura_temp_android"), QStringLiteral("mesa")));
+    QVERIFY(
+        existeColumna(e.c, QStringLiteral("cierre_pedidos_android"), QStringLiteral("Enviado")));
 }
 
 void tst_Actualizar::clientComputerTables()
@@ -853,8 +999,10 @@ void tst_Actualizar::clientComputerTables()
     QVERIFY(informes.open(QStringLiteral("informes")));
     createReportsDatabase(informes);
     QVERIFY(CrearTablasTemporalesLocales());
-    const Catalogue::Table *cabecera = Catalogue::table(Catalogue::Database::Informes, "cabecera_factura_temp");
-    QCOMPARE(TableColumns::read(informes, QStringLiteral("cabecera_factura_temp")).size(), cabecera->columns.size());
+    const Catalogue::Table *cabecera
+        = Catalogue::table(Catalogue::Database::Informes, "cabecera_factura_temp");
+    QCOMPARE(TableColumns::read(informes, QStringLiteral("cabecera_factura_temp")).size(),
+             cabecera->columns.size());
     QCOMPARE(TableColumns::read(informes, QStringLiteral("detalle_factura_temp")).size(), 22);
 
     // Both tables there, TerminalActivo not: only that column is added, the rows stay.
@@ -862,9 +1010,12 @@ void tst_Actualizar::clientComputerTables()
     informes.execute(Catalogue::createStatement(*cabecera, informes.dialect()));
     informes.execute(QStringLiteral("insert into cabecera_factura_temp (numero) values (?)"), {7});
     QVERIFY(CrearTablasTemporalesLocales());
-    QVERIFY(existeColumna(informes, QStringLiteral("cabecera_factura_temp"), QStringLiteral("TerminalActivo")));
-    QCOMPARE(informes.scalar(QStringLiteral("select numero from cabecera_factura_temp")).toInt(), 7);
-    QCOMPARE(QFile::exists(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log"))), false);
+    QVERIFY(existeColumna(
+        informes, QStringLiteral("cabecera_factura_temp"), QStringLiteral("TerminalActivo")));
+    QCOMPARE(informes.scalar(QStringLiteral("select numero from cabecera_factura_temp")).toInt(),
+             7);
+    QCOMPARE(QFile::exists(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log"))),
+             false);
 }
 
 void tst_Actualizar::clientComputerWithoutReportsDatabase()
@@ -885,15 +1036,19 @@ void tst_Actualizar::launcherSeedIsTheUpgradesSeed()
     Connection c;
     QVERIFY(c.open(QStringLiteral("hosteleria")));
     createShippedDatabase(c);
-    c.execute(Catalogue::createStatement(*Catalogue::table(Catalogue::Database::Hosteleria, "colores"), c.dialect()));
+    c.execute(Catalogue::createStatement(
+        *Catalogue::table(Catalogue::Database::Hosteleria, "colores"), c.dialect()));
     InsertarEsquemasColor(c);
-    QCOMPARE(c.scalar(QStringLiteral("select color_letra from colores where id_color = ?"), {4}).toString(),
+    QCOMPARE(c.scalar(QStringLiteral("select color_letra from colores where id_color = ?"), {4})
+                 .toString(),
              QStringLiteral("&HFFFFFF"));
     ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), kIdentificador});
     QCOMPARE(c.scalar(QStringLiteral("select count(*) from colores")).toInt(), 4);
-    QCOMPARE(c.scalar(QStringLiteral("select color_letra from colores where id_color = ?"), {4}).toString(),
+    QCOMPARE(c.scalar(QStringLiteral("select color_letra from colores where id_color = ?"), {4})
+                 .toString(),
              QStringLiteral("&H000000"));
-    QCOMPARE(c.scalar(QStringLiteral("select color_bisnieto from colores where id_color = ?"), {4}).toString(),
+    QCOMPARE(c.scalar(QStringLiteral("select color_bisnieto from colores where id_color = ?"), {4})
+                 .toString(),
              QStringLiteral("&HD7D7D2"));
 }
 
