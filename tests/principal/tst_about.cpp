@@ -1,0 +1,207 @@
+#include "Conexion.h"
+#include "Entorno.h"
+#include "ErrorLog.h"
+#include "FRMABOUT.h"
+#include "Globales.h"
+#include "ProgramControl.h"
+#include "ScreenFixtures.h"
+#include "Version.h"
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class tst_About : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void versionAndUpdateLines_data();
+    void versionAndUpdateLines();
+    void versionLineTranslatedWithItsNumber();
+    void exitClosesQuendral_data();
+    void exitClosesQuendral();
+    void termsOpenOverTheFrame();
+};
+
+namespace {
+
+void crearBase(Connection &c)
+{
+    QList<QPair<QString, QString>> colores = {{"id_color", "long"}};
+    for (const char *n : {"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto", "Color_Boton", "Color_Letra",
+                          "Color_TextBox", "Color_Zoom1", "Color_Zoom2", "Color_Zoom3", "Color_Zoom4", "Color_barras",
+                          "Color_Foco", "Color_Resalto"})
+        colores.append({QLatin1String(n), QStringLiteral("text(50)")});
+    createTable(c, QStringLiteral("colores"), colores);
+    c.execute(QStringLiteral("insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
+                             "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
+                             "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
+    createTable(c, QStringLiteral("opciones_terminal"),
+                {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
+    createTable(c, QStringLiteral("traducciones"), {{"caption", "text(255)"}, {"traduccion", "text(255)"}});
+}
+
+QString texto(const Form &f, const char *label)
+{
+    return f.ctl<QLabel>(QLatin1String(label))->text();
+}
+
+// Reports a program as running until it has been asked to close `pedidos` times.
+class ProgramasFalsos : public ProgramControl
+{
+public:
+    QString nombre;
+    int pedidos = 0;
+    QStringList terminados;
+    bool ProgramaActivo(const QString &name) override
+    {
+        return name.compare(nombre, Qt::CaseInsensitive) == 0 && terminados.size() < pedidos;
+    }
+    void TerminarPrograma(const QString &name) override { terminados << name; }
+};
+
+} // namespace
+
+void tst_About::init()
+{
+    Globales() = {};
+    Globales().IdColor = 1;
+    Globales().Idioma = QStringLiteral("CASTELLANO");
+    Entorno() = {};
+}
+
+void tst_About::cleanup()
+{
+    const QString logged = VentanaError() ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text() : QString();
+    CerrarVentanaError();
+    ConexionSlot().reset();
+    QCOMPARE(logged, QString());
+}
+
+void tst_About::versionAndUpdateLines_data()
+{
+    QTest::addColumn<QString>("fecha");
+    QTest::addColumn<QString>("linea");
+    QTest::newRow("no update stored") << "" << QString::fromUtf8("Ultima Actualización: ");
+    QTest::newRow("an update date") << "14/11/2026" << QString::fromUtf8("Ultima Actualización: 14/11/2026");
+}
+
+void tst_About::versionAndUpdateLines()
+{
+    QFETCH(QString, fecha);
+    QFETCH(QString, linea);
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    Globales().FechaActualizacion = fecha;
+
+    FRMABOUT f;
+    f.showModeless();
+    const VersionPrograma v = VersionPrograma::actual();
+    QCOMPARE(texto(f, "Label7"), QStringLiteral("Proyecto: Merlux (Hosteleria), Versión  %1.%2.%3")
+                                     .arg(v.major)
+                                     .arg(v.minor)
+                                     .arg(v.revision));
+    QCOMPARE(texto(f, "Label4"), QStringLiteral("Fecha de creación: Septiembre de 1998"));
+    QCOMPARE(texto(f, "Label12"), linea);
+    // Borderless, out of the task bar, the screen's size and placed 200 twips above the centre.
+    QVERIFY(f.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(f.size(), QSize(1024, 768));
+    QCOMPARE(f.y(), (768 - 764) / 2 - 13);
+}
+
+void tst_About::versionLineTranslatedWithItsNumber()
+{
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    const QString linea = QStringLiteral("Proyecto: Merlux (Hosteleria), Versión  ") + VersionPrograma::actual().comparada();
+    c.execute(QStringLiteral("insert into traducciones values (?, ?)"), {linea, QStringLiteral("Project: Merlux")});
+    c.execute(QStringLiteral("insert into traducciones values (?, ?)"),
+              {QStringLiteral("Condiciones"), QStringLiteral("Terms")});
+    Globales().Idioma = QStringLiteral("ENGLISH");
+
+    FRMABOUT f;
+    f.showModeless();
+    QCOMPARE(texto(f, "Label7"), QStringLiteral("Project: Merlux"));
+    QCOMPARE(f.ctl<QPushButton>(QStringLiteral("bt_ayuda"))->text(), QStringLiteral("Terms"));
+}
+
+void tst_About::exitClosesQuendral_data()
+{
+    QTest::addColumn<int>("pedidos");
+    QTest::addColumn<QStringList>("terminados");
+    QTest::newRow("not running") << 0 << QStringList{};
+    QTest::newRow("closes after two requests") << 2 << QStringList{"quendral", "quendral"};
+}
+
+void tst_About::exitClosesQuendral()
+{
+    QFETCH(int, pedidos);
+    QFETCH(QStringList, terminados);
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    inst.platform().setRuntimeFolder(QDir(inst.path()).filePath(QStringLiteral("run")));
+    auto programas = std::make_shared<ProgramasFalsos>();
+    programas->nombre = QStringLiteral("quendral");
+    programas->pedidos = pedidos;
+    inst.platform().setProgramControl(programas);
+
+    // A window titled "quendral", and one with another title that stays.
+    QWidget quendral;
+    quendral.setWindowTitle(QStringLiteral("quendral"));
+    quendral.show();
+    QWidget otra;
+    otra.setWindowTitle(QStringLiteral("quendral2"));
+    otra.show();
+
+    FRMABOUT f;
+    f.showModeless();
+    QVERIFY(inst.platform().windowRegistry().exists(QStringLiteral("quendral")));
+    QTest::mouseClick(f.control(QStringLiteral("bt_salir")), Qt::LeftButton);
+
+    QVERIFY(!f.isLoaded());
+    QVERIFY(!f.isVisible());
+    QCOMPARE(programas->terminados, terminados);
+    QTRY_VERIFY(!quendral.isVisible());
+    QVERIFY(otra.isVisible());
+    QVERIFY(inst.dialogs().shown.isEmpty());
+}
+
+void tst_About::termsOpenOverTheFrame()
+{
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    FRMABOUT f;
+    f.showModeless();
+
+    QPoint donde;
+    QString titulo;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *terms = qobject_cast<Form *>(QApplication::activeModalWidget());
+        if (!terms)
+            return;
+        donde = terms->pos();
+        titulo = terms->windowTitle();
+        modal = terms->isModal();
+        QTest::mouseClick(terms->control(QStringLiteral("Command1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(f.control(QStringLiteral("bt_ayuda")), Qt::LeftButton);
+
+    QCOMPARE(titulo, QStringLiteral("Condiciones de uso"));
+    QVERIFY(modal);
+    QCOMPARE(donde, f.control(QStringLiteral("Frame3"))->pos());
+    QVERIFY(f.isLoaded());
+}
+
+QTEST_MAIN(tst_About)
+#include "tst_about.moc"
