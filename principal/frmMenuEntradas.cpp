@@ -1,0 +1,154 @@
+#include "frmMenuEntradas.h"
+
+#include "Colorear.h"
+#include "Conexion.h"
+#include "ErrorTrap.h"
+#include "Globales.h"
+#include "ModificarTamanos.h"
+#include "Pictures.h"
+#include "Platform.h"
+#include "Programas.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+
+// An admission ticket with its torn edge.
+QPixmap dibujoEntrada(const QSize &size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size.width();
+    const qreal h = size.height();
+    const QRectF r(w * 0.08, h * 0.25, w * 0.84, h * 0.5);
+    QPainterPath ticket;
+    ticket.addRoundedRect(r, h * 0.05, h * 0.05);
+    QPainterPath muescas;
+    muescas.addEllipse(QPointF(r.left(), r.center().y()), h * 0.08, h * 0.08);
+    muescas.addEllipse(QPointF(r.right(), r.center().y()), h * 0.08, h * 0.08);
+    p.fillPath(ticket.subtracted(muescas), QColor(0xE0, 0x8E, 0x1B));
+    p.setPen(QPen(Qt::white, qMax<qreal>(1, w / 60), Qt::DashLine));
+    p.drawLine(QPointF(r.left() + r.width() * 0.7, r.top() + 4), QPointF(r.left() + r.width() * 0.7, r.bottom() - 4));
+    QFont f(QStringLiteral("Verdana"));
+    f.setBold(true);
+    f.setPixelSize(qMax(8, int(h * 0.16)));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(r.left(), r.top(), r.width() * 0.7, r.height()), Qt::AlignCenter, QStringLiteral("ENTRADA"));
+    return pm;
+}
+
+// A coat hanger.
+QPixmap dibujoRopero(const QSize &size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size.width();
+    const qreal h = size.height();
+    p.setPen(QPen(QColor(0x5B, 0x3A, 0x1E), qMax<qreal>(2, w / 22), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath gancho;
+    gancho.moveTo(w * 0.42, h * 0.30);
+    gancho.arcTo(QRectF(w * 0.42, h * 0.16, w * 0.16, h * 0.16), 180, -270);
+    gancho.lineTo(w * 0.5, h * 0.40);
+    p.drawPath(gancho);
+    QPainterPath percha;
+    percha.moveTo(w * 0.5, h * 0.40);
+    percha.lineTo(w * 0.1, h * 0.72);
+    percha.lineTo(w * 0.9, h * 0.72);
+    percha.closeSubpath();
+    p.drawPath(percha);
+    return pm;
+}
+
+void ponerDibujo(QPushButton *b, const QPixmap &pm)
+{
+    b->setIcon(QIcon(pm));
+    b->setIconSize(pm.size());
+}
+
+} // namespace
+
+frmMenuEntradas::frmMenuEntradas(QWidget *parent)
+    : Form(parent)
+{
+    FormSpec spec;
+    spec.name = QStringLiteral("frmMenuEntradas");
+    spec.width = 15360;
+    spec.height = 11460;
+    spec.borderless = true;
+    spec.showInTaskbar = false;
+
+    const QString verdana = QStringLiteral("Verdana");
+    build(spec,
+          {
+              {.name = "lblTit", .kind = ControlKind::Label, .caption = "Seleccione su opcion", .left = 0, .top = 1200,
+               .width = 15360, .height = 720, .font = {verdana, 24, true},
+               .flags = ControlFlag::Transparent | ControlFlag::Centred},
+              {.name = "fr_opciones", .kind = ControlKind::Frame, .left = 2880, .top = 2280, .width = 9600,
+               .height = 5040, .backColor = 0xFFFFFF, .flags = ControlFlag::NoBorder},
+              {.name = "cmd_Entradas", .kind = ControlKind::CommandButton, .container = "fr_opciones", .left = 480,
+               .top = 480, .width = 1920, .height = 1920, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
+              {.name = "lbl_Entradas", .kind = ControlKind::CommandButton, .container = "fr_opciones",
+               .caption = "Venta de Entradas", .left = 2640, .top = 480, .width = 6480, .height = 1920,
+               .font = {verdana, 20.25, true}},
+              {.name = "cmd_Ropero", .kind = ControlKind::CommandButton, .container = "fr_opciones", .left = 480,
+               .top = 2640, .width = 1920, .height = 1920, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
+              {.name = "lbl_ropero", .kind = ControlKind::CommandButton, .container = "fr_opciones",
+               .caption = "Venta Tickets Ropero", .left = 2640, .top = 2640, .width = 6480, .height = 1920,
+               .font = {verdana, 20.25, true}},
+              {.name = "cmd_Salir", .kind = ControlKind::CommandButton, .left = 2880, .top = 7800, .width = 9600,
+               .height = 1320, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
+          });
+
+    auto *entradas = ctl<QPushButton>(QStringLiteral("cmd_Entradas"));
+    ponerDibujo(entradas, dibujoEntrada(entradas->size() - QSize(16, 16)));
+    auto *ropero = ctl<QPushButton>(QStringLiteral("cmd_Ropero"));
+    ponerDibujo(ropero, dibujoRopero(ropero->size() - QSize(16, 16)));
+    auto *salir = ctl<QPushButton>(QStringLiteral("cmd_Salir"));
+    ponerDibujo(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
+
+    for (QWidget *w : controls())
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            b->setAutoDefault(false);
+    const auto taquilla = [this](const char *boton, const QString &programa) {
+        connect(ctl<QPushButton>(QLatin1String(boton)), &QPushButton::clicked, this,
+                [this, programa] { IniciarTaquilla(programa); });
+    };
+    taquilla("cmd_Entradas", QStringLiteral("Selvarum"));
+    taquilla("lbl_Entradas", QStringLiteral("Selvarum"));
+    taquilla("cmd_Ropero", QStringLiteral("Dunkarel"));
+    taquilla("lbl_ropero", QStringLiteral("Dunkarel"));
+    connect(salir, &QPushButton::clicked, this, &frmMenuEntradas::cmd_Salir_Click);
+}
+
+void frmMenuEntradas::Form_Load()
+{
+    ErrorTrap trap;
+    trap.run([&] { Colorear::Colorear(*this, Globales().IdColor, Conexion()); });
+    trap.run([&] { ModificarTamaños(*this); });
+    trap.logIfPending(QStringLiteral("frmMenuEntradas_Load"));
+}
+
+void frmMenuEntradas::IniciarTaquilla(const QString &programa)
+{
+    // Only a running copy of the same till is closed; the suite's other programs keep running.
+    // A till that would not close is not started again (the user has been told).
+    try {
+        CerrarYEjecutarPrograma(programa, this);
+    } catch (const std::exception &e) {
+        Platform::current().dialogs().error(
+            QStringLiteral("No se ha podido iniciar el programa %1.\n\n%2").arg(programa, QString::fromLocal8Bit(e.what())),
+            {}, this);
+    }
+}
+
+void frmMenuEntradas::cmd_Salir_Click()
+{
+    unload();
+}

@@ -1,0 +1,238 @@
+#include "Conexion.h"
+#include "DataSource.h"
+#include "Entorno.h"
+#include "ErrorLog.h"
+#include "Globales.h"
+#include "ProgramControl.h"
+#include "ProgramStarter.h"
+#include "ScreenFixtures.h"
+#include "frmConexionODBC.h"
+#include "frmMenuEntradas.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+// The entries sub-menu and the network-connection help.
+class tst_MenuEntradas : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsItsTill_data();
+    void startsItsTill();
+    void tillThatWillNotClose();
+    void exitUnloads();
+    void helpNamesTheEditionFolder_data();
+    void helpNamesTheEditionFolder();
+    void helpNeverShowsThePassword();
+};
+
+namespace {
+
+void crearBase(Connection &c)
+{
+    QList<QPair<QString, QString>> colores = {{"id_color", "long"}};
+    for (const char *n : {"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto", "Color_Boton", "Color_Letra",
+                          "Color_TextBox", "Color_Zoom1", "Color_Zoom2", "Color_Zoom3", "Color_Zoom4", "Color_barras",
+                          "Color_Foco", "Color_Resalto"})
+        colores.append({QLatin1String(n), QStringLiteral("text(50)")});
+    createTable(c, QStringLiteral("colores"), colores);
+    c.execute(QStringLiteral("insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
+                             "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
+                             "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
+    createTable(c, QStringLiteral("opciones_terminal"),
+                {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
+}
+
+// What the program control was asked, in order, and which programs run until asked to close.
+class ProgramasFalsos : public ProgramControl
+{
+public:
+    QStringList corriendo;
+    bool ignorarCierre = false;
+    QStringList llamadas;
+    bool ProgramaActivo(const QString &name) override
+    {
+        llamadas << QStringLiteral("activo ") + name;
+        return corriendo.contains(name, Qt::CaseInsensitive);
+    }
+    void TerminarPrograma(const QString &name) override
+    {
+        llamadas << QStringLiteral("terminar ") + name;
+        if (!ignorarCierre)
+            corriendo.removeAll(name);
+    }
+};
+
+class ArranqueFalso : public ProgramStarter
+{
+public:
+    QStringList iniciados;
+    bool start(const QString &folder, const QString &fileName, QString *) override
+    {
+        iniciados << QDir(folder).filePath(fileName);
+        return true;
+    }
+};
+
+} // namespace
+
+void tst_MenuEntradas::init()
+{
+    Globales() = {};
+    Globales().IdColor = 1;
+    Globales().TipoPrograma = QStringLiteral("COPAS");
+    Entorno() = {};
+}
+
+void tst_MenuEntradas::cleanup()
+{
+    const QString logged = VentanaError() ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text() : QString();
+    CerrarVentanaError();
+    ConexionSlot().reset();
+    QCOMPARE(logged, QString());
+}
+
+void tst_MenuEntradas::startsItsTill_data()
+{
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QStringList>("corriendo");
+    QTest::addColumn<QStringList>("llamadas");
+    QTest::addColumn<QString>("iniciado");
+    const QStringList ninguno;
+    const QStringList ambos{"Selvarum", "Dunkarel", "Stock"};
+    QTest::newRow("entries button, till not running")
+        << "cmd_Entradas" << ninguno << QStringList{"activo Selvarum"} << "Selvarum.exe";
+    QTest::newRow("entries caption, till not running")
+        << "lbl_Entradas" << ninguno << QStringList{"activo Selvarum"} << "Selvarum.exe";
+    QTest::newRow("entries button, till running")
+        << "cmd_Entradas" << ambos << QStringList{"activo Selvarum", "terminar Selvarum", "activo Selvarum"}
+        << "Selvarum.exe";
+    QTest::newRow("cloakroom button, till running")
+        << "cmd_Ropero" << ambos << QStringList{"activo Dunkarel", "terminar Dunkarel", "activo Dunkarel"}
+        << "Dunkarel.exe";
+    QTest::newRow("cloakroom caption, till not running")
+        << "lbl_ropero" << ninguno << QStringList{"activo Dunkarel"} << "Dunkarel.exe";
+}
+
+void tst_MenuEntradas::startsItsTill()
+{
+    QFETCH(QString, boton);
+    QFETCH(QStringList, corriendo);
+    QFETCH(QStringList, llamadas);
+    QFETCH(QString, iniciado);
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    auto programas = std::make_shared<ProgramasFalsos>();
+    programas->corriendo = corriendo;
+    inst.platform().setProgramControl(programas);
+    auto arranque = std::make_shared<ArranqueFalso>();
+    inst.platform().setProgramStarter(arranque);
+
+    frmMenuEntradas f;
+    f.load();
+    f.show();
+    QTest::mouseClick(f.control(boton), Qt::LeftButton);
+
+    // Only a copy of the same till is closed; the sub-menu stays open.
+    QCOMPARE(programas->llamadas, llamadas);
+    QCOMPARE(arranque->iniciados, QStringList{QDir(inst.programFolder()).filePath(iniciado)});
+    QVERIFY(f.isLoaded());
+    QVERIFY(inst.dialogs().shown.isEmpty());
+}
+
+void tst_MenuEntradas::tillThatWillNotClose()
+{
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    inst.platform().setProgramWaitMs(200);
+    auto programas = std::make_shared<ProgramasFalsos>();
+    programas->corriendo = {QStringLiteral("Selvarum")};
+    programas->ignorarCierre = true;
+    inst.platform().setProgramControl(programas);
+    auto arranque = std::make_shared<ArranqueFalso>();
+    inst.platform().setProgramStarter(arranque);
+
+    frmMenuEntradas f;
+    f.load();
+    f.show();
+    QTest::mouseClick(f.control(QStringLiteral("lbl_Entradas")), Qt::LeftButton);
+
+    // The wait ends, the user is told, and no second copy is started.
+    QCOMPARE(inst.dialogs().shown.size(), 1);
+    QVERIFY(inst.dialogs().shown.at(0).text.contains(QStringLiteral("Selvarum")));
+    QVERIFY(arranque->iniciados.isEmpty());
+    QVERIFY(f.isLoaded());
+}
+
+void tst_MenuEntradas::exitUnloads()
+{
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    for (Form *f : std::initializer_list<Form *>{new frmMenuEntradas, new frmConexionODBC}) {
+        std::unique_ptr<Form> owner(f);
+        f->load();
+        f->show();
+        // Both take the screen's full size.
+        QCOMPARE(f->size(), QSize(1024, 768));
+        const QString salir = f->formName() == QLatin1String("frmMenuEntradas") ? QStringLiteral("cmd_Salir")
+                                                                                 : QStringLiteral("cmdSalir");
+        QTest::mouseClick(f->control(salir), Qt::LeftButton);
+        QVERIFY(!f->isLoaded());
+        QVERIFY(!f->isVisible());
+    }
+}
+
+void tst_MenuEntradas::helpNamesTheEditionFolder_data()
+{
+    QTest::addColumn<QString>("edicion");
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("RESTAURANTE") << "RESTAURANTE" << "Hosteleria";
+    QTest::newRow("COPAS") << "COPAS" << "COPAS";
+    QTest::newRow("FASTFOOD") << "FASTFOOD" << "FASTFOOD";
+}
+
+void tst_MenuEntradas::helpNamesTheEditionFolder()
+{
+    QFETCH(QString, edicion);
+    QFETCH(QString, carpeta);
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    Globales().TipoPrograma = edicion;
+
+    frmConexionODBC f;
+    f.load();
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label12"))->text(),
+             QStringLiteral("- (Recuerde la Base de datos  se encuentra en el equipo que hace de servidor y esta en "
+                            "la carpeta %1) ")
+                 .arg(QDir::toNativeSeparators(QDir(inst.programFolder()).filePath(carpeta))));
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Pasos a seguir para conectar su programa en modo red (Multipuesto) - solo para los pc´s "
+                            "que se conectan al servidor"));
+}
+
+void tst_MenuEntradas::helpNeverShowsThePassword()
+{
+    TestInstallation inst;
+    openConexion(inst, TestEngine::SQLite);
+    QVERIFY(DataSource::write(QStringLiteral("hosteleria"),
+                              {{QStringLiteral("Password"), QStringLiteral("MuySecreta")},
+                               {QStringLiteral("Servername"), QStringLiteral("barra1")}},
+                              DataSource::Scope::User));
+
+    const QStringList lineas = frmConexionODBC::DatosEsteEquipo();
+    QVERIFY(lineas.contains(QStringLiteral("[hosteleria]"), Qt::CaseInsensitive));
+    QVERIFY(!lineas.filter(QStringLiteral("Driver")).isEmpty());
+    QVERIFY(!lineas.filter(QStringLiteral("barra1")).isEmpty());
+    QVERIFY(lineas.filter(QStringLiteral("MuySecreta")).isEmpty());
+    QVERIFY(lineas.filter(QStringLiteral("Password"), Qt::CaseInsensitive).isEmpty());
+}
+
+QTEST_MAIN(tst_MenuEntradas)
+#include "tst_menuentradas.moc"
