@@ -48,7 +48,8 @@ IdentidadPrograma IdentidadDesdeCache()
         static bool noted = false;
         if (!noted) {
             noted = true;
-            qCWarning(lcIdentidad, "The identity cache holds no part 1; using this computer's own (%s).",
+            qCWarning(lcIdentidad,
+                      "The identity cache holds no part 1; using this computer's own (%s).",
                       qPrintable(id.Identificador1));
         }
     }

@@ -14,7 +14,10 @@ QString ObtenerList1();
 QString ObtenerList2();
 
 // The data source of the reports database.
-inline QString NombreOrigenInformes() { return QStringLiteral("informes"); }
+inline QString NombreOrigenInformes()
+{
+    return QStringLiteral("informes");
+}
 
 // The identity a program runs with, fixed while it starts.
 struct IdentidadPrograma

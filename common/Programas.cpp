@@ -21,7 +21,9 @@ constexpr int kPollMs = 100;
 // Runs `paso` and asks `hecho` again until it holds or the time is up. Between questions the
 // event loop runs without user input: windows repaint and timers fire, but nothing the user
 // touches starts while we wait.
-bool esperarHasta(const std::function<bool()> &hecho, const std::function<void()> &paso, int limiteMs)
+bool esperarHasta(const std::function<bool()> &hecho,
+                  const std::function<void()> &paso,
+                  int limiteMs)
 {
     const QDeadlineTimer deadline(limiteMs);
     for (;;) {
@@ -31,7 +33,8 @@ bool esperarHasta(const std::function<bool()> &hecho, const std::function<void()
             return false;
         paso();
         QEventLoop loop;
-        QTimer::singleShot(qMin<qint64>(kPollMs, qMax<qint64>(1, deadline.remainingTime())), &loop,
+        QTimer::singleShot(qMin<qint64>(kPollMs, qMax<qint64>(1, deadline.remainingTime())),
+                           &loop,
                            &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
@@ -82,7 +85,8 @@ void CerrarProgramas()
     for (const QString &nombre : ListaCerrarProgramas())
         trap.run([&] {
             if (!control)
-                throw ProgramControlError(QStringLiteral("No se puede usar el control de programas"));
+                throw ProgramControlError(
+                    QStringLiteral("No se puede usar el control de programas"));
             control->TerminarPrograma(nombre);
         });
     trap.logIfPending(QStringLiteral("**Error Nro:  42"));
@@ -99,7 +103,9 @@ bool CerrarPrograma(const QString &nombre, QWidget *parent)
         platform.dialogs().message(
             QStringLiteral("No se ha podido cerrar el programa %1. Ciérrelo y vuelva a intentarlo.")
                 .arg(ProgramControl::programName(nombre)),
-            {}, Dialogs::Icon::Warning, parent);
+            {},
+            Dialogs::Icon::Warning,
+            parent);
     return gone;
 }
 
@@ -115,13 +121,16 @@ bool EsperarFinPrograma(const QString &nombre, int limiteMs, QWidget *parent)
 {
     Platform &platform = Platform::current();
     ProgramControl &control = platform.programControl();
-    const bool ended = esperarHasta([&] { return !control.ProgramaActivo(nombre); }, [] {},
+    const bool ended = esperarHasta([&] { return !control.ProgramaActivo(nombre); },
+                                    [] {},
                                     limiteMs < 0 ? platform.programWaitMs() : limiteMs);
     if (!ended)
         platform.dialogs().message(
             QStringLiteral("El programa %1 sigue abierto. Ciérrelo y vuelva a intentarlo.")
                 .arg(ProgramControl::programName(nombre)),
-            {}, Dialogs::Icon::Warning, parent);
+            {},
+            Dialogs::Icon::Warning,
+            parent);
     return ended;
 }
 

@@ -11,15 +11,17 @@
 int ObtenerTipoCaja(const QString &identificador1)
 {
     Recordset rs = Conexion().query(
-        QStringLiteral("select datoa, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
+        QStringLiteral(
+            "select datoa, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
         {QStringLiteral("TipoCaja"), identificador1});
     return rs.isEmpty() ? 0 : rs.integer(QStringLiteral("daton"), 0);
 }
 
 QString ObtenerFormatoFactura()
 {
-    Recordset rs = Conexion().query(QStringLiteral("select datoa from relaciones_fijas where indice = ?"),
-                                    {QStringLiteral("FormatoFactura")});
+    Recordset rs
+        = Conexion().query(QStringLiteral("select datoa from relaciones_fijas where indice = ?"),
+                           {QStringLiteral("FormatoFactura")});
     if (rs.isEmpty() || rs.isNull(QStringLiteral("datoa")))
         return QStringLiteral("False");
     return rs.text(QStringLiteral("datoa"));
@@ -43,7 +45,8 @@ int ExisteArchivo(const QString &ruta)
 
 void MostrarBandera(QLabel *imagen)
 {
-    Recordset rs = Conexion().query(QStringLiteral("select bandera, nombre from configuracionregional"));
+    Recordset rs
+        = Conexion().query(QStringLiteral("select bandera, nombre from configuracionregional"));
     if (rs.isEmpty())
         return;
     const QString bandera = rs.text(QStringLiteral("bandera"));

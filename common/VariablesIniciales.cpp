@@ -12,9 +12,9 @@ namespace {
 // QVariant when the row holds Null.
 std::optional<QVariant> valueOf(Connection &base, const QString &column, const QString &key)
 {
-    Recordset rs = base.query(QStringLiteral("select %1 from opciones_terminal where identificador = ?")
-                                  .arg(column),
-                              {key});
+    Recordset rs = base.query(
+        QStringLiteral("select %1 from opciones_terminal where identificador = ?").arg(column),
+        {key});
     if (rs.isEmpty())
         return std::nullopt;
     return rs.value(column);
@@ -22,8 +22,8 @@ std::optional<QVariant> valueOf(Connection &base, const QString &column, const Q
 
 // A setting of the terminal: its own row (part 1 and part 2), or else the row kept under
 // part 1 alone, which older copies of the programs wrote.
-std::optional<QVariant> terminalSetting(Connection &base, const QString &column, const QString &part1,
-                                        const QString &part2)
+std::optional<QVariant>
+terminalSetting(Connection &base, const QString &column, const QString &part1, const QString &part2)
 {
     if (auto v = valueOf(base, column, part1 + part2))
         return v;
@@ -37,9 +37,10 @@ bool usable(const std::optional<QVariant> &v)
     return v && !v->isNull();
 }
 
-const char *const kColumnasColor = "color_padre, color_hijo, color_nieto, color_bisnieto, color_boton, "
-                                   "color_letra, color_textbox, color_zoom1, color_zoom2, color_zoom3, "
-                                   "color_zoom4, color_barras, color_foco";
+const char *const kColumnasColor
+    = "color_padre, color_hijo, color_nieto, color_bisnieto, color_boton, "
+      "color_letra, color_textbox, color_zoom1, color_zoom2, color_zoom3, "
+      "color_zoom4, color_barras, color_foco";
 
 } // namespace
 
@@ -54,7 +55,8 @@ QString VariablesIniciales::Codis() const
 
 bool VariablesIniciales::ColorPredefinido(Connection &base) const
 {
-    const auto v = terminalSetting(base, QStringLiteral("colorpredefinido"), Codis(), m_identificador2);
+    const auto v
+        = terminalSetting(base, QStringLiteral("colorpredefinido"), Codis(), m_identificador2);
     return usable(v) ? v->toInt() != 0 : true;
 }
 
@@ -86,7 +88,8 @@ int VariablesIniciales::SiguienteID(Connection &base) const
 {
     const int actual = id_color(base);
     Recordset rs = base.query(
-        QStringLiteral("select id_color from colores where id_color > ? order by id_color"), {actual});
+        QStringLiteral("select id_color from colores where id_color > ? order by id_color"),
+        {actual});
     return rs.isEmpty() ? 1 : rs.integer(QStringLiteral("id_color"), 1);
 }
 

@@ -163,14 +163,16 @@ QString Formats::text(double value) const
 
 QString Formats::fixed(double value, int decimals, bool grouping) const
 {
-    return number(value, (grouping ? QStringLiteral("#,##0") : QStringLiteral("0"))
-                             + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0'))
-                                             : QString()));
+    return number(value,
+                  (grouping ? QStringLiteral("#,##0") : QStringLiteral("0"))
+                      + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0'))
+                                      : QString()));
 }
 
 QString Formats::number(double value, const QString &pattern) const
 {
-    if (pattern.isEmpty() || pattern.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
+    if (pattern.isEmpty()
+        || pattern.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
         return text(value);
     if (pattern.compare(QLatin1String("Fixed"), Qt::CaseInsensitive) == 0)
         return number(value, QStringLiteral("0.00"));
@@ -419,7 +421,8 @@ QString Formats::date(const QDateTime &when, const QString &pattern) const
 {
     if (!when.isValid())
         return {};
-    if (pattern.isEmpty() || pattern.compare(QLatin1String("General Date"), Qt::CaseInsensitive) == 0)
+    if (pattern.isEmpty()
+        || pattern.compare(QLatin1String("General Date"), Qt::CaseInsensitive) == 0)
         return generalDate(when);
     if (pattern.compare(QLatin1String("Short Date"), Qt::CaseInsensitive) == 0)
         return shortDate(when.date());

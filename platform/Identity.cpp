@@ -43,10 +43,12 @@ std::optional<qint32> serialFromUuid()
     if (!dev)
         return {};
     const QDir byUuid(QStringLiteral("/dev/disk/by-uuid"));
-    const QStringList names = byUuid.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot,
-                                               QDir::Name);
+    const QStringList names
+        = byUuid.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(QFile::encodeName(byUuid.filePath(name)).constData(), &st) != 0)
             continue;
         if (!S_ISBLK(st.st_mode) || st.st_rdev != *dev)
@@ -65,7 +67,9 @@ std::optional<qint32> serialFromUuid()
 // so it stays the same from one start to the next; memory file systems report 0.
 std::optional<qint32> serialFromFsid()
 {
-    struct statfs s {};
+    struct statfs s
+    {
+    };
     if (::statfs("/", &s) != 0)
         return {};
     const quint32 a = quint32(s.f_fsid.__val[0]);

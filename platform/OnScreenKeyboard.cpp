@@ -61,8 +61,12 @@ struct Key
     int height = 1;
 };
 
-QVector<ControlSpec> place(const QVector<Key> &keys, double columns, const QString &container,
-                           const QRect &area, const FontSpec &font, const QString &arrayName)
+QVector<ControlSpec> place(const QVector<Key> &keys,
+                           double columns,
+                           const QString &container,
+                           const QRect &area,
+                           const FontSpec &font,
+                           const QString &arrayName)
 {
     const double unit = area.width() / columns;
     const double rowHeight = area.height() / 3.0;
@@ -179,8 +183,10 @@ void OnScreenKeyboard::press(int code)
     Q_EMIT keyPressed(code);
 }
 
-QVector<ControlSpec> OnScreenKeyboard::fullLayout(const QString &container, const QRect &area,
-                                                  const FontSpec &font, const QString &arrayName)
+QVector<ControlSpec> OnScreenKeyboard::fullLayout(const QString &container,
+                                                  const QRect &area,
+                                                  const FontSpec &font,
+                                                  const QString &arrayName)
 {
     QVector<Key> keys;
     const QString rows[2] = {QStringLiteral("QWERTYUIOP-"), QString::fromUtf8("ASDFGHJKLÑ_")};
@@ -203,8 +209,10 @@ QVector<ControlSpec> OnScreenKeyboard::fullLayout(const QString &container, cons
     return place(keys, 17, container, area, font, arrayName);
 }
 
-QVector<ControlSpec> OnScreenKeyboard::numericLayout(const QString &container, const QRect &area,
-                                                     const FontSpec &font, const QString &arrayName)
+QVector<ControlSpec> OnScreenKeyboard::numericLayout(const QString &container,
+                                                     const QRect &area,
+                                                     const FontSpec &font,
+                                                     const QString &arrayName)
 {
     QVector<Key> keys;
     const char pad[3][3] = {{'7', '8', '9'}, {'4', '5', '6'}, {'1', '2', '3'}};
@@ -212,6 +220,7 @@ QVector<ControlSpec> OnScreenKeyboard::numericLayout(const QString &container, c
         for (int c = 0; c < 3; ++c)
             keys << Key{pad[r][c], captionOf(pad[r][c]), double(c), r};
     keys << Key{'0', captionOf('0'), 3, 0, 1, 2} << Key{',', captionOf(','), 3, 2};
-    keys << Key{Erase, captionOf(Erase), 4.25, 0, 1.5} << Key{Enter, captionOf(Enter), 4.25, 1, 1.5, 2};
+    keys << Key{Erase, captionOf(Erase), 4.25, 0, 1.5}
+         << Key{Enter, captionOf(Enter), 4.25, 1, 1.5, 2};
     return place(keys, 5.75, container, area, font, arrayName);
 }

@@ -45,13 +45,16 @@ public:
     // The 45-key layout: a letter block of three rows (Q..P "-", A..L "Ñ" "_", Z..M a double
     // "ESPACIO" "@" "."), "BORRAR" and a tall "OK" beside it, and a number pad (7 8 9 / 4 5 6 /
     // 1 2 3 with a tall "0" and ","), filling `area` (twips, in `container`).
-    static QVector<ControlSpec> fullLayout(const QString &container, const QRect &area,
+    static QVector<ControlSpec> fullLayout(const QString &container,
+                                           const QRect &area,
                                            const FontSpec &font = {},
                                            const QString &arrayName = QStringLiteral("bt_letra"));
     // The 13-key pad: digits in three rows of three, a tall "0", ",", "BORRAR" and a tall "OK".
-    static QVector<ControlSpec> numericLayout(const QString &container, const QRect &area,
+    static QVector<ControlSpec> numericLayout(const QString &container,
+                                              const QRect &area,
                                               const FontSpec &font = {},
-                                              const QString &arrayName = QStringLiteral("bt_letra"));
+                                              const QString &arrayName
+                                              = QStringLiteral("bt_letra"));
 
 Q_SIGNALS:
     // Key 13: nothing is typed; the screen decides what enter means.

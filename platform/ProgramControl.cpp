@@ -78,8 +78,8 @@ QList<qint64> ProcessProgramControl::processesOf(const QString &name) const
         return {};
     const QDir proc(m_procRoot);
     if (!proc.exists())
-        throw ProgramControlError(QStringLiteral("No se puede leer la lista de procesos (%1).")
-                                      .arg(m_procRoot));
+        throw ProgramControlError(
+            QStringLiteral("No se puede leer la lista de procesos (%1).").arg(m_procRoot));
     const uid_t me = ::getuid();
     QList<qint64> found;
     const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -89,7 +89,9 @@ QList<qint64> ProcessProgramControl::processesOf(const QString &name) const
         if (!isPid || pid <= 0)
             continue;
         const QString dir = proc.filePath(entry);
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != me)
             continue;
         const ProcessInfo p = processInfo(dir);

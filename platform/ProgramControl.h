@@ -39,7 +39,8 @@ class ProcessProgramControl : public ProgramControl
 public:
     // `onlyUnder`: when set, only executables inside that folder count (tests use it so that
     // their programs never meet the programs of tests that run beside them).
-    explicit ProcessProgramControl(QString onlyUnder = {}, QString procRoot = QStringLiteral("/proc"));
+    explicit ProcessProgramControl(QString onlyUnder = {},
+                                   QString procRoot = QStringLiteral("/proc"));
 
     bool ProgramaActivo(const QString &name) override;
     void TerminarPrograma(const QString &name) override;

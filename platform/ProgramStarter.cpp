@@ -19,7 +19,8 @@ QString ProgramStarter::executablePath(const QString &folder, const QString &fil
     if (QFileInfo::exists(exact))
         return exact;
     // File names were never told apart by case ("stock.exe" starts Stock).
-    const QStringList entries = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    const QStringList entries
+        = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     for (const QString &entry : entries)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);
@@ -48,6 +49,7 @@ bool ProgramStarter::start(const QString &folder, const QString &fileName, QStri
     process.setWorkingDirectory(QDir(folder).absolutePath());
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached())
-        return fail(QStringLiteral("No se puede iniciar '%1': %2").arg(path, process.errorString()));
+        return fail(
+            QStringLiteral("No se puede iniciar '%1': %2").arg(path, process.errorString()));
     return true;
 }

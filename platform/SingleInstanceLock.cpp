@@ -8,8 +8,9 @@
 #include <QLockFile>
 
 SingleInstanceLock::SingleInstanceLock(const QString &runtimeFolder, const QString &programName)
-    : m_path(QDir(runtimeFolder).filePath(QStringLiteral("tezmarin/%1.lock")
-                                              .arg(ProgramControl::programName(programName).toLower())))
+    : m_path(QDir(runtimeFolder)
+                 .filePath(QStringLiteral("tezmarin/%1.lock")
+                               .arg(ProgramControl::programName(programName).toLower())))
     , m_lock(std::make_unique<QLockFile>(m_path))
 {
     // A program holds its lock for as long as it runs: only a dead holder makes it stale.

@@ -62,7 +62,8 @@ bool processAlive(qint64 pid)
         return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
     const QByteArray stat = f.readAll();
     const int close = stat.lastIndexOf(')');
-    return close >= 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z' && stat.at(close + 2) != 'X';
+    return close >= 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z'
+           && stat.at(close + 2) != 'X';
 }
 
 } // namespace
@@ -96,8 +97,10 @@ bool WindowRegistry::announce(const QString &programTitle)
         return false;
     QFile::setPermissions(m_folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = QDir(m_folder).filePath(
-        QStringLiteral("%1-%2%3").arg(QCoreApplication::applicationPid()).arg(++g_serial).arg(kSuffix));
+    const QString path = QDir(m_folder).filePath(QStringLiteral("%1-%2%3")
+                                                     .arg(QCoreApplication::applicationPid())
+                                                     .arg(++g_serial)
+                                                     .arg(kSuffix));
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(path);
@@ -160,7 +163,8 @@ QJsonObject WindowRegistry::handle(const QJsonObject &request)
     if (op == QLatin1String("titles"))
         return {{QStringLiteral("titles"), QJsonArray::fromStringList(localTitles())}};
     if (op == QLatin1String("close"))
-        return {{QStringLiteral("closed"), closeLocal(request.value(QStringLiteral("title")).toString())}};
+        return {{QStringLiteral("closed"),
+                 closeLocal(request.value(QStringLiteral("title")).toString())}};
     return {{QStringLiteral("error"), QStringLiteral("unknown request")}};
 }
 
@@ -188,7 +192,8 @@ QStringList WindowRegistry::otherServers() const
 {
     const QDir dir(m_folder);
     const QStringList names = dir.entryList(QStringList{QLatin1Char('*') + kSuffix},
-                                            QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
+                                            QDir::System | QDir::Files | QDir::Hidden,
+                                            QDir::Name);
     const QString own = serverPath();
     QStringList out;
     for (const QString &name : names) {
@@ -227,7 +232,8 @@ std::optional<QJsonObject> WindowRegistry::ask(const QString &server, const QJso
         if (reply.contains('\n')) {
             finished = true;
         } else {
-            refused = e == QLocalSocket::ConnectionRefusedError || e == QLocalSocket::ServerNotFoundError;
+            refused = e == QLocalSocket::ConnectionRefusedError
+                      || e == QLocalSocket::ServerNotFoundError;
             finished = true;
         }
         loop.quit();
@@ -289,8 +295,9 @@ int WindowRegistry::requestClose(const QString &title)
         return 0;
     int asked = closeLocal(title);
     for (const QString &server : otherServers()) {
-        const auto reply = ask(server, {{QStringLiteral("op"), QStringLiteral("close")},
-                                        {QStringLiteral("title"), title}});
+        const auto reply = ask(
+            server,
+            {{QStringLiteral("op"), QStringLiteral("close")}, {QStringLiteral("title"), title}});
         if (reply)
             asked += reply->value(QStringLiteral("closed")).toInt();
     }

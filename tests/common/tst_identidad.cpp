@@ -26,14 +26,27 @@ void makeCache(TestInstallation &inst, TestEngine engine, const QStringList &row
     inst.addSource(QStringLiteral("informes"), engine);
     Connection c;
     QVERIFY(c.open(QStringLiteral("informes")));
-    createTable(c, QStringLiteral("ListadosTemporal"), {{"List1", "text(50)"}, {"List2", "text(100)"}});
+    createTable(
+        c, QStringLiteral("ListadosTemporal"), {{"List1", "text(50)"}, {"List2", "text(100)"}});
     if (!row.isEmpty())
-        c.execute(QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"), {row.at(0), row.at(1)});
+        c.execute(QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"),
+                  {row.at(0), row.at(1)});
 }
 
-const QStringList kColores{"Color_Padre",  "Color_Hijo",   "Color_Nieto",  "Color_BisNieto", "Color_Boton",
-                           "Color_Letra",  "Color_TextBox", "Color_Zoom1", "Color_Zoom2",    "Color_Zoom3",
-                           "Color_Zoom4",  "Color_barras", "Color_Foco",   "Color_Resalto"};
+const QStringList kColores{"Color_Padre",
+                           "Color_Hijo",
+                           "Color_Nieto",
+                           "Color_BisNieto",
+                           "Color_Boton",
+                           "Color_Letra",
+                           "Color_TextBox",
+                           "Color_Zoom1",
+                           "Color_Zoom2",
+                           "Color_Zoom3",
+                           "Color_Zoom4",
+                           "Color_barras",
+                           "Color_Foco",
+                           "Color_Resalto"};
 
 // The shared database with the tables the readers look at; schemes 1 to 4, scheme n's colours
 // "&Hn0".."&Hn13".
@@ -41,30 +54,45 @@ void makeShared(TestInstallation &inst, TestEngine engine, Connection &c)
 {
     inst.addSource(QStringLiteral("hosteleria"), engine);
     QVERIFY(c.open(QStringLiteral("hosteleria")));
-    createTable(c, QStringLiteral("opciones_terminal"),
-                {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"},
-                 {"Tipo_Letra", "int"}, {"Aumento_X", "double"}, {"Aumento_Y", "double"}});
+    createTable(c,
+                QStringLiteral("opciones_terminal"),
+                {{"Identificador", "text(20)"},
+                 {"Id_Color", "long"},
+                 {"ColorPredefinido", "bit"},
+                 {"Tipo_Letra", "int"},
+                 {"Aumento_X", "double"},
+                 {"Aumento_Y", "double"}});
     QList<QPair<QString, QString>> colores{{"id_color", "long"}};
     for (const QString &col : kColores)
         colores.append({col, QStringLiteral("text(50)")});
     createTable(c, QStringLiteral("colores"), colores);
-    createTable(c, QStringLiteral("Opciones"), {{"identificador", "text(50)"}, {"tipo_programa", "text(50)"}});
+    createTable(c,
+                QStringLiteral("Opciones"),
+                {{"identificador", "text(50)"}, {"tipo_programa", "text(50)"}});
     for (int id = 1; id <= 4; ++id) {
         QVariantList values{id};
         for (int i = 0; i < kColores.size(); ++i)
             values << QStringLiteral("&H%1%2").arg(id).arg(i);
         c.execute(QStringLiteral("insert into colores (id_color, %1) values (?%2)")
-                      .arg(kColores.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(kColores.size())),
+                      .arg(kColores.join(QStringLiteral(", ")),
+                           QStringLiteral(", ?").repeated(kColores.size())),
                   values);
     }
 }
 
-void addTerminal(Connection &c, const QString &id, const QVariant &color, const QVariant &predefinido,
-                 const QVariant &letra, const QVariant &x, const QVariant &y)
+void addTerminal(Connection &c,
+                 const QString &id,
+                 const QVariant &color,
+                 const QVariant &predefinido,
+                 const QVariant &letra,
+                 const QVariant &x,
+                 const QVariant &y)
 {
-    c.execute(QStringLiteral("insert into opciones_terminal (identificador, id_color, colorpredefinido, tipo_letra, "
-                             "aumento_x, aumento_y) values (?, ?, ?, ?, ?, ?)"),
-              {id, color, predefinido, letra, x, y});
+    c.execute(
+        QStringLiteral(
+            "insert into opciones_terminal (identificador, id_color, colorpredefinido, tipo_letra, "
+            "aumento_x, aumento_y) values (?, ?, ?, ?, ?, ?)"),
+        {id, color, predefinido, letra, x, y});
 }
 
 const qint32 kSerial = -1234567890; // part 1 "1234567890"
@@ -97,7 +125,8 @@ void tst_Identidad::codisIsTheLiveVolumeSerial_data()
     QTest::addColumn<std::optional<qint32>>("serial");
     QTest::addColumn<QString>("codis");
     QTest::newRow("negative serial") << std::optional<qint32>(kSerial) << kPart1;
-    QTest::newRow("0x80000000") << std::optional<qint32>(std::numeric_limits<qint32>::min()) << "2147483648";
+    QTest::newRow("0x80000000") << std::optional<qint32>(std::numeric_limits<qint32>::min())
+                                << "2147483648";
     QTest::newRow("positive") << std::optional<qint32>(4660) << "4660";
     QTest::newRow("unreadable volume") << std::optional<qint32>() << "";
 }
@@ -157,13 +186,16 @@ void tst_Identidad::eachProgramFormsItsIdentity()
     const IdentidadPrograma lanzador = IdentidadLanzador();
     QCOMPARE(lanzador.Identificador1, QStringLiteral("4660"));
     QCOMPARE(lanzador.Identificador2, Identity::part2From(QStringLiteral("maquina")));
-    QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-Z]{10}$")).match(lanzador.Identificador2).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-Z]{10}$"))
+                .match(lanzador.Identificador2)
+                .hasMatch());
 }
 
 void tst_Identidad::emptyCacheFallsBackToTheLivePart1()
 {
     TestInstallation inst;
-    inst.platform().setIdentity(std::make_shared<FixedIdentity>(std::numeric_limits<qint32>::min()));
+    inst.platform().setIdentity(
+        std::make_shared<FixedIdentity>(std::numeric_limits<qint32>::min()));
     makeCache(inst, TestEngine::SQLite);
     const QRegularExpression note(QStringLiteral("identity cache holds no part 1"));
 
@@ -221,7 +253,9 @@ void tst_Identidad::readersForATerminalWithRows()
     QCOMPARE(terminal.id_color(c), 2);
     QCOMPARE(terminal.SiguienteID(c), 3);
     QCOMPARE(terminal.ColorPredefinido(c), false);
-    QCOMPARE(terminal.Color(c), QStringLiteral("&H20|&H21|&H22|&H23|&H24|&H25|&H26|&H27|&H28|&H29|&H210|&H211|&H212|"));
+    QCOMPARE(
+        terminal.Color(c),
+        QStringLiteral("&H20|&H21|&H22|&H23|&H24|&H25|&H26|&H27|&H28|&H29|&H210|&H211|&H212|"));
     QCOMPARE(terminal.Tipo_Letra(c), 2);
     QCOMPARE(terminal.SiguienteTipo_Letra(c), 3);
     QCOMPARE(terminal.Aumento_X(c), 15860.0);
@@ -242,7 +276,8 @@ void tst_Identidad::readersForATerminalWithRows()
 
     // Without its own row, the readers of one setting find the part-1 row; the scheme reader
     // keys by the whole identifier only.
-    c.execute(QStringLiteral("delete from opciones_terminal where identificador = ?"), {kPart1 + kPart2});
+    c.execute(QStringLiteral("delete from opciones_terminal where identificador = ?"),
+              {kPart1 + kPart2});
     QCOMPARE(terminal.id_color(c), -1);
     QCOMPARE(terminal.SiguienteID(c), 1);
     QCOMPARE(terminal.ColorPredefinido(c), true);
@@ -279,7 +314,8 @@ void tst_Identidad::nextValuesGoRound()
         const int nextFont = vi.SiguienteTipo_Letra(c);
         schemes << nextScheme;
         fonts << nextFont;
-        c.execute(QStringLiteral("update opciones_terminal set id_color = ?, tipo_letra = ? where identificador = ?"),
+        c.execute(QStringLiteral("update opciones_terminal set id_color = ?, tipo_letra = ? where "
+                                 "identificador = ?"),
                   {nextScheme, nextFont, kPart1 + kPart2});
     }
     QCOMPARE(schemes, (QList<int>{2, 3, 4, 1}));

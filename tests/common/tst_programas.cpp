@@ -66,7 +66,8 @@ private:
     qint64 startDouble(TestInstallation &inst, const QString &name);
     void scopeControl(TestInstallation &inst)
     {
-        inst.platform().setProgramControl(std::make_shared<ProcessProgramControl>(inst.programFolder()));
+        inst.platform().setProgramControl(
+            std::make_shared<ProcessProgramControl>(inst.programFolder()));
     }
 
     QTemporaryDir m_runtime;
@@ -132,7 +133,8 @@ void tst_Programas::missingProgramLogsOneLine()
     QVERIFY(!EjecutarPrograma(QStringLiteral("Nadie.exe")));
     const QStringList lines = logLines(inst);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QStringLiteral("**Error Nro:  48, Descripcion: ")), qPrintable(lines.first()));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("**Error Nro:  48, Descripcion: ")),
+             qPrintable(lines.first()));
     QVERIFY(lines.first().contains(QDir(inst.programFolder()).filePath(QStringLiteral("Nadie"))));
     QVERIFY(VentanaError() && VentanaError()->isVisible());
     QVERIFY(inst.dialogs().shown.isEmpty()); // the caller goes on as if it had started
@@ -182,10 +184,12 @@ void tst_Programas::closeAllLogsTheLastFailureOnce()
     inst.platform().setProgramControl(control);
     CerrarProgramas();
     QCOMPARE(control->closed.size(), 19); // a failing request does not stop the others
-    QCOMPARE(logLines(inst), QStringList{QStringLiteral("**Error Nro:  42, Descripcion: último fallo")});
+    QCOMPARE(logLines(inst),
+             QStringList{QStringLiteral("**Error Nro:  42, Descripcion: último fallo")});
 
     // A program control that cannot work at all: every request fails, one line.
-    inst.platform().setProgramControl(std::make_shared<ProcessProgramControl>(QString(), QStringLiteral("/no/such/proc")));
+    inst.platform().setProgramControl(
+        std::make_shared<ProcessProgramControl>(QString(), QStringLiteral("/no/such/proc")));
     CerrarProgramas();
     const QStringList lines = logLines(inst);
     QCOMPARE(lines.size(), 1);
@@ -203,7 +207,8 @@ void tst_Programas::closeUntilGoneThenStartAnew()
     QVERIFY(fresh);
     m_started << fresh->pid;
     QVERIFY(fresh->pid != old);
-    QCOMPARE(QDir(fresh->workingDirectory).canonicalPath(), QDir(inst.programFolder()).canonicalPath());
+    QCOMPARE(QDir(fresh->workingDirectory).canonicalPath(),
+             QDir(inst.programFolder()).canonicalPath());
     QVERIFY(inst.dialogs().shown.isEmpty());
 
     // Nothing running: it just starts.
@@ -237,10 +242,12 @@ void tst_Programas::programThatWillNotCloseIsNotStartedTwice()
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks))); // the program kept running its timers
 
     QCOMPARE(inst.dialogs().texts(),
-             QStringList{QStringLiteral("No se ha podido cerrar el programa Yastrino. Ciérrelo y vuelva a intentarlo.")});
+             QStringList{QStringLiteral(
+                 "No se ha podido cerrar el programa Yastrino. Ciérrelo y vuelva a intentarlo.")});
     QVERIFY(ProgramDouble::isAlive(stubborn));
     QTest::qWait(300);
-    QVERIFY(!QFile::exists(QDir(m_notes.path()).filePath(QStringLiteral("Yastrino.note")))); // no second copy
+    QVERIFY(!QFile::exists(
+        QDir(m_notes.path()).filePath(QStringLiteral("Yastrino.note")))); // no second copy
     QCOMPARE(ProcessProgramControl(inst.programFolder()).processesOf(QStringLiteral("Yastrino")),
              QList<qint64>{stubborn});
 }
@@ -263,7 +270,8 @@ void tst_Programas::waitUntilEndedIsBounded()
     startDouble(inst, QStringLiteral("Tulvena"));
     QVERIFY(!EsperarFinPrograma(QStringLiteral("tulvena"), 500));
     QCOMPARE(inst.dialogs().texts(),
-             QStringList{QStringLiteral("El programa tulvena sigue abierto. Ciérrelo y vuelva a intentarlo.")});
+             QStringList{QStringLiteral(
+                 "El programa tulvena sigue abierto. Ciérrelo y vuelva a intentarlo.")});
 }
 
 TEZ_TEST_MAIN_WITH_DOUBLES(tst_Programas)

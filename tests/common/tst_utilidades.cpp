@@ -29,16 +29,20 @@ void openShared(TestInstallation &inst, TestEngine engine)
 {
     inst.addSource(QStringLiteral("hosteleria"), engine);
     AbrirConexion();
-    createTable(Conexion(), QStringLiteral("Relaciones_Fijas"),
-                {{"Indice", "text(50)"}, {"DatoN", "int"}, {"DatoA", "text(50)"}, {"Otros", "text(50)"}});
-    createTable(Conexion(), QStringLiteral("configuracionregional"),
+    createTable(
+        Conexion(),
+        QStringLiteral("Relaciones_Fijas"),
+        {{"Indice", "text(50)"}, {"DatoN", "int"}, {"DatoA", "text(50)"}, {"Otros", "text(50)"}});
+    createTable(Conexion(),
+                QStringLiteral("configuracionregional"),
                 {{"Nombre", "text(50)"}, {"Bandera", "text(250)"}});
 }
 
 void addSetting(const QString &indice, const QVariant &daton, const QVariant &datoa)
 {
-    Conexion().execute(QStringLiteral("insert into relaciones_fijas (indice, daton, datoa) values (?, ?, ?)"),
-                       {indice, daton, datoa});
+    Conexion().execute(
+        QStringLiteral("insert into relaciones_fijas (indice, daton, datoa) values (?, ?, ?)"),
+        {indice, daton, datoa});
 }
 
 QString logText(const TestInstallation &inst)
@@ -130,14 +134,16 @@ void tst_Utilidades::countryFlag()
     MostrarBandera(&bandera); // no row: left alone
     QCOMPARE(bandera.toolTip(), QStringLiteral("antes"));
 
-    Conexion().execute(QStringLiteral("insert into configuracionregional (nombre, bandera) values (?, ?)"),
-                       {QString::fromUtf8("España"), flag});
+    Conexion().execute(
+        QStringLiteral("insert into configuracionregional (nombre, bandera) values (?, ?)"),
+        {QString::fromUtf8("España"), flag});
     MostrarBandera(&bandera);
     QCOMPARE(bandera.pixmap().size(), QSize(16, 12));
     QCOMPARE(bandera.toolTip(), QString::fromUtf8("España"));
 
-    Conexion().execute(QStringLiteral("update configuracionregional set nombre = ?, bandera = ?"),
-                       {QStringLiteral("Portugal"), QDir(inst.path()).filePath(QStringLiteral("no.png"))});
+    Conexion().execute(
+        QStringLiteral("update configuracionregional set nombre = ?, bandera = ?"),
+        {QStringLiteral("Portugal"), QDir(inst.path()).filePath(QStringLiteral("no.png"))});
     MostrarBandera(&bandera); // a picture that cannot be loaded keeps the old one
     QCOMPARE(bandera.pixmap().size(), QSize(16, 12));
     QCOMPARE(bandera.toolTip(), QStringLiteral("Portugal"));
@@ -185,10 +191,14 @@ void tst_Utilidades::helpPages_data()
     const QString base = QStringLiteral("https://ayuda.ejemplo/");
     QTest::newRow("page") << "A_Principal.html" << base + "A_Principal.html";
     QTest::newRow("lower-case page") << "a_clientes.html" << base + "a_clientes.html";
-    QTest::newRow("HTTP address") << "HTTP://otra.ejemplo/Ayuda.html" << "HTTP://otra.ejemplo/Ayuda.html";
-    QTest::newRow("http inside") << "ver_Http_manual.html" << "ver_Http_manual.html";
-    QTest::newRow("www") << "www.otra.ejemplo/ayuda" << "www.otra.ejemplo/ayuda";
-    QTest::newRow("WWW") << "WWW.OTRA.EJEMPLO" << "WWW.OTRA.EJEMPLO";
+    QTest::newRow("HTTP address") << "HTTP://otra.ejemplo/Ayuda.html"
+                                  << "HTTP://otra.ejemplo/Ayuda.html";
+    QTest::newRow("http inside") << "ver_Http_manual.html"
+                                 << "ver_Http_manual.html";
+    QTest::newRow("www") << "www.otra.ejemplo/ayuda"
+                         << "www.otra.ejemplo/ayuda";
+    QTest::newRow("WWW") << "WWW.OTRA.EJEMPLO"
+                         << "WWW.OTRA.EJEMPLO";
 }
 
 void tst_Utilidades::helpPages()
@@ -279,8 +289,10 @@ void tst_Utilidades::numericKeyFilterWithoutABox()
     QCOMPARE(FiltrarTeclaNumerica('7', nullptr), int('7'));
     QCOMPARE(logText(inst), QString());
     QCOMPARE(FiltrarTeclaNumerica(',', nullptr), 0);
-    QCOMPARE(logText(inst),
-             QStringLiteral("Opciones  265, Descripcion: Variable de objeto o bloque With no establecida\r\n"));
+    QCOMPARE(
+        logText(inst),
+        QStringLiteral(
+            "Opciones  265, Descripcion: Variable de objeto o bloque With no establecida\r\n"));
 }
 
 void tst_Utilidades::windowTitleTest()

@@ -29,31 +29,81 @@ void tst_Formats::numbersAsText_data()
     QTest::addColumn<QString>("pattern"); // "" = plain text
     QTest::addColumn<QString>("comma");
     QTest::addColumn<QString>("point");
-    QTest::newRow("plain") << 12.5 << "" << "12,5" << "12.5";
-    QTest::newRow("plain zero") << 0.0 << "" << "0" << "0";
-    QTest::newRow("plain negative") << -0.5 << "" << "-0,5" << "-0.5";
-    QTest::newRow("plain sum") << 0.1 + 0.2 << "" << "0,3" << "0.3";
-    QTest::newRow("plain third") << 1.0 / 3 << "" << "0,333333333333333" << "0.333333333333333";
-    QTest::newRow("plain integer") << 1234567.0 << "" << "1234567" << "1234567";
-    QTest::newRow("plain small") << 0.0001 << "" << "0,0001" << "0.0001";
-    QTest::newRow("plain smaller") << 0.00001 << "" << "1E-05" << "1E-05";
-    QTest::newRow("plain large") << 1.5e15 << "" << "1,5E+15" << "1.5E+15";
-    QTest::newRow("two decimals") << 3.0 << "0.00" << "3,00" << "3.00";
-    QTest::newRow("half away from zero") << 0.125 << "0.00" << "0,13" << "0.13";
-    QTest::newRow("as the Double shows it") << 2.675 << "0.00" << "2,68" << "2.68";
-    QTest::newRow("negative half") << -1.005 << "0.00" << "-1,01" << "-1.01";
-    QTest::newRow("negative rounds to zero") << -0.001 << "0.00" << "0,00" << "0.00";
-    QTest::newRow("carry") << 9.999 << "0.00" << "10,00" << "10.00";
-    QTest::newRow("grouping three decimals") << 1234.5 << "#,##0.000" << "1.234,500" << "1,234.500";
-    QTest::newRow("grouping millions") << -1234567.891 << "Standard" << "-1.234.567,89" << "-1,234,567.89";
-    QTest::newRow("optional decimals") << 1.5 << "#.##" << "1,5" << "1.5";
-    QTest::newRow("no integer digit") << 0.5 << "#.##" << ",5" << ".5";
-    QTest::newRow("separator kept") << 1.0 << "#.##" << "1," << "1.";
-    QTest::newRow("leading zeros") << 7.0 << "000" << "007" << "007";
-    QTest::newRow("per cent") << 0.256 << "0%" << "26%" << "26%";
-    QTest::newRow("literal after") << 1234.5 << "#,##0.00 €" << "1.234,50 €" << "1,234.50 €";
-    QTest::newRow("quoted literal") << 5.0 << "\"x\"0" << "x5" << "x5";
-    QTest::newRow("fixed") << 1234.5 << "Fixed" << "1234,50" << "1234.50";
+    QTest::newRow("plain") << 12.5 << ""
+                           << "12,5"
+                           << "12.5";
+    QTest::newRow("plain zero") << 0.0 << ""
+                                << "0"
+                                << "0";
+    QTest::newRow("plain negative") << -0.5 << ""
+                                    << "-0,5"
+                                    << "-0.5";
+    QTest::newRow("plain sum") << 0.1 + 0.2 << ""
+                               << "0,3"
+                               << "0.3";
+    QTest::newRow("plain third") << 1.0 / 3 << ""
+                                 << "0,333333333333333"
+                                 << "0.333333333333333";
+    QTest::newRow("plain integer") << 1234567.0 << ""
+                                   << "1234567"
+                                   << "1234567";
+    QTest::newRow("plain small") << 0.0001 << ""
+                                 << "0,0001"
+                                 << "0.0001";
+    QTest::newRow("plain smaller") << 0.00001 << ""
+                                   << "1E-05"
+                                   << "1E-05";
+    QTest::newRow("plain large") << 1.5e15 << ""
+                                 << "1,5E+15"
+                                 << "1.5E+15";
+    QTest::newRow("two decimals") << 3.0 << "0.00"
+                                  << "3,00"
+                                  << "3.00";
+    QTest::newRow("half away from zero") << 0.125 << "0.00"
+                                         << "0,13"
+                                         << "0.13";
+    QTest::newRow("as the Double shows it") << 2.675 << "0.00"
+                                            << "2,68"
+                                            << "2.68";
+    QTest::newRow("negative half") << -1.005 << "0.00"
+                                   << "-1,01"
+                                   << "-1.01";
+    QTest::newRow("negative rounds to zero") << -0.001 << "0.00"
+                                             << "0,00"
+                                             << "0.00";
+    QTest::newRow("carry") << 9.999 << "0.00"
+                           << "10,00"
+                           << "10.00";
+    QTest::newRow("grouping three decimals") << 1234.5 << "#,##0.000"
+                                             << "1.234,500"
+                                             << "1,234.500";
+    QTest::newRow("grouping millions") << -1234567.891 << "Standard"
+                                       << "-1.234.567,89"
+                                       << "-1,234,567.89";
+    QTest::newRow("optional decimals") << 1.5 << "#.##"
+                                       << "1,5"
+                                       << "1.5";
+    QTest::newRow("no integer digit") << 0.5 << "#.##"
+                                      << ",5"
+                                      << ".5";
+    QTest::newRow("separator kept") << 1.0 << "#.##"
+                                    << "1,"
+                                    << "1.";
+    QTest::newRow("leading zeros") << 7.0 << "000"
+                                   << "007"
+                                   << "007";
+    QTest::newRow("per cent") << 0.256 << "0%"
+                              << "26%"
+                              << "26%";
+    QTest::newRow("literal after") << 1234.5 << "#,##0.00 €"
+                                   << "1.234,50 €"
+                                   << "1,234.50 €";
+    QTest::newRow("quoted literal") << 5.0 << "\"x\"0"
+                                    << "x5"
+                                    << "x5";
+    QTest::newRow("fixed") << 1234.5 << "Fixed"
+                           << "1234,50"
+                           << "1234.50";
 }
 
 void tst_Formats::numbersAsText()
@@ -144,18 +194,30 @@ void tst_Formats::datesAsText_data()
     QTest::addColumn<QString>("text");
     const QDateTime morning(QDate(2026, 4, 3), QTime(9, 5, 7));
     const QDateTime midnight(QDate(2026, 4, 3), QTime(0, 0));
-    QTest::newRow("day first") << morning << "dd/mm/yyyy" << "03/04/2026";
-    QTest::newRow("month first") << morning << "mm/dd/yyyy" << "04/03/2026";
-    QTest::newRow("hour and minutes") << morning << "hh:mm" << "09:05";
-    QTest::newRow("minutes with n") << morning << "hh:nn" << "09:05";
-    QTest::newRow("minutes before seconds") << morning << "mm:ss" << "05:07";
-    QTest::newRow("date and time") << morning << "dd/mm/yyyy hh:mm:ss" << "03/04/2026 09:05:07";
-    QTest::newRow("short parts") << morning << "d/m/yy" << "3/4/26";
-    QTest::newRow("twelve hours") << morning.addSecs(6 * 3600) << "hh:mm AM/PM" << "03:05 PM";
-    QTest::newRow("short date") << morning << "Short Date" << "03/04/2026";
-    QTest::newRow("general at midnight") << midnight << "General Date" << "03/04/2026";
-    QTest::newRow("general with time") << morning << "General Date" << "03/04/2026 09:05:07";
-    QTest::newRow("short time") << morning << "Short Time" << "09:05";
+    QTest::newRow("day first") << morning << "dd/mm/yyyy"
+                               << "03/04/2026";
+    QTest::newRow("month first") << morning << "mm/dd/yyyy"
+                                 << "04/03/2026";
+    QTest::newRow("hour and minutes") << morning << "hh:mm"
+                                      << "09:05";
+    QTest::newRow("minutes with n") << morning << "hh:nn"
+                                    << "09:05";
+    QTest::newRow("minutes before seconds") << morning << "mm:ss"
+                                            << "05:07";
+    QTest::newRow("date and time") << morning << "dd/mm/yyyy hh:mm:ss"
+                                   << "03/04/2026 09:05:07";
+    QTest::newRow("short parts") << morning << "d/m/yy"
+                                 << "3/4/26";
+    QTest::newRow("twelve hours") << morning.addSecs(6 * 3600) << "hh:mm AM/PM"
+                                  << "03:05 PM";
+    QTest::newRow("short date") << morning << "Short Date"
+                                << "03/04/2026";
+    QTest::newRow("general at midnight") << midnight << "General Date"
+                                         << "03/04/2026";
+    QTest::newRow("general with time") << morning << "General Date"
+                                       << "03/04/2026 09:05:07";
+    QTest::newRow("short time") << morning << "Short Time"
+                                << "09:05";
 }
 
 void tst_Formats::datesAsText()
@@ -177,8 +239,10 @@ void tst_Formats::typedDatesAreRead_data()
     QTest::newRow("two-digit year 26") << "3/4/26" << QDateTime(QDate(2026, 4, 3), QTime(0, 0));
     QTest::newRow("two-digit year 30") << "3/4/30" << QDateTime(QDate(1930, 4, 3), QTime(0, 0));
     QTest::newRow("with time") << "03/04/2026 10:30" << QDateTime(QDate(2026, 4, 3), QTime(10, 30));
-    QTest::newRow("with seconds") << "03/04/2026 10:30:15" << QDateTime(QDate(2026, 4, 3), QTime(10, 30, 15));
-    QTest::newRow("year first") << "2026-04-03 10:30:00" << QDateTime(QDate(2026, 4, 3), QTime(10, 30));
+    QTest::newRow("with seconds") << "03/04/2026 10:30:15"
+                                  << QDateTime(QDate(2026, 4, 3), QTime(10, 30, 15));
+    QTest::newRow("year first") << "2026-04-03 10:30:00"
+                                << QDateTime(QDate(2026, 4, 3), QTime(10, 30));
     QTest::newRow("no such day") << "31/02/2026" << QDateTime();
     QTest::newRow("no such hour") << "03/04/2026 25:00" << QDateTime();
     QTest::newRow("words") << "hoy" << QDateTime();

@@ -26,11 +26,22 @@ public:
         spec.height = 4000;
         build(spec,
               {
-                  {.name = QStringLiteral("imgMesa"), .kind = ControlKind::CommandButton,
-                   .caption = QStringLiteral("Mesa"), .left = 300, .top = 450, .width = 900, .height = 600,
+                  {.name = QStringLiteral("imgMesa"),
+                   .kind = ControlKind::CommandButton,
+                   .caption = QStringLiteral("Mesa"),
+                   .left = 300,
+                   .top = 450,
+                   .width = 900,
+                   .height = 600,
                    .index = 0},
-                  {.name = QStringLiteral("lblMesa"), .kind = ControlKind::Label, .caption = QStringLiteral("1"),
-                   .left = 300, .top = 1100, .width = 900, .height = 240, .index = 0},
+                  {.name = QStringLiteral("lblMesa"),
+                   .kind = ControlKind::Label,
+                   .caption = QStringLiteral("1"),
+                   .left = 300,
+                   .top = 1100,
+                   .width = 900,
+                   .height = 240,
+                   .index = 0},
               });
     }
     int loads = 0;
@@ -186,12 +197,25 @@ void tst_Forms::keyboardTypesIntoTheLastBox()
     spec.width = 15060;
     spec.height = 8790;
     QVector<ControlSpec> layout{
-        {.name = QStringLiteral("txtUsuario"), .kind = ControlKind::TextBox, .left = 3000, .top = 2000,
-         .width = 4000, .height = 500},
-        {.name = QStringLiteral("txtClave"), .kind = ControlKind::TextBox, .left = 3000, .top = 2700,
-         .width = 4000, .height = 500},
-        {.name = QStringLiteral("fr_teclas"), .kind = ControlKind::Frame, .left = 0, .top = 5900, .width = 15060,
-         .height = 2800, .flags = ControlFlag::NoBorder},
+        {.name = QStringLiteral("txtUsuario"),
+         .kind = ControlKind::TextBox,
+         .left = 3000,
+         .top = 2000,
+         .width = 4000,
+         .height = 500},
+        {.name = QStringLiteral("txtClave"),
+         .kind = ControlKind::TextBox,
+         .left = 3000,
+         .top = 2700,
+         .width = 4000,
+         .height = 500},
+        {.name = QStringLiteral("fr_teclas"),
+         .kind = ControlKind::Frame,
+         .left = 0,
+         .top = 5900,
+         .width = 15060,
+         .height = 2800,
+         .flags = ControlFlag::NoBorder},
     };
     layout += OnScreenKeyboard::fullLayout(QStringLiteral("fr_teclas"), QRect(60, 60, 14900, 2650));
     f.build(spec, layout);
@@ -246,10 +270,18 @@ void tst_Forms::keyboardVariantsOfTheScreens()
     FormSpec spec;
     spec.name = QStringLiteral("frmControlUsuarios");
     QVector<ControlSpec> layout{
-        {.name = QStringLiteral("txtOtro"), .kind = ControlKind::TextBox, .left = 300, .top = 1000,
-         .width = 3000, .height = 500},
-        {.name = QStringLiteral("txtClave1"), .kind = ControlKind::TextBox, .left = 300, .top = 300,
-         .width = 3000, .height = 500},
+        {.name = QStringLiteral("txtOtro"),
+         .kind = ControlKind::TextBox,
+         .left = 300,
+         .top = 1000,
+         .width = 3000,
+         .height = 500},
+        {.name = QStringLiteral("txtClave1"),
+         .kind = ControlKind::TextBox,
+         .left = 300,
+         .top = 300,
+         .width = 3000,
+         .height = 500},
     };
     layout += OnScreenKeyboard::numericLayout({}, QRect(300, 2000, 5475, 2655));
     f.build(spec, layout);
@@ -287,7 +319,8 @@ void tst_Forms::keyboardVariantsOfTheScreens()
 
 void tst_Forms::keyboardLayouts()
 {
-    const auto full = OnScreenKeyboard::fullLayout(QStringLiteral("fr_teclas"), QRect(90, 60, 15150, 2595));
+    const auto full
+        = OnScreenKeyboard::fullLayout(QStringLiteral("fr_teclas"), QRect(90, 60, 15150, 2595));
     QCOMPARE(full.size(), 45);
     QSet<int> codes;
     for (const ControlSpec &s : full) {

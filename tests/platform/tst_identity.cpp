@@ -30,8 +30,10 @@ void tst_Identity::serialBecomesPositiveDecimalText_data()
     QTest::newRow("positive") << std::optional<qint32>(0x2B6E1A4F) << "728635983";
     QTest::newRow("negative") << std::optional<qint32>(-1234567890) << "1234567890";
     QTest::newRow("0xFFFFFFFF") << std::optional<qint32>(-1) << "1";
-    QTest::newRow("0x80000000") << std::optional<qint32>(std::numeric_limits<qint32>::min()) << "2147483648";
-    QTest::newRow("0x7FFFFFFF") << std::optional<qint32>(std::numeric_limits<qint32>::max()) << "2147483647";
+    QTest::newRow("0x80000000") << std::optional<qint32>(std::numeric_limits<qint32>::min())
+                                << "2147483648";
+    QTest::newRow("0x7FFFFFFF") << std::optional<qint32>(std::numeric_limits<qint32>::max())
+                                << "2147483647";
 }
 
 void tst_Identity::serialBecomesPositiveDecimalText()
@@ -59,7 +61,8 @@ void tst_Identity::thisComputersIdentityFitsTheTerminalKey()
     const QString part2 = here.part2();
     if (part1.isEmpty())
         QSKIP("this computer's system volume has no serial to read");
-    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{1,10}$")).match(part1).hasMatch(), qPrintable(part1));
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{1,10}$")).match(part1).hasMatch(),
+             qPrintable(part1));
     QVERIFY(part1 == QLatin1String("0") || !part1.startsWith(QLatin1Char('0')));
     QVERIFY(part2.size() <= 10);
     QVERIFY((part1 + part2).size() <= 20);
@@ -77,7 +80,8 @@ void tst_Identity::settingsKeepNamedValuesWithFields()
 
     QVERIFY(settings.GuardarDato(QStringLiteral("tienda"), QStringLiteral("T01|Servidor Central")));
     QVERIFY(settings.GuardarDato(QStringLiteral("Programa"), QStringLiteral("FASTFOOD")));
-    QVERIFY(settings.GuardarDato(QStringLiteral("raro"), QStringLiteral("a=b|línea\nsegunda|\\x|")));
+    QVERIFY(
+        settings.GuardarDato(QStringLiteral("raro"), QStringLiteral("a=b|línea\nsegunda|\\x|")));
 
     ComputerSettings again(folder); // another program on the same computer
     const struct
@@ -86,14 +90,23 @@ void tst_Identity::settingsKeepNamedValuesWithFields()
         int field;
         const char *value;
     } cases[] = {
-        {"tienda", 1, "T01"},   {"TIENDA", 2, "Servidor Central"}, {"tienda", 3, ""},
-        {"tienda", 0, ""},      {"Programa", 1, "FASTFOOD"},      {"programa", 2, ""},
-        {"nivel", 1, ""},       {"raro", 1, "a=b"},               {"raro", 2, "línea\nsegunda"},
-        {"raro", 3, "\\x"},     {"raro", 4, ""},
+        {"tienda", 1, "T01"},
+        {"TIENDA", 2, "Servidor Central"},
+        {"tienda", 3, ""},
+        {"tienda", 0, ""},
+        {"Programa", 1, "FASTFOOD"},
+        {"programa", 2, ""},
+        {"nivel", 1, ""},
+        {"raro", 1, "a=b"},
+        {"raro", 2, "línea\nsegunda"},
+        {"raro", 3, "\\x"},
+        {"raro", 4, ""},
     };
     for (const auto &c : cases)
         QVERIFY2(again.LeerDato(QString::fromLatin1(c.name), c.field) == QString::fromUtf8(c.value),
-                 qPrintable(QStringLiteral("%1 %2: %3").arg(QLatin1String(c.name)).arg(c.field)
+                 qPrintable(QStringLiteral("%1 %2: %3")
+                                .arg(QLatin1String(c.name))
+                                .arg(c.field)
                                 .arg(again.LeerDato(QString::fromLatin1(c.name), c.field))));
 
     // Storing again replaces, whatever the case of the name, and keeps the others.
@@ -101,7 +114,8 @@ void tst_Identity::settingsKeepNamedValuesWithFields()
     QCOMPARE(settings.LeerDato(QStringLiteral("tienda"), 1), QStringLiteral("T02"));
     QCOMPARE(settings.value(QStringLiteral("Programa")), QStringLiteral("FASTFOOD"));
 
-    for (const QString &bad : {QString(), QStringLiteral("a=b"), QStringLiteral("[Equipo]"), QStringLiteral("x\ny")})
+    for (const QString &bad :
+         {QString(), QStringLiteral("a=b"), QStringLiteral("[Equipo]"), QStringLiteral("x\ny")})
         QVERIFY2(!settings.GuardarDato(bad, QStringLiteral("1")), qPrintable(bad));
 }
 
@@ -111,7 +125,8 @@ void tst_Identity::settingsFileWrittenByHandIsRead()
     ComputerSettings settings(dir.path());
     QFile f(settings.fileName());
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("; puesto de prueba\r\n[Otro]\r\ntienda=nada\r\n\r\n[equipo]\r\n  Animaciones = 1 \r\nnivel=Di\r\n");
+    f.write("; puesto de prueba\r\n[Otro]\r\ntienda=nada\r\n\r\n[equipo]\r\n  Animaciones = 1 "
+            "\r\nnivel=Di\r\n");
     f.close();
     QCOMPARE(settings.LeerDato(QStringLiteral("animaciones"), 1), QStringLiteral("1"));
     QCOMPARE(settings.LeerDato(QStringLiteral("nivel"), 1), QStringLiteral("Di"));

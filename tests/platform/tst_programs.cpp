@@ -37,7 +37,8 @@ private:
 void tst_Programs::initTestCase()
 {
     // Copies inherit these: their runtime folder and where they leave their notes.
-    QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
     qputenv("TEZ_DOUBLE_NOTES", m_notes.path().toLocal8Bit());
 }
@@ -76,8 +77,14 @@ void tst_Programs::programIsFoundByNameWhateverItsCase()
         const char *name;
         bool runs;
     } cases[] = {
-        {"Stock", true},  {"stock", true},   {"STOCK", true},     {"Stock.exe", true},
-        {"stock.EXE", true}, {"Stoc", false}, {"Stock2", false}, {"Clientes", false},
+        {"Stock", true},
+        {"stock", true},
+        {"STOCK", true},
+        {"Stock.exe", true},
+        {"stock.EXE", true},
+        {"Stoc", false},
+        {"Stock2", false},
+        {"Clientes", false},
     };
     for (const auto &c : cases)
         QVERIFY2(control.ProgramaActivo(QString::fromLatin1(c.name)) == c.runs, c.name);
@@ -99,8 +106,10 @@ void tst_Programs::processesOfOtherUsersAreNeverSignalled()
     TestInstallation inst;
     // The other user must reach the copy.
     for (const QString &dir : {inst.path(), inst.programFolder()})
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                       | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(dir,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                  | QFileDevice::ExeOther);
     const QString exe = ProgramDouble::install(inst.programFolder(), QStringLiteral("Stock"));
 
     QProcess other;
@@ -133,7 +142,8 @@ void tst_Programs::unreadableProcessTableIsAFailure()
 {
     ProcessProgramControl control({}, QStringLiteral("/no/such/proc"));
     QVERIFY_THROWS_EXCEPTION(ProgramControlError, control.ProgramaActivo(QStringLiteral("Stock")));
-    QVERIFY_THROWS_EXCEPTION(ProgramControlError, control.TerminarPrograma(QStringLiteral("Stock")));
+    QVERIFY_THROWS_EXCEPTION(ProgramControlError,
+                             control.TerminarPrograma(QStringLiteral("Stock")));
 }
 
 void tst_Programs::starterRunsTheFileOfTheFolderNeverFromPath()
@@ -148,32 +158,39 @@ void tst_Programs::starterRunsTheFileOfTheFolderNeverFromPath()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark).toUtf8());
     }
-    QFile::setPermissions(impostor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(impostor,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", onPath.path().toLocal8Bit() + ':' + oldPath);
     const QString oldDir = QDir::currentPath();
     QDir::setCurrent(onPath.path());
 
     QString error;
-    const bool started = ProgramStarter().start(inst.programFolder(), QStringLiteral("Dunkarel.exe"), &error);
+    const bool started
+        = ProgramStarter().start(inst.programFolder(), QStringLiteral("Dunkarel.exe"), &error);
     QVERIFY(!started);
-    QVERIFY2(error.contains(QDir(inst.programFolder()).filePath(QStringLiteral("Dunkarel"))), qPrintable(error));
+    QVERIFY2(error.contains(QDir(inst.programFolder()).filePath(QStringLiteral("Dunkarel"))),
+             qPrintable(error));
 
     // With the program in its folder, that one runs, in its folder, whatever the current one.
     ProgramDouble::install(inst.programFolder(), QStringLiteral("Dunkarel"));
-    QVERIFY2(ProgramStarter().start(inst.programFolder(), QStringLiteral("Dunkarel.exe"), &error), qPrintable(error));
+    QVERIFY2(ProgramStarter().start(inst.programFolder(), QStringLiteral("Dunkarel.exe"), &error),
+             qPrintable(error));
     const auto note = ProgramDouble::waitForNote(m_notes.path(), QStringLiteral("Dunkarel"));
     QVERIFY(note);
     m_started << note->pid;
-    QCOMPARE(QDir(note->workingDirectory).canonicalPath(), QDir(inst.programFolder()).canonicalPath());
+    QCOMPARE(QDir(note->workingDirectory).canonicalPath(),
+             QDir(inst.programFolder()).canonicalPath());
     QCOMPARE(QFileInfo(note->executable).canonicalFilePath(),
-             QFileInfo(QDir(inst.programFolder()).filePath(QStringLiteral("Dunkarel"))).canonicalFilePath());
+             QFileInfo(QDir(inst.programFolder()).filePath(QStringLiteral("Dunkarel")))
+                 .canonicalFilePath());
     QVERIFY(!QFile::exists(mark));
     QCOMPARE(QDir::currentPath(), onPath.path()); // the starter leaves ours alone
 
     // The menu asks for "stock.exe"; the program's file is "Stock".
     ProgramDouble::install(inst.programFolder(), QStringLiteral("Stock"));
-    QVERIFY2(ProgramStarter().start(inst.programFolder(), QStringLiteral("stock.exe"), &error), qPrintable(error));
+    QVERIFY2(ProgramStarter().start(inst.programFolder(), QStringLiteral("stock.exe"), &error),
+             qPrintable(error));
     const auto stock = ProgramDouble::waitForNote(m_notes.path(), QStringLiteral("Stock"));
     QVERIFY(stock);
     m_started << stock->pid;
@@ -200,7 +217,8 @@ void tst_Programs::starterRefusesWhatIsNotAFileOfTheFolder()
     TestInstallation inst;
     QDir(inst.programFolder()).mkpath(QStringLiteral("fotos"));
     QDir(inst.programFolder()).mkpath(QStringLiteral("sub"));
-    ProgramDouble::install(QDir(inst.programFolder()).filePath(QStringLiteral("sub")), QStringLiteral("Stock"));
+    ProgramDouble::install(QDir(inst.programFolder()).filePath(QStringLiteral("sub")),
+                           QStringLiteral("Stock"));
     ProgramDouble::install(inst.path(), QStringLiteral("Stock"));
     QFile log(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
     QVERIFY(log.open(QIODevice::WriteOnly));

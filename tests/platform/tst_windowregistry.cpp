@@ -154,8 +154,10 @@ void tst_WindowRegistry::twoProgramsInOneProcess()
 
     QVERIFY(b.exists(QStringLiteral("Principal")));
     QVERIFY(a.exists(QStringLiteral("Clientes")));
-    QCOMPARE(b.allTitles(), (QStringList{QStringLiteral("Clientes"), QStringLiteral("Principal"),
-                                          QStringLiteral("Principal")}));
+    QCOMPARE(b.allTitles(),
+             (QStringList{QStringLiteral("Clientes"),
+                          QStringLiteral("Principal"),
+                          QStringLiteral("Principal")}));
     principal.hide();
     QVERIFY(b.exists(QStringLiteral("Principal"))); // the program's title stays while it runs
     QVERIFY(!b.allTitles().contains(QStringLiteral("Clientes 2")));

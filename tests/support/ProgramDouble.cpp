@@ -47,7 +47,8 @@ int runIfDouble(int argc, char **argv)
     Platform::setCurrent(&platform);
 
     SingleInstanceLock lock(platform.runtimeFolder(), name);
-    const bool locked = qEnvironmentVariable("TEZ_DOUBLE_LOCK") == QLatin1String("1") && lock.tryLock();
+    const bool locked
+        = qEnvironmentVariable("TEZ_DOUBLE_LOCK") == QLatin1String("1") && lock.tryLock();
 
     QWidget window;
     const QString title = qEnvironmentVariable("TEZ_DOUBLE_TITLE");
@@ -89,9 +90,10 @@ QString install(const QString &folder, const QString &name)
     QFile::remove(target);
     if (!QFile::copy(QCoreApplication::applicationFilePath(), target))
         qFatal("cannot copy the test program to %s", qPrintable(target));
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                      | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(target,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
     return target;
 }
 

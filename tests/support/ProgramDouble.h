@@ -47,9 +47,8 @@ void kill(qint64 pid);
 } // namespace ProgramDouble
 
 // QTEST_MAIN for test programs that start copies of themselves.
-#define TEZ_TEST_MAIN_WITH_DOUBLES(TestObject)                                                    \
-    QTEST_MAIN_WRAPPER(                                                                           \
-        TestObject,                                                                               \
-        if (const int tezDoubleExit = ProgramDouble::runIfDouble(argc, argv); tezDoubleExit >= 0) \
-            return tezDoubleExit;                                                                 \
-        QTEST_MAIN_SETUP())
+#define TEZ_TEST_MAIN_WITH_DOUBLES(TestObject)                                                     \
+    QTEST_MAIN_WRAPPER(TestObject,                                                                 \
+                       if (const int tezDoubleExit = ProgramDouble::runIfDouble(argc, argv);       \
+                           tezDoubleExit >= 0) return tezDoubleExit;                               \
+                       QTEST_MAIN_SETUP())
