@@ -180,7 +180,12 @@ FinArranque Main(const PantallasArranque &pantallas)
     GlobalesPrincipal &g = Globales();
     QApplication::setApplicationName(QStringLiteral("Principal"));
 
-    // 1. Status window.
+    // 1. Status window (gone before the application object is).
+    static bool hooked = false;
+    if (!hooked) {
+        qAddPostRoutine([] { g_estado.reset(); });
+        hooked = true;
+    }
     g_estado = std::make_unique<frmInfo>();
     g_estado->ctl<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Estableciendo conexion con la base de datos..."));
     g_estado->showModeless();
