@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DataSource.h"
+#include "ProgramControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,18 @@ TestInstallation::TestInstallation()
     m_platform->setProgramFolder(programFolder());
     m_platform->setScreenSize(QSize(1024, 768));
     m_platform->setEndProgram([this](int code) { ended << code; });
+    // Nothing a test does reaches the user's own programs, locks, windows or settings.
+    QDir(path()).mkpath(QStringLiteral("runtime"));
+    QDir(path()).mkpath(QStringLiteral("ajustes"));
+    // Locks and window sockets live in the runtime folder; the programs a test starts
+    // inherit it through the environment.
+    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QFile::setPermissions(QDir(path()).filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QDir(path()).filePath(QStringLiteral("runtime")).toLocal8Bit());
+    m_platform->setSettingsFolder(QDir(path()).filePath(QStringLiteral("ajustes")));
+    m_platform->setProgramControl(std::make_shared<ProcessProgramControl>(programFolder()));
+    m_platform->setDocumentOpener([this](const QString &target) { openedDocuments << target; });
     Platform::setCurrent(m_platform.get());
 }
 
@@ -103,6 +116,10 @@ TestInstallation::~TestInstallation()
         }
         QSqlDatabase::removeDatabase(cn);
     }
+    if (m_oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     if (m_oldOdbcIni.isNull())
         qunsetenv("ODBCINI");
     else

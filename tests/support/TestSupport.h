@@ -50,6 +50,8 @@ public:
     FixedClock &clock() { return *m_clock; }
     // Exit codes passed to Platform::endProgram, in order.
     QList<int> ended;
+    // Documents and addresses handed to the desktop, in order.
+    QStringList openedDocuments;
 
     // Registers a user data source on an SQLite file (created empty when missing).
     QString addSqliteSource(const QString &name, const QString &file = {}, bool system = false);
@@ -73,6 +75,7 @@ private:
     std::shared_ptr<FixedClock> m_clock;
     QByteArray m_oldOdbcIni;
     QByteArray m_oldOdbcSysIni;
+    QByteArray m_oldRuntime;
     QStringList m_pgDatabases;
     QString m_systemDir;
 };
