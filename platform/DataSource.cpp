@@ -6,6 +6,8 @@
 #include <QMutex>
 
 #include <odbcinst.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +177,9 @@ QString DataSource::userIniPath()
     const QString explicitPath = qEnvironmentVariable("ODBCINI");
     if (!explicitPath.isEmpty())
         return explicitPath;
+    // The driver manager takes the account's home folder, not $HOME.
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_dir)
+        return QDir(QString::fromLocal8Bit(pw->pw_dir)).filePath(QStringLiteral(".odbc.ini"));
     return QDir::home().filePath(QStringLiteral(".odbc.ini"));
 }
 
