@@ -29,7 +29,7 @@ QPixmap warning(const QSize &size)
     return pm;
 }
 
-QPixmap exitButton(const QSize &size)
+QPixmap exitButton(const QSize &size, const QString &caption)
 {
     QPixmap pm(size);
     pm.fill(Qt::white);
@@ -46,8 +46,7 @@ QPixmap exitButton(const QSize &size)
     f.setPixelSize(qMax(10, h / 3));
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QRectF(h, 0, size.width() - h, h), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Salir del programa"));
+    p.drawText(QRectF(h, 0, size.width() - h, h), Qt::AlignVCenter | Qt::AlignLeft, caption);
     return pm;
 }
 
