@@ -1,19 +1,31 @@
 // Renders one screen of the suite to a PNG at a chosen screen size, headless:
 //   screenshot --screen frmAvisoConexion --size 1024x768 --out aviso.png
 //   screenshot --list
+#include "ActualizarBaseDatos.h"
 #include "ButtonPanel.h"
 #include "CargarPanelBotones.h"
 #include "ColocarElemento.h"
 #include "Colorear.h"
 #include "Conexion.h"
 #include "Connection.h"
+#include "DataSource.h"
+#include "DemoData.h"
 #include "ErrorLog.h"
+#include "FRMABOUT.h"
+#include "Globales.h"
+#include "Login.h"
 #include "ModificarTamanos.h"
 #include "Platform.h"
+#include "ShippedDatabase.h"
+#include "frmClave1024.h"
+#include "frmCondiciones.h"
+#include "frmConexionODBC.h"
+#include "frmMenuEntradas.h"
 #include "frmSplash.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QPainter>
@@ -204,6 +216,53 @@ Screen muestraColores(int esquema)
     }};
 }
 
+// The fast-food edition's demo database in a throw-away folder, behind a data source
+// "hosteleria" of its own, opened as Conexion, with Principal's globals of a first run.
+void abrirBaseDemo()
+{
+    static QTemporaryDir carpeta;
+    static bool abierta = false;
+    if (abierta)
+        return;
+    abierta = true;
+    // The edition's database folder lies below the program folder.
+    Platform::current().setProgramFolder(carpeta.path());
+    qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+    qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
+    QDir(carpeta.path()).mkpath(QStringLiteral("FASTFOOD"));
+    const QString archivo = QDir(carpeta.path()).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
+    {
+        Connection c;
+        c.openSqliteFile(archivo, true);
+        createShippedDatabase(c);
+        DemoData::fillDemoData(c, QStringLiteral("FASTFOOD"), QDate::currentDate());
+        ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), QStringLiteral("1")});
+    }
+    DataSource::write(QStringLiteral("hosteleria"),
+                      {{QStringLiteral("Driver"), QStringLiteral("SQLite3")}, {QStringLiteral("Database"), archivo}},
+                      DataSource::Scope::User);
+    AbrirConexion();
+    GlobalesPrincipal &g = Globales();
+    g.TipoPrograma = QStringLiteral("FASTFOOD");
+    g.IdColor = 1;
+    g.Idioma = QStringLiteral("CASTELLANO");
+    g.FechaActualizacion = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    CargarEmpleados(Conexion(), g);
+    CargarOpcionColorPanel(Conexion(), g);
+}
+
+// A screen of Principal on the demo database, shown as its caller shows it.
+template<class F>
+Screen pantallaDemo()
+{
+    return {[] {
+        abrirBaseDemo();
+        auto *f = new F;
+        f->showModeless();
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 std::map<QString, Screen> screens()
 {
     return {
@@ -223,6 +282,22 @@ std::map<QString, Screen> screens()
                          QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos."));
              return static_cast<QWidget *>(VentanaError());
          }}},
+        {QStringLiteral("frmClave1024"), pantallaDemo<frmClave1024>()},
+        {QStringLiteral("FRMABOUT"), pantallaDemo<FRMABOUT>()},
+        {QStringLiteral("frmCondiciones"),
+         {[] {
+             // Over the about box's frame, where the about box opens it.
+             abrirBaseDemo();
+             auto *about = new FRMABOUT;
+             about->showModeless();
+             auto *f = new frmCondiciones(about);
+             f->load();
+             f->move(about->control(QStringLiteral("Frame3"))->pos());
+             f->show();
+             return static_cast<QWidget *>(f);
+         }}},
+        {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
+        {QStringLiteral("frmConexionODBC"), pantallaDemo<frmConexionODBC>()},
         {QStringLiteral("frmSplash"),
          {[] {
              auto *f = new frmSplash(QStringLiteral("FASTFOOD"));
