@@ -2,6 +2,7 @@
 
 #include "Colorear.h"
 #include "Conexion.h"
+#include "Controles.h"
 #include "ErrorTrap.h"
 #include "Globales.h"
 #include "ModificarTamanos.h"
@@ -122,8 +123,10 @@ FRMABOUT::FRMABOUT(QWidget *parent)
     auto *logo = ctl<QLabel>(QStringLiteral("Image1"));
     logo->setPixmap(dibujoLogo(logo->size()));
     auto *salir = ctl<QPushButton>(QStringLiteral("bt_salir"));
-    salir->setIcon(QIcon(Pictures::exitButton(salir->size() - QSize(8, 8))));
-    salir->setIconSize(salir->size() - QSize(8, 8));
+    // It closes the box only.
+    const QSize dibujo(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
+    salir->setIcon(QIcon(Pictures::exitButton(dibujo, QStringLiteral("Salir"))));
+    salir->setIconSize(dibujo);
     for (const char *nombre : {"bt_ayuda", "bt_salir"})
         ctl<QPushButton>(QLatin1String(nombre))->setAutoDefault(false);
     connect(ctl<QPushButton>(QStringLiteral("bt_ayuda")), &QPushButton::clicked, this, &FRMABOUT::bt_ayuda_Click);
@@ -134,6 +137,21 @@ void FRMABOUT::Form_Load()
 {
     GlobalesPrincipal &g = Globales();
     ErrorTrap trap;
+    // The main menu shows the same box again after it was left: every load starts from the
+    // design, as a freshly loaded window would.
+    trap.run([&] {
+        setTwipsSize(spec().width, spec().height);
+        for (QWidget *w : controls()) {
+            const auto diseno = designOf(w);
+            if (!diseno)
+                continue;
+            setTwipsGeometry(w, QRect(diseno->left, diseno->top, diseno->width, diseno->height));
+            applyFont(w, diseno->font, font());
+            const ControlKind kind = kindOf(w);
+            if (kind == ControlKind::Label || kind == ControlKind::CommandButton)
+                PonerCaptionControl(*this, w, diseno->caption);
+        }
+    });
     trap.run([&] {
         auto *version = ctl<QLabel>(QStringLiteral("Label7"));
         // The design caption ends in a blank already: the line has two before the number.

@@ -148,7 +148,8 @@ frmClave1024::frmClave1024(QWidget *parent)
     disposicion.alto_label = 400;
     disposicion.ancho_label = 1110;
     disposicion.boton_fuente = QFont(verdana, 8);
-    disposicion.label_fuente = QFont(verdana, 8);
+    // Small enough for a name and two surnames in the caption strip.
+    disposicion.label_fuente = QFont(verdana, 7);
     panel->setButtonLayout(disposicion);
     panel->setFondos(-1, -1, 0xC0C0C0);
     connect(panel, &ButtonPanel::BotonPulsado, this, &frmClave1024::PanelEmpleados_BotonPulsado);

@@ -72,8 +72,9 @@ frmCondiciones::frmCondiciones(QWidget *parent)
     build(spec, controles);
 
     auto *cerrar = ctl<QPushButton>(QStringLiteral("Command1"));
-    cerrar->setIcon(QIcon(Pictures::exitButton(cerrar->size() - QSize(8, 8))));
-    cerrar->setIconSize(cerrar->size() - QSize(8, 8));
+    const QSize dibujo(qMin(cerrar->width() - 8, cerrar->height() * 3), cerrar->height() - 8);
+    cerrar->setIcon(QIcon(Pictures::exitButton(dibujo, QStringLiteral("Salir"))));
+    cerrar->setIconSize(dibujo);
     cerrar->setAutoDefault(false);
     connect(cerrar, &QPushButton::clicked, this, &frmCondiciones::Command1_Click);
 }

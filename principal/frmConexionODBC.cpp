@@ -167,8 +167,9 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
           });
 
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdSalir"));
-    salir->setIcon(QIcon(Pictures::exitButton(QSize(salir->height() * 4, salir->height()) - QSize(8, 8))));
-    salir->setIconSize(QSize(salir->height() * 4, salir->height()) - QSize(8, 8));
+    const QSize dibujo(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
+    salir->setIcon(QIcon(Pictures::exitButton(dibujo, QStringLiteral("Salir"))));
+    salir->setIconSize(dibujo);
     salir->setAutoDefault(false);
     connect(salir, &QPushButton::clicked, this, &frmConexionODBC::cmdSalir_Click);
 }

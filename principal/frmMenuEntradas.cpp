@@ -33,12 +33,17 @@ QPixmap dibujoEntrada(const QSize &size)
     p.fillPath(ticket.subtracted(muescas), QColor(0xE0, 0x8E, 0x1B));
     p.setPen(QPen(Qt::white, qMax<qreal>(1, w / 60), Qt::DashLine));
     p.drawLine(QPointF(r.left() + r.width() * 0.7, r.top() + 4), QPointF(r.left() + r.width() * 0.7, r.bottom() - 4));
+    const QString texto = QStringLiteral("ENTRADA");
+    const QRectF zona(r.left() + h * 0.1, r.top(), r.width() * 0.7 - h * 0.12, r.height());
     QFont f(QStringLiteral("Verdana"));
     f.setBold(true);
-    f.setPixelSize(qMax(8, int(h * 0.16)));
+    int px = qMax(6, int(h * 0.16));
+    f.setPixelSize(px);
+    while (px > 6 && QFontMetrics(f).horizontalAdvance(texto) > zona.width())
+        f.setPixelSize(--px);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRectF(r.left(), r.top(), r.width() * 0.7, r.height()), Qt::AlignCenter, QStringLiteral("ENTRADA"));
+    p.drawText(zona, Qt::AlignCenter, texto);
     return pm;
 }
 
@@ -111,7 +116,8 @@ frmMenuEntradas::frmMenuEntradas(QWidget *parent)
     auto *ropero = ctl<QPushButton>(QStringLiteral("cmd_Ropero"));
     ponerDibujo(ropero, dibujoRopero(ropero->size() - QSize(16, 16)));
     auto *salir = ctl<QPushButton>(QStringLiteral("cmd_Salir"));
-    ponerDibujo(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
+    ponerDibujo(salir, Pictures::exitButton(QSize(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8),
+                                            QStringLiteral("Salir")));
 
     for (QWidget *w : controls())
         if (auto *b = qobject_cast<QPushButton *>(w))

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void exitClosesQuendral_data();
     void exitClosesQuendral();
     void termsOpenOverTheFrame();
+    void shownAgainAfterLeaving();
 };
 
 namespace {
@@ -201,6 +202,32 @@ void tst_About::termsOpenOverTheFrame()
     QVERIFY(modal);
     QCOMPARE(donde, f.control(QStringLiteral("Frame3"))->pos());
     QVERIFY(f.isLoaded());
+}
+
+void tst_About::shownAgainAfterLeaving()
+{
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    inst.platform().setProgramControl(std::make_shared<ProgramasFalsos>());
+    FRMABOUT f;
+    f.showModeless();
+    const QString version = texto(f, "Label7");
+    const QRect boton = f.control(QStringLiteral("bt_salir"))->geometry();
+    const QFont fuente = f.control(QStringLiteral("Label7"))->font();
+    QTest::mouseClick(f.control(QStringLiteral("bt_salir")), Qt::LeftButton);
+    QVERIFY(!f.isLoaded());
+
+    // The main menu keeps the box and shows it again: it looks as it did the first time.
+    inst.platform().setScreenSize(QSize(800, 600));
+    f.showModeless();
+    inst.platform().setScreenSize(QSize(1024, 768));
+    f.unload();
+    f.showModeless();
+    QCOMPARE(texto(f, "Label7"), version);
+    QCOMPARE(f.control(QStringLiteral("bt_salir"))->geometry(), boton);
+    QCOMPARE(f.control(QStringLiteral("Label7"))->font(), fuente);
+    QCOMPARE(f.size(), QSize(1024, 768));
 }
 
 QTEST_MAIN(tst_About)
