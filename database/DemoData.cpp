@@ -760,7 +760,7 @@ void fillDemo(Connection &c, const Edition &e, const QDate &today)
         lines.finish();
     }
 
-    // One sale still open on a table of the first room.
+    // One sale still open on a table of the first room, since last night.
     {
         const Employee &emp = employees[1];
         QList<const Stocked *> items = {&products[saleProducts[0]], &products[saleProducts[4]]};
@@ -813,7 +813,7 @@ void fillDemo(Connection &c, const Edition &e, const QDate &today)
                 "ImpuestoIncluido, Terminal, Cierre, Repartidor) "
                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {1,
-             today,
+             today.addDays(-1),
              0,
              3,
              2,

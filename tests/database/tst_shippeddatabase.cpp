@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "DemoData.h"
+#include "Mantenimiento.h"
 #include "ShippedDatabase.h"
 #include "TestSupport.h"
 
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void failedCreationLeavesNothing();
     void demoDataIsConsistent_data();
     void demoDataIsConsistent();
+    void wipeLeavesOnlyCustomersAndRooms_data() { addEngineRows(); }
+    void wipeLeavesOnlyCustomersAndRooms();
     void largeDataIsConsistent_data() { addEngineRows(); }
     void largeDataIsConsistent();
 };
@@ -606,6 +609,38 @@ void tst_ShippedDatabase::demoDataIsConsistent()
     QCOMPARE(v.integer(QStringLiteral("EliminarDatos"), -9), 0);
     QCOMPARE(v.integer(QStringLiteral("Num_factura")),
              count(c, QStringLiteral("select max(numero) from Cabecera_factura")));
+}
+
+void tst_ShippedDatabase::wipeLeavesOnlyCustomersAndRooms()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createShippedDatabase(c);
+    DemoData::fillDemoData(c, QStringLiteral("COPAS"), QDate(2026, 4, 3));
+    // The demo data lives where "Eliminar Datos de Prueba" empties the tables, apart from what
+    // the wipe keeps on purpose: the customer file and the rooms with their tables.
+    // The wipe runs on upgraded databases; the one table it needs from the upgrade:
+    c.execute(Catalogue::createStatement(
+        *Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("EmpleadosAtributos")),
+        c.dialect()));
+    VaciarBaseDatos(c);
+    const QStringList kept = {QStringLiteral("clientes"),
+                              QStringLiteral("obserclientes"),
+                              QStringLiteral("salones"),
+                              QStringLiteral("mesas"),
+                              QStringLiteral("valores_fijos")};
+    for (const Catalogue::Table *t : Catalogue::tables(Catalogue::Database::Hosteleria)) {
+        if (!t->isShipped())
+            continue;
+        const int rows = count(c, QStringLiteral("select count(*) from %1").arg(t->name));
+        if (kept.contains(t->name.toLower()))
+            QVERIFY2(rows > 0 || t->name == QLatin1String("obserclientes"), qPrintable(t->name));
+        else
+            QVERIFY2(rows == 0,
+                     qPrintable(QStringLiteral("%1 keeps %2 rows").arg(t->name).arg(rows)));
+    }
 }
 
 void tst_ShippedDatabase::largeDataIsConsistent()
