@@ -31,15 +31,14 @@
 // - cabecera_version.tipo_programa and detalle_version.tipoprograma: the layout editor stores
 //   the program type's number, the catalogue says text -> text(50).
 //
-// Keys and indexes: the catalogue declares none. We index the look-ups the programs make and
-// declare a key unique only where it is a row's own code and no program writes it twice
-// (`detalle_entrada` and `HistoricoStock`, for instance, legitimately repeat their keys).
+// Keys and indexes: the tables never had any declared. We index the look-ups the programs make
+// and declare a key unique only where it is a row's own code and no program writes it twice.
+// `detalle_entrada` and `HistoricoStock` legitimately repeat their keys, and `Salones.codigo`
+// stays plain because the room configuration can count up to the reserved room 100.
 
 #include "Catalogue.h"
 
 #include "Dialect.h"
-
-#include <QHash>
 
 namespace Catalogue {
 
