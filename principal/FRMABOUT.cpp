@@ -42,7 +42,11 @@ QPixmap dibujoLogo(const QSize &size)
     p.setClipPath(teja);
     QPainterPath ola;
     ola.moveTo(r.left(), r.top() + s * 0.72);
-    ola.cubicTo(r.left() + s * 0.3, r.top() + s * 0.58, r.left() + s * 0.6, r.top() + s * 0.86, r.right(),
+    ola.cubicTo(r.left() + s * 0.3,
+                r.top() + s * 0.58,
+                r.left() + s * 0.6,
+                r.top() + s * 0.86,
+                r.right(),
                 r.top() + s * 0.68);
     ola.lineTo(r.bottomRight());
     ola.lineTo(r.bottomLeft());
@@ -74,6 +78,7 @@ FRMABOUT::FRMABOUT(QWidget *parent)
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
+    // clang-format off
     build(spec,
           {
               {.name = "Frame3", .kind = ControlKind::Frame, .left = 1470, .top = 1050, .width = 12420,
@@ -119,6 +124,7 @@ FRMABOUT::FRMABOUT(QWidget *parent)
               {.name = "bt_salir", .kind = ControlKind::CommandButton, .container = "Frame3", .left = 5100,
                .top = 7320, .width = 6600, .height = 1320, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
           });
+    // clang-format on
 
     auto *logo = ctl<QLabel>(QStringLiteral("Image1"));
     logo->setPixmap(dibujoLogo(logo->size()));
@@ -129,7 +135,10 @@ FRMABOUT::FRMABOUT(QWidget *parent)
     salir->setIconSize(dibujo);
     for (const char *nombre : {"bt_ayuda", "bt_salir"})
         ctl<QPushButton>(QLatin1String(nombre))->setAutoDefault(false);
-    connect(ctl<QPushButton>(QStringLiteral("bt_ayuda")), &QPushButton::clicked, this, &FRMABOUT::bt_ayuda_Click);
+    connect(ctl<QPushButton>(QStringLiteral("bt_ayuda")),
+            &QPushButton::clicked,
+            this,
+            &FRMABOUT::bt_ayuda_Click);
     connect(salir, &QPushButton::clicked, this, &FRMABOUT::bt_salir_Click);
 }
 
@@ -155,10 +164,12 @@ void FRMABOUT::Form_Load()
     trap.run([&] {
         auto *version = ctl<QLabel>(QStringLiteral("Label7"));
         // The design caption ends in a blank already: the line has two before the number.
-        version->setText(version->text() + QLatin1Char(' ') + VersionPrograma::actual().comparada());
+        version->setText(version->text() + QLatin1Char(' ')
+                         + VersionPrograma::actual().comparada());
     });
     trap.run([&] {
-        ctl<QLabel>(QStringLiteral("Label12"))->setText(QStringLiteral("Ultima Actualización: ") + g.FechaActualizacion);
+        ctl<QLabel>(QStringLiteral("Label12"))
+            ->setText(QStringLiteral("Ultima Actualización: ") + g.FechaActualizacion);
     });
     trap.run([&] { Colorear::Colorear(*this, g.IdColor, Conexion()); });
     trap.run([&] {
@@ -190,8 +201,10 @@ void FRMABOUT::bt_salir_Click()
         CerrarPrograma(kQuendral, this);
     } catch (const std::exception &e) {
         Platform::current().dialogs().error(
-            QStringLiteral("No se ha podido cerrar el programa %1.\n\n%2").arg(kQuendral, QString::fromLocal8Bit(e.what())),
-            {}, this);
+            QStringLiteral("No se ha podido cerrar el programa %1.\n\n%2")
+                .arg(kQuendral, QString::fromLocal8Bit(e.what())),
+            {},
+            this);
     }
     unload();
 }

@@ -98,6 +98,7 @@ frmClave1024::frmClave1024(QWidget *parent)
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
+    // clang-format off
     QVector<ControlSpec> controles = {
         {.name = "fr_clave", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 15060, .height = 8790,
          .flags = ControlFlag::NoBorder},
@@ -131,8 +132,9 @@ frmClave1024::frmClave1024(QWidget *parent)
          .width = 14940, .height = 3420, .flags = ControlFlag::NoBorder},
         {.name = "CuentaAtras", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 1000},
     };
-    controles += OnScreenKeyboard::fullLayout(QStringLiteral("fr_teclas"), QRect(60, 60, 14820, 3300),
-                                              {verdana, 12, true});
+    // clang-format on
+    controles += OnScreenKeyboard::fullLayout(
+        QStringLiteral("fr_teclas"), QRect(60, 60, 14820, 3300), {verdana, 12, true});
     build(spec, controles);
 
     // The employee panel, on the white frame.
@@ -155,7 +157,8 @@ frmClave1024::frmClave1024(QWidget *parent)
     connect(panel, &ButtonPanel::BotonPulsado, this, &frmClave1024::PanelEmpleados_BotonPulsado);
 
     auto *administrador = ctl<QPushButton>(QStringLiteral("cmdAdministrador"));
-    ponerDibujo(administrador, dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
+    ponerDibujo(administrador,
+                dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
     auto *aceptar = ctl<QPushButton>(QStringLiteral("cmd_aceptar"));
     ponerDibujo(aceptar, dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdsalir"));
@@ -170,7 +173,10 @@ frmClave1024::frmClave1024(QWidget *parent)
     connect(administrador, &QPushButton::clicked, this, &frmClave1024::cmdAdministrador_Click);
     connect(aceptar, &QPushButton::clicked, this, &frmClave1024::cmd_aceptar_Click);
     connect(salir, &QPushButton::clicked, this, &frmClave1024::cmdsalir_Click);
-    connect(timer(QStringLiteral("CuentaAtras")), &QTimer::timeout, this, &frmClave1024::CuentaAtras_Timer);
+    connect(timer(QStringLiteral("CuentaAtras")),
+            &QTimer::timeout,
+            this,
+            &frmClave1024::CuentaAtras_Timer);
 
     m_teclado = new OnScreenKeyboard(this);
     m_teclado->setTargets({txtUsuario(), txtClave()});
@@ -200,7 +206,8 @@ void frmClave1024::Form_Load()
     ErrorTrap trap;
 
     trap.run([&] {
-        if (Platform::current().screenSize().height() * Platform::TwipsPerPixel <= kAltoPantallaPequena) {
+        if (Platform::current().screenSize().height() * Platform::TwipsPerPixel
+            <= kAltoPantallaPequena) {
             // Short screens: the strip starts further in and its buttons stand closer together.
             ButtonPanel::Layout l = PanelEmpleados()->buttonLayout();
             l.boton_posx = 600;
@@ -219,7 +226,9 @@ void frmClave1024::Form_Load()
         auto *cuenta = ctl<QLabel>(QStringLiteral("lbl_CuentaAtras"));
         cuenta->setText(QStringLiteral("5"));
         const bool conUsuario
-            = !Conexion().query(QStringLiteral("select codigo from Empleados where usuario is not null")).isEmpty();
+            = !Conexion()
+                   .query(QStringLiteral("select codigo from Empleados where usuario is not null"))
+                   .isEmpty();
         if (conUsuario) {
             timer(QStringLiteral("CuentaAtras"))->stop();
             cuenta->hide();
@@ -243,7 +252,8 @@ void frmClave1024::Form_Load()
 void frmClave1024::ColorearMe()
 {
     Colorear::Colorear(*this, Globales().IdColor, Conexion());
-    colorearPanel(*PanelEmpleados(), QString::number(Form::backColour(control(QStringLiteral("fr_clave")))));
+    colorearPanel(*PanelEmpleados(),
+                  QString::number(Form::backColour(control(QStringLiteral("fr_clave")))));
     m_colorFoco = Colorear::ColorFoco(Conexion(), Globales().IdColor);
     m_colorCajaTexto = QString::number(Form::backColour(txtUsuario()));
 }
@@ -271,7 +281,11 @@ void frmClave1024::marcarCaja(QLineEdit *caja)
 {
     QLineEdit *otra = caja == txtUsuario() ? txtClave() : txtUsuario();
     const auto pintar = [](QLineEdit *e, const QString &color) {
-        Form::applyColours(e, ControlKind::TextBox, Form::foreColour(e), VbColor::parse(color), Form::colourFlags(e));
+        Form::applyColours(e,
+                           ControlKind::TextBox,
+                           Form::foreColour(e),
+                           VbColor::parse(color),
+                           Form::colourFlags(e));
     };
     pintar(otra, m_colorCajaTexto);
     m_cajaUsar = caja;
@@ -320,7 +334,9 @@ void frmClave1024::mensaje(const QString &texto, const QString &titulo, Dialogs:
     m_mensajeAbierto = false;
 }
 
-void frmClave1024::PanelEmpleados_BotonPulsado(const QString &codigo, const QString &caption, int indice)
+void frmClave1024::PanelEmpleados_BotonPulsado(const QString &codigo,
+                                               const QString &caption,
+                                               int indice)
 {
     Q_UNUSED(indice)
     m_modoDireccion = false;
@@ -335,7 +351,8 @@ void frmClave1024::PonerUsuarioContraseña(int codigo)
 {
     Recordset rs;
     try {
-        rs = Conexion().query(QStringLiteral("select Usuario, clave from empleados where codigo = ?"), {codigo});
+        rs = Conexion().query(
+            QStringLiteral("select Usuario, clave from empleados where codigo = ?"), {codigo});
     } catch (const DbError &) {
         // Without the row the box keeps the caption; the choice still stands.
         return;
@@ -346,7 +363,8 @@ void frmClave1024::PonerUsuarioContraseña(int codigo)
     if (!rs.isNull(QStringLiteral("Usuario")))
         txtUsuario()->setText(rs.text(QStringLiteral("Usuario")));
     const QString demo = DemoData::demoUserName(codigo);
-    if (!demo.isEmpty() && rs.text(QStringLiteral("Usuario")) == demo && rs.text(QStringLiteral("clave")) == demo) {
+    if (!demo.isEmpty() && rs.text(QStringLiteral("Usuario")) == demo
+        && rs.text(QStringLiteral("clave")) == demo) {
         bool datosDePrueba = false;
         try {
             datosDePrueba = Login::HayDatosDePrueba(Conexion());
@@ -378,7 +396,8 @@ void frmClave1024::cmd_aceptar_Click()
     if (m_mensajeAbierto)
         return;
     if (m_codigoElegido == -1) {
-        mensaje(QStringLiteral("Tiene que seleccionar un empleado o entrar en modo Direccion"), QStringLiteral("Claves"),
+        mensaje(QStringLiteral("Tiene que seleccionar un empleado o entrar en modo Direccion"),
+                QStringLiteral("Claves"),
                 Dialogs::Icon::Information);
         return;
     }
@@ -391,32 +410,40 @@ void frmClave1024::cmd_aceptar_Click()
         else
             esperada = Login::ClaveEmpleadoActivo(Conexion(), m_codigoElegido);
     } catch (const DbError &e) {
-        mensaje(QStringLiteral("No se ha podido comprobar la clave.\n\n%1").arg(e.message()), QStringLiteral("Claves"),
+        mensaje(QStringLiteral("No se ha podido comprobar la clave.\n\n%1").arg(e.message()),
+                QStringLiteral("Claves"),
                 Dialogs::Icon::Critical);
         return;
     }
     if (!esperada) {
-        mensaje(QStringLiteral("Este empleado ya no está activo. Seleccione otro empleado."), QStringLiteral("Claves"),
+        mensaje(QStringLiteral("Este empleado ya no está activo. Seleccione otro empleado."),
+                QStringLiteral("Claves"),
                 Dialogs::Icon::Information);
         return;
     }
     // Whole and exact: letter case and blanks count.
     if (txtClave()->text() != *esperada) {
-        mensaje(m_modoDireccion ? QStringLiteral("Clave de gerencia errónea.") : QStringLiteral("Contraseña errónea."),
-                QStringLiteral("Clave de Gerencia"), Dialogs::Icon::Critical);
+        mensaje(m_modoDireccion ? QStringLiteral("Clave de gerencia errónea.")
+                                : QStringLiteral("Contraseña errónea."),
+                QStringLiteral("Clave de Gerencia"),
+                Dialogs::Icon::Critical);
         enfocar(txtClave());
         return;
     }
 
     try {
-        Grabacion_BD().Update_BD_Local(Conexion(), QStringLiteral("opciones_terminal"),
-                                       QStringLiteral("empleado=%1|").arg(m_codigoElegido), QString(),
-                                       Condicion{QStringLiteral("identificador = ?"),
-                                                 {g.Identificador1 + g.Identificador2}},
-                                       0);
+        Grabacion_BD().Update_BD_Local(
+            Conexion(),
+            QStringLiteral("opciones_terminal"),
+            QStringLiteral("empleado=%1|").arg(m_codigoElegido),
+            QString(),
+            Condicion{QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}},
+            0);
     } catch (const DbError &e) {
-        mensaje(QStringLiteral("No se ha podido guardar el empleado de este terminal.\n\n%1").arg(e.message()),
-                QStringLiteral("Claves"), Dialogs::Icon::Critical);
+        mensaje(QStringLiteral("No se ha podido guardar el empleado de este terminal.\n\n%1")
+                    .arg(e.message()),
+                QStringLiteral("Claves"),
+                Dialogs::Icon::Critical);
         return;
     }
     g.EmpleadoActual = m_codigoElegido;

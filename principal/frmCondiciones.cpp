@@ -9,18 +9,26 @@
 namespace {
 
 const char *const kCondiciones[] = {
-    "1.- El programa se cede bajo licencia de uso; su propiedad intelectual pertenece a Tezmarin Software, S.L.",
-    "2.- La licencia permite instalar el programa en los equipos del establecimiento para el que se adquirió.",
-    "3.- No está permitido copiar, ceder, alquilar ni distribuir el programa sin autorización escrita del "
+    "1.- El programa se cede bajo licencia de uso; su propiedad intelectual pertenece a Tezmarin "
+    "Software, S.L.",
+    "2.- La licencia permite instalar el programa en los equipos del establecimiento para el que "
+    "se adquirió.",
+    "3.- No está permitido copiar, ceder, alquilar ni distribuir el programa sin autorización "
+    "escrita del "
     "fabricante.",
     "4.- No está permitido modificar, descompilar ni desensamblar el programa.",
-    "5.- El usuario es responsable de los datos que introduce y de hacer copias de seguridad periódicas.",
-    "6.- El fabricante no responde de pérdidas de datos o de negocio causadas por un uso indebido, por averías "
+    "5.- El usuario es responsable de los datos que introduce y de hacer copias de seguridad "
+    "periódicas.",
+    "6.- El fabricante no responde de pérdidas de datos o de negocio causadas por un uso indebido, "
+    "por averías "
     "del equipo o por cortes de luz.",
-    "7.- Los datos de prueba que acompañan al programa son ficticios y deben eliminarse antes de empezar a "
+    "7.- Los datos de prueba que acompañan al programa son ficticios y deben eliminarse antes de "
+    "empezar a "
     "trabajar.",
-    "8.- Las actualizaciones y la asistencia técnica se prestan según el contrato de mantenimiento vigente.",
-    "9.- El usuario cumplirá la normativa fiscal y de protección de datos que corresponda a su actividad.",
+    "8.- Las actualizaciones y la asistencia técnica se prestan según el contrato de mantenimiento "
+    "vigente.",
+    "9.- El usuario cumplirá la normativa fiscal y de protección de datos que corresponda a su "
+    "actividad.",
 };
 
 } // namespace
@@ -41,6 +49,7 @@ frmCondiciones::frmCondiciones(QWidget *parent)
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
+    // clang-format off
     QVector<ControlSpec> controles = {
         {.name = "lblTitulo", .kind = ControlKind::Label, .caption = "CONDICIONES DE USO", .left = 0, .top = 240,
          .width = 12405, .height = 600, .font = {verdana, 18, true}, .flags = texto | ControlFlag::Centred},
@@ -70,6 +79,7 @@ frmCondiciones::frmCondiciones(QWidget *parent)
          .height = 1200, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
     };
     build(spec, controles);
+    // clang-format on
 
     auto *cerrar = ctl<QPushButton>(QStringLiteral("Command1"));
     const QSize dibujo(qMin(cerrar->width() - 8, cerrar->height() * 3), cerrar->height() - 8);

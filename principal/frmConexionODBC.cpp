@@ -17,8 +17,8 @@
 
 namespace {
 
-const QString kPrefijoCarpeta = QStringLiteral(
-    "- (Recuerde la Base de datos  se encuentra en el equipo que hace de servidor y esta en la carpeta ");
+const QString kPrefijoCarpeta = QStringLiteral("- (Recuerde la Base de datos  se encuentra en el "
+                                               "equipo que hace de servidor y esta en la carpeta ");
 
 // The folder of the edition's database below the program folder.
 QString carpetaBaseDatos(const QString &edicion)
@@ -50,7 +50,8 @@ QPixmap dibujoArchivo(const QSize &size, const QString &titulo, const QStringLis
     p.setFont(f);
     p.setPen(Qt::white);
     const QRectF tituloRect(r.left() + 8, r.top(), r.width() - 16, barra);
-    p.drawText(tituloRect, Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(tituloRect,
+               Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(titulo, Qt::ElideMiddle, int(tituloRect.width())));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const qreal alto = (r.height() - barra - 12) / qMax<qsizetype>(7, lineas.size());
@@ -61,7 +62,9 @@ QPixmap dibujoArchivo(const QSize &size, const QString &titulo, const QStringLis
     qreal y = r.top() + barra + 6;
     for (const QString &linea : lineas) {
         const QRectF l(r.left() + 10, y, r.width() - 20, alto);
-        p.drawText(l, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(linea, Qt::ElideMiddle, int(l.width())));
+        p.drawText(l,
+                   Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(linea, Qt::ElideMiddle, int(l.width())));
         y += alto;
     }
     return pm;
@@ -70,16 +73,23 @@ QPixmap dibujoArchivo(const QSize &size, const QString &titulo, const QStringLis
 QPixmap dibujoEsteEquipo(const QSize &size)
 {
     const auto origen = DataSource::find(NombreOrigenDatos());
-    const QString archivo = !origen ? QString() : origen->system ? DataSource::systemIniPath() : DataSource::userIniPath();
-    return dibujoArchivo(size, QStringLiteral("Este equipo: %1").arg(archivo), frmConexionODBC::DatosEsteEquipo());
+    const QString archivo = !origen          ? QString()
+                            : origen->system ? DataSource::systemIniPath()
+                                             : DataSource::userIniPath();
+    return dibujoArchivo(
+        size, QStringLiteral("Este equipo: %1").arg(archivo), frmConexionODBC::DatosEsteEquipo());
 }
 
 QPixmap dibujoCliente(const QSize &size)
 {
-    return dibujoArchivo(size, QStringLiteral("Equipo cliente: /etc/odbc.ini"),
-                         {QStringLiteral("[Hosteleria]"), QStringLiteral("Driver      = PostgreSQL"),
-                          QStringLiteral("Servername  = servidor"), QStringLiteral("Port        = 5432"),
-                          QStringLiteral("Database    = hosteleria"), QStringLiteral("Username    = tezmarin"),
+    return dibujoArchivo(size,
+                         QStringLiteral("Equipo cliente: /etc/odbc.ini"),
+                         {QStringLiteral("[Hosteleria]"),
+                          QStringLiteral("Driver      = PostgreSQL"),
+                          QStringLiteral("Servername  = servidor"),
+                          QStringLiteral("Port        = 5432"),
+                          QStringLiteral("Database    = hosteleria"),
+                          QStringLiteral("Username    = tezmarin"),
                           QStringLiteral("Password    = (la clave de la base de datos)")});
 }
 
@@ -97,6 +107,7 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
+    // clang-format off
     const FontSpec paso{verdana, 9.75, true};
     const auto izquierda = [&](int indice, const char *caption, int top, int height) {
         return ControlSpec{.name = "lblPaso", .kind = ControlKind::Label, .container = "Paso1",
@@ -165,6 +176,7 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
               {.name = "cmdSalir", .kind = ControlKind::CommandButton, .left = 240, .top = 9840, .width = 14880,
                .height = 1320, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
           });
+    // clang-format on
 
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdSalir"));
     const QSize dibujo(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
@@ -178,7 +190,8 @@ QStringList frmConexionODBC::DatosEsteEquipo()
 {
     const auto origen = DataSource::find(NombreOrigenDatos());
     if (!origen)
-        return {QStringLiteral("No hay ningún origen de datos Hosteleria"), QStringLiteral("en este equipo.")};
+        return {QStringLiteral("No hay ningún origen de datos Hosteleria"),
+                QStringLiteral("en este equipo.")};
     QStringList lineas{QLatin1Char('[') + origen->name + QLatin1Char(']')};
     for (auto it = origen->entries.cbegin(); it != origen->entries.cend(); ++it) {
         if (it.key().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
@@ -197,8 +210,10 @@ void frmConexionODBC::Form_Load()
     trap.run([&] {
         // The folder named at the end of the line is the edition's database folder.
         const QString edicion = Globales().TipoPrograma;
-        const QString carpeta = edicion == QLatin1String("RESTAURANTE") ? QStringLiteral("Hosteleria") : edicion;
-        ctl<QLabel>(QStringLiteral("Label12"))->setText(kPrefijoCarpeta + carpetaBaseDatos(carpeta) + QStringLiteral(") "));
+        const QString carpeta
+            = edicion == QLatin1String("RESTAURANTE") ? QStringLiteral("Hosteleria") : edicion;
+        ctl<QLabel>(QStringLiteral("Label12"))
+            ->setText(kPrefijoCarpeta + carpetaBaseDatos(carpeta) + QStringLiteral(") "));
     });
     trap.run([&] {
         auto *cliente = ctl<QLabel>(QStringLiteral("Image1"));

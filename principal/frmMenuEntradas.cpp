@@ -32,7 +32,8 @@ QPixmap dibujoEntrada(const QSize &size)
     muescas.addEllipse(QPointF(r.right(), r.center().y()), h * 0.08, h * 0.08);
     p.fillPath(ticket.subtracted(muescas), QColor(0xE0, 0x8E, 0x1B));
     p.setPen(QPen(Qt::white, qMax<qreal>(1, w / 60), Qt::DashLine));
-    p.drawLine(QPointF(r.left() + r.width() * 0.7, r.top() + 4), QPointF(r.left() + r.width() * 0.7, r.bottom() - 4));
+    p.drawLine(QPointF(r.left() + r.width() * 0.7, r.top() + 4),
+               QPointF(r.left() + r.width() * 0.7, r.bottom() - 4));
     const QString texto = QStringLiteral("ENTRADA");
     const QRectF zona(r.left() + h * 0.1, r.top(), r.width() * 0.7 - h * 0.12, r.height());
     QFont f(QStringLiteral("Verdana"));
@@ -56,7 +57,11 @@ QPixmap dibujoRopero(const QSize &size)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = size.width();
     const qreal h = size.height();
-    p.setPen(QPen(QColor(0x5B, 0x3A, 0x1E), qMax<qreal>(2, w / 22), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(0x5B, 0x3A, 0x1E),
+                  qMax<qreal>(2, w / 22),
+                  Qt::SolidLine,
+                  Qt::RoundCap,
+                  Qt::RoundJoin));
     QPainterPath gancho;
     gancho.moveTo(w * 0.42, h * 0.30);
     gancho.arcTo(QRectF(w * 0.42, h * 0.16, w * 0.16, h * 0.16), 180, -270);
@@ -90,6 +95,7 @@ frmMenuEntradas::frmMenuEntradas(QWidget *parent)
     spec.showInTaskbar = false;
 
     const QString verdana = QStringLiteral("Verdana");
+    // clang-format off
     build(spec,
           {
               {.name = "lblTit", .kind = ControlKind::Label, .caption = "Seleccione su opcion", .left = 0, .top = 1200,
@@ -110,20 +116,25 @@ frmMenuEntradas::frmMenuEntradas(QWidget *parent)
               {.name = "cmd_Salir", .kind = ControlKind::CommandButton, .left = 2880, .top = 7800, .width = 9600,
                .height = 1320, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
           });
+    // clang-format on
 
     auto *entradas = ctl<QPushButton>(QStringLiteral("cmd_Entradas"));
     ponerDibujo(entradas, dibujoEntrada(entradas->size() - QSize(16, 16)));
     auto *ropero = ctl<QPushButton>(QStringLiteral("cmd_Ropero"));
     ponerDibujo(ropero, dibujoRopero(ropero->size() - QSize(16, 16)));
     auto *salir = ctl<QPushButton>(QStringLiteral("cmd_Salir"));
-    ponerDibujo(salir, Pictures::exitButton(QSize(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8),
-                                            QStringLiteral("Salir")));
+    ponerDibujo(salir,
+                Pictures::exitButton(
+                    QSize(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8),
+                    QStringLiteral("Salir")));
 
     for (QWidget *w : controls())
         if (auto *b = qobject_cast<QPushButton *>(w))
             b->setAutoDefault(false);
     const auto taquilla = [this](const char *boton, const QString &programa) {
-        connect(ctl<QPushButton>(QLatin1String(boton)), &QPushButton::clicked, this,
+        connect(ctl<QPushButton>(QLatin1String(boton)),
+                &QPushButton::clicked,
+                this,
                 [this, programa] { IniciarTaquilla(programa); });
     };
     taquilla("cmd_Entradas", QStringLiteral("Selvarum"));
@@ -149,8 +160,10 @@ void frmMenuEntradas::IniciarTaquilla(const QString &programa)
         CerrarYEjecutarPrograma(programa, this);
     } catch (const std::exception &e) {
         Platform::current().dialogs().error(
-            QStringLiteral("No se ha podido iniciar el programa %1.\n\n%2").arg(programa, QString::fromLocal8Bit(e.what())),
-            {}, this);
+            QStringLiteral("No se ha podido iniciar el programa %1.\n\n%2")
+                .arg(programa, QString::fromLocal8Bit(e.what())),
+            {},
+            this);
     }
 }
 

@@ -35,17 +35,31 @@ namespace {
 void crearBase(Connection &c)
 {
     QList<QPair<QString, QString>> colores = {{"id_color", "long"}};
-    for (const char *n : {"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto", "Color_Boton", "Color_Letra",
-                          "Color_TextBox", "Color_Zoom1", "Color_Zoom2", "Color_Zoom3", "Color_Zoom4", "Color_barras",
-                          "Color_Foco", "Color_Resalto"})
+    for (const char *n : {"Color_Padre",
+                          "Color_Hijo",
+                          "Color_Nieto",
+                          "Color_BisNieto",
+                          "Color_Boton",
+                          "Color_Letra",
+                          "Color_TextBox",
+                          "Color_Zoom1",
+                          "Color_Zoom2",
+                          "Color_Zoom3",
+                          "Color_Zoom4",
+                          "Color_barras",
+                          "Color_Foco",
+                          "Color_Resalto"})
         colores.append({QLatin1String(n), QStringLiteral("text(50)")});
     createTable(c, QStringLiteral("colores"), colores);
-    c.execute(QStringLiteral("insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
-                             "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
-                             "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
-    createTable(c, QStringLiteral("opciones_terminal"),
+    c.execute(QStringLiteral(
+        "insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
+        "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
+        "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
+    createTable(c,
+                QStringLiteral("opciones_terminal"),
                 {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
-    createTable(c, QStringLiteral("traducciones"), {{"caption", "text(255)"}, {"traduccion", "text(255)"}});
+    createTable(
+        c, QStringLiteral("traducciones"), {{"caption", "text(255)"}, {"traduccion", "text(255)"}});
 }
 
 QString texto(const Form &f, const char *label)
@@ -79,7 +93,9 @@ void tst_About::init()
 
 void tst_About::cleanup()
 {
-    const QString logged = VentanaError() ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text() : QString();
+    const QString logged = VentanaError()
+                               ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text()
+                               : QString();
     CerrarVentanaError();
     ConexionSlot().reset();
     QCOMPARE(logged, QString());
@@ -90,7 +106,8 @@ void tst_About::versionAndUpdateLines_data()
     QTest::addColumn<QString>("fecha");
     QTest::addColumn<QString>("linea");
     QTest::newRow("no update stored") << "" << QString::fromUtf8("Ultima Actualización: ");
-    QTest::newRow("an update date") << "14/11/2026" << QString::fromUtf8("Ultima Actualización: 14/11/2026");
+    QTest::newRow("an update date")
+        << "14/11/2026" << QString::fromUtf8("Ultima Actualización: 14/11/2026");
 }
 
 void tst_About::versionAndUpdateLines()
@@ -105,10 +122,11 @@ void tst_About::versionAndUpdateLines()
     FRMABOUT f;
     f.showModeless();
     const VersionPrograma v = VersionPrograma::actual();
-    QCOMPARE(texto(f, "Label7"), QStringLiteral("Proyecto: Merlux (Hosteleria), Versión  %1.%2.%3")
-                                     .arg(v.major)
-                                     .arg(v.minor)
-                                     .arg(v.revision));
+    QCOMPARE(texto(f, "Label7"),
+             QStringLiteral("Proyecto: Merlux (Hosteleria), Versión  %1.%2.%3")
+                 .arg(v.major)
+                 .arg(v.minor)
+                 .arg(v.revision));
     QCOMPARE(texto(f, "Label4"), QStringLiteral("Fecha de creación: Septiembre de 1998"));
     QCOMPARE(texto(f, "Label12"), linea);
     // Borderless, out of the task bar, the screen's size and placed 200 twips above the centre.
@@ -122,8 +140,10 @@ void tst_About::versionLineTranslatedWithItsNumber()
     TestInstallation inst;
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
-    const QString linea = QStringLiteral("Proyecto: Merlux (Hosteleria), Versión  ") + VersionPrograma::actual().comparada();
-    c.execute(QStringLiteral("insert into traducciones values (?, ?)"), {linea, QStringLiteral("Project: Merlux")});
+    const QString linea = QStringLiteral("Proyecto: Merlux (Hosteleria), Versión  ")
+                          + VersionPrograma::actual().comparada();
+    c.execute(QStringLiteral("insert into traducciones values (?, ?)"),
+              {linea, QStringLiteral("Project: Merlux")});
     c.execute(QStringLiteral("insert into traducciones values (?, ?)"),
               {QStringLiteral("Condiciones"), QStringLiteral("Terms")});
     Globales().Idioma = QStringLiteral("ENGLISH");

@@ -58,7 +58,8 @@ const QString kOtroTerminal = QStringLiteral("222CD");
 
 void crearBase(Connection &c)
 {
-    createTable(c, QStringLiteral("empleados"),
+    createTable(c,
+                QStringLiteral("empleados"),
                 {{"codigo", "long"},
                  {"nombre", "text(50)"},
                  {"apellidos", "text(100)"},
@@ -73,9 +74,12 @@ void crearBase(Connection &c)
     c.execute(emp, {5, "Pedro", null, "pedro", "Secreta", false, null, null});
     c.execute(emp, {6, "Rosa", "Martí", null, null, false, null, null});
     c.execute(emp, {3, "Luis", "Baja", "LUIS", "LUIS", true, null, null});
-    createTable(c, QStringLiteral("VALORES_FIJOS"), {{"ClaveGerencia", "text(50)"}, {"EliminarDatos", "bit"}});
+    createTable(c,
+                QStringLiteral("VALORES_FIJOS"),
+                {{"ClaveGerencia", "text(50)"}, {"EliminarDatos", "bit"}});
     c.execute(QStringLiteral("insert into VALORES_FIJOS values (?, ?)"), {"Jefe", false});
-    createTable(c, QStringLiteral("opciones_terminal"),
+    createTable(c,
+                QStringLiteral("opciones_terminal"),
                 {{"Identificador", "text(20)"},
                  {"Id_Color", "long"},
                  {"ColorPredefinido", "bit"},
@@ -83,22 +87,38 @@ void crearBase(Connection &c)
                  {"Tienda", "text(50)"}});
     for (const QString &t : {kTerminal, kOtroTerminal})
         c.execute(QStringLiteral("insert into opciones_terminal values (?, 1, 0, 7, '')"), {t});
-    createTable(c, QStringLiteral("relaciones_fijas"),
-                {{"Indice", "text(50)"}, {"DatoN", "int"}, {"DatoA", "text(50)"}, {"Otros", "text(50)"}});
+    createTable(
+        c,
+        QStringLiteral("relaciones_fijas"),
+        {{"Indice", "text(50)"}, {"DatoN", "int"}, {"DatoA", "text(50)"}, {"Otros", "text(50)"}});
     QList<QPair<QString, QString>> colores = {{"id_color", "long"}};
-    for (const char *n : {"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto", "Color_Boton", "Color_Letra",
-                          "Color_TextBox", "Color_Zoom1", "Color_Zoom2", "Color_Zoom3", "Color_Zoom4", "Color_barras",
-                          "Color_Foco", "Color_Resalto"})
+    for (const char *n : {"Color_Padre",
+                          "Color_Hijo",
+                          "Color_Nieto",
+                          "Color_BisNieto",
+                          "Color_Boton",
+                          "Color_Letra",
+                          "Color_TextBox",
+                          "Color_Zoom1",
+                          "Color_Zoom2",
+                          "Color_Zoom3",
+                          "Color_Zoom4",
+                          "Color_barras",
+                          "Color_Foco",
+                          "Color_Resalto"})
         colores.append({QLatin1String(n), QStringLiteral("text(50)")});
     createTable(c, QStringLiteral("colores"), colores);
-    c.execute(QStringLiteral("insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
-                             "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
-                             "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
+    c.execute(QStringLiteral(
+        "insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
+        "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
+        "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
 }
 
 QVariant empleadoDe(Connection &c, const QString &terminal)
 {
-    return c.scalar(QStringLiteral("select Empleado from opciones_terminal where Identificador = ?"), {terminal});
+    return c.scalar(
+        QStringLiteral("select Empleado from opciones_terminal where Identificador = ?"),
+        {terminal});
 }
 
 // The screen as the start-up shows it: employees read first, then loaded and shown.
@@ -180,7 +200,9 @@ void tst_Login::init()
 void tst_Login::cleanup()
 {
     // The screen loaded without a failure to log.
-    const QString logged = VentanaError() ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text() : QString();
+    const QString logged = VentanaError()
+                               ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text()
+                               : QString();
     CerrarVentanaError();
     QCOMPARE(logged, QString());
     ConexionSlot().reset();
@@ -301,7 +323,8 @@ void tst_Login::passwords_data()
          {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgresql"}})
         for (const Caso &k : casos)
             QTest::addRow("%s: %s", nombreMotor, k.nombre)
-                << engine << k.codigo << QString::fromUtf8(k.tecleada) << QString::fromUtf8(k.mensaje);
+                << engine << k.codigo << QString::fromUtf8(k.tecleada)
+                << QString::fromUtf8(k.mensaje);
 }
 
 void tst_Login::passwords()
@@ -382,7 +405,8 @@ void tst_Login::changesAfterLoadCountAtOnce()
         QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Nueva"));
         pulsar(*f, "cmd_aceptar");
         QCOMPARE(inst.dialogs().texts(),
-                 QStringList{QStringLiteral("Este empleado ya no está activo. Seleccione otro empleado.")});
+                 QStringList{
+                     QStringLiteral("Este empleado ya no está activo. Seleccione otro empleado.")});
         QVERIFY(f->isLoaded());
         QCOMPARE(empleadoDe(c, kTerminal).toInt(), 7);
         QCOMPARE(Globales().EmpleadoActual, 7L);
@@ -428,12 +452,24 @@ void tst_Login::demoPasswordFilledIn_data()
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<QString>("clave");
     QTest::addColumn<QString>("rellenada");
-    QTest::newRow("demo data, both the demo name") << QVariant(false) << "JUAN" << "JUAN" << "JUAN";
-    QTest::newRow("demo data wiped") << QVariant(true) << "JUAN" << "JUAN" << "";
-    QTest::newRow("flag Null") << QVariant() << "JUAN" << "JUAN" << "";
-    QTest::newRow("password changed") << QVariant(false) << "JUAN" << "Juan1" << "";
-    QTest::newRow("password in other letters") << QVariant(false) << "JUAN" << "juan" << "";
-    QTest::newRow("user name changed") << QVariant(false) << "JUANITO" << "JUAN" << "";
+    QTest::newRow("demo data, both the demo name") << QVariant(false) << "JUAN"
+                                                   << "JUAN"
+                                                   << "JUAN";
+    QTest::newRow("demo data wiped") << QVariant(true) << "JUAN"
+                                     << "JUAN"
+                                     << "";
+    QTest::newRow("flag Null") << QVariant() << "JUAN"
+                               << "JUAN"
+                               << "";
+    QTest::newRow("password changed") << QVariant(false) << "JUAN"
+                                      << "Juan1"
+                                      << "";
+    QTest::newRow("password in other letters") << QVariant(false) << "JUAN"
+                                               << "juan"
+                                               << "";
+    QTest::newRow("user name changed") << QVariant(false) << "JUANITO"
+                                       << "JUAN"
+                                       << "";
 }
 
 void tst_Login::demoPasswordFilledIn()
@@ -446,7 +482,8 @@ void tst_Login::demoPasswordFilledIn()
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
     c.execute(QStringLiteral("update VALORES_FIJOS set EliminarDatos = ?"), {eliminarDatos});
-    c.execute(QStringLiteral("update empleados set Usuario = ?, clave = ? where codigo = 1"), {usuario, clave});
+    c.execute(QStringLiteral("update empleados set Usuario = ?, clave = ? where codigo = 1"),
+              {usuario, clave});
     auto f = abrir(c);
 
     elegir(*f, 1);
@@ -466,13 +503,20 @@ void tst_Login::onScreenKeyboard_data()
     QTest::addColumn<QString>("clave");
     const int borrar = OnScreenKeyboard::Erase;
     const int ok = OnScreenKeyboard::Enter;
-    QTest::newRow("BORRAR on an empty box") << QList<int>{borrar} << "" << "";
-    QTest::newRow("letters, digits, signs") << QList<int>{'P', 'E', '-', '7', '.', '@', '_', ','} << "PE-7.@_," << "";
-    QTest::newRow("BORRAR takes the last one") << QList<int>{'A', 'B', borrar} << "A" << "";
-    QTest::newRow("ESPACIO types a blank") << QList<int>{'A', 32, 'B'} << "A B" << "";
+    QTest::newRow("BORRAR on an empty box") << QList<int>{borrar} << ""
+                                            << "";
+    QTest::newRow("letters, digits, signs")
+        << QList<int>{'P', 'E', '-', '7', '.', '@', '_', ','} << "PE-7.@_,"
+        << "";
+    QTest::newRow("BORRAR takes the last one") << QList<int>{'A', 'B', borrar} << "A"
+                                               << "";
+    QTest::newRow("ESPACIO types a blank") << QList<int>{'A', 32, 'B'} << "A B"
+                                           << "";
     QTest::newRow("209 types Ñ") << QList<int>{209} << QString::fromUtf8("Ñ") << "";
-    QTest::newRow("OK moves to the password box") << QList<int>{'A', ok, 'B'} << "A" << "B";
-    QTest::newRow("OK moves back") << QList<int>{ok, 'B', ok, 'C'} << "C" << "B";
+    QTest::newRow("OK moves to the password box") << QList<int>{'A', ok, 'B'} << "A"
+                                                  << "B";
+    QTest::newRow("OK moves back") << QList<int>{ok, 'B', ok, 'C'} << "C"
+                                   << "B";
 }
 
 void tst_Login::onScreenKeyboard()
@@ -493,8 +537,10 @@ void tst_Login::onScreenKeyboard()
 
     // The box in use carries the scheme's focus colour (yellow), the other its normal one.
     const bool enClave = teclas.count(OnScreenKeyboard::Enter) % 2 == 1;
-    QCOMPARE(Form::backColour(caja(*f, enClave ? "txtClave" : "txtUsuario")), VbColor::parse("&HFFFF"));
-    QCOMPARE(Form::backColour(caja(*f, enClave ? "txtUsuario" : "txtClave")), VbColor::parse("&HFFFFFF"));
+    QCOMPARE(Form::backColour(caja(*f, enClave ? "txtClave" : "txtUsuario")),
+             VbColor::parse("&HFFFF"));
+    QCOMPARE(Form::backColour(caja(*f, enClave ? "txtUsuario" : "txtClave")),
+             VbColor::parse("&HFFFFFF"));
 }
 
 void tst_Login::realKeyboard()
@@ -507,7 +553,8 @@ void tst_Login::realKeyboard()
     auto f = abrir(c);
     QTest::keyClick(caja(*f, "txtUsuario"), Qt::Key_Return);
     QCOMPARE(inst.dialogs().texts(),
-             QStringList{QStringLiteral("Tiene que seleccionar un empleado o entrar en modo Direccion")});
+             QStringList{
+                 QStringLiteral("Tiene que seleccionar un empleado o entrar en modo Direccion")});
 
     // Enter confirms, also on a button: it never presses the button itself (here Salir).
     pulsar(*f, "cmdAdministrador");
@@ -608,9 +655,12 @@ void tst_Login::onTheDemoDatabase()
     createShippedDatabase(c);
     DemoData::fillDemoData(c, QStringLiteral("FASTFOOD"), QDate(2026, 4, 3));
     ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), QStringLiteral("111")});
-    c.execute(QStringLiteral("insert into opciones_terminal (Identificador, Id_Color, Empleado) values (?, 1, 9)"),
-              {kTerminal});
-    const QString gerencia = c.scalar(QStringLiteral("select ClaveGerencia from VALORES_FIJOS")).toString();
+    c.execute(
+        QStringLiteral(
+            "insert into opciones_terminal (Identificador, Id_Color, Empleado) values (?, 1, 9)"),
+        {kTerminal});
+    const QString gerencia
+        = c.scalar(QStringLiteral("select ClaveGerencia from VALORES_FIJOS")).toString();
 
     // By touch: a demo employee's button and Aceptar.
     auto f = abrir(c);

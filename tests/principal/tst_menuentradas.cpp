@@ -34,15 +34,28 @@ namespace {
 void crearBase(Connection &c)
 {
     QList<QPair<QString, QString>> colores = {{"id_color", "long"}};
-    for (const char *n : {"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto", "Color_Boton", "Color_Letra",
-                          "Color_TextBox", "Color_Zoom1", "Color_Zoom2", "Color_Zoom3", "Color_Zoom4", "Color_barras",
-                          "Color_Foco", "Color_Resalto"})
+    for (const char *n : {"Color_Padre",
+                          "Color_Hijo",
+                          "Color_Nieto",
+                          "Color_BisNieto",
+                          "Color_Boton",
+                          "Color_Letra",
+                          "Color_TextBox",
+                          "Color_Zoom1",
+                          "Color_Zoom2",
+                          "Color_Zoom3",
+                          "Color_Zoom4",
+                          "Color_barras",
+                          "Color_Foco",
+                          "Color_Resalto"})
         colores.append({QLatin1String(n), QStringLiteral("text(50)")});
     createTable(c, QStringLiteral("colores"), colores);
-    c.execute(QStringLiteral("insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
-                             "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
-                             "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
-    createTable(c, QStringLiteral("opciones_terminal"),
+    c.execute(QStringLiteral(
+        "insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
+        "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
+        "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
+    createTable(c,
+                QStringLiteral("opciones_terminal"),
                 {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
 }
 
@@ -89,7 +102,9 @@ void tst_MenuEntradas::init()
 
 void tst_MenuEntradas::cleanup()
 {
-    const QString logged = VentanaError() ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text() : QString();
+    const QString logged = VentanaError()
+                               ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text()
+                               : QString();
     CerrarVentanaError();
     ConexionSlot().reset();
     QCOMPARE(logged, QString());
@@ -108,11 +123,11 @@ void tst_MenuEntradas::startsItsTill_data()
     QTest::newRow("entries caption, till not running")
         << "lbl_Entradas" << ninguno << QStringList{"activo Selvarum"} << "Selvarum.exe";
     QTest::newRow("entries button, till running")
-        << "cmd_Entradas" << ambos << QStringList{"activo Selvarum", "terminar Selvarum", "activo Selvarum"}
-        << "Selvarum.exe";
+        << "cmd_Entradas" << ambos
+        << QStringList{"activo Selvarum", "terminar Selvarum", "activo Selvarum"} << "Selvarum.exe";
     QTest::newRow("cloakroom button, till running")
-        << "cmd_Ropero" << ambos << QStringList{"activo Dunkarel", "terminar Dunkarel", "activo Dunkarel"}
-        << "Dunkarel.exe";
+        << "cmd_Ropero" << ambos
+        << QStringList{"activo Dunkarel", "terminar Dunkarel", "activo Dunkarel"} << "Dunkarel.exe";
     QTest::newRow("cloakroom caption, till not running")
         << "lbl_ropero" << ninguno << QStringList{"activo Dunkarel"} << "Dunkarel.exe";
 }
@@ -180,8 +195,9 @@ void tst_MenuEntradas::exitUnloads()
         f->show();
         // Both take the screen's full size.
         QCOMPARE(f->size(), QSize(1024, 768));
-        const QString salir = f->formName() == QLatin1String("frmMenuEntradas") ? QStringLiteral("cmd_Salir")
-                                                                                 : QStringLiteral("cmdSalir");
+        const QString salir = f->formName() == QLatin1String("frmMenuEntradas")
+                                  ? QStringLiteral("cmd_Salir")
+                                  : QStringLiteral("cmdSalir");
         QTest::mouseClick(f->control(salir), Qt::LeftButton);
         QVERIFY(!f->isLoaded());
         QVERIFY(!f->isVisible());
@@ -192,9 +208,12 @@ void tst_MenuEntradas::helpNamesTheEditionFolder_data()
 {
     QTest::addColumn<QString>("edicion");
     QTest::addColumn<QString>("carpeta");
-    QTest::newRow("RESTAURANTE") << "RESTAURANTE" << "Hosteleria";
-    QTest::newRow("COPAS") << "COPAS" << "COPAS";
-    QTest::newRow("FASTFOOD") << "FASTFOOD" << "FASTFOOD";
+    QTest::newRow("RESTAURANTE") << "RESTAURANTE"
+                                 << "Hosteleria";
+    QTest::newRow("COPAS") << "COPAS"
+                           << "COPAS";
+    QTest::newRow("FASTFOOD") << "FASTFOOD"
+                              << "FASTFOOD";
 }
 
 void tst_MenuEntradas::helpNamesTheEditionFolder()
@@ -209,11 +228,13 @@ void tst_MenuEntradas::helpNamesTheEditionFolder()
     frmConexionODBC f;
     f.load();
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label12"))->text(),
-             QStringLiteral("- (Recuerde la Base de datos  se encuentra en el equipo que hace de servidor y esta en "
+             QStringLiteral("- (Recuerde la Base de datos  se encuentra en el equipo que hace de "
+                            "servidor y esta en "
                             "la carpeta %1) ")
                  .arg(QDir::toNativeSeparators(QDir(inst.programFolder()).filePath(carpeta))));
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label1"))->text(),
-             QStringLiteral("Pasos a seguir para conectar su programa en modo red (Multipuesto) - solo para los pc´s "
+             QStringLiteral("Pasos a seguir para conectar su programa en modo red (Multipuesto) - "
+                            "solo para los pc´s "
                             "que se conectan al servidor"));
 }
 
