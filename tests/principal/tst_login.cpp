@@ -45,6 +45,8 @@ private Q_SLOTS:
     void onScreenKeyboard();
     void realKeyboard();
     void countdown();
+    void panelLayoutOnShortScreens_data();
+    void panelLayoutOnShortScreens();
     void messagesNeverStack();
     void onTheDemoDatabase_data() { addEngineRows(); }
     void onTheDemoDatabase();
@@ -621,6 +623,32 @@ void tst_Login::countdown()
     f->timer(QStringLiteral("CuentaAtras"))->setInterval(5);
     QTRY_VERIFY(!f->isLoaded());
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 0);
+}
+
+void tst_Login::panelLayoutOnShortScreens_data()
+{
+    QTest::addColumn<QSize>("pantalla");
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<int>("separacion");
+    QTest::newRow("752 pixels high (11280 twips)") << QSize(1024, 752) << 600 << 200;
+    QTest::newRow("600 pixels high") << QSize(800, 600) << 600 << 200;
+    QTest::newRow("768 pixels high") << QSize(1024, 768) << 180 << 300;
+}
+
+void tst_Login::panelLayoutOnShortScreens()
+{
+    QFETCH(QSize, pantalla);
+    QFETCH(int, inicio);
+    QFETCH(int, separacion);
+    TestInstallation inst;
+    inst.platform().setScreenSize(pantalla);
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    auto f = abrir(c);
+    const ButtonPanel::Layout &l
+        = f->ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"))->buttonLayout();
+    QCOMPARE(l.boton_posx, inicio);
+    QCOMPARE(l.margen_entre_botones, separacion);
 }
 
 void tst_Login::messagesNeverStack()
