@@ -1,0 +1,91 @@
+#include "frmopciones1024.h"
+
+#include "Colorear.h"
+#include "Conexion.h"
+#include "Globales.h"
+#include "Index21024.h"
+#include "ModificarTamanos.h"
+#include "Permisos.h"
+#include "Pictures.h"
+
+#include <QPushButton>
+
+frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
+    : Form(parent)
+    , m_menu(menu)
+{
+    FormSpec spec;
+    spec.name = QStringLiteral("frmopciones1024");
+    spec.caption = QStringLiteral("CONFIGURACIÓN");
+    spec.width = 15360;
+    spec.height = 11460;
+    spec.borderless = true;
+    spec.showInTaskbar = false;
+    spec.closableByKeyboard = false;
+
+    const QString verdana = QStringLiteral("Verdana");
+    build(spec,
+          {
+              {.name = "frCabecera",
+               .kind = ControlKind::Frame,
+               .left = 0,
+               .top = 0,
+               .width = 15360,
+               .height = 11460,
+               .flags = ControlFlag::NoBorder},
+              {.name = "lb_titulo",
+               .kind = ControlKind::Label,
+               .container = "frCabecera",
+               .caption = "CONFIGURACIÓN",
+               .left = 240,
+               .top = 120,
+               .width = 14880,
+               .height = 615,
+               .font = {verdana, 24, true},
+               .flags = ControlFlag::Transparent | ControlFlag::Centred},
+              {.name = "fr_datos",
+               .kind = ControlKind::Frame,
+               .container = "frCabecera",
+               .left = 660,
+               .top = 900,
+               .width = 14040,
+               .height = 6945,
+               .flags = ControlFlag::NoBorder | ControlFlag::Hidden},
+              {.name = "cmd_salir",
+               .kind = ControlKind::CommandButton,
+               .container = "fr_datos",
+               .left = 11520,
+               .top = 5760,
+               .width = 2280,
+               .height = 945,
+               .backColor = 0xFFFFFF,
+               .flags = ControlFlag::Graphical},
+          });
+    connect(ctl<QPushButton>(QStringLiteral("cmd_salir")),
+            &QPushButton::clicked,
+            this,
+            &frmopciones1024::cmd_salir_Click);
+}
+
+void frmopciones1024::Form_Load()
+{
+    CierraMe = false;
+    control(QStringLiteral("fr_datos"))->show();
+    Colorear::Colorear(*this, Globales().IdColor, Conexion());
+    ModificarTamaños(*this);
+    auto *salir = ctl<QPushButton>(QStringLiteral("cmd_salir"));
+    salir->setIcon(QIcon(Pictures::exitButton(salir->size() - QSize(8, 8))));
+    salir->setIconSize(salir->size() - QSize(8, 8));
+    Permisos().AplicarRestricciones(Conexion(), *this, Globales().EmpleadoActual);
+}
+
+void frmopciones1024::cerrar()
+{
+    m_menu.CierraMe = true;
+    unload();
+}
+
+void frmopciones1024::cmd_salir_Click()
+{
+    unload();
+}
