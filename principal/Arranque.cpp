@@ -10,6 +10,9 @@
 #include "Globales.h"
 #include "Grabacion_BD.h"
 #include "Identidad.h"
+#include "Index21024.h"
+#include "Login.h"
+#include "frmClave1024.h"
 #include "Mantenimiento.h"
 #include "OpcionesPorTipoPrograma.h"
 #include "PasosEsquema.h"
@@ -171,7 +174,28 @@ void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRe
 
 PantallasArranque PantallasArranque::Principal()
 {
-    return {};
+    PantallasArranque p;
+    p.cargarDatosLogin = [] {
+        CargarEmpleados(Conexion(), Globales());
+        CargarOpcionColorPanel(Conexion(), Globales());
+    };
+    p.login = [] {
+        frmClave1024 login;
+        login.showModal();
+    };
+    p.menu = []() -> Form * {
+        // The menu lives until the program ends; it goes before the application object.
+        static std::unique_ptr<Index21024> menu;
+        static bool hooked = false;
+        if (!hooked) {
+            qAddPostRoutine([] { menu.reset(); });
+            hooked = true;
+        }
+        menu = std::make_unique<Index21024>();
+        menu->showModeless();
+        return menu.get();
+    };
+    return p;
 }
 
 FinArranque Main(const PantallasArranque &pantallas)
