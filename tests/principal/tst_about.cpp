@@ -5,6 +5,7 @@
 #include "Globales.h"
 #include "ProgramControl.h"
 #include "ScreenFixtures.h"
+#include "Semillas.h"
 #include "Version.h"
 #include "WindowRegistry.h"
 
@@ -34,27 +35,8 @@ namespace {
 
 void crearBase(Connection &c)
 {
-    QList<QPair<QString, QString>> colores = {{"id_color", "long"}};
-    for (const char *n : {"Color_Padre",
-                          "Color_Hijo",
-                          "Color_Nieto",
-                          "Color_BisNieto",
-                          "Color_Boton",
-                          "Color_Letra",
-                          "Color_TextBox",
-                          "Color_Zoom1",
-                          "Color_Zoom2",
-                          "Color_Zoom3",
-                          "Color_Zoom4",
-                          "Color_barras",
-                          "Color_Foco",
-                          "Color_Resalto"})
-        colores.append({QLatin1String(n), QStringLiteral("text(50)")});
-    createTable(c, QStringLiteral("colores"), colores);
-    c.execute(QStringLiteral(
-        "insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
-        "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
-        "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
+    createCatalogueTable(c, QStringLiteral("colores"));
+    InsertarEsquemasColor(c);
     createTable(c,
                 QStringLiteral("opciones_terminal"),
                 {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});

@@ -8,6 +8,7 @@
 #include "Login.h"
 #include "OnScreenKeyboard.h"
 #include "ScreenFixtures.h"
+#include "Semillas.h"
 #include "ShippedDatabase.h"
 #include "VbColor.h"
 #include "frmClave1024.h"
@@ -93,27 +94,8 @@ void crearBase(Connection &c)
         c,
         QStringLiteral("relaciones_fijas"),
         {{"Indice", "text(50)"}, {"DatoN", "int"}, {"DatoA", "text(50)"}, {"Otros", "text(50)"}});
-    QList<QPair<QString, QString>> colores = {{"id_color", "long"}};
-    for (const char *n : {"Color_Padre",
-                          "Color_Hijo",
-                          "Color_Nieto",
-                          "Color_BisNieto",
-                          "Color_Boton",
-                          "Color_Letra",
-                          "Color_TextBox",
-                          "Color_Zoom1",
-                          "Color_Zoom2",
-                          "Color_Zoom3",
-                          "Color_Zoom4",
-                          "Color_barras",
-                          "Color_Foco",
-                          "Color_Resalto"})
-        colores.append({QLatin1String(n), QStringLiteral("text(50)")});
-    createTable(c, QStringLiteral("colores"), colores);
-    c.execute(QStringLiteral(
-        "insert into colores values (1, '&HEBF5EC', '&HCDE7D2', '&HEBF5EC', '&HCDE7D2', "
-        "'&HFFFFFF', '&H000000', '&HFFFFFF', '&H66AF43', '&H9FCD8B', '&HE1F3D3', '&HEFF8EF', "
-        "'&H3F9255', '&HFFFF', '&HEBF5EC')"));
+    createCatalogueTable(c, QStringLiteral("colores"));
+    InsertarEsquemasColor(c);
 }
 
 QVariant empleadoDe(Connection &c, const QString &terminal)

@@ -1,6 +1,9 @@
 #include "ScreenFixtures.h"
 
+#include "Catalogue.h"
 #include "Conexion.h"
+
+#include <algorithm>
 
 FormSpec testFormSpec(const QString &name, int width, int height)
 {
@@ -18,6 +21,22 @@ void createTable(Connection &c, const QString &name, const QList<QPair<QString, 
     for (const auto &[col, type] : columns)
         defs << col + QLatin1Char(' ') + c.dialect().columnType(type);
     c.execute(QStringLiteral("create table %1 (%2)").arg(name, defs.join(QStringLiteral(", "))));
+}
+
+void createCatalogueTable(Connection &c, const QString &name)
+{
+    const Catalogue::Table *t = Catalogue::table(Catalogue::Database::Hosteleria, name);
+    if (!t)
+        qFatal("no table %s in the catalogue", qPrintable(name));
+    c.execute(Catalogue::createStatement(*t, c.dialect()));
+    const QList<Catalogue::Column> created = t->createdColumns();
+    for (const Catalogue::Column &col : t->columns) {
+        const bool there = std::any_of(created.cbegin(), created.cend(), [&](const Catalogue::Column &k) {
+            return k.name.compare(col.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!there)
+            c.execute(Catalogue::addColumnStatement(*t, col, c.dialect()));
+    }
 }
 
 Connection &openConexion(TestInstallation &inst, TestEngine engine)

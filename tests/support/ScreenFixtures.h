@@ -24,5 +24,9 @@ FormSpec testFormSpec(const QString &name, int width = 15360, int height = 11280
 // Creates a table with Access column types mapped by the connection's dialect.
 void createTable(Connection &c, const QString &name, const QList<QPair<QString, QString>> &columns);
 
+// Creates a table of the shared database as the catalogue has it after the upgrade (every
+// column, the later ones too).
+void createCatalogueTable(Connection &c, const QString &name);
+
 // Registers "hosteleria" on a fresh database of the engine and opens Conexion on it.
 Connection &openConexion(TestInstallation &inst, TestEngine engine);
