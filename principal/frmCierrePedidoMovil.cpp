@@ -31,40 +31,20 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
     spec.centred = false;
 
     const QString verdana = QStringLiteral("Verdana");
+    // clang-format off
     build(spec,
           {
-              {.name = "Frame1",
-               .kind = ControlKind::Frame,
-               .left = 0,
-               .top = 0,
-               .width = 7200,
-               .height = 5040,
+              {.name = "Frame1", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 7200, .height = 5040,
                .flags = ControlFlag::NoBorder},
-              {.name = "lblTitulo",
-               .kind = ControlKind::Label,
-               .container = "Frame1",
-               .caption = "El Cliente Pide La Cuenta",
-               .left = 120,
-               .top = 120,
-               .width = 6960,
-               .height = 435,
-               .font = {verdana, 14.25, true},
-               .flags = ControlFlag::Transparent | ControlFlag::Centred},
-              {.name = "cmdCerrar",
-               .kind = ControlKind::CommandButton,
-               .container = "Frame1",
-               .caption = "Cerrar",
-               .left = 120,
-               .top = 4260,
-               .width = 6960,
-               .height = 645,
-               .font = {verdana, 12, true},
+              {.name = "lblTitulo", .kind = ControlKind::Label, .container = "Frame1",
+               .caption = "El Cliente Pide La Cuenta", .left = 120, .top = 120, .width = 6960, .height = 435,
+               .font = {verdana, 14.25, true}, .flags = ControlFlag::Transparent | ControlFlag::Centred},
+              {.name = "cmdCerrar", .kind = ControlKind::CommandButton, .container = "Frame1", .caption = "Cerrar",
+               .left = 120, .top = 4260, .width = 6960, .height = 645, .font = {verdana, 12, true},
                .flags = ControlFlag::Graphical},
-              {.name = "tmrSubir",
-               .kind = ControlKind::Timer,
-               .flags = ControlFlag::Disabled,
-               .interval = 15},
+              {.name = "tmrSubir", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 15},
           });
+    // clang-format on
 
     auto *grid = new QTableWidget(0, int(kColumnas.size()), control(QStringLiteral("Frame1")));
     addControl(grid, QStringLiteral("Grid"), ControlKind::Custom);
