@@ -13,8 +13,10 @@
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
 #include "Globales.h"
+#include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
+#include "RegistroTerminal.h"
 #include "Platform.h"
 #include "ShippedDatabase.h"
 #include "frmClave1024.h"
@@ -263,6 +265,24 @@ Screen pantallaDemo()
     }};
 }
 
+// The main menu of an edition on the demo database, as the start-up leaves it.
+Screen menuDemo(const QString &edicion)
+{
+    return {[edicion] {
+        abrirBaseDemo();
+        GlobalesPrincipal &g = Globales();
+        g.TipoPrograma = edicion;
+        g.IdColor = ColorInicialEdicion(edicion);
+        g.AnimacionesActivas = true;
+        g.NombreEmpresa = Conexion().scalar(QStringLiteral("select nombre from opciones")).toString();
+        if (g.NombreEmpresa.isEmpty())
+            g.NombreEmpresa = QStringLiteral("Bar Restaurante La Plaza");
+        auto *f = new Index21024;
+        f->showModeless();
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 std::map<QString, Screen> screens()
 {
     return {
@@ -297,6 +317,9 @@ std::map<QString, Screen> screens()
              return static_cast<QWidget *>(f);
          }}},
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
+        {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
+        {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
+        {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
         {QStringLiteral("frmConexionODBC"), pantallaDemo<frmConexionODBC>()},
         {QStringLiteral("frmSplash"),
          {[] {
