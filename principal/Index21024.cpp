@@ -297,6 +297,10 @@ Index21024::Index21024(QWidget *parent)
     for (const Entrada &e : kEntradas)
         ctl<QLabel>(QLatin1String(e.etiqueta))->setWordWrap(false);
     ponerDibujos();
+    // A touch screen: no focus frame on the buttons.
+    for (QWidget *w : controls())
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            b->setFocusPolicy(Qt::NoFocus);
 
     // Clicks on labels and frames, shakes, and the double clicks that must not run an entry
     // twice.

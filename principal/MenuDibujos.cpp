@@ -1,7 +1,5 @@
 #include "MenuDibujos.h"
 
-#include "Pictures.h"
-
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -242,6 +240,26 @@ const std::map<QString, Dibujo> &dibujos()
     return todos;
 }
 
+// The exit button: the power sign and the word, sized to the button.
+QPixmap salida(const QSize &size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal h = size.height();
+    const QRectF anillo(h * 0.18, h * 0.2, h * 0.6, h * 0.6);
+    p.setPen(QPen(kRojo, qMax<qreal>(2, h / 12), Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(anillo, 120 * 16, 300 * 16);
+    p.drawLine(QPointF(anillo.center().x(), h * 0.12), QPointF(anillo.center().x(), h * 0.45));
+    texto(p,
+          QRectF(h * 0.9, 0, size.width() - h * 0.9, h),
+          QStringLiteral("Salir"),
+          h * 0.36,
+          kTrazo);
+    return pm;
+}
+
 } // namespace
 
 QPixmap boton(const QString &nombre, const QSize &size)
@@ -249,7 +267,7 @@ QPixmap boton(const QString &nombre, const QSize &size)
     if (!size.isValid() || size.isEmpty())
         return {};
     if (nombre.compare(QLatin1String("lbl_Salir"), Qt::CaseInsensitive) == 0)
-        return Pictures::exitButton(size);
+        return salida(size);
     const auto &todos = dibujos();
     const auto it = todos.find(nombre.toLower());
     if (it == todos.end())
