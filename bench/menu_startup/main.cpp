@@ -1,0 +1,473 @@
+// bench_menu_startup: the start of Principal with the login off, from the start procedure to
+// the main menu shown and painted, on the demo database and on the large benchmark database,
+// beside the floor: the same process opening the connection as often as the start does and
+// sending the same statements straight to the engine. The menu's own load and show are timed
+// apart as well.
+//
+//   bench_menu_startup [--engine sqlite|postgresql] [--runs N] [--edition EDITION]
+//                      [--database FILE] [--skip-large]
+//
+// --database keeps the large SQLite database in FILE (built there when missing; copied into
+// the run's installation, so the file itself is never upgraded). PostgreSQL takes its server
+// from TEZ_TEST_PG ("host=...;port=...;user=...;password=..."), as the tests do; its
+// databases are dropped at the end.
+
+#include "Arranque.h"
+#include "Conexion.h"
+#include "Connection.h"
+#include "DataSource.h"
+#include "DemoData.h"
+#include "Globales.h"
+#include "Index21024.h"
+#include "Instalacion.h"
+#include "Platform.h"
+#include "ShippedDatabase.h"
+#include "WithTransaction.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kParte1 = QStringLiteral("424242");
+const QString kParte2 = QStringLiteral("BENCH");
+
+[[noreturn]] void salir(const QString &texto)
+{
+    std::fprintf(stderr, "bench_menu_startup: %s\n", qPrintable(texto));
+    std::exit(1);
+}
+
+// A message box during the start means it went wrong: say it and stop.
+class DialogosBanco : public Dialogs
+{
+public:
+    void message(const QString &text, const QString &, Icon, QWidget *) override { salir(text); }
+    bool question(const QString &text, const QString &, QWidget *) override { salir(text); }
+};
+
+struct Sentencia
+{
+    QString sql;
+    QVariantList valores;
+    bool consulta = false;
+};
+
+struct Grabacion
+{
+    QList<Sentencia> sentencias;
+    int aperturas = 0;
+};
+
+// The start's connections, writing down what they send.
+class ConexionGrabadora : public Connection
+{
+public:
+    explicit ConexionGrabadora(std::shared_ptr<Grabacion> g)
+        : m_g(std::move(g))
+    {}
+    bool open(const QString &dataSourceName) override
+    {
+        ++m_g->aperturas;
+        return Connection::open(dataSourceName);
+    }
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        m_g->sentencias.append({sql, params, true});
+        return Connection::query(sql, params);
+    }
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        m_g->sentencias.append({sql, params, false});
+        return Connection::execute(sql, params);
+    }
+
+private:
+    std::shared_ptr<Grabacion> m_g;
+};
+
+QMap<QString, QString> servidorPg()
+{
+    QMap<QString, QString> out;
+    for (const QString &part :
+         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
+    }
+    return out;
+}
+
+QSqlDatabase adminPg()
+{
+    const auto s = servidorPg();
+    QSqlDatabase db
+        = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+    db.setHostName(s.value(QStringLiteral("host")));
+    db.setPort(s.value(QStringLiteral("port")).toInt());
+    db.setUserName(s.value(QStringLiteral("user")));
+    db.setPassword(s.value(QStringLiteral("password")));
+    db.setDatabaseName(QStringLiteral("postgres"));
+    return db;
+}
+
+void escribirFuente(const QString &fuente, const QMap<QString, QString> &entradas)
+{
+    QString error;
+    if (!DataSource::write(fuente, entradas, DataSource::Scope::User, &error))
+        salir(error);
+}
+
+// Databases made on the PostgreSQL server, dropped when the run ends.
+QStringList &basesPg()
+{
+    static QStringList bases;
+    return bases;
+}
+
+void fuentePg(const QString &fuente)
+{
+    const QString nombre
+        = QStringLiteral("bench_menu_%1_%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    {
+        QSqlDatabase db = adminPg();
+        if (!db.open())
+            salir(db.lastError().text());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
+            salir(q.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    basesPg() << nombre;
+    const auto s = servidorPg();
+    escribirFuente(fuente,
+                   {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                    {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
+                    {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
+                    {QStringLiteral("Database"), nombre},
+                    {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
+                    {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
+}
+
+void borrarBasesPg()
+{
+    if (basesPg().isEmpty())
+        return;
+    {
+        QSqlDatabase db = adminPg();
+        if (db.open()) {
+            QSqlQuery q(db);
+            for (const QString &n : std::as_const(basesPg()))
+                q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(n));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+}
+
+void llenar(Connection &c, const QString &edicion, bool grande)
+{
+    withTransaction(c, [&] {
+        const QDate hoy = QDate::currentDate();
+        createShippedTables(c);
+        DemoData::fillDemoData(c, edicion, hoy);
+        if (grande)
+            DemoData::fillLargeData(c, edicion, DemoData::LargeSizes(), hoy);
+        createShippedIndexes(c);
+    });
+}
+
+// The statements sent straight to the engine through QSqlQuery, rows read as the data layer
+// reads them, after opening the connection `aperturas` times. Nanoseconds.
+qint64 suelo(const Connection &c, const Grabacion &g)
+{
+    const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
+    const DataSourceInfo &info = c.dataSource();
+    const QString nombre = QStringLiteral("bench_suelo");
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < qMax(1, g.aperturas); ++i) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(
+                sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
+            if (sqlite) {
+                db.setDatabaseName(info.database());
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            } else {
+                db.setHostName(info.entry(QStringLiteral("Servername")));
+                db.setPort(info.entry(QStringLiteral("Port")).toInt());
+                db.setDatabaseName(info.database());
+                db.setUserName(info.entry(QStringLiteral("Username")));
+                db.setPassword(info.password());
+            }
+            if (!db.open())
+                salir(db.lastError().text());
+            for (const QString &s : c.dialect().sessionSetup())
+                QSqlQuery(db).exec(s);
+            if (i == g.aperturas - 1 || g.aperturas <= 1) {
+                for (const Sentencia &s : g.sentencias) {
+                    QSqlQuery q(db);
+                    q.setForwardOnly(true);
+                    bool ok;
+                    if (s.valores.isEmpty()) {
+                        ok = q.exec(s.sql);
+                    } else {
+                        ok = q.prepare(s.sql);
+                        for (int k = 0; ok && k < s.valores.size(); ++k) {
+                            QVariant v = s.valores.at(k);
+                            if (v.typeId() == QMetaType::Bool)
+                                v = v.toBool() ? -1 : 0;
+                            else if (v.typeId() == QMetaType::QDate)
+                                v = sqlite ? QVariant(
+                                        v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                                           : QVariant(v.toDate().startOfDay());
+                            q.bindValue(k, v);
+                        }
+                        ok = ok && q.exec();
+                    }
+                    if (ok && s.consulta) {
+                        const int n = q.record().count();
+                        while (q.next())
+                            for (int k = 0; k < n; ++k)
+                                q.value(k);
+                    }
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    }
+    return t.nsecsElapsed();
+}
+
+double mediana(QList<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
+}
+
+struct Resultado
+{
+    double primera = 0; // the first start: the schema upgrade does its work then
+    double arranque = 0;
+    double menu = 0;
+    double suelo = 0;
+    int sentencias = 0;
+    int aperturas = 0;
+};
+
+Resultado medir(Platform &platform,
+                const QString &carpeta,
+                const QString &edicion,
+                bool pg,
+                bool grande,
+                const QString &guardada,
+                int runs)
+{
+    // The installation: program folder, the edition's database below it, the reports
+    // database with this computer's identity, and this computer's settings row (login off).
+    const QString programa
+        = QDir(carpeta).filePath(grande ? QStringLiteral("grande") : QStringLiteral("demo"));
+    QDir().mkpath(QDir(programa).filePath(CarpetaEdicion(edicion)));
+    platform.setProgramFolder(programa);
+    const QString informes = QDir(programa).filePath(QStringLiteral("informes.db"));
+    {
+        Connection c;
+        if (!c.openSqliteFile(informes, true))
+            salir(c.lastError());
+        createReportsDatabase(c);
+        c.execute(QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"),
+                  {kParte2, kParte1});
+    }
+    escribirFuente(QStringLiteral("informes"),
+                   {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                    {QStringLiteral("Database"), informes}});
+
+    const bool reutilizada = grande && !pg && !guardada.isEmpty() && QFile::exists(guardada);
+    if (pg) {
+        fuentePg(QStringLiteral("hosteleria"));
+    } else {
+        const QString archivo
+            = QDir(programa).filePath(CarpetaEdicion(edicion) + QStringLiteral("/hosteleria.db"));
+        if (reutilizada) {
+            if (!QFile::copy(guardada, archivo))
+                salir(QStringLiteral("cannot copy %1").arg(guardada));
+        } else {
+            Connection c;
+            if (!c.openSqliteFile(archivo, true))
+                salir(c.lastError());
+        }
+        escribirFuente(QStringLiteral("hosteleria"),
+                       {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                        {QStringLiteral("Database"), archivo}});
+    }
+    {
+        Connection c;
+        if (!c.open(QStringLiteral("hosteleria")))
+            salir(c.lastError());
+        if (!reutilizada) {
+            QElapsedTimer t;
+            t.start();
+            llenar(c, edicion, grande);
+            std::printf(
+                "%s database built in %.1f s\n", grande ? "large" : "demo", t.elapsed() / 1000.0);
+            // Kept as built, before any start has touched it.
+            if (grande && !pg && !guardada.isEmpty()) {
+                c.close();
+                if (!QFile::copy(c.databaseName(), guardada))
+                    salir(QStringLiteral("cannot keep the database in %1").arg(guardada));
+                if (!c.open(QStringLiteral("hosteleria")))
+                    salir(c.lastError());
+            }
+        }
+        c.execute(
+            QStringLiteral("insert into opciones (identificador, nombre, tipo_programa, idioma, "
+                           "pedircontraseña, animacioncaja) values (?, ?, ?, 'CASTELLANO', 0, -1)"),
+            {kParte1, QStringLiteral("Bar Restaurante La Plaza"), edicion});
+    }
+
+    auto grabacion = std::make_shared<Grabacion>();
+    platform.setConnectionFactory(
+        [grabacion] { return std::make_unique<ConexionGrabadora>(grabacion); });
+    const auto arrancar = [&] {
+        QElapsedTimer t;
+        t.start();
+        if (Main() != FinArranque::Menu)
+            salir(QStringLiteral("the start did not reach the menu"));
+        // Shown and painted.
+        QCoreApplication::processEvents();
+        return t.nsecsElapsed();
+    };
+
+    Resultado r;
+    r.primera = arrancar() / 1e6;
+    QList<qint64> arranques, menus, suelos;
+    for (int i = 0; i < runs; ++i) {
+        *grabacion = {};
+        arranques << arrancar();
+        // The menu alone, on the start's connection and globals.
+        QElapsedTimer t;
+        t.start();
+        {
+            Index21024 menu;
+            menu.showModeless();
+            QCoreApplication::processEvents();
+            menus << t.nsecsElapsed();
+        }
+        suelos << suelo(Conexion(), *grabacion);
+    }
+    r.arranque = mediana(arranques);
+    r.menu = mediana(menus);
+    r.suelo = mediana(suelos);
+    r.sentencias = int(grabacion->sentencias.size());
+    r.aperturas = grabacion->aperturas;
+    platform.setConnectionFactory({});
+    ConexionSlot().reset();
+    return r;
+}
+
+void imprimir(const char *titulo, const Resultado &r)
+{
+    std::printf("\n%s\n", titulo);
+    std::printf("  first start (schema upgrade at work): %.1f ms\n", r.primera);
+    std::printf("  start to menu shown %.1f ms   floor %.1f ms   ratio %.2f\n",
+                r.arranque,
+                r.suelo,
+                r.suelo > 0 ? r.arranque / r.suelo : 0.0);
+    std::printf("  of which the menu's load and show: %.1f ms\n", r.menu);
+    std::printf("  floor: %d connection opens and %d statements sent directly\n",
+                r.aperturas,
+                r.sentencias);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Our own odbc.ini files and runtime folder: unixODBC reads ODBCSYSINI once, so they are
+    // set before anything.
+    QTemporaryDir carpeta;
+    qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+    qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
+    QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
+                QDir(carpeta.path()).filePath(QStringLiteral("odbcinst.ini")));
+    QDir(carpeta.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(QDir(carpeta.path()).filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR",
+            QDir(carpeta.path()).filePath(QStringLiteral("runtime")).toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Times the start of Principal to the main menu."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("engine"),
+                      QStringLiteral("sqlite or postgresql"),
+                      QStringLiteral("engine"),
+                      QStringLiteral("sqlite")});
+    parser.addOption({QStringLiteral("runs"),
+                      QStringLiteral("timed starts of each database"),
+                      QStringLiteral("n"),
+                      QStringLiteral("7")});
+    parser.addOption({QStringLiteral("edition"),
+                      QStringLiteral("FASTFOOD, RESTAURANTE or COPAS"),
+                      QStringLiteral("edition"),
+                      QStringLiteral("FASTFOOD")});
+    parser.addOption({QStringLiteral("database"),
+                      QStringLiteral("SQLite file of the large database (kept)"),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("skip-large"), QStringLiteral("only the demo database")});
+    parser.process(app);
+
+    const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
+    if (pg && servidorPg().isEmpty())
+        salir(QStringLiteral("TEZ_TEST_PG is not set"));
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const QString edicion = parser.value(QStringLiteral("edition")).toUpper();
+
+    Platform platform;
+    platform.setDialogs(std::make_shared<DialogosBanco>());
+    platform.setEndProgram(
+        [](int code) { salir(QStringLiteral("the program ended (%1)").arg(code)); });
+    platform.setSettingsFolder(QDir(carpeta.path()).filePath(QStringLiteral("ajustes")));
+    platform.setScreenSize(QSize(1024, 768));
+    Platform::setCurrent(&platform);
+
+    std::printf(
+        "Start of Principal to the main menu (login off), %s, edition %s, median of %d runs\n\n",
+        pg ? "PostgreSQL" : "SQLite",
+        qPrintable(edicion),
+        runs);
+    const Resultado demo = medir(platform, carpeta.path(), edicion, pg, false, {}, runs);
+    imprimir("demo database", demo);
+    if (!parser.isSet(QStringLiteral("skip-large"))) {
+        const Resultado grande = medir(platform,
+                                       carpeta.path(),
+                                       edicion,
+                                       pg,
+                                       true,
+                                       pg ? QString() : parser.value(QStringLiteral("database")),
+                                       runs);
+        imprimir("large database", grande);
+    }
+    borrarBasesPg();
+    return 0;
+}
