@@ -50,19 +50,19 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
     : Form(parent)
     , m_escalar(escalar)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmAvisoConexion");
-    spec.width = 15360;
-    spec.height = 11460;
-    spec.backColor = 0x46A462;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
-    spec.closableByKeyboard = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmAvisoConexion");
+    diseno.width = 15360;
+    diseno.height = 11460;
+    diseno.backColor = 0x46A462;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.closableByKeyboard = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned bar = ControlFlag::NoBorder;
     const unsigned text = ControlFlag::Transparent | ControlFlag::WordWrap;
-    build(spec,
+    build(diseno,
           {
               {.name = "Frame3", .kind = ControlKind::Frame, .left = 4935, .top = 1935, .width = 9810,
                .height = 6885, .backColor = 0x97D2A9, .flags = bar},

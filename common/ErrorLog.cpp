@@ -15,16 +15,16 @@ std::unique_ptr<frmError> g_window;
 frmError::frmError(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmError");
-    spec.width = 4185;
-    spec.height = 360;
-    spec.backColor = 0x0000C0;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
-    spec.centred = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmError");
+    diseno.width = 4185;
+    diseno.height = 360;
+    diseno.backColor = 0x0000C0;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.centred = false;
     const FontSpec verdana{QStringLiteral("Verdana"), 9.75, true};
-    build(spec,
+    build(diseno,
           {
               {.name = QStringLiteral("Label1"), .kind = ControlKind::Label, .caption = QStringLiteral("Error:"),
                .left = 135, .top = 45, .width = 660, .height = 270, .font = verdana,

@@ -122,19 +122,19 @@ frmSplash::frmSplash(const QString &tipoPrograma, QWidget *parent)
     : Form(parent)
     , m_tipoPrograma(tipoPrograma)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmSplash");
-    spec.width = 10185;
-    spec.height = 7710;
-    spec.backColor = 0xC3977A;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
-    spec.closableByKeyboard = false; // it takes no input
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmSplash");
+    diseno.width = 10185;
+    diseno.height = 7710;
+    diseno.backColor = 0xC3977A;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.closableByKeyboard = false; // it takes no input
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent;
     const unsigned centrado = ControlFlag::Transparent | ControlFlag::Centred;
-    build(spec,
+    build(diseno,
           {
               {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 10185,
                .height = 7710, .backColor = colorCara(), .flags = ControlFlag::NoBorder},

@@ -352,31 +352,31 @@ int Form::indexOf(const QWidget *w)
     return v.isValid() ? v.toInt() : -1;
 }
 
-void Form::build(const FormSpec &spec, const QVector<ControlSpec> &controls)
+void Form::build(const FormSpec &diseno, const QVector<ControlSpec> &controls)
 {
-    m_spec = spec;
-    setObjectName(spec.name);
-    setWindowTitle(spec.caption);
+    m_spec = diseno;
+    setObjectName(diseno.name);
+    setWindowTitle(diseno.caption);
     Qt::WindowFlags f = Qt::Dialog;
-    if (spec.borderless)
+    if (diseno.borderless)
         f |= Qt::FramelessWindowHint;
-    if (!spec.showInTaskbar)
+    if (!diseno.showInTaskbar)
         f |= Qt::Tool;
     setWindowFlags(f);
     QFont base = font();
-    if (!spec.font.family.isEmpty())
-        base.setFamily(spec.font.family);
-    if (spec.font.size > 0)
-        base.setPointSizeF(spec.font.size);
+    if (!diseno.font.family.isEmpty())
+        base.setFamily(diseno.font.family);
+    if (diseno.font.size > 0)
+        base.setPointSizeF(diseno.font.size);
     setFont(base);
-    if (spec.backColor >= 0) {
+    if (diseno.backColor >= 0) {
         setAutoFillBackground(true);
         QPalette p = palette();
-        p.setColor(QPalette::Window, VbColor::toQColor(spec.backColor));
+        p.setColor(QPalette::Window, VbColor::toQColor(diseno.backColor));
         setPalette(p);
     }
-    setProperty(kTwips, QRect(0, 0, spec.width, spec.height));
-    resize(toPixels(QRect(0, 0, spec.width, spec.height)).size());
+    setProperty(kTwips, QRect(0, 0, diseno.width, diseno.height));
+    resize(toPixels(QRect(0, 0, diseno.width, diseno.height)).size());
     for (const ControlSpec &c : controls)
         createControl(c);
 }

@@ -98,10 +98,10 @@ public:
     ~Form() override;
 
     // Builds the window and its controls. Call once, from the screen's constructor.
-    void build(const FormSpec &spec, const QVector<ControlSpec> &controls);
+    void build(const FormSpec &diseno, const QVector<ControlSpec> &controls);
 
     QString formName() const { return m_spec.name; }
-    const FormSpec &spec() const { return m_spec; }
+    const FormSpec &diseno() const { return m_spec; }
 
     QWidget *control(const QString &name, int index = -1) const;
     template<class T>
@@ -115,7 +115,7 @@ public:
     ControlKind kindOf(const QWidget *w) const;
     // Registers a widget the screen made itself.
     void addControl(QWidget *w, const QString &name, ControlKind kind, int index = -1);
-    QWidget *createControl(const ControlSpec &spec);
+    QWidget *createControl(const ControlSpec &diseno);
 
     // Control arrays: element 0 comes from the layout table; further elements are loaded at
     // run time as hidden copies of element 0 (same container, place, look and caption) and

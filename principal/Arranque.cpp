@@ -65,14 +65,14 @@ void actualizarEntorno(const GlobalesPrincipal &g)
 frmInfo::frmInfo(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmInfo");
-    spec.width = 7515;
-    spec.height = 1395;
-    spec.backColor = 0xFFFFFF;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
-    build(spec,
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmInfo");
+    diseno.width = 7515;
+    diseno.height = 1395;
+    diseno.backColor = 0xFFFFFF;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    build(diseno,
           {
               {.name = "Image1", .kind = ControlKind::Image, .left = 165, .top = 315, .width = 750, .height = 525},
               {.name = "Label1", .kind = ControlKind::Label, .left = 1155, .top = 300, .width = 6120, .height = 960,

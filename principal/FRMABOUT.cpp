@@ -67,19 +67,19 @@ QPixmap dibujoLogo(const QSize &size)
 FRMABOUT::FRMABOUT(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("FRMABOUT");
-    spec.width = 15360;
-    spec.height = 11460;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("FRMABOUT");
+    diseno.width = 15360;
+    diseno.height = 11460;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
     // Placed while it loads: centred, then a little higher.
-    spec.centred = false;
+    diseno.centred = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
     // clang-format off
-    build(spec,
+    build(diseno,
           {
               {.name = "Frame3", .kind = ControlKind::Frame, .left = 1470, .top = 1050, .width = 12420,
                .height = 9360, .flags = ControlFlag::NoBorder},
@@ -149,7 +149,7 @@ void FRMABOUT::Form_Load()
     // The main menu shows the same box again after it was left: every load starts from the
     // design, as a freshly loaded window would.
     trap.run([&] {
-        setTwipsSize(spec().width, spec().height);
+        setTwipsSize(diseno().width, diseno().height);
         for (QWidget *w : controls()) {
             const auto diseno = designOf(w);
             if (!diseno)

@@ -14,17 +14,17 @@
 FrmConfirmarEliminarDatos::FrmConfirmarEliminarDatos(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("FrmConfirmarEliminarDatos");
-    spec.width = 15360;
-    spec.height = 11460;
-    spec.backColor = 0x46A462;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("FrmConfirmarEliminarDatos");
+    diseno.width = 15360;
+    diseno.height = 11460;
+    diseno.backColor = 0x46A462;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned text = ControlFlag::Transparent | ControlFlag::WordWrap;
-    build(spec,
+    build(diseno,
           {
               {.name = "lblTitulo", .kind = ControlKind::Label,
                .caption = "** Proceso de Eliminacion de datos de prueba **", .left = 480, .top = 600,

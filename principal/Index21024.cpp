@@ -143,14 +143,14 @@ private:
 Index21024::Index21024(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("Index21024");
-    spec.width = 15360;
-    spec.height = 11280;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
-    spec.centred = false;
-    spec.closableByKeyboard = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("Index21024");
+    diseno.width = 15360;
+    diseno.height = 11280;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.centred = false;
+    diseno.closableByKeyboard = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned frame = ControlFlag::NoBorder;
@@ -288,7 +288,7 @@ Index21024::Index21024(QWidget *parent)
          .interval = 30000},
     };
     // clang-format on
-    build(spec, c);
+    build(diseno, c);
 
     // The banner shows the part of its text that fits, on one line, blanks included.
     auto *banner = ctl<QLabel>(QStringLiteral("lblBanner"));

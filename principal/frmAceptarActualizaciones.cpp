@@ -15,16 +15,16 @@
 frmAceptarActualizaciones::frmAceptarActualizaciones(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmAceptarActualizaciones");
-    spec.width = 15360;
-    spec.height = 11280;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmAceptarActualizaciones");
+    diseno.width = 15360;
+    diseno.height = 11280;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned text = ControlFlag::Transparent | ControlFlag::WordWrap;
-    build(spec,
+    build(diseno,
           {
               {.name = "lb_titulo", .kind = ControlKind::Label, .caption = "Activacion Actualizaciones Automaticas",
                .left = 480, .top = 360, .width = 14400, .height = 615, .font = {verdana, 20.25, true},

@@ -21,18 +21,18 @@ const QStringList kColumnas = {QStringLiteral("Pedido"),
 frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmCierrePedidoMovil");
-    spec.caption = QStringLiteral("El Cliente Pide La Cuenta");
-    spec.width = 7200;
-    spec.height = 5040;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
-    spec.centred = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmCierrePedidoMovil");
+    diseno.caption = QStringLiteral("El Cliente Pide La Cuenta");
+    diseno.width = 7200;
+    diseno.height = 5040;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.centred = false;
 
     const QString verdana = QStringLiteral("Verdana");
     // clang-format off
-    build(spec,
+    build(diseno,
           {
               {.name = "Frame1", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 7200, .height = 5040,
                .flags = ControlFlag::NoBorder},

@@ -87,14 +87,14 @@ void ponerDibujo(QPushButton *b, const QPixmap &pm)
 frmClave1024::frmClave1024(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmClave1024");
-    spec.width = 15060;
-    spec.height = 8790;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmClave1024");
+    diseno.width = 15060;
+    diseno.height = 8790;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
     // Only Aceptar or the end of the program close it.
-    spec.closableByKeyboard = false;
+    diseno.closableByKeyboard = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
@@ -135,7 +135,7 @@ frmClave1024::frmClave1024(QWidget *parent)
     // clang-format on
     controles += OnScreenKeyboard::fullLayout(
         QStringLiteral("fr_teclas"), QRect(60, 60, 14820, 3300), {verdana, 12, true});
-    build(spec, controles);
+    build(diseno, controles);
 
     // The employee panel, on the white frame.
     auto *panel = new ButtonPanel(control(QStringLiteral("fr_empleados")));

@@ -36,16 +36,16 @@ const char *const kCondiciones[] = {
 frmCondiciones::frmCondiciones(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmCondiciones");
-    spec.caption = QStringLiteral("Condiciones de uso");
-    spec.width = 12405;
-    spec.height = 9360;
-    spec.backColor = 0xFFFFFF;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmCondiciones");
+    diseno.caption = QStringLiteral("Condiciones de uso");
+    diseno.width = 12405;
+    diseno.height = 9360;
+    diseno.backColor = 0xFFFFFF;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
     // The about box places it over its own frame.
-    spec.centred = false;
+    diseno.centred = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
@@ -78,7 +78,7 @@ frmCondiciones::frmCondiciones(QWidget *parent)
         {.name = "Command1", .kind = ControlKind::CommandButton, .left = 3600, .top = 7800, .width = 5205,
          .height = 1200, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
     };
-    build(spec, controles);
+    build(diseno, controles);
     // clang-format on
 
     auto *cerrar = ctl<QPushButton>(QStringLiteral("Command1"));

@@ -98,12 +98,12 @@ QPixmap dibujoCliente(const QSize &size)
 frmConexionODBC::frmConexionODBC(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmConexionODBC");
-    spec.width = 15360;
-    spec.height = 11460;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmConexionODBC");
+    diseno.width = 15360;
+    diseno.height = 11460;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
@@ -119,7 +119,7 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
                            .caption = QString::fromUtf8(caption), .left = 7680, .top = top, .width = 6960,
                            .height = height, .font = paso, .flags = texto, .index = indice};
     };
-    build(spec,
+    build(diseno,
           {
               {.name = "Label1", .kind = ControlKind::Label,
                .caption = "Pasos a seguir para conectar su programa en modo red (Multipuesto) - solo para los pc´s "

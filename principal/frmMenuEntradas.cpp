@@ -87,16 +87,16 @@ void ponerDibujo(QPushButton *b, const QPixmap &pm)
 frmMenuEntradas::frmMenuEntradas(QWidget *parent)
     : Form(parent)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmMenuEntradas");
-    spec.width = 15360;
-    spec.height = 11460;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmMenuEntradas");
+    diseno.width = 15360;
+    diseno.height = 11460;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
 
     const QString verdana = QStringLiteral("Verdana");
     // clang-format off
-    build(spec,
+    build(diseno,
           {
               {.name = "lblTit", .kind = ControlKind::Label, .caption = "Seleccione su opcion", .left = 0, .top = 1200,
                .width = 15360, .height = 720, .font = {verdana, 24, true},

@@ -14,18 +14,18 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     : Form(parent)
     , m_menu(menu)
 {
-    FormSpec spec;
-    spec.name = QStringLiteral("frmopciones1024");
-    spec.caption = QStringLiteral("CONFIGURACIÓN");
-    spec.width = 15360;
-    spec.height = 11460;
-    spec.borderless = true;
-    spec.showInTaskbar = false;
-    spec.closableByKeyboard = false;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmopciones1024");
+    diseno.caption = QStringLiteral("CONFIGURACIÓN");
+    diseno.width = 15360;
+    diseno.height = 11460;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.closableByKeyboard = false;
 
     const QString verdana = QStringLiteral("Verdana");
     // clang-format off
-    build(spec,
+    build(diseno,
           {
               {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 15360,
                .height = 11460, .flags = ControlFlag::NoBorder},

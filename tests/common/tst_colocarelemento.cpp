@@ -239,8 +239,8 @@ void tst_ColocarElemento::entryCounterStopsAtSix()
     createTable(c, QStringLiteral("entradas1"),
                 {{"formulario", "text(50)"}, {"empleado", tipoEmpleado}, {"entradas", "long"},
                  {"ultimafecha", "text(10)"}});
-    FormSpec spec = testFormSpec(QStringLiteral("frmMenu1024"));
-    TestForm menu(spec, {{.name = "tmrMovAyuda", .kind = ControlKind::Timer, .interval = 50},
+    FormSpec diseno = testFormSpec(QStringLiteral("frmMenu1024"));
+    TestForm menu(diseno, {{.name = "tmrMovAyuda", .kind = ControlKind::Timer, .interval = 50},
                          {.name = "tmrMovAyuda2", .kind = ControlKind::Timer, .interval = 50}});
     TestForm otra(testFormSpec(QStringLiteral("frmOtra")), {});
     const auto count = [&c](const char *form, int emp) {

@@ -66,11 +66,11 @@ void terminals(Connection &c, const QList<QPair<QString, QVariant>> &rows)
 
 std::unique_ptr<TestForm> screen()
 {
-    FormSpec spec = testFormSpec(QStringLiteral("frmPrueba"));
-    spec.backColor = 0x123456;
+    FormSpec diseno = testFormSpec(QStringLiteral("frmPrueba"));
+    diseno.backColor = 0x123456;
     const unsigned plain = ControlFlag::NoBorder;
     return std::make_unique<TestForm>(
-        spec,
+        diseno,
         QVector<ControlSpec>{
             {.name = "fr1", .kind = ControlKind::Frame, .left = 100, .top = 100, .width = 9000, .height = 6000,
              .backColor = 0x010101, .flags = plain},

@@ -19,12 +19,12 @@ public:
     explicit Probe(const QString &name, QWidget *parent = nullptr)
         : Form(parent)
     {
-        FormSpec spec;
-        spec.name = name;
-        spec.caption = name;
-        spec.width = 6000;
-        spec.height = 4000;
-        build(spec,
+        FormSpec diseno;
+        diseno.name = name;
+        diseno.caption = name;
+        diseno.width = 6000;
+        diseno.height = 4000;
+        build(diseno,
               {
                   {.name = QStringLiteral("imgMesa"),
                    .kind = ControlKind::CommandButton,
@@ -192,10 +192,10 @@ void tst_Forms::keyboardTypesIntoTheLastBox()
 {
     TestInstallation inst;
     Form f;
-    FormSpec spec;
-    spec.name = QStringLiteral("frmClave1024");
-    spec.width = 15060;
-    spec.height = 8790;
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmClave1024");
+    diseno.width = 15060;
+    diseno.height = 8790;
     QVector<ControlSpec> layout{
         {.name = QStringLiteral("txtUsuario"),
          .kind = ControlKind::TextBox,
@@ -218,7 +218,7 @@ void tst_Forms::keyboardTypesIntoTheLastBox()
          .flags = ControlFlag::NoBorder},
     };
     layout += OnScreenKeyboard::fullLayout(QStringLiteral("fr_teclas"), QRect(60, 60, 14900, 2650));
-    f.build(spec, layout);
+    f.build(diseno, layout);
     OnScreenKeyboard keyboard(&f);
     QSignalSpy enter(&keyboard, &OnScreenKeyboard::enterPressed);
     auto *usuario = f.ctl<QLineEdit>(QStringLiteral("txtUsuario"));
@@ -267,8 +267,8 @@ void tst_Forms::keyboardVariantsOfTheScreens()
 {
     TestInstallation inst;
     Form f;
-    FormSpec spec;
-    spec.name = QStringLiteral("frmControlUsuarios");
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmControlUsuarios");
     QVector<ControlSpec> layout{
         {.name = QStringLiteral("txtOtro"),
          .kind = ControlKind::TextBox,
@@ -284,7 +284,7 @@ void tst_Forms::keyboardVariantsOfTheScreens()
          .height = 500},
     };
     layout += OnScreenKeyboard::numericLayout({}, QRect(300, 2000, 5475, 2655));
-    f.build(spec, layout);
+    f.build(diseno, layout);
     auto *clave = f.ctl<QLineEdit>(QStringLiteral("txtClave1"));
     auto *otro = f.ctl<QLineEdit>(QStringLiteral("txtOtro"));
     clave->setMaxLength(8);

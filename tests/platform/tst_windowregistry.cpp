@@ -112,10 +112,10 @@ void tst_WindowRegistry::whichWindowsOfAProgramCount()
     WindowRegistry registry(folder.path());
 
     Form form;
-    FormSpec spec;
-    spec.name = QStringLiteral("frmPrueba");
-    spec.caption = QStringLiteral("Ventana");
-    form.build(spec, {});
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmPrueba");
+    diseno.caption = QStringLiteral("Ventana");
+    form.build(diseno, {});
     QVERIFY(!registry.exists(QStringLiteral("Ventana"))); // built, not loaded
     form.load();
     QVERIFY(registry.exists(QStringLiteral("Ventana"))); // loaded and hidden

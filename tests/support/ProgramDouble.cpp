@@ -59,10 +59,10 @@ int runIfDouble(int argc, char **argv)
     Form hiddenForm;
     const QString hiddenTitle = qEnvironmentVariable("TEZ_DOUBLE_HIDDEN_FORM");
     if (!hiddenTitle.isEmpty()) {
-        FormSpec spec;
-        spec.name = QStringLiteral("frmOculto");
-        spec.caption = hiddenTitle;
-        hiddenForm.build(spec, {});
+        FormSpec diseno;
+        diseno.name = QStringLiteral("frmOculto");
+        diseno.caption = hiddenTitle;
+        hiddenForm.build(diseno, {});
         hiddenForm.load();
     }
 

@@ -7,12 +7,12 @@
 
 FormSpec testFormSpec(const QString &name, int width, int height)
 {
-    FormSpec spec;
-    spec.name = name;
-    spec.caption = name;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+    FormSpec diseno;
+    diseno.name = name;
+    diseno.caption = name;
+    diseno.width = width;
+    diseno.height = height;
+    return diseno;
 }
 
 void createTable(Connection &c, const QString &name, const QList<QPair<QString, QString>> &columns)

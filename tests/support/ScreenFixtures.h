@@ -11,14 +11,14 @@
 class TestForm : public Form
 {
 public:
-    TestForm(const FormSpec &spec, const QVector<ControlSpec> &controls, QWidget *parent = nullptr)
+    TestForm(const FormSpec &diseno, const QVector<ControlSpec> &controls, QWidget *parent = nullptr)
         : Form(parent)
     {
-        build(spec, controls);
+        build(diseno, controls);
     }
 };
 
-// A form spec with a name and the reference size.
+// A form design with a name and the reference size.
 FormSpec testFormSpec(const QString &name, int width = 15360, int height = 11280);
 
 // Creates a table with Access column types mapped by the connection's dialect.

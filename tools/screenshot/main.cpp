@@ -53,10 +53,10 @@ class frmMuestraColores : public Form
 public:
     explicit frmMuestraColores(int esquema)
     {
-        FormSpec spec;
-        spec.name = QStringLiteral("frmMuestraColores");
-        spec.caption = QStringLiteral("Muestra de colores");
-        spec.borderless = true;
+        FormSpec diseno;
+        diseno.name = QStringLiteral("frmMuestraColores");
+        diseno.caption = QStringLiteral("Muestra de colores");
+        diseno.borderless = true;
         const QString verdana = QStringLiteral("Verdana");
         const unsigned text = ControlFlag::Transparent;
         const unsigned plain = ControlFlag::NoBorder;
@@ -127,7 +127,7 @@ public:
             {.name = "cmdSalir", .kind = ControlKind::CommandButton, .caption = "Salir", .left = 12480, .top = 9960,
              .width = 2400, .height = 840, .font = {verdana, 12, true}},
         };
-        build(spec, c);
+        build(diseno, c);
         if (auto *cbo = ctl<QComboBox>(QStringLiteral("cboSalon")))
             cbo->addItems({QStringLiteral("Terraza"), QStringLiteral("Comedor")});
         m_panel = new ButtonPanel(control(QStringLiteral("fr_clave")));
