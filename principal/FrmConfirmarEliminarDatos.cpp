@@ -122,3 +122,11 @@ void FrmConfirmarEliminarDatos::cmdSalir_Click()
 {
     unload();
 }
+
+void ComprobarEliminarDatos(QWidget *cmdEliminarDatos, Connection &c)
+{
+    cmdEliminarDatos->hide();
+    const Recordset rs = c.query(QStringLiteral("Select eliminardatos from valores_fijos"));
+    if (!rs.isEmpty() && !rs.isNull(QStringLiteral("eliminardatos")) && rs.integer(QStringLiteral("eliminardatos")) == 0)
+        cmdEliminarDatos->show();
+}

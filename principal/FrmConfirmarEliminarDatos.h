@@ -20,3 +20,7 @@ private:
     void cmdSalir_Click();
     bool EliminarDatosPrueba();
 };
+
+// The configuration screen offers the wipe only while the demo data is there: hides its
+// button and shows it again when VALORES_FIJOS says the demo data was not removed.
+void ComprobarEliminarDatos(QWidget *cmdEliminarDatos, Connection &c);

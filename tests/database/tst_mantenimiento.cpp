@@ -70,6 +70,7 @@ private Q_SLOTS:
     void wipeEmptiesTheDemoData();
     void wipeFailingHalfwayChangesNothing();
     void wipeScreen();
+    void wipeOfferedOnlyWithDemoData();
     void archivePaths_data();
     void archivePaths();
     void repairPointsTheSourceBack();
@@ -292,6 +293,25 @@ void tst_Mantenimiento::wipeScreen()
     QVERIFY(!QDir(QDir(inst.programFolder()).filePath(QStringLiteral("fotos"))).isEmpty());
     screen.ctl<QPushButton>(QStringLiteral("cmdSalir"))->click();
     QVERIFY(!screen.isVisible());
+}
+
+void tst_Mantenimiento::wipeOfferedOnlyWithDemoData()
+{
+    TestInstallation inst;
+    Connection c;
+    demoDatabase(inst, TestEngine::SQLite, c);
+    QWidget parent;
+    QPushButton button(&parent);
+    parent.show();
+    ComprobarEliminarDatos(&button, c);
+    QVERIFY(button.isVisible());
+    c.execute(QStringLiteral("update valores_fijos set EliminarDatos = 1"));
+    ComprobarEliminarDatos(&button, c);
+    QVERIFY(!button.isVisible());
+    c.execute(QStringLiteral("delete from valores_fijos"));
+    button.show();
+    ComprobarEliminarDatos(&button, c);
+    QVERIFY(!button.isVisible());
 }
 
 void tst_Mantenimiento::archivePaths_data()
