@@ -7,6 +7,7 @@
 // PostgreSQL takes its server from TEZ_TEST_PG ("host=...;port=...;user=...;password=..."), as
 // the tests do; its databases are dropped at the end.
 
+#include "BancoComun.h"
 #include "BulkInsert.h"
 #include "Connection.h"
 #include "DataSource.h"
@@ -35,18 +36,6 @@ namespace {
 {
     std::fprintf(stderr, "bench_make_database: %s\n", qPrintable(text));
     std::exit(1);
-}
-
-QMap<QString, QString> pgServer()
-{
-    QMap<QString, QString> out;
-    for (const QString &part :
-         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
-    }
-    return out;
 }
 
 // Fresh databases behind the data source "hosteleria": SQLite files in a temporary folder or
@@ -100,7 +89,7 @@ public:
             }
             QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
             m_created << name;
-            const auto s = pgServer();
+            const auto s = ServidorPg();
             entries = {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
                        {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
                        {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
@@ -117,7 +106,7 @@ public:
 private:
     QSqlDatabase admin() const
     {
-        const auto s = pgServer();
+        const auto s = ServidorPg();
         QSqlDatabase db
             = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
         db.setHostName(s.value(QStringLiteral("host")));
@@ -174,10 +163,7 @@ int main(int argc, char **argv)
 {
     // Our own odbc.ini files: unixODBC reads ODBCSYSINI once, so they are set before anything.
     QTemporaryDir folder;
-    qputenv("ODBCINI", QDir(folder.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
-    qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
-    QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
-                QDir(folder.path()).filePath(QStringLiteral("odbcinst.ini")));
+    UsarOdbcPropio(folder.path());
 
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -199,7 +185,7 @@ int main(int argc, char **argv)
     parser.process(app);
 
     const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
-    if (pg && pgServer().isEmpty())
+    if (pg && ServidorPg().isEmpty())
         fail(QStringLiteral("TEZ_TEST_PG is not set"));
     const QString edition = parser.value(QStringLiteral("edition")).toUpper();
     if (!DemoData::isEdition(edition))

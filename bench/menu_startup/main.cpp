@@ -13,6 +13,7 @@
 // databases are dropped at the end.
 
 #include "Arranque.h"
+#include "BancoComun.h"
 #include "Conexion.h"
 #include "Connection.h"
 #include "DataSource.h"
@@ -60,61 +61,9 @@ public:
     bool question(const QString &text, const QString &, QWidget *) override { salir(text); }
 };
 
-struct Sentencia
-{
-    QString sql;
-    QVariantList valores;
-    bool consulta = false;
-};
-
-struct Grabacion
-{
-    QList<Sentencia> sentencias;
-    int aperturas = 0;
-};
-
-// The start's connections, writing down what they send.
-class ConexionGrabadora : public Connection
-{
-public:
-    explicit ConexionGrabadora(std::shared_ptr<Grabacion> g)
-        : m_g(std::move(g))
-    {}
-    bool open(const QString &dataSourceName) override
-    {
-        ++m_g->aperturas;
-        return Connection::open(dataSourceName);
-    }
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        m_g->sentencias.append({sql, params, true});
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        m_g->sentencias.append({sql, params, false});
-        return Connection::execute(sql, params);
-    }
-
-private:
-    std::shared_ptr<Grabacion> m_g;
-};
-
-QMap<QString, QString> servidorPg()
-{
-    QMap<QString, QString> out;
-    for (const QString &part :
-         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
-    }
-    return out;
-}
-
 QSqlDatabase adminPg()
 {
-    const auto s = servidorPg();
+    const auto s = ServidorPg();
     QSqlDatabase db
         = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
     db.setHostName(s.value(QStringLiteral("host")));
@@ -155,7 +104,7 @@ void fuentePg(const QString &fuente)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
     basesPg() << nombre;
-    const auto s = servidorPg();
+    const auto s = ServidorPg();
     escribirFuente(fuente,
                    {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
                     {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
@@ -197,68 +146,21 @@ void llenar(Connection &c, const QString &edicion, bool grande)
 qint64 suelo(const Connection &c, const Grabacion &g)
 {
     const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
-    const DataSourceInfo &info = c.dataSource();
     const QString nombre = QStringLiteral("bench_suelo");
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < qMax(1, g.aperturas); ++i) {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(
-                sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
-            if (sqlite) {
-                db.setDatabaseName(info.database());
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-            } else {
-                db.setHostName(info.entry(QStringLiteral("Servername")));
-                db.setPort(info.entry(QStringLiteral("Port")).toInt());
-                db.setDatabaseName(info.database());
-                db.setUserName(info.entry(QStringLiteral("Username")));
-                db.setPassword(info.password());
-            }
-            if (!db.open())
+            QSqlDatabase db = AbrirDirecta(c, nombre);
+            if (!db.isOpen())
                 salir(db.lastError().text());
-            for (const QString &s : c.dialect().sessionSetup())
-                QSqlQuery(db).exec(s);
-            if (i == g.aperturas - 1 || g.aperturas <= 1) {
-                for (const Sentencia &s : g.sentencias) {
-                    QSqlQuery q(db);
-                    q.setForwardOnly(true);
-                    bool ok;
-                    if (s.valores.isEmpty()) {
-                        ok = q.exec(s.sql);
-                    } else {
-                        ok = q.prepare(s.sql);
-                        for (int k = 0; ok && k < s.valores.size(); ++k) {
-                            QVariant v = s.valores.at(k);
-                            if (v.typeId() == QMetaType::Bool)
-                                v = v.toBool() ? -1 : 0;
-                            else if (v.typeId() == QMetaType::QDate)
-                                v = sqlite ? QVariant(
-                                        v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
-                                           : QVariant(v.toDate().startOfDay());
-                            q.bindValue(k, v);
-                        }
-                        ok = ok && q.exec();
-                    }
-                    if (ok && s.consulta) {
-                        const int n = q.record().count();
-                        while (q.next())
-                            for (int k = 0; k < n; ++k)
-                                q.value(k);
-                    }
-                }
-            }
+            if (i == g.aperturas - 1 || g.aperturas <= 1)
+                EnviarDirecto(db, sqlite, g.sentencias);
             db.close();
         }
         QSqlDatabase::removeDatabase(nombre);
     }
     return t.nsecsElapsed();
-}
-
-double mediana(QList<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
 }
 
 struct Resultado
@@ -371,9 +273,9 @@ Resultado medir(Platform &platform,
         }
         suelos << suelo(Conexion(), *grabacion);
     }
-    r.arranque = mediana(arranques);
-    r.menu = mediana(menus);
-    r.suelo = mediana(suelos);
+    r.arranque = MedianaMs(arranques);
+    r.menu = MedianaMs(menus);
+    r.suelo = MedianaMs(suelos);
     r.sentencias = int(grabacion->sentencias.size());
     r.aperturas = grabacion->aperturas;
     platform.setConnectionFactory({});
@@ -404,10 +306,7 @@ int main(int argc, char **argv)
     // Our own odbc.ini files and runtime folder: unixODBC reads ODBCSYSINI once, so they are
     // set before anything.
     QTemporaryDir carpeta;
-    qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
-    qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
-    QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
-                QDir(carpeta.path()).filePath(QStringLiteral("odbcinst.ini")));
+    UsarOdbcPropio(carpeta.path());
     QDir(carpeta.path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(QDir(carpeta.path()).filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -438,7 +337,7 @@ int main(int argc, char **argv)
     parser.process(app);
 
     const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
-    if (pg && servidorPg().isEmpty())
+    if (pg && ServidorPg().isEmpty())
         salir(QStringLiteral("TEZ_TEST_PG is not set"));
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const QString edicion = parser.value(QStringLiteral("edition")).toUpper();

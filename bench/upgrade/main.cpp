@@ -10,6 +10,7 @@
 // the end.
 
 #include "ActualizarBaseDatos.h"
+#include "BancoComun.h"
 #include "Connection.h"
 #include "DataSource.h"
 #include "DbError.h"
@@ -38,51 +39,10 @@
 
 namespace {
 
-struct Sentencia
-{
-    QString sql;
-    QVariantList valores;
-    bool consulta = false;
-};
-
-// Writes down every statement the upgrade sends.
-class ConexionGrabadora : public Connection
-{
-public:
-    QList<Sentencia> sentencias;
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        sentencias.append({sql, params, true});
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        sentencias.append({sql, params, false});
-        return Connection::execute(sql, params);
-    }
-    int consultas() const
-    {
-        return int(std::count_if(
-            sentencias.begin(), sentencias.end(), [](const Sentencia &s) { return s.consulta; }));
-    }
-};
-
 void salir(const QString &texto)
 {
     std::fprintf(stderr, "bench_upgrade: %s\n", qPrintable(texto));
     std::exit(1);
-}
-
-QMap<QString, QString> servidorPg()
-{
-    QMap<QString, QString> out;
-    for (const QString &part :
-         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
-    }
-    return out;
 }
 
 // Makes and drops the databases of one run: SQLite files in a temporary folder, or databases
@@ -141,7 +101,7 @@ public:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
         m_creadas << nombre;
-        const auto s = servidorPg();
+        const auto s = ServidorPg();
         escribir(fuente,
                  {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
                   {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
@@ -160,7 +120,7 @@ private:
     }
     QSqlDatabase admin() const
     {
-        const auto s = servidorPg();
+        const auto s = ServidorPg();
         QSqlDatabase db
             = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
         db.setHostName(s.value(QStringLiteral("host")));
@@ -194,66 +154,19 @@ void actualizar(Connection &c, const OpcionesActualizacion &o)
         ActualizarTablasAndroid(c, &copia);
 }
 
-double medianaMs(QList<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
-}
-
 // The recorded statements sent straight to the engine through QSqlQuery, rows read as the
 // data layer reads them. Returns the time in nanoseconds.
 qint64 directo(const Connection &c, const QList<Sentencia> &sentencias)
 {
-    const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
     const QString nombre = QStringLiteral("bench_directo");
     qint64 ns = 0;
     {
-        const DataSourceInfo &info = c.dataSource();
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
-        if (sqlite) {
-            db.setDatabaseName(info.database());
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        } else {
-            db.setHostName(info.entry(QStringLiteral("Servername")));
-            db.setPort(info.entry(QStringLiteral("Port")).toInt());
-            db.setDatabaseName(info.database());
-            db.setUserName(info.entry(QStringLiteral("Username")));
-            db.setPassword(info.password());
-        }
-        if (!db.open())
+        QSqlDatabase db = AbrirDirecta(c, nombre);
+        if (!db.isOpen())
             salir(db.lastError().text());
-        for (const QString &s : c.dialect().sessionSetup())
-            QSqlQuery(db).exec(s);
         QElapsedTimer t;
         t.start();
-        for (const Sentencia &s : sentencias) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            bool ok;
-            if (s.valores.isEmpty()) {
-                ok = q.exec(s.sql);
-            } else {
-                ok = q.prepare(s.sql);
-                for (int i = 0; ok && i < s.valores.size(); ++i) {
-                    QVariant v = s.valores.at(i);
-                    if (v.typeId() == QMetaType::Bool)
-                        v = v.toBool() ? -1 : 0;
-                    else if (v.typeId() == QMetaType::QDate)
-                        v = sqlite ? QVariant(
-                                v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
-                                   : QVariant(v.toDate().startOfDay());
-                    q.bindValue(i, v);
-                }
-                ok = ok && q.exec();
-            }
-            if (ok && s.consulta) {
-                const int n = q.record().count();
-                while (q.next())
-                    for (int i = 0; i < n; ++i)
-                        q.value(i);
-            }
-        }
+        EnviarDirecto(db, c.dialect().engine() == Dialect::Engine::SQLite, sentencias);
         ns = t.nsecsElapsed();
         db.close();
     }
@@ -269,10 +182,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Our own odbc.ini files: unixODBC reads ODBCSYSINI once, so they are set before anything.
     QTemporaryDir carpeta;
-    qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
-    qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
-    QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
-                QDir(carpeta.path()).filePath(QStringLiteral("odbcinst.ini")));
+    UsarOdbcPropio(carpeta.path());
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -297,7 +207,7 @@ int main(int argc, char **argv)
     parser.process(app);
 
     const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
-    if (pg && servidorPg().isEmpty())
+    if (pg && ServidorPg().isEmpty())
         salir(QStringLiteral("TEZ_TEST_PG is not set"));
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const OpcionesActualizacion opciones{parser.value(QStringLiteral("edition")),
@@ -336,10 +246,10 @@ int main(int argc, char **argv)
         actualizar(*c, opciones); // brings it up to date (nothing to do when reused)
         std::printf("first upgrade of the large database: %.1f ms\n", t.nsecsElapsed() / 1e6);
 
-        c->sentencias.clear();
+        c->grabacion().sentencias.clear();
         actualizar(*c, opciones);
-        const QList<Sentencia> sentencias = c->sentencias;
-        const int escrituras = int(sentencias.size()) - c->consultas();
+        const QList<Sentencia> sentencias = c->grabacion().sentencias;
+        const int escrituras = int(sentencias.size()) - c->grabacion().consultas();
 
         QList<qint64> upgrade, raw;
         for (int i = 0; i < runs; ++i) {
@@ -352,12 +262,12 @@ int main(int argc, char **argv)
             upgrade << u.nsecsElapsed();
             raw << directo(plain, sentencias);
         }
-        const double mu = medianaMs(upgrade), mr = medianaMs(raw);
+        const double mu = MedianaMs(upgrade), mr = MedianaMs(raw);
         std::printf("\nup-to-date large database\n");
         std::printf("  statements: %lld (%d probes and look-ups, %d writes) + 1 probe on the "
                     "reports database\n",
                     qlonglong(sentencias.size()),
-                    c->consultas(),
+                    c->grabacion().consultas(),
                     escrituras);
         std::printf(
             "  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
@@ -372,14 +282,14 @@ int main(int argc, char **argv)
             bases.nueva(QStringLiteral("hosteleria"));
             auto c = abrir();
             createShippedDatabase(*c);
-            c->sentencias.clear();
+            c->grabacion().sentencias.clear();
             QElapsedTimer u;
             u.start();
             actualizar(*c, opciones);
             upgrade << u.nsecsElapsed();
             if (i == 0) {
-                sentencias = c->sentencias;
-                consultas = c->consultas();
+                sentencias = c->grabacion().sentencias;
+                consultas = c->grabacion().consultas();
             }
             // The same statements on another fresh shipped database.
             bases.nueva(QStringLiteral("hosteleria"));
@@ -387,7 +297,7 @@ int main(int argc, char **argv)
             createShippedDatabase(*d);
             raw << directo(*d, sentencias);
         }
-        const double mu = medianaMs(upgrade), mr = medianaMs(raw);
+        const double mu = MedianaMs(upgrade), mr = MedianaMs(raw);
         std::printf("\nshipped database (the copy before the first change included)\n");
         std::printf(
             "  statements: %lld (%d probes and look-ups, %lld writes, transactions included)\n",

@@ -1,0 +1,107 @@
+#include "BancoComun.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+int Grabacion::consultas() const
+{
+    return int(std::count_if(sentencias.begin(), sentencias.end(), [](const Sentencia &s) { return s.consulta; }));
+}
+
+bool ConexionGrabadora::open(const QString &dataSourceName)
+{
+    ++m_g->aperturas;
+    return Connection::open(dataSourceName);
+}
+
+Recordset ConexionGrabadora::query(const QString &sql, const QVariantList &params)
+{
+    m_g->sentencias.append({sql, params, true});
+    return Connection::query(sql, params);
+}
+
+int ConexionGrabadora::execute(const QString &sql, const QVariantList &params)
+{
+    m_g->sentencias.append({sql, params, false});
+    return Connection::execute(sql, params);
+}
+
+QMap<QString, QString> ServidorPg()
+{
+    QMap<QString, QString> out;
+    for (const QString &part : qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
+    }
+    return out;
+}
+
+void UsarOdbcPropio(const QString &carpeta)
+{
+    qputenv("ODBCINI", QDir(carpeta).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+    qputenv("ODBCSYSINI", carpeta.toLocal8Bit());
+    QFile::copy(QStringLiteral("/etc/odbcinst.ini"), QDir(carpeta).filePath(QStringLiteral("odbcinst.ini")));
+}
+
+double MedianaMs(QList<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
+}
+
+QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre)
+{
+    const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
+    const DataSourceInfo &info = c.dataSource();
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
+    if (sqlite) {
+        db.setDatabaseName(info.database());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db.setHostName(info.entry(QStringLiteral("Servername")));
+        db.setPort(info.entry(QStringLiteral("Port")).toInt());
+        db.setDatabaseName(info.database());
+        db.setUserName(info.entry(QStringLiteral("Username")));
+        db.setPassword(info.password());
+    }
+    if (db.open())
+        for (const QString &s : c.dialect().sessionSetup())
+            QSqlQuery(db).exec(s);
+    return db;
+}
+
+void EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias)
+{
+    for (const Sentencia &s : sentencias) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bool ok;
+        if (s.valores.isEmpty()) {
+            ok = q.exec(s.sql);
+        } else {
+            ok = q.prepare(s.sql);
+            for (int i = 0; ok && i < s.valores.size(); ++i) {
+                QVariant v = s.valores.at(i);
+                if (v.typeId() == QMetaType::Bool)
+                    v = v.toBool() ? -1 : 0;
+                else if (v.typeId() == QMetaType::QDate)
+                    v = sqlite ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                               : QVariant(v.toDate().startOfDay());
+                q.bindValue(i, v);
+            }
+            ok = ok && q.exec();
+        }
+        if (ok && s.consulta) {
+            const int n = q.record().count();
+            while (q.next())
+                for (int i = 0; i < n; ++i)
+                    q.value(i);
+        }
+    }
+}

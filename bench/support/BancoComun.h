@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+// What the benchmarks share: the recorded statements of a run and their replay straight on
+// the engine (the floor the data layer is measured against), the test server's settings,
+// and odbc.ini files of their own.
+
+struct Sentencia
+{
+    QString sql;
+    QVariantList valores;
+    bool consulta = false;
+};
+
+struct Grabacion
+{
+    QList<Sentencia> sentencias;
+    int aperturas = 0;
+    int consultas() const;
+};
+
+// A connection that writes down what it opens and sends.
+class ConexionGrabadora : public Connection
+{
+public:
+    explicit ConexionGrabadora(std::shared_ptr<Grabacion> g = std::make_shared<Grabacion>())
+        : m_g(std::move(g))
+    {}
+    Grabacion &grabacion() { return *m_g; }
+    bool open(const QString &dataSourceName) override;
+    Recordset query(const QString &sql, const QVariantList &params = {}) override;
+    int execute(const QString &sql, const QVariantList &params = {}) override;
+
+private:
+    std::shared_ptr<Grabacion> m_g;
+};
+
+// The PostgreSQL test server of TEZ_TEST_PG ("host=...;port=...;user=...;password=...").
+QMap<QString, QString> ServidorPg();
+
+// odbc.ini files in `carpeta`: unixODBC reads ODBCSYSINI once, so this comes before anything.
+void UsarOdbcPropio(const QString &carpeta);
+
+double MedianaMs(QList<qint64> ns);
+
+// A plain Qt connection named `nombre` on the database `c` works on, with the engine's
+// session set-up run. Check isOpen().
+QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre);
+
+// Sends the statements through QSqlQuery, binding values as the data layer does and reading
+// every row of the queries.
+void EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias);
