@@ -122,8 +122,7 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
     auto *image = ctl<QLabel>(QStringLiteral("Image1"));
     image->setPixmap(Pictures::warning(image->size()));
     auto *button = ctl<QPushButton>(QStringLiteral("Command3"));
-    button->setIcon(QIcon(Pictures::exitButton(button->size() - QSize(8, 8))));
-    button->setIconSize(button->size() - QSize(8, 8));
+    Pictures::setPicture(button, Pictures::exitButton(button->size() - QSize(8, 8)));
     connect(button, &QPushButton::clicked, this, &frmAvisoConexion::Command3_Click);
     connect(timer(QStringLiteral("tmrAlerta2")), &QTimer::timeout, this, &frmAvisoConexion::tmrAlerta2_Timer);
     // The warning line starts red (its design colour); the first tick makes it black.

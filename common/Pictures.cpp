@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,6 +28,12 @@ QPixmap warning(const QSize &size)
     p.setFont(f);
     p.drawText(QRectF(o + QPointF(0, s * 0.25), QSizeF(s, s * 0.75)), Qt::AlignCenter, QStringLiteral("!"));
     return pm;
+}
+
+void setPicture(QAbstractButton *button, const QPixmap &picture)
+{
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
 }
 
 QPixmap exitButton(const QSize &size, const QString &caption)

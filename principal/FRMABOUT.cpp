@@ -131,8 +131,7 @@ FRMABOUT::FRMABOUT(QWidget *parent)
     auto *salir = ctl<QPushButton>(QStringLiteral("bt_salir"));
     // It closes the box only.
     const QSize dibujo(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
-    salir->setIcon(QIcon(Pictures::exitButton(dibujo, QStringLiteral("Salir"))));
-    salir->setIconSize(dibujo);
+    Pictures::setPicture(salir, Pictures::exitButton(dibujo, QStringLiteral("Salir")));
     for (const char *nombre : {"bt_ayuda", "bt_salir"})
         ctl<QPushButton>(QLatin1String(nombre))->setAutoDefault(false);
     connect(ctl<QPushButton>(QStringLiteral("bt_ayuda")),

@@ -64,8 +64,7 @@ FrmConfirmarEliminarDatos::FrmConfirmarEliminarDatos(QWidget *parent)
           });
 
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdSalir"));
-    salir->setIcon(QIcon(Pictures::exitButton(QSize(salir->width() - 8, salir->height() - 8))));
-    salir->setIconSize(salir->size() - QSize(8, 8));
+    Pictures::setPicture(salir, Pictures::exitButton(QSize(salir->width() - 8, salir->height() - 8)));
     connect(ctl<QPushButton>(QStringLiteral("cmdAceptar")), &QPushButton::clicked, this,
             &FrmConfirmarEliminarDatos::cmdAceptar_Click);
     connect(ctl<QPushButton>(QStringLiteral("cmdCancelar")), &QPushButton::clicked, this,

@@ -61,8 +61,7 @@ frmAceptarActualizaciones::frmAceptarActualizaciones(QWidget *parent)
           });
 
     auto *cerrar = ctl<QPushButton>(QStringLiteral("Command1"));
-    cerrar->setIcon(QIcon(Pictures::exitButton(QSize(cerrar->width() - 8, cerrar->height() - 8))));
-    cerrar->setIconSize(cerrar->size() - QSize(8, 8));
+    Pictures::setPicture(cerrar, Pictures::exitButton(QSize(cerrar->width() - 8, cerrar->height() - 8)));
     connect(ctl<QCheckBox>(QStringLiteral("chkActualizaciones")), &QCheckBox::clicked, this,
             &frmAceptarActualizaciones::chkActualizaciones_Click);
     connect(ctl<QPushButton>(QStringLiteral("Command4")), &QPushButton::clicked, this,

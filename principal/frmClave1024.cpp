@@ -76,12 +76,6 @@ QPixmap dibujoDireccion(const QSize &size)
     return pm;
 }
 
-void ponerDibujo(QPushButton *b, const QPixmap &pm)
-{
-    b->setIcon(QIcon(pm));
-    b->setIconSize(pm.size());
-}
-
 } // namespace
 
 frmClave1024::frmClave1024(QWidget *parent)
@@ -157,12 +151,12 @@ frmClave1024::frmClave1024(QWidget *parent)
     connect(panel, &ButtonPanel::BotonPulsado, this, &frmClave1024::PanelEmpleados_BotonPulsado);
 
     auto *administrador = ctl<QPushButton>(QStringLiteral("cmdAdministrador"));
-    ponerDibujo(administrador,
+    Pictures::setPicture(administrador,
                 dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
     auto *aceptar = ctl<QPushButton>(QStringLiteral("cmd_aceptar"));
-    ponerDibujo(aceptar, dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
+    Pictures::setPicture(aceptar, dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdsalir"));
-    ponerDibujo(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
+    Pictures::setPicture(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
 
     // Enter and Escape belong to the screen (Aceptar and Salir), never to a focused button.
     for (QWidget *w : controls())

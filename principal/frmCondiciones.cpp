@@ -83,8 +83,7 @@ frmCondiciones::frmCondiciones(QWidget *parent)
 
     auto *cerrar = ctl<QPushButton>(QStringLiteral("Command1"));
     const QSize dibujo(qMin(cerrar->width() - 8, cerrar->height() * 3), cerrar->height() - 8);
-    cerrar->setIcon(QIcon(Pictures::exitButton(dibujo, QStringLiteral("Salir"))));
-    cerrar->setIconSize(dibujo);
+    Pictures::setPicture(cerrar, Pictures::exitButton(dibujo, QStringLiteral("Salir")));
     cerrar->setAutoDefault(false);
     connect(cerrar, &QPushButton::clicked, this, &frmCondiciones::Command1_Click);
 }

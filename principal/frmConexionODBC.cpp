@@ -180,8 +180,7 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
 
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdSalir"));
     const QSize dibujo(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
-    salir->setIcon(QIcon(Pictures::exitButton(dibujo, QStringLiteral("Salir"))));
-    salir->setIconSize(dibujo);
+    Pictures::setPicture(salir, Pictures::exitButton(dibujo, QStringLiteral("Salir")));
     salir->setAutoDefault(false);
     connect(salir, &QPushButton::clicked, this, &frmConexionODBC::cmdSalir_Click);
 }

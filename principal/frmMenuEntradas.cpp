@@ -76,12 +76,6 @@ QPixmap dibujoRopero(const QSize &size)
     return pm;
 }
 
-void ponerDibujo(QPushButton *b, const QPixmap &pm)
-{
-    b->setIcon(QIcon(pm));
-    b->setIconSize(pm.size());
-}
-
 } // namespace
 
 frmMenuEntradas::frmMenuEntradas(QWidget *parent)
@@ -119,11 +113,11 @@ frmMenuEntradas::frmMenuEntradas(QWidget *parent)
     // clang-format on
 
     auto *entradas = ctl<QPushButton>(QStringLiteral("cmd_Entradas"));
-    ponerDibujo(entradas, dibujoEntrada(entradas->size() - QSize(16, 16)));
+    Pictures::setPicture(entradas, dibujoEntrada(entradas->size() - QSize(16, 16)));
     auto *ropero = ctl<QPushButton>(QStringLiteral("cmd_Ropero"));
-    ponerDibujo(ropero, dibujoRopero(ropero->size() - QSize(16, 16)));
+    Pictures::setPicture(ropero, dibujoRopero(ropero->size() - QSize(16, 16)));
     auto *salir = ctl<QPushButton>(QStringLiteral("cmd_Salir"));
-    ponerDibujo(salir,
+    Pictures::setPicture(salir,
                 Pictures::exitButton(
                     QSize(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8),
                     QStringLiteral("Salir")));

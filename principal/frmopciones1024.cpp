@@ -51,8 +51,7 @@ void frmopciones1024::Form_Load()
     Colorear::Colorear(*this, Globales().IdColor, Conexion());
     ModificarTamaños(*this);
     auto *salir = ctl<QPushButton>(QStringLiteral("cmd_salir"));
-    salir->setIcon(QIcon(Pictures::exitButton(salir->size() - QSize(8, 8))));
-    salir->setIconSize(salir->size() - QSize(8, 8));
+    Pictures::setPicture(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
     Permisos().AplicarRestricciones(Conexion(), *this, Globales().EmpleadoActual);
 }
 
