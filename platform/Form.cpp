@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "GridView.h"
 #include "Platform.h"
 #include "VbColor.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -69,8 +71,10 @@ QRect Form::twipsGeometry(const QWidget *w)
     if (v.isValid())
         return v.toRect();
     const QRect g = w->geometry();
-    return QRect(g.x() * Platform::TwipsPerPixel, g.y() * Platform::TwipsPerPixel,
-                 g.width() * Platform::TwipsPerPixel, g.height() * Platform::TwipsPerPixel);
+    return QRect(g.x() * Platform::TwipsPerPixel,
+                 g.y() * Platform::TwipsPerPixel,
+                 g.width() * Platform::TwipsPerPixel,
+                 g.height() * Platform::TwipsPerPixel);
 }
 
 QRect Form::twipsGeometry() const
@@ -111,14 +115,16 @@ void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, 
         css << QStringLiteral("background: transparent");
     else if (!bg.isEmpty())
         css << QStringLiteral("background-color: %1").arg(bg);
-    if (kind == ControlKind::Frame || kind == ControlKind::PictureBox || kind == ControlKind::Shape) {
+    if (kind == ControlKind::Frame || kind == ControlKind::PictureBox
+        || kind == ControlKind::Shape) {
         if (flags & ControlFlag::NoBorder)
             css << QStringLiteral("border: none");
     }
     const QString cls = QString::fromLatin1(w->metaObject()->className());
-    w->setStyleSheet(css.isEmpty() ? QString()
-                                   : QStringLiteral("%1#%2 { %3 }")
-                                         .arg(cls, w->objectName(), css.join(QStringLiteral("; "))));
+    w->setStyleSheet(css.isEmpty()
+                         ? QString()
+                         : QStringLiteral("%1#%2 { %3 }")
+                               .arg(cls, w->objectName(), css.join(QStringLiteral("; "))));
 }
 
 qint64 Form::foreColour(const QWidget *w)
@@ -194,9 +200,9 @@ QWidget *Form::createControl(const ControlSpec &s)
         break;
     case ControlKind::Label: {
         auto *l = new QLabel(s.caption, parent);
-        l->setAlignment((centred ? Qt::AlignHCenter
-                                 : (s.flags & ControlFlag::RightAligned) ? Qt::AlignRight
-                                                                          : Qt::AlignLeft)
+        l->setAlignment((centred                                 ? Qt::AlignHCenter
+                         : (s.flags & ControlFlag::RightAligned) ? Qt::AlignRight
+                                                                 : Qt::AlignLeft)
                         | Qt::AlignTop);
         l->setWordWrap(true);
         w = l;
@@ -257,6 +263,16 @@ QWidget *Form::createControl(const ControlSpec &s)
         w = f;
         break;
     }
+    case ControlKind::Grid:
+        w = new GridView(s.columns, parent);
+        break;
+    case ControlKind::ProgressBar: {
+        auto *p = new QProgressBar(parent);
+        // The bar alone, as the screens were designed: no percentage beside it.
+        p->setTextVisible(false);
+        w = p;
+        break;
+    }
     case ControlKind::Custom:
         return nullptr;
     }
@@ -305,8 +321,9 @@ QWidget *Form::loadElement(const QString &name, int index)
         w->setFont(first->font());
         w->setToolTip(first->toolTip());
         if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(qobject_cast<QAbstractButton *>(first) ? qobject_cast<QAbstractButton *>(first)->text()
-                                                              : b->text());
+            b->setText(qobject_cast<QAbstractButton *>(first)
+                           ? qobject_cast<QAbstractButton *>(first)->text()
+                           : b->text());
         if (auto *l = qobject_cast<QLabel *>(w))
             if (auto *l0 = qobject_cast<QLabel *>(first))
                 l->setText(l0->text());
@@ -389,7 +406,6 @@ void Form::addControl(QWidget *w, const QString &name, ControlKind kind, int ind
     m_controls.insert(key(name, index), w);
     m_order << w;
 }
-
 
 QWidget *Form::control(const QString &name, int index) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GridColumn.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -27,7 +29,9 @@ enum class ControlKind {
     OptionButton,
     Shape,
     Line,
-    Custom, // a widget the screen creates itself and registers with addControl()
+    Grid,        // a GridView over its columns
+    ProgressBar, // a QProgressBar, range and value set by code
+    Custom,      // a widget the screen creates itself and registers with addControl()
 };
 
 namespace ControlFlag {
@@ -47,8 +51,8 @@ enum : unsigned {
 
 struct FontSpec
 {
-    QString family;   // empty = the form's font
-    double size = 0;  // points; 0 = the form's size
+    QString family;  // empty = the form's font
+    double size = 0; // points; 0 = the form's size
     bool bold = false;
     bool italic = false;
 };
@@ -68,10 +72,11 @@ struct ControlSpec
     qint64 foreColor = -1; // VB colour number, -1 = default
     qint64 backColor = -1;
     unsigned flags = 0;
-    int index = -1;      // element of a control array; -1 = no array
-    QString picture;     // resource or file path
-    int interval = 0;    // timers, in ms
+    int index = -1;   // element of a control array; -1 = no array
+    QString picture;  // resource or file path
+    int interval = 0; // timers, in ms
     QString toolTip;
+    QVector<GridColumn> columns; // grids
 };
 
 struct FormSpec
@@ -124,8 +129,8 @@ public:
     QWidget *loadElement(const QString &name, int index);
     bool unloadElement(const QString &name, int index);
     QList<int> elementIndices(const QString &name) const; // ascending
-    int ubound(const QString &name) const;                 // -1 when the array has no element
-    static int indexOf(const QWidget *w);                  // -1 for a control outside arrays
+    int ubound(const QString &name) const;                // -1 when the array has no element
+    static int indexOf(const QWidget *w);                 // -1 for a control outside arrays
 
     // Runs Form_Load if the form is not loaded.
     void load();
@@ -144,7 +149,8 @@ public:
     static void setTwipsGeometry(QWidget *w, const QRect &twips);
     static QRect twipsGeometry(const QWidget *w);
     static void applyFont(QWidget *w, const FontSpec &f, const QFont &base);
-    static void applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags);
+    static void
+    applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags);
 
     // The colours applyColours() last gave a control (its design colours until then) and
     // the flags it used; -1 = the style's default colour.

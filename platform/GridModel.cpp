@@ -1,0 +1,171 @@
+#include "GridModel.h"
+
+#include "Formats.h"
+#include "Platform.h"
+#include "Recordset.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::out_of_range notInGrid(const QString &what)
+{
+    return std::out_of_range(what.toStdString());
+}
+
+} // namespace
+
+GridModel::GridModel(QVector<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columns(std::move(columns))
+{}
+
+int GridModel::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int GridModel::checkedColumn(const QString &name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw notInGrid(QStringLiteral("the grid has no column '%1'").arg(name));
+    return i;
+}
+
+void GridModel::setRows(const Recordset &rs)
+{
+    const QStringList fields = rs.fields();
+    QVector<int> from;
+    for (const GridColumn &c : std::as_const(m_columns)) {
+        const auto it = std::find_if(fields.cbegin(), fields.cend(), [&](const QString &f) {
+            return f.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == fields.cend())
+            throw notInGrid(QStringLiteral("the rows have no field '%1'").arg(c.name));
+        from << int(it - fields.cbegin());
+    }
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(rs.RecordCount());
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        const QVector<QVariant> &source = rs.row(r);
+        QVector<QVariant> row;
+        row.reserve(from.size());
+        for (int f : std::as_const(from))
+            row << source.value(f);
+        rows << row;
+    }
+    setRows(std::move(rows));
+}
+
+void GridModel::setRows(QVector<QVector<QVariant>> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    for (QVector<QVariant> &row : m_rows)
+        row.resize(m_columns.size());
+    endResetModel();
+}
+
+void GridModel::clear()
+{
+    setRows(QVector<QVector<QVariant>>{});
+}
+
+QVariant GridModel::checkedValue(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        throw notInGrid(QStringLiteral("the grid has no row %1").arg(row));
+    return m_rows.at(row).at(column);
+}
+
+QVariant GridModel::value(int row, const QString &column) const
+{
+    return checkedValue(row, checkedColumn(column));
+}
+
+QString GridModel::text(int row, const QString &column) const
+{
+    const int c = checkedColumn(column);
+    return shown(checkedValue(row, c), c);
+}
+
+QString GridModel::shown(const QVariant &v, int column) const
+{
+    if (v.isNull())
+        return {};
+    const QString &pattern = m_columns.at(column).format;
+    const Formats formats = Platform::current().formats();
+    if (isNumber(v))
+        return pattern.isEmpty() ? formats.text(v.toDouble())
+                                 : formats.number(v.toDouble(), pattern);
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return formats.date(v.toDateTime(), pattern);
+    if (v.metaType().id() == QMetaType::QDate)
+        return formats.date(v.toDate(), pattern);
+    return v.toString();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+        return {};
+    const QVariant &v = m_rows.at(index.row()).at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return shown(v, index.column());
+    case Qt::UserRole:
+        return v;
+    case Qt::TextAlignmentRole:
+        return int(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).caption;
+    if (role == Qt::TextAlignmentRole)
+        return int(m_columns.at(section).alignment | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

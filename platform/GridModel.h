@@ -1,0 +1,48 @@
+#pragma once
+
+#include "GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QVariant>
+#include <QVector>
+
+class Recordset;
+
+// The rows of a grid: raw values per declared column, shown through Formats in the platform's
+// locale at the moment they are drawn. DisplayRole is the shown text, Qt::UserRole the value.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridModel(QVector<GridColumn> columns, QObject *parent = nullptr);
+
+    const QVector<GridColumn> &columns() const { return m_columns; }
+    // -1 when no column has that name.
+    int columnIndex(const QString &name) const;
+
+    // Takes every row of the record set, each column from the field of its name. A column
+    // the record set lacks throws std::out_of_range, before anything changes.
+    void setRows(const Recordset &rs);
+    // Rows given by code, values in the order of the columns (missing ones are Null).
+    void setRows(QVector<QVector<QVariant>> rows);
+    void clear();
+
+    // The raw value; throws std::out_of_range for a row or column name outside the grid.
+    QVariant value(int row, const QString &column) const;
+    // The text the row shows in that column.
+    QString text(int row, const QString &column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    int checkedColumn(const QString &name) const;
+    QVariant checkedValue(int row, int column) const;
+    QString shown(const QVariant &value, int column) const;
+
+    QVector<GridColumn> m_columns;
+    QVector<QVector<QVariant>> m_rows;
+};
