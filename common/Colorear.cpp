@@ -156,6 +156,7 @@ void Colorear(Form &formu, int Color, Connection &base)
             pintar(w, kind, Form::foreColour(w), fondo);
             break;
         }
+        case ControlKind::Grid:
         case ControlKind::Custom:
             if (auto *t = qobject_cast<QTableView *>(w); t && conRejillas)
                 pintarRejilla(t, c[Zoom2]);

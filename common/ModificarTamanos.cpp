@@ -2,6 +2,7 @@
 
 #include "ErrorTrap.h"
 #include "Form.h"
+#include "GridView.h"
 #include "Platform.h"
 
 #include <QCalendarWidget>
@@ -71,6 +72,7 @@ void pasoFuente(const Form &formu, QWidget *w, double f, const ReglasEscalado &r
     case ControlKind::OptionButton:
     case ControlKind::CheckBox:
     case ControlKind::Frame:
+    case ControlKind::Grid:
         encoge = true;
         break;
     case ControlKind::Custom:
@@ -114,7 +116,11 @@ void escalarControl(
         t.moveTo(por(t.left(), pw), por(t.top(), pa));
         Form::setTwipsGeometry(w, t);
         if (reglas.rejillas.contains(nombre)) {
-            if (auto *grid = qobject_cast<QTableView *>(w)) {
+            if (auto *grid = qobject_cast<GridView *>(w)) {
+                // From the twips, so pixel rounding does not build up.
+                for (int i = 0; i < grid->model()->columnCount(); ++i)
+                    grid->setColumnWidthTwips(i, por(grid->columnWidthTwips(i), pw));
+            } else if (auto *grid = qobject_cast<QTableView *>(w)) {
                 QHeaderView *h = grid->horizontalHeader();
                 for (int i = 0; i < h->count(); ++i)
                     h->resizeSection(i, int(std::lround(h->sectionSize(i) * pw)));

@@ -1,5 +1,6 @@
 #include "Conexion.h"
 #include "ErrorLog.h"
+#include "GridView.h"
 #include "ModificarTamanos.h"
 #include "ScreenFixtures.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void controlsOnASmallScreen();
     void largerScreenGrowsControlsButNotFonts();
     void referenceScreenChangesNothing();
+    void gridColumnsAndProgressBar_data();
+    void gridColumnsAndProgressBar();
     void stockGivesEveryFormTheMenuColour();
     void connectionNoticeScalesUnlessTheLauncherShowsIt();
 };
@@ -32,6 +36,7 @@ namespace {
 
 std::unique_ptr<TestForm> screen(const QString &name = QStringLiteral("frmPrueba"))
 {
+    // clang-format off
     auto f = std::make_unique<TestForm>(
         testFormSpec(name, 9000, 6000),
         QVector<ControlSpec>{
@@ -56,6 +61,7 @@ std::unique_ptr<TestForm> screen(const QString &name = QStringLiteral("frmPrueba
             {.name = "cmdAyuda", .kind = ControlKind::CommandButton, .caption = "?", .left = 300, .top = 300,
              .width = 600, .height = 600},
         });
+    // clang-format on
     auto *grid = new QTableWidget(2, 3, f.get());
     grid->horizontalHeader()->setMinimumSectionSize(1);
     for (int i = 0; i < 3; ++i)
@@ -64,6 +70,26 @@ std::unique_ptr<TestForm> screen(const QString &name = QStringLiteral("frmPrueba
     f->addControl(grid, QStringLiteral("grid_ListaPrecios"), ControlKind::Custom);
     Form::setTwipsGeometry(grid, QRect(300, 300, 4500, 900));
     return f;
+}
+
+// Two grids declared in the layout table (one with a hidden key column) and a progress bar.
+std::unique_ptr<TestForm> rejillas()
+{
+    // clang-format off
+    const QVector<GridColumn> columnas = {{.name = "Codigo", .caption = "Cod.", .width = 900, .hidden = true},
+                                          {.name = "Nombre", .caption = "Producto", .width = 3000},
+                                          {.name = "Precio", .caption = "Precio", .width = 1275}};
+    return std::make_unique<TestForm>(
+        testFormSpec(QStringLiteral("frmPrueba"), 9000, 6000),
+        QVector<ControlSpec>{
+            {.name = "grid_ListaPrecios", .kind = ControlKind::Grid, .left = 300, .top = 300, .width = 6000,
+             .height = 2400, .font = {"Verdana", 12}, .columns = columnas},
+            {.name = "Grid", .kind = ControlKind::Grid, .left = 300, .top = 3000, .width = 6000, .height = 1500,
+             .font = {"Verdana", 12}, .columns = columnas},
+            {.name = "pbCarga", .kind = ControlKind::ProgressBar, .left = 300, .top = 4800, .width = 6000,
+             .height = 300, .font = {"Verdana", 12}},
+        });
+    // clang-format on
 }
 
 QRect tw(const Form &f, const char *name)
@@ -78,7 +104,9 @@ double pointSize(const Form &f, const char *name)
 
 QRect scaled(const QRect &r, double pw, double pa, bool resize = true)
 {
-    return QRect(qRound(r.left() * pw), qRound(r.top() * pa), resize ? qRound(r.width() * pw) : r.width(),
+    return QRect(qRound(r.left() * pw),
+                 qRound(r.top() * pa),
+                 resize ? qRound(r.width() * pw) : r.width(),
                  resize ? qRound(r.height() * pa) : r.height());
 }
 
@@ -91,17 +119,18 @@ void tst_ModificarTamanos::ratiosAndFormSize_data()
     QTest::addColumn<QSize>("pantalla"); // pixels
     QTest::addColumn<QSize>("tamano");   // twips
 
-    QTest::newRow("menu takes the screen") << Programa::Principal << "frmMenu1024" << QSize(800, 600)
-                                           << QSize(12000, 9000);
-    QTest::newRow("login keeps its proportions") << Programa::Principal << "frmClave1024" << QSize(800, 600)
-                                                 << QSize(7031, 4787);
+    QTest::newRow("menu takes the screen")
+        << Programa::Principal << "frmMenu1024" << QSize(800, 600) << QSize(12000, 9000);
+    QTest::newRow("login keeps its proportions")
+        << Programa::Principal << "frmClave1024" << QSize(800, 600) << QSize(7031, 4787);
     QTest::newRow("large screen") << Programa::Principal << "frmClave1024" << QSize(1920, 1080)
                                   << QSize(16875, 8617);
-    QTest::newRow("Stock has no proportional forms") << Programa::Stock << "frmClave1024" << QSize(800, 600)
-                                                     << QSize(12000, 9000);
-    QTest::newRow("Stock keeps frmAviso") << Programa::Stock << "frmAviso" << QSize(800, 600) << QSize(9000, 6000);
-    QTest::newRow("Principal sizes frmAviso") << Programa::Principal << "frmAviso" << QSize(1920, 1080)
-                                              << QSize(28800, 16200);
+    QTest::newRow("Stock has no proportional forms")
+        << Programa::Stock << "frmClave1024" << QSize(800, 600) << QSize(12000, 9000);
+    QTest::newRow("Stock keeps frmAviso")
+        << Programa::Stock << "frmAviso" << QSize(800, 600) << QSize(9000, 6000);
+    QTest::newRow("Principal sizes frmAviso")
+        << Programa::Principal << "frmAviso" << QSize(1920, 1080) << QSize(28800, 16200);
 }
 
 void tst_ModificarTamanos::ratiosAndFormSize()
@@ -143,7 +172,8 @@ void tst_ModificarTamanos::controlsOnASmallScreen()
     QCOMPARE(ProporcionAncho, pw);
     QVERIFY(qAbs(ProporcionAlto - 0.7978723) < 1e-7);
     QVERIFY(qAbs(fr - 0.7895612) < 1e-7);
-    for (const char *n : {"fr1", "lblNombre", "txtNombre", "cmdAceptar", "lstEmpleados", "grid_ListaPrecios"})
+    for (const char *n :
+         {"fr1", "lblNombre", "txtNombre", "cmdAceptar", "lstEmpleados", "grid_ListaPrecios"})
         QCOMPARE(tw(*f, n), scaled(before[QLatin1String(n)], pw, pa));
     // Moved, not resized.
     QCOMPARE(tw(*f, "cboSalon"), scaled(before["cboSalon"], pw, pa, false));
@@ -195,6 +225,59 @@ void tst_ModificarTamanos::referenceScreenChangesNothing()
     QVERIFY(!QFile::exists(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log"))));
 }
 
+void tst_ModificarTamanos::gridColumnsAndProgressBar_data()
+{
+    QTest::addColumn<Programa>("programa");
+    QTest::addColumn<QSize>("pantalla");
+    QTest::addColumn<bool>("columnasDeGrid"); // whether the grid named "Grid" scales its columns
+
+    QTest::newRow("Principal 800x600") << Programa::Principal << QSize(800, 600) << false;
+    QTest::newRow("Principal 1920x1080") << Programa::Principal << QSize(1920, 1080) << false;
+    QTest::newRow("Stock 800x600") << Programa::Stock << QSize(800, 600) << true;
+    QTest::newRow("Stock 1920x1080") << Programa::Stock << QSize(1920, 1080) << true;
+}
+
+void tst_ModificarTamanos::gridColumnsAndProgressBar()
+{
+    QFETCH(Programa, programa);
+    QFETCH(QSize, pantalla);
+    QFETCH(bool, columnasDeGrid);
+    TestInstallation inst;
+    inst.platform().setScreenSize(pantalla);
+    Entorno().programa = programa;
+    auto f = rejillas();
+    const QRect lista = tw(*f, "grid_ListaPrecios");
+    const QRect barra = tw(*f, "pbCarga");
+
+    ModificarTamaños(*f);
+
+    const double pw = ProporcionAncho, pa = ProporcionAlto, fr = (pw + pa) / 2;
+    // Placed and sized like any control.
+    QCOMPARE(tw(*f, "grid_ListaPrecios"), scaled(lista, pw, pa));
+    QCOMPARE(tw(*f, "pbCarga"), scaled(barra, pw, pa));
+    QCOMPARE(f->control(QStringLiteral("pbCarga"))->geometry(),
+             Form::toPixels(scaled(barra, pw, pa)));
+    // Grids take the font step; progress bars do not.
+    QCOMPARE(pointSize(*f, "grid_ListaPrecios"), fr < 1 ? 12 * fr : 12.0);
+    QCOMPARE(pointSize(*f, "Grid"), fr < 1 ? 12 * fr : 12.0);
+    QCOMPARE(pointSize(*f, "pbCarga"), 12.0);
+
+    const QList<int> diseno = {900, 3000, 1275};
+    for (const char *nombre : {"grid_ListaPrecios", "Grid"}) {
+        auto *g = f->ctl<GridView>(QLatin1String(nombre));
+        const double r
+            = (QLatin1String(nombre) == QLatin1String("Grid") && !columnasDeGrid) ? 1.0 : pw;
+        for (int c = 0; c < diseno.size(); ++c) {
+            const int twips = qRound(diseno.at(c) * r);
+            QCOMPARE(g->columnWidthTwips(c), twips);
+            if (!g->isColumnHidden(c))
+                QCOMPARE(g->horizontalHeader()->sectionSize(c), qRound(twips / 15.0));
+        }
+        // Scaling does not bring the hidden key into view.
+        QVERIFY(g->isColumnHidden(0));
+    }
+}
+
 void tst_ModificarTamanos::stockGivesEveryFormTheMenuColour()
 {
     TestInstallation inst;
@@ -218,7 +301,8 @@ void tst_ModificarTamanos::connectionNoticeScalesUnlessTheLauncherShowsIt()
     frmAvisoConexion lanzador(false);
     lanzador.load();
     QCOMPARE(lanzador.twipsGeometry().size(), QSize(15360, 11460));
-    QCOMPARE(Form::twipsGeometry(lanzador.control(QStringLiteral("Frame3"))), QRect(4935, 1935, 9810, 6885));
+    QCOMPARE(Form::twipsGeometry(lanzador.control(QStringLiteral("Frame3"))),
+             QRect(4935, 1935, 9810, 6885));
 }
 
 QTEST_MAIN(tst_ModificarTamanos)
