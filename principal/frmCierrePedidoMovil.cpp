@@ -3,20 +3,11 @@
 #include "Colorear.h"
 #include "Conexion.h"
 #include "Globales.h"
+#include "GridView.h"
 #include "Platform.h"
 
-#include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
-
-namespace {
-const QStringList kColumnas = {QStringLiteral("Pedido"),
-                               QStringLiteral("Salon"),
-                               QStringLiteral("Mesa"),
-                               QStringLiteral("Hora"),
-                               QStringLiteral("Fecha")};
-}
 
 frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
     : Form(parent)
@@ -42,22 +33,18 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
               {.name = "cmdCerrar", .kind = ControlKind::CommandButton, .container = "Frame1", .caption = "Cerrar",
                .left = 120, .top = 4260, .width = 6960, .height = 645, .font = {verdana, 12, true},
                .flags = ControlFlag::Graphical},
+              {.name = "Grid", .kind = ControlKind::Grid, .container = "Frame1", .left = 120, .top = 660,
+               .width = 6960, .height = 3480, .font = {verdana, 11},
+               .columns = {{.name = "Num_Pedido", .caption = "Pedido", .width = 1620},
+                           {.name = "Salon", .caption = "Salon", .width = 1620},
+                           {.name = "Mesa", .caption = "Mesa", .width = 1020},
+                           {.name = "Hora", .caption = "Hora", .width = 1020},
+                           {.name = "Fecha", .caption = "Fecha", .width = 1320, .format = "dd/mm/yyyy"}}},
               {.name = "tmrSubir", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 15},
           });
     // clang-format on
 
-    auto *grid = new QTableWidget(0, int(kColumnas.size()), control(QStringLiteral("Frame1")));
-    addControl(grid, QStringLiteral("Grid"), ControlKind::Custom);
-    Form::setTwipsGeometry(grid, QRect(120, 660, 6960, 3480));
-    grid->setHorizontalHeaderLabels(kColumnas);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid->setFont(QFont(verdana, 11));
-
-    connect(grid, &QTableWidget::cellClicked, this, [this](int fila, int) { Grid_Click(fila); });
+    connect(Grid(), &GridView::rowClicked, this, &frmCierrePedidoMovil::Grid_Click);
     connect(ctl<QPushButton>(QStringLiteral("cmdCerrar")),
             &QPushButton::clicked,
             this,
@@ -68,9 +55,9 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
             &frmCierrePedidoMovil::tmrSubir_Timer);
 }
 
-QTableWidget *frmCierrePedidoMovil::Grid() const
+GridView *frmCierrePedidoMovil::Grid() const
 {
-    return qobject_cast<QTableWidget *>(control(QStringLiteral("Grid")));
+    return ctl<GridView>(QStringLiteral("Grid"));
 }
 
 bool frmCierrePedidoMovil::HayPeticiones()
@@ -93,33 +80,21 @@ void frmCierrePedidoMovil::Form_Load()
 
 void frmCierrePedidoMovil::CargarPeticiones()
 {
-    const Recordset rs
-        = Conexion().query(QStringLiteral("select Num_Pedido, Salon, Mesa, Hora, Fecha from "
-                                          "cierre_pedidos_android order by Fecha, Hora"));
-    QTableWidget *grid = Grid();
-    grid->setRowCount(rs.RecordCount());
-    for (int fila = 0; fila < rs.RecordCount(); ++fila) {
-        const QVector<QVariant> &valores = rs.row(fila);
-        for (int col = 0; col < int(kColumnas.size()); ++col) {
-            const QVariant v = valores.value(col);
-            QString texto = v.isNull() ? QString() : v.toString();
-            if (col == 4 && v.canConvert<QDateTime>() && v.toDateTime().isValid())
-                texto = v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
-            grid->setItem(fila, col, new QTableWidgetItem(texto));
-        }
-    }
+    Grid()->setRows(
+        Conexion().query(QStringLiteral("select Num_Pedido, Salon, Mesa, Hora, Fecha from "
+                                        "cierre_pedidos_android order by Fecha, Hora")));
 }
 
 void frmCierrePedidoMovil::Grid_Click(int fila)
 {
-    const QTableWidgetItem *pedido = Grid()->item(fila, 0);
-    if (!pedido)
+    if (fila < 0 || fila >= Grid()->rowCount())
         return;
+    const QVariant pedido = Grid()->value(fila, QStringLiteral("Num_Pedido"));
     if (!Platform::current().dialogs().question(
             QStringLiteral("¿Desea quitar de esta lista el pedido seleccionado?"), {}, this))
         return;
     Conexion().execute(QStringLiteral("delete from cierre_pedidos_android where Num_Pedido = ?"),
-                       {pedido->text()});
+                       {pedido});
     CargarPeticiones();
 }
 

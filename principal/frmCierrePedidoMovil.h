@@ -2,7 +2,7 @@
 
 #include "Form.h"
 
-class QTableWidget;
+class GridView;
 
 // "El Cliente Pide La Cuenta": the close-sale requests sent from mobile devices. It slides up
 // at the bottom right of the screen; touching a request offers to take it off the list.
@@ -19,7 +19,7 @@ protected:
     void Form_Load() override;
 
 private:
-    QTableWidget *Grid() const;
+    GridView *Grid() const;
     void CargarPeticiones();
     void Grid_Click(int fila);
     void tmrSubir_Timer();

@@ -2,6 +2,7 @@
 
 #include "Avisos.h"
 #include "DataSource.h"
+#include "GridView.h"
 #include "frmAceptarActualizaciones.h"
 #include "frmCierrePedidoMovil.h"
 
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -342,16 +342,17 @@ void tst_MenuPeriferia::closeSaleRequests()
     QPoint esquina;
     const auto vigilante = alAbrirse<frmCierrePedidoMovil>([&](frmCierrePedidoMovil &f) {
         consulta->stop();
-        auto *grid = f.ctl<QTableWidget>(QStringLiteral("Grid"));
+        auto *grid = f.ctl<GridView>(QStringLiteral("Grid"));
         filas << grid->rowCount();
-        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("P-2"));
-        QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("7"));
-        QCOMPARE(grid->item(1, 4)->text(), QStringLiteral("03/04/2026"));
+        QCOMPARE(grid->text(1, QStringLiteral("Num_Pedido")), QStringLiteral("P-2"));
+        QCOMPARE(grid->text(1, QStringLiteral("Mesa")), QStringLiteral("7"));
+        QCOMPARE(grid->text(1, QStringLiteral("Fecha")), QStringLiteral("03/04/2026"));
         // It slides up to the bottom right corner of the screen.
         QTRY_COMPARE(f.geometry().bottomRight(), QPoint(1023, 767));
         esquina = f.geometry().bottomRight();
         for (int vez = 0; vez < 2; ++vez) {
-            emit grid->cellClicked(0, 0);
+            const QRect primera = grid->visualRect(grid->model()->index(0, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, primera.center());
             filas << grid->rowCount();
         }
         f.ctl<QPushButton>(QStringLiteral("cmdCerrar"))->click();
