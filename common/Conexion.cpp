@@ -62,6 +62,7 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
     const QString verdana = QStringLiteral("Verdana");
     const unsigned bar = ControlFlag::NoBorder;
     const unsigned text = ControlFlag::Transparent | ControlFlag::WordWrap;
+    // clang-format off
     build(diseno,
           {
               {.name = "Frame3", .kind = ControlKind::Frame, .left = 4935, .top = 1935, .width = 9810,
@@ -77,7 +78,7 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
                .caption = "CASO  1 = Esto le puede estar  pasando porque su base de datos no esta en lugar "
                           "correcto o ha cambiado de nombre, tambien puede ser que este corrupta por algun "
                           "corte repentino de luz o apagado el equipo de forma indebida.",
-               .left = 1005, .top = 1455, .width = 7800, .height = 1455, .font = {verdana, 12, true},
+               .left = 1005, .top = 1455, .width = 7800, .height = 1560, .font = {verdana, 12, true},
                .flags = text},
               {.name = "Label4", .kind = ControlKind::Label, .container = "Frame3",
                .caption = "CASO 2 = Si esta trabajando en modo red es posible que la conexion con el otro "
@@ -111,20 +112,24 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
                .height = 7560, .backColor = 0xC0, .flags = bar},
               {.name = "fr_SeparacionH1", .kind = ControlKind::Frame, .left = 4230, .top = 1290,
                .width = 11085, .height = 180, .backColor = 0xC0, .flags = bar},
-              {.name = "fr_SeparacionH2", .kind = ControlKind::Frame, .left = -285, .top = 8850, .width = 4680,
+              {.name = "fr_SeparacionH2", .kind = ControlKind::Frame, .left = 0, .top = 8850, .width = 4395,
                .height = 180, .backColor = 0xC0, .flags = bar},
               {.name = "Label3", .kind = ControlKind::Label, .caption = "** Peligro de conexion **",
                .left = 2640, .top = 9615, .width = 10620, .height = 945, .font = {verdana, 36, true},
                .flags = text | ControlFlag::Centred},
               {.name = "tmrAlerta2", .kind = ControlKind::Timer, .interval = 300},
           });
+    // clang-format on
 
     auto *image = ctl<QLabel>(QStringLiteral("Image1"));
     image->setPixmap(Pictures::warning(image->size()));
     auto *button = ctl<QPushButton>(QStringLiteral("Command3"));
     Pictures::setPicture(button, Pictures::exitButton(button->size() - QSize(8, 8)));
     connect(button, &QPushButton::clicked, this, &frmAvisoConexion::Command3_Click);
-    connect(timer(QStringLiteral("tmrAlerta2")), &QTimer::timeout, this, &frmAvisoConexion::tmrAlerta2_Timer);
+    connect(timer(QStringLiteral("tmrAlerta2")),
+            &QTimer::timeout,
+            this,
+            &frmAvisoConexion::tmrAlerta2_Timer);
     // The warning line starts red (its design colour); the first tick makes it black.
     auto *warningLine = ctl<QLabel>(QStringLiteral("Label3"));
     warningLine->setProperty("foreColor", 255);

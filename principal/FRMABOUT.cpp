@@ -171,14 +171,16 @@ void FRMABOUT::Form_Load()
             ->setText(QStringLiteral("Ultima Actualización: ") + g.FechaActualizacion);
     });
     trap.run([&] { Colorear::Colorear(*this, g.IdColor, Conexion()); });
-    trap.run([&] {
-        centreOnScreen();
-        move(x(), y() - 200 / Platform::TwipsPerPixel);
-    });
     // After the version went in, so the version line is looked up with it.
     if (g.Idioma != QLatin1String("CASTELLANO"))
         trap.run([&] { TraducirFormulario(*this); });
     trap.run([&] { ModificarTamaños(*this); });
+    // Placed at its scaled size, or it would sit off the screen: centred, then a little higher
+    // as far as the top of the screen allows.
+    trap.run([&] {
+        centreOnScreen();
+        move(x(), qMax(0, y() - 200 / Platform::TwipsPerPixel));
+    });
     trap.logIfPending(QStringLiteral("FRMABOUT_Load"));
 }
 

@@ -112,8 +112,8 @@ frmClave1024::frmClave1024(QWidget *parent)
         {.name = "txtClave", .kind = ControlKind::TextBox, .container = "fr_clave", .left = 3720, .top = 3495,
          .width = 5400, .height = 540, .font = {verdana, 15.75, true}, .flags = ControlFlag::Password},
         {.name = "cmdAdministrador", .kind = ControlKind::CommandButton, .container = "fr_clave",
-         .caption = "Entrar en modo Direccion", .left = 9480, .top = 2895, .width = 4380, .height = 1140,
-         .font = {verdana, 11.25, true}, .flags = ControlFlag::Graphical},
+         .caption = "Entrar en modo Direccion", .left = 9480, .top = 2970, .width = 4380, .height = 1005,
+         .font = {verdana, 9.75, true}, .flags = ControlFlag::Graphical},
         {.name = "cmd_aceptar", .kind = ControlKind::CommandButton, .container = "fr_clave", .caption = "Aceptar",
          .left = 3720, .top = 4215, .width = 3300, .height = 900, .font = {verdana, 15.75, true},
          .flags = ControlFlag::Graphical},
@@ -151,10 +151,12 @@ frmClave1024::frmClave1024(QWidget *parent)
     connect(panel, &ButtonPanel::BotonPulsado, this, &frmClave1024::PanelEmpleados_BotonPulsado);
 
     auto *administrador = ctl<QPushButton>(QStringLiteral("cmdAdministrador"));
-    Pictures::setPicture(administrador,
-                dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
+    Pictures::setPicture(
+        administrador,
+        dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
     auto *aceptar = ctl<QPushButton>(QStringLiteral("cmd_aceptar"));
-    Pictures::setPicture(aceptar, dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
+    Pictures::setPicture(aceptar,
+                         dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdsalir"));
     Pictures::setPicture(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
 

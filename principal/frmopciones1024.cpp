@@ -28,7 +28,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     build(diseno,
           {
               {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 15360,
-               .height = 11460, .flags = ControlFlag::NoBorder},
+               .height = 11280, .flags = ControlFlag::NoBorder},
               {.name = "lb_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "CONFIGURACIÓN",
                .left = 240, .top = 120, .width = 14880, .height = 615, .font = {verdana, 24, true},
                .flags = ControlFlag::Transparent | ControlFlag::Centred},

@@ -111,10 +111,9 @@ void tst_About::versionAndUpdateLines()
                  .arg(v.revision));
     QCOMPARE(texto(f, "Label4"), QStringLiteral("Fecha de creación: Septiembre de 1998"));
     QCOMPARE(texto(f, "Label12"), linea);
-    // Borderless, out of the task bar, the screen's size and placed 200 twips above the centre.
+    // Borderless, out of the task bar, the screen's size and on it: no room to go higher.
     QVERIFY(f.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(f.size(), QSize(1024, 768));
-    QCOMPARE(f.y(), (768 - 764) / 2 - 13);
+    QCOMPARE(f.geometry(), QRect(0, 0, 1024, 768));
 }
 
 void tst_About::versionLineTranslatedWithItsNumber()

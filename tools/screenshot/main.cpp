@@ -1,336 +1,15 @@
 // Renders one screen of the suite to a PNG at a chosen screen size, headless:
 //   screenshot --screen frmAvisoConexion --size 1024x768 --out aviso.png
 //   screenshot --list
-#include "ActualizarBaseDatos.h"
-#include "ButtonPanel.h"
-#include "CargarPanelBotones.h"
-#include "ColocarElemento.h"
-#include "Colorear.h"
-#include "Conexion.h"
-#include "Connection.h"
-#include "DataSource.h"
-#include "DemoData.h"
-#include "ErrorLog.h"
-#include "FRMABOUT.h"
-#include "Globales.h"
-#include "Index21024.h"
-#include "Login.h"
-#include "ModificarTamanos.h"
-#include "RegistroTerminal.h"
+#include "PantallasRegistradas.h"
 #include "Platform.h"
-#include "ShippedDatabase.h"
-#include "frmClave1024.h"
-#include "frmCondiciones.h"
-#include "frmConexionODBC.h"
-#include "frmMenuEntradas.h"
-#include "frmSplash.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDate>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <functional>
-#include <map>
-#include <memory>
-
-namespace {
-
-struct Screen
-{
-    // Creates the screen and leaves it shown where the program would show it.
-    std::function<QWidget *()> make;
-};
-
-// A screen with every kind of control the colour schemes, scaling, tiles and the button panel
-// deal with, for reviewing a scheme at a screen size.
-class frmMuestraColores : public Form
-{
-public:
-    explicit frmMuestraColores(int esquema)
-    {
-        FormSpec diseno;
-        diseno.name = QStringLiteral("frmMuestraColores");
-        diseno.caption = QStringLiteral("Muestra de colores");
-        diseno.borderless = true;
-        const QString verdana = QStringLiteral("Verdana");
-        const unsigned text = ControlFlag::Transparent;
-        const unsigned plain = ControlFlag::NoBorder;
-        QVector<ControlSpec> c = {
-            {.name = "lb_titulo", .kind = ControlKind::Label, .caption = QStringLiteral("Esquema de colores %1").arg(esquema),
-             .left = 240, .top = 180, .width = 9000, .height = 600, .font = {verdana, 20, true}, .flags = text},
-            {.name = "fr_SeparacionH1", .kind = ControlKind::Frame, .left = 0, .top = 900, .width = 15360,
-             .height = 120, .flags = plain},
-            {.name = "frDatos", .kind = ControlKind::Frame, .left = 240, .top = 1200, .width = 7200, .height = 5640,
-             .flags = plain},
-            {.name = "lblNombre", .kind = ControlKind::Label, .container = "frDatos", .caption = "Nombre",
-             .left = 240, .top = 240, .width = 1800, .height = 360, .font = {verdana, 12, true}, .flags = text},
-            {.name = "txtNombre", .kind = ControlKind::TextBox, .container = "frDatos", .caption = "Ana Ruiz",
-             .left = 2160, .top = 180, .width = 4800, .height = 480, .font = {verdana, 12}},
-            {.name = "lblSalon", .kind = ControlKind::Label, .container = "frDatos", .caption = "Salon",
-             .left = 240, .top = 840, .width = 1800, .height = 360, .font = {verdana, 12, true}, .flags = text},
-            {.name = "cboSalon", .kind = ControlKind::ComboBox, .container = "frDatos", .left = 2160, .top = 780,
-             .width = 4800, .height = 480, .font = {verdana, 12}},
-            {.name = "frOpciones", .kind = ControlKind::Frame, .container = "frDatos", .left = 240, .top = 1500,
-             .width = 6720, .height = 3900, .flags = plain},
-            {.name = "chkTicket", .kind = ControlKind::CheckBox, .container = "frOpciones",
-             .caption = "Imprimir ticket", .left = 240, .top = 180, .width = 3000, .height = 420,
-             .font = {verdana, 11}},
-            {.name = "optSala", .kind = ControlKind::OptionButton, .container = "frOpciones", .caption = "Sala",
-             .left = 3480, .top = 180, .width = 1500, .height = 420, .font = {verdana, 11}},
-            {.name = "optBarra", .kind = ControlKind::OptionButton, .container = "frOpciones", .caption = "Barra",
-             .left = 5040, .top = 180, .width = 1500, .height = 420, .font = {verdana, 11}},
-            {.name = "frNieto", .kind = ControlKind::Frame, .container = "frOpciones", .left = 240, .top = 840,
-             .width = 6240, .height = 2820, .flags = plain},
-            {.name = "lblNieto", .kind = ControlKind::Label, .container = "frNieto",
-             .caption = "Marco a dos niveles de la pantalla", .left = 240, .top = 120, .width = 5760,
-             .height = 360, .font = {verdana, 10}, .flags = text},
-            {.name = "frBisNieto", .kind = ControlKind::Frame, .container = "frNieto", .left = 240, .top = 600,
-             .width = 5760, .height = 1980, .flags = plain},
-            {.name = "lblBisNieto", .kind = ControlKind::Label, .container = "frBisNieto",
-             .caption = "Tres niveles", .left = 240, .top = 120, .width = 5280, .height = 360,
-             .font = {verdana, 10}, .flags = text},
-            {.name = "frHondo", .kind = ControlKind::Frame, .container = "frBisNieto", .left = 240, .top = 600,
-             .width = 5280, .height = 1140, .backColor = 0xE0E0E0, .flags = plain},
-            {.name = "lblHondo", .kind = ControlKind::Label, .container = "frHondo",
-             .caption = "Cuatro niveles: color de diseno", .left = 120, .top = 120, .width = 5000, .height = 360,
-             .font = {verdana, 10}, .flags = text},
-            {.name = "fr_SeparacionV", .kind = ControlKind::Frame, .left = 7680, .top = 1200, .width = 120,
-             .height = 5640, .flags = plain},
-        };
-        for (int i = 1; i <= 4; ++i) {
-            const QString zoom = QStringLiteral("fr_Zoom%1").arg(i);
-            c.append({.name = zoom, .kind = ControlKind::Frame, .left = 8040 + (i - 1) % 2 * 3600,
-                      .top = 1200 + (i - 1) / 2 * 1560, .width = 3360, .height = 1320, .flags = plain});
-            c.append({.name = QStringLiteral("lblZoom%1").arg(i), .kind = ControlKind::Label, .container = zoom,
-                      .caption = QStringLiteral("Zoom %1").arg(i), .left = 240, .top = 480, .width = 2880,
-                      .height = 360, .font = {verdana, 12, true}, .flags = text | ControlFlag::Centred});
-        }
-        c += {
-            {.name = "frMesas", .kind = ControlKind::Frame, .left = 8040, .top = 4440, .width = 6960, .height = 2400,
-             .flags = plain},
-            {.name = "picMesa", .kind = ControlKind::PictureBox, .container = "frMesas", .left = 240, .top = 180,
-             .width = 1200, .height = 720, .backColor = 0xC0FFC0, .index = 0},
-            {.name = "lblMesaImagen", .kind = ControlKind::Label, .container = "frMesas", .caption = "Mesa 1",
-             .left = 240, .top = 920, .width = 1200, .height = 280, .font = {verdana, 9, true},
-             .flags = ControlFlag::Centred, .index = 0},
-            {.name = "fr_SeparacionH2", .kind = ControlKind::Frame, .left = 0, .top = 7080, .width = 15360,
-             .height = 120, .flags = plain},
-            {.name = "fr_clave", .kind = ControlKind::Frame, .left = 240, .top = 7440, .width = 14880, .height = 2160,
-             .flags = plain},
-            {.name = "cmdAceptar", .kind = ControlKind::CommandButton, .caption = "Aceptar", .left = 9600,
-             .top = 9960, .width = 2400, .height = 840, .font = {verdana, 12, true}},
-            {.name = "cmdSalir", .kind = ControlKind::CommandButton, .caption = "Salir", .left = 12480, .top = 9960,
-             .width = 2400, .height = 840, .font = {verdana, 12, true}},
-        };
-        build(diseno, c);
-        if (auto *cbo = ctl<QComboBox>(QStringLiteral("cboSalon")))
-            cbo->addItems({QStringLiteral("Terraza"), QStringLiteral("Comedor")});
-        m_panel = new ButtonPanel(control(QStringLiteral("fr_clave")));
-        addControl(m_panel, QStringLiteral("PanelEmpleados"), ControlKind::Custom);
-        Form::setTwipsGeometry(m_panel, QRect(30, 30, 14820, 2100));
-    }
-
-    // Colours with the scheme, scales to the screen and fills the tiles and the panel, as a
-    // screen does while it loads.
-    void preparar(Connection &base, int esquema)
-    {
-        Colorear::Colorear(*this, esquema, base);
-        ModificarTamaños(*this);
-        const qint64 fondo = Form::backColour(control(QStringLiteral("fr_clave")));
-        m_panel->setFondos(fondo, fondo, 0xC0C0C0);
-        m_panel->setColorBotones(0xFFFFFF);
-        m_panel->PrepararPanel();
-        QVector<DatosBotonPanel> empleados;
-        const char *nombres[] = {"Ana Ruiz", "Luis Mora", "Eva Sanz", "Pablo Gil", "Marta Leon", "Jose Vidal",
-                                 "Rosa Pardo", "Ivan Soto", "Lucia Rey", "Dario Paz", "Nuria Sol", "Hugo Cano"};
-        const char *colores[] = {"8421631", "8454016", "16744576", "65535", "16761024", "12632319"};
-        for (int i = 0; i < 12; ++i)
-            empleados.append({.Numero = QString::number(i + 1), .Color = QLatin1String(colores[i % 6]),
-                              .Caption = QLatin1String(nombres[i]), .Codigo = QString::number(i + 1)});
-        empleados.append(DatosBotonPanel{});
-        CargarPanelBotones(*m_panel, empleados, true);
-
-        QWidget *mesas = control(QStringLiteral("frMesas"));
-        const QRect t0 = Form::twipsGeometry(control(QStringLiteral("picMesa"), 0));
-        int top = t0.top(), left = t0.left();
-        for (int mesa = 2; mesa <= 8; ++mesa) {
-            if (!ColocarElemento(*this, QStringLiteral("picMesa"), mesas, true, false, top, left, true,
-                                 QString::number(mesa % 3 ? 0xC0FFC0 : 0x80C0FF), QStringLiteral("lblMesaImagen"),
-                                 QStringLiteral("Mesa %1").arg(mesa), {}, {}, {}))
-                break;
-            const QRect t = Form::twipsGeometry(control(QStringLiteral("picMesa"), mesa - 1));
-            top = t.top();
-            left = t.left();
-        }
-    }
-
-private:
-    ButtonPanel *m_panel = nullptr;
-};
-
-// The four colour schemes as the schema upgrade leaves them, in a throw-away database.
-std::unique_ptr<Connection> basesMuestra(const QString &carpeta)
-{
-    auto c = std::make_unique<Connection>();
-    c->openSqliteFile(QDir(carpeta).filePath(QStringLiteral("muestra.db")), true);
-    QStringList cols{QStringLiteral("id_color ") + c->dialect().columnType(QStringLiteral("long"))};
-    for (const char *n : {"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto", "Color_Boton", "Color_Letra",
-                          "Color_TextBox", "Color_Zoom1", "Color_Zoom2", "Color_Zoom3", "Color_Zoom4", "Color_barras",
-                          "Color_Foco", "Color_Resalto"})
-        cols << QLatin1String(n) + QLatin1Char(' ') + c->dialect().columnType(QStringLiteral("text(50)"));
-    c->execute(QStringLiteral("create table colores (%1)").arg(cols.join(QStringLiteral(", "))));
-    c->execute(QStringLiteral("create table opciones_terminal (identificador %1, id_color %2, colorpredefinido %3)")
-                   .arg(c->dialect().columnType(QStringLiteral("text(20)")),
-                        c->dialect().columnType(QStringLiteral("long")), c->dialect().columnType(QStringLiteral("bit"))));
-    const QList<QStringList> filas = {
-        {"1", "&HEBF5EC", "&HCDE7D2", "&HEBF5EC", "&HCDE7D2", "&HFFFFFF", "&H000000", "&HFFFFFF", "&H66AF43",
-         "&H9FCD8B", "&HE1F3D3", "&HEFF8EF", "&H3F9255", "&HFFFF", "&HEBF5EC"},
-        {"2", "&HF7E7D9", "&HE3D9C6", "&HEEE3DD", "&HE3D9C6", "&HFFFFFF", "&H000000", "&HFFFFFF", "&HBB9D6C",
-         "&HC8B088", "&HD6C5A7", "&HEEE3DD", "&HA79585", "&HFFFF", "&HF7E7D9"},
-        {"3", "&HE0E0E0", "&HD6D3CD", "&HEEEDEA", "&HC0C0C0", "&HFFFFFF", "&H000000", "&HFFFFFF", "&H646362",
-         "&H808080", "&HC0C0C0", "&HDDDDDD", "&H767367", "&HC2E7E7", "&HC2E7E7"},
-        {"4", "&HE1E0DC", "&HE9E9E7", "&HEEEEED", "&HD7D7D2", "&HFFFFFF", "&H000000", "&HB6B6B5", "&H404040",
-         "&HA9A9A8", "&H404040", "&H404040", "&HA9A9A8", "&H8080", "&HEBF5EC"},
-    };
-    for (const QStringList &f : filas) {
-        QVariantList valores;
-        for (const QString &v : f)
-            valores << v;
-        c->execute(QStringLiteral("insert into colores values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), valores);
-    }
-    return c;
-}
-
-Screen muestraColores(int esquema)
-{
-    return {[esquema] {
-        static QTemporaryDir carpeta;
-        static std::unique_ptr<Connection> base = basesMuestra(carpeta.path());
-        auto *f = new frmMuestraColores(esquema);
-        f->preparar(*base, esquema);
-        f->showModeless();
-        return static_cast<QWidget *>(f);
-    }};
-}
-
-// The fast-food edition's demo database in a throw-away folder, behind a data source
-// "hosteleria" of its own, opened as Conexion, with Principal's globals of a first run.
-void abrirBaseDemo()
-{
-    static QTemporaryDir carpeta;
-    static bool abierta = false;
-    if (abierta)
-        return;
-    abierta = true;
-    // The edition's database folder lies below the program folder.
-    Platform::current().setProgramFolder(carpeta.path());
-    qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
-    qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
-    QDir(carpeta.path()).mkpath(QStringLiteral("FASTFOOD"));
-    const QString archivo = QDir(carpeta.path()).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
-    {
-        Connection c;
-        c.openSqliteFile(archivo, true);
-        createShippedDatabase(c);
-        DemoData::fillDemoData(c, QStringLiteral("FASTFOOD"), QDate::currentDate());
-        ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), QStringLiteral("1")});
-    }
-    DataSource::write(QStringLiteral("hosteleria"),
-                      {{QStringLiteral("Driver"), QStringLiteral("SQLite3")}, {QStringLiteral("Database"), archivo}},
-                      DataSource::Scope::User);
-    AbrirConexion();
-    GlobalesPrincipal &g = Globales();
-    g.TipoPrograma = QStringLiteral("FASTFOOD");
-    g.IdColor = 1;
-    g.Idioma = QStringLiteral("CASTELLANO");
-    g.FechaActualizacion = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    CargarEmpleados(Conexion(), g);
-    CargarOpcionColorPanel(Conexion(), g);
-}
-
-// A screen of Principal on the demo database, shown as its caller shows it.
-template<class F>
-Screen pantallaDemo()
-{
-    return {[] {
-        abrirBaseDemo();
-        auto *f = new F;
-        f->showModeless();
-        return static_cast<QWidget *>(f);
-    }};
-}
-
-// The main menu of an edition on the demo database, as the start-up leaves it.
-Screen menuDemo(const QString &edicion)
-{
-    return {[edicion] {
-        abrirBaseDemo();
-        GlobalesPrincipal &g = Globales();
-        g.TipoPrograma = edicion;
-        g.IdColor = ColorInicialEdicion(edicion);
-        g.AnimacionesActivas = true;
-        g.NombreEmpresa = Conexion().scalar(QStringLiteral("select nombre from opciones")).toString();
-        if (g.NombreEmpresa.isEmpty())
-            g.NombreEmpresa = QStringLiteral("Bar Restaurante La Plaza");
-        auto *f = new Index21024;
-        f->showModeless();
-        return static_cast<QWidget *>(f);
-    }};
-}
-
-std::map<QString, Screen> screens()
-{
-    return {
-        {QStringLiteral("frmAvisoConexion"),
-         {[] {
-             auto *f = new frmAvisoConexion(true);
-             f->showModeless();
-             return static_cast<QWidget *>(f);
-         }}},
-        {QStringLiteral("frmMuestraColores1"), muestraColores(1)},
-        {QStringLiteral("frmMuestraColores2"), muestraColores(2)},
-        {QStringLiteral("frmMuestraColores3"), muestraColores(3)},
-        {QStringLiteral("frmMuestraColores4"), muestraColores(4)},
-        {QStringLiteral("frmError"),
-         {[] {
-             GrabarError(QStringLiteral("**Error Nro:  42"),
-                         QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos."));
-             return static_cast<QWidget *>(VentanaError());
-         }}},
-        {QStringLiteral("frmClave1024"), pantallaDemo<frmClave1024>()},
-        {QStringLiteral("FRMABOUT"), pantallaDemo<FRMABOUT>()},
-        {QStringLiteral("frmCondiciones"),
-         {[] {
-             // Over the about box's frame, where the about box opens it.
-             abrirBaseDemo();
-             auto *about = new FRMABOUT;
-             about->showModeless();
-             auto *f = new frmCondiciones(about);
-             f->load();
-             f->move(about->control(QStringLiteral("Frame3"))->pos());
-             f->show();
-             return static_cast<QWidget *>(f);
-         }}},
-        {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
-        {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
-        {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
-        {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
-        {QStringLiteral("frmConexionODBC"), pantallaDemo<frmConexionODBC>()},
-        {QStringLiteral("frmSplash"),
-         {[] {
-             auto *f = new frmSplash(QStringLiteral("FASTFOOD"));
-             f->showModeless();
-             return static_cast<QWidget *>(f);
-         }}},
-    };
-}
-
-} // namespace
+#include <QWidget>
 
 int main(int argc, char **argv)
 {
@@ -340,23 +19,24 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a screen to PNG."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("screen"), QStringLiteral("Screen name."), QStringLiteral("name")});
-    parser.addOption({QStringLiteral("size"), QStringLiteral("Screen size WxH."), QStringLiteral("size"),
+    parser.addOption(
+        {QStringLiteral("screen"), QStringLiteral("Screen name."), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("size"),
+                      QStringLiteral("Screen size WxH."),
+                      QStringLiteral("size"),
                       QStringLiteral("1024x768")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("List the screens.")});
     parser.process(app);
 
-    const auto all = screens();
     QTextStream out(stdout);
     if (parser.isSet(QStringLiteral("list"))) {
-        for (const auto &[name, s] : all)
+        for (const QString &name : PantallasRegistradas::nombres())
             out << name << '\n';
         return 0;
     }
     const QString name = parser.value(QStringLiteral("screen"));
-    const auto it = all.find(name);
-    if (it == all.end()) {
+    if (!PantallasRegistradas::nombres().contains(name)) {
         QTextStream(stderr) << "unknown screen: " << name << " (try --list)\n";
         return 2;
     }
@@ -374,7 +54,7 @@ int main(int argc, char **argv)
     platform.setEndProgram([](int) {});
     Platform::setCurrent(&platform);
 
-    QWidget *w = it->second.make();
+    QWidget *w = PantallasRegistradas::crear(name);
     QApplication::processEvents();
     QPixmap shot(size);
     shot.fill(QColor(32, 32, 32));
@@ -382,8 +62,9 @@ int main(int argc, char **argv)
         QPainter p(&shot);
         p.drawPixmap(w->pos(), w->grab());
     }
-    const QString file = parser.value(QStringLiteral("out")).isEmpty() ? name + QStringLiteral(".png")
-                                                                        : parser.value(QStringLiteral("out"));
+    const QString file = parser.value(QStringLiteral("out")).isEmpty()
+                             ? name + QStringLiteral(".png")
+                             : parser.value(QStringLiteral("out"));
     if (!shot.save(file)) {
         QTextStream(stderr) << "cannot write " << file << '\n';
         return 1;

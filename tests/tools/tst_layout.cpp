@@ -1,0 +1,451 @@
+// Every registered screen, built at the screen sizes the suite is sold for: each visible
+// control lies on the screen (and inside the container that clips it), and each caption fits
+// its control as the user sees it.
+#include "ErrorLog.h"
+#include "Form.h"
+#include "PantallasRegistradas.h"
+#include "ScreenFixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTest>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+struct Defecto
+{
+    QString control;
+    QString detalle;
+};
+
+QRect enPantalla(const QWidget *w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// How far `r` runs out of `dentro`, side by side; empty when it lies inside.
+QString sobresale(const QRect &r, const QRect &dentro, int holgura = 0)
+{
+    QStringList lados;
+    const auto lado = [&](int px, const char *donde) {
+        if (px > holgura)
+            lados << QStringLiteral("%1 px past the %2").arg(px).arg(QLatin1String(donde));
+    };
+    lado(dentro.left() - r.left(), "left");
+    lado(dentro.top() - r.top(), "top");
+    lado(r.right() - dentro.right(), "right");
+    lado(r.bottom() - dentro.bottom(), "bottom");
+    return lados.join(QStringLiteral(", "));
+}
+
+// Text of `necesita` in a space of `cabe`; empty when it fits.
+QString noCabe(const QString &que, QSize necesita, QSize cabe)
+{
+    QStringList falta;
+    if (necesita.width() > cabe.width())
+        falta << QStringLiteral("%1 px too wide").arg(necesita.width() - cabe.width());
+    if (necesita.height() > cabe.height())
+        falta << QStringLiteral("%1 px too tall").arg(necesita.height() - cabe.height());
+    if (falta.isEmpty())
+        return {};
+    return QStringLiteral("%1 %2 (needs %3x%4, has %5x%6)")
+        .arg(que, falta.join(QStringLiteral(" and ")))
+        .arg(necesita.width())
+        .arg(necesita.height())
+        .arg(cabe.width())
+        .arg(cabe.height());
+}
+
+QString captionEtiqueta(const QLabel &l)
+{
+    if (l.text().isEmpty() || !l.pixmap().isNull())
+        return {};
+    QRect area = l.contentsRect();
+    area.adjust(l.margin(), l.margin(), -l.margin(), -l.margin());
+    QSize necesita;
+    if (l.textFormat() == Qt::RichText
+        || (l.textFormat() == Qt::AutoText && Qt::mightBeRichText(l.text()))) {
+        QTextDocument doc;
+        doc.setDefaultFont(l.font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(l.text());
+        if (l.wordWrap())
+            doc.setTextWidth(area.width());
+        necesita = QSize(qCeil(doc.idealWidth()), qCeil(doc.size().height()));
+    } else {
+        int flags = int(l.alignment());
+        if (l.wordWrap())
+            flags |= Qt::TextWordWrap;
+        if (l.buddy())
+            flags |= Qt::TextShowMnemonic;
+        necesita = l.fontMetrics().boundingRect(area, flags, l.text()).size();
+    }
+    return noCabe(QStringLiteral("caption"), necesita, area.size());
+}
+
+// The caption and icon of a button, laid out the way the style draws its label.
+QSize textoEIcono(const QAbstractButton &b)
+{
+    QSize texto
+        = b.text().isEmpty() ? QSize() : b.fontMetrics().size(Qt::TextShowMnemonic, b.text());
+    if (b.icon().isNull())
+        return texto;
+    const QSize icono = b.icon().actualSize(b.iconSize());
+    if (b.text().isEmpty())
+        return icono;
+    return QSize(texto.width() + 4 + icono.width(), qMax(texto.height(), icono.height()));
+}
+
+QString captionBoton(const QAbstractButton &b, QStyle::SubElement contenido)
+{
+    if (b.text().isEmpty())
+        return {};
+    QStyleOptionButton opt;
+    opt.initFrom(&b);
+    opt.text = b.text();
+    opt.icon = b.icon();
+    opt.iconSize = b.iconSize();
+    if (auto *p = qobject_cast<const QPushButton *>(&b))
+        if (p->isFlat())
+            opt.features |= QStyleOptionButton::Flat;
+    const QRect area = b.style()->subElementRect(contenido, &opt, &b);
+    return noCabe(b.icon().isNull() ? QStringLiteral("caption")
+                                    : QStringLiteral("caption and picture"),
+                  textoEIcono(b),
+                  area.size());
+}
+
+QString captionMarco(const QGroupBox &g)
+{
+    if (g.title().isEmpty())
+        return {};
+    QStyleOptionGroupBox opt;
+    opt.initFrom(&g);
+    opt.text = g.title();
+    opt.lineWidth = 1;
+    opt.textAlignment = g.alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (g.isFlat())
+        opt.features |= QStyleOptionFrame::Flat;
+    const QRect titulo
+        = g.style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, &g);
+    const QString fuera = sobresale(titulo, g.rect());
+    return fuera.isEmpty() ? QString() : QStringLiteral("title runs %1").arg(fuera);
+}
+
+QString textoCuadro(const QLineEdit &e)
+{
+    const QString texto = e.displayText().isEmpty() ? e.placeholderText() : e.displayText();
+    if (texto.isEmpty())
+        return {};
+    QStyleOptionFrame opt;
+    opt.initFrom(&e);
+    opt.lineWidth
+        = e.hasFrame() ? e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &e) : 0;
+    // The line edit keeps 2 px at each side and 1 px above and below its text.
+    const QRect area = e.style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &opt, &e)
+                           .marginsRemoved(e.textMargins())
+                           .adjusted(2, 1, -2, -1);
+    return noCabe(QStringLiteral("text"),
+                  QSize(e.fontMetrics().horizontalAdvance(texto), e.fontMetrics().height()),
+                  area.size());
+}
+
+QString captionNoCabe(const QWidget &w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(&w))
+        return captionEtiqueta(*l);
+    if (auto *b = qobject_cast<const QPushButton *>(&w))
+        return captionBoton(*b, QStyle::SE_PushButtonContents);
+    if (auto *b = qobject_cast<const QCheckBox *>(&w))
+        return captionBoton(*b, QStyle::SE_CheckBoxContents);
+    if (auto *b = qobject_cast<const QRadioButton *>(&w))
+        return captionBoton(*b, QStyle::SE_RadioButtonContents);
+    if (auto *g = qobject_cast<const QGroupBox *>(&w))
+        return captionMarco(*g);
+    // Multi-line text boxes wrap and scroll their text, so they have nothing to cut.
+    if (auto *e = qobject_cast<const QLineEdit *>(&w))
+        return textoCuadro(*e);
+    return {};
+}
+
+// The scaling rounds each control's place and size on its own, so a control flush with an
+// edge of its container in the layout table can come out 1 px over it. One placed over the
+// edge in the table gets no such allowance.
+int redondeo(const QWidget &ventana, const QWidget &control, const QWidget &contenedor)
+{
+    const auto *f = qobject_cast<const Form *>(&ventana);
+    const auto disenoControl = f ? f->designOf(&control) : std::nullopt;
+    const auto disenoContenedor = f ? f->designOf(&contenedor) : std::nullopt;
+    if (!disenoControl || !disenoContenedor)
+        return 0;
+    const QRect dentro(0, 0, disenoContenedor->width, disenoContenedor->height);
+    return dentro.contains(QRect(disenoControl->left,
+                                 disenoControl->top,
+                                 disenoControl->width,
+                                 disenoControl->height))
+               ? 1
+               : 0;
+}
+
+// What a user of a `pantalla` screen would find cut or out of reach.
+QList<Defecto> defectos(QWidget &ventana, QSize pantalla)
+{
+    QList<Defecto> out;
+    const QRect todo(QPoint(0, 0), pantalla);
+    if (const QString fuera = sobresale(ventana.frameGeometry(), todo); !fuera.isEmpty())
+        out.append(
+            {ventana.objectName(), QStringLiteral("window runs %1 of the screen").arg(fuera)});
+    QList<QWidget *> controles;
+    if (auto *f = qobject_cast<Form *>(&ventana))
+        controles = f->controls();
+    else
+        controles = ventana.findChildren<QWidget *>();
+    for (QWidget *c : std::as_const(controles)) {
+        if (!c->isVisibleTo(&ventana))
+            continue;
+        QString nombre = c->objectName();
+        if (const int i = Form::indexOf(c); i >= 0)
+            nombre += QStringLiteral("(%1)").arg(i);
+        if (const QString fuera = sobresale(enPantalla(c), todo); !fuera.isEmpty())
+            out.append({nombre, QStringLiteral("runs %1 of the screen").arg(fuera)});
+        // Every container clips what it holds.
+        QWidget *contenedor = c->parentWidget();
+        if (contenedor && contenedor != &ventana)
+            if (const QString fuera
+                = sobresale(c->geometry(), contenedor->rect(), redondeo(ventana, *c, *contenedor));
+                !fuera.isEmpty())
+                out.append(
+                    {nombre, QStringLiteral("runs %1 of %2").arg(fuera, contenedor->objectName())});
+        if (const QString cortado = captionNoCabe(*c); !cortado.isEmpty())
+            out.append({nombre, cortado});
+    }
+    return out;
+}
+
+void cerrarVentanas()
+{
+    CerrarVentanaError();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class tst_Layout : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void defectosHallados_data();
+    void defectosHallados();
+    void pantallas_data();
+    void pantallas();
+
+private:
+    std::unique_ptr<TestInstallation> m_inst;
+};
+
+void tst_Layout::initTestCase()
+{
+    m_inst = std::make_unique<TestInstallation>();
+    QPixmap dibujo(64, 64);
+    dibujo.fill(Qt::darkGreen);
+    QVERIFY(dibujo.save(QDir(m_inst->path()).filePath(QStringLiteral("dibujo.png"))));
+}
+
+void tst_Layout::cleanup()
+{
+    cerrarVentanas();
+}
+
+// The measures on a small screen of one control (plus a frame where it needs one), at the
+// reference size: what is reported and what is let through.
+void tst_Layout::defectosHallados_data()
+{
+    QTest::addColumn<QVector<ControlSpec>>("controles");
+    QTest::addColumn<QStringList>("senalados");
+
+    const FontSpec letra{QStringLiteral("Verdana"), 12};
+    const ControlSpec marco{.name = "frMarco",
+                            .kind = ControlKind::Frame,
+                            .left = 600,
+                            .top = 600,
+                            .width = 3000,
+                            .height = 1500,
+                            .flags = ControlFlag::NoBorder};
+    const auto en = [](ControlSpec c, const char *contenedor) {
+        c.container = QLatin1String(contenedor);
+        return c;
+    };
+    const ControlSpec etiqueta{.name = "lblNombre",
+                               .kind = ControlKind::Label,
+                               .caption = "Nombre",
+                               .left = 240,
+                               .top = 240,
+                               .width = 2400,
+                               .height = 480,
+                               .font = letra};
+    const ControlSpec boton{.name = "cmdAceptar",
+                            .kind = ControlKind::CommandButton,
+                            .caption = "Aceptar",
+                            .left = 240,
+                            .top = 240,
+                            .width = 2400,
+                            .height = 720,
+                            .font = letra};
+
+    QTest::newRow("fits") << QVector<ControlSpec>{marco, en(etiqueta, "frMarco"), boton}
+                          << QStringList{};
+    auto c = etiqueta;
+    c.caption = QStringLiteral("Establecimiento");
+    c.width = 900;
+    QTest::newRow("label: a word wider than the label")
+        << QVector<ControlSpec>{c} << QStringList{"lblNombre"};
+    c = etiqueta;
+    c.caption = QStringLiteral("Nombre del empleado que abre la caja");
+    QTest::newRow("label: wrapped lines taller than the label")
+        << QVector<ControlSpec>{c} << QStringList{"lblNombre"};
+    c.height = 2400;
+    QTest::newRow("label: room for the wrapped lines") << QVector<ControlSpec>{c} << QStringList{};
+    c = boton;
+    c.caption = QStringLiteral("Aceptar y salir del programa");
+    QTest::newRow("button: caption wider than the button")
+        << QVector<ControlSpec>{c} << QStringList{"cmdAceptar"};
+    c = boton;
+    c.picture
+        = QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-apply-32.png");
+    c.width = 1350;
+    c.height = 600;
+    QTest::newRow("button: caption fits, caption and picture do not")
+        << QVector<ControlSpec>{c} << QStringList{"cmdAceptar"};
+    QTest::newRow("check box") << QVector<ControlSpec>{{.name = "chkTicket",
+                                                        .kind = ControlKind::CheckBox,
+                                                        .caption = "Imprimir ticket",
+                                                        .left = 240,
+                                                        .top = 240,
+                                                        .width = 1500,
+                                                        .height = 420,
+                                                        .font = letra}}
+                               << QStringList{"chkTicket"};
+    QTest::newRow("option button") << QVector<ControlSpec>{{.name = "optBarra",
+                                                            .kind = ControlKind::OptionButton,
+                                                            .caption = "Barra",
+                                                            .left = 240,
+                                                            .top = 240,
+                                                            .width = 1500,
+                                                            .height = 150,
+                                                            .font = letra}}
+                                   << QStringList{"optBarra"};
+    QTest::newRow("frame title") << QVector<ControlSpec>{{.name = "frDatos",
+                                                          .kind = ControlKind::Frame,
+                                                          .caption = "Datos del establecimiento",
+                                                          .left = 240,
+                                                          .top = 240,
+                                                          .width = 1500,
+                                                          .height = 1500,
+                                                          .font = letra}}
+                                 << QStringList{"frDatos"};
+    QTest::newRow("text box with preset text")
+        << QVector<ControlSpec>{{.name = "txtNombre",
+                                 .kind = ControlKind::TextBox,
+                                 .caption = "Bar Restaurante La Plaza",
+                                 .left = 240,
+                                 .top = 240,
+                                 .width = 1500,
+                                 .height = 480,
+                                 .font = letra}}
+        << QStringList{"txtNombre"};
+    QTest::newRow("empty text box") << QVector<ControlSpec>{{.name = "txtNombre",
+                                                             .kind = ControlKind::TextBox,
+                                                             .left = 240,
+                                                             .top = 240,
+                                                             .width = 300,
+                                                             .height = 150,
+                                                             .font = letra}}
+                                    << QStringList{};
+    c = boton;
+    c.left = 14400;
+    QTest::newRow("off the screen") << QVector<ControlSpec>{c} << QStringList{"cmdAceptar"};
+    c = en(boton, "frMarco");
+    c.left = 1200;
+    QTest::newRow("out of its frame")
+        << QVector<ControlSpec>{marco, c} << QStringList{"cmdAceptar"};
+    c = etiqueta;
+    c.caption = QStringLiteral("Establecimiento");
+    c.width = 900;
+    c.left = 15000;
+    c.flags = ControlFlag::Hidden;
+    QTest::newRow("hidden") << QVector<ControlSpec>{c} << QStringList{};
+}
+
+void tst_Layout::defectosHallados()
+{
+    QFETCH(QVector<ControlSpec>, controles);
+    QFETCH(QStringList, senalados);
+    m_inst->platform().setScreenSize(QSize(1024, 752));
+    FormSpec diseno = testFormSpec(QStringLiteral("frmPrueba"));
+    diseno.borderless = true;
+    auto *f = new TestForm(diseno, controles);
+    f->move(0, 0);
+    f->show();
+    QStringList nombres;
+    QStringList detalles;
+    for (const Defecto &d : defectos(*f, QSize(1024, 752))) {
+        if (!nombres.contains(d.control))
+            nombres << d.control;
+        detalles << d.control + QStringLiteral(": ") + d.detalle;
+    }
+    QVERIFY2(nombres == senalados, qPrintable(detalles.join(QLatin1Char('\n'))));
+}
+
+void tst_Layout::pantallas_data()
+{
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QSize>("tamano");
+    for (const QString &nombre : PantallasRegistradas::nombres())
+        for (const QSize s :
+             {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+            QTest::addRow("%s %dx%d", qPrintable(nombre), s.width(), s.height()) << nombre << s;
+}
+
+void tst_Layout::pantallas()
+{
+    QFETCH(QString, pantalla);
+    QFETCH(QSize, tamano);
+    m_inst->platform().setScreenSize(tamano);
+    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QVERIFY(w);
+    QApplication::processEvents();
+    QVERIFY(w->isVisible());
+    QStringList informe;
+    for (const Defecto &d : defectos(*w, tamano))
+        informe << QStringLiteral("%1 at %2x%3, %4: %5")
+                       .arg(pantalla)
+                       .arg(tamano.width())
+                       .arg(tamano.height())
+                       .arg(d.control, d.detalle);
+    // QFAIL, not QVERIFY2: the latter cuts long messages short.
+    if (!informe.isEmpty())
+        QFAIL(qPrintable(QLatin1Char('\n') + informe.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(tst_Layout)
+#include "tst_layout.moc"
