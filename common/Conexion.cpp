@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "DbError.h"
+#include "Fabricante.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -43,7 +44,7 @@ void AbrirConexion(bool escalarAviso)
 
 QString frmAvisoConexion::correoSoporte()
 {
-    return QStringLiteral("soporte@tezmarin.example");
+    return CorreoFabricante(QStringLiteral("soporte"));
 }
 
 frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
@@ -62,69 +63,177 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
     const QString verdana = QStringLiteral("Verdana");
     const unsigned bar = ControlFlag::NoBorder;
     const unsigned text = ControlFlag::Transparent | ControlFlag::WordWrap;
-    build(diseno,
-          {
-              {.name = "Frame3", .kind = ControlKind::Frame, .left = 4935, .top = 1935, .width = 9810,
-               .height = 6885, .backColor = 0x97D2A9, .flags = bar},
-              {.name = "Frame4", .kind = ControlKind::Frame, .container = "Frame3", .left = 45, .top = 45,
-               .width = 9720, .height = 1155, .backColor = 0xFFFFFF, .flags = bar},
-              {.name = "Label1", .kind = ControlKind::Label, .container = "Frame4",
-               .caption = "Aviso de Conexion", .left = 2295, .top = 390, .width = 5520, .height = 570,
-               .font = {verdana, 15.75, true}, .flags = text | ControlFlag::Centred},
-              {.name = "Image1", .kind = ControlKind::Image, .container = "Frame4", .left = 2085,
-               .top = 225, .width = 900, .height = 630},
-              {.name = "Label8", .kind = ControlKind::Label, .container = "Frame3",
-               .caption = "CASO  1 = Esto le puede estar  pasando porque su base de datos no esta en lugar "
-                          "correcto o ha cambiado de nombre, tambien puede ser que este corrupta por algun "
-                          "corte repentino de luz o apagado el equipo de forma indebida.",
-               .left = 1005, .top = 1455, .width = 7800, .height = 1455, .font = {verdana, 12, true},
-               .flags = text},
-              {.name = "Label4", .kind = ControlKind::Label, .container = "Frame3",
-               .caption = "CASO 2 = Si esta trabajando en modo red es posible que la conexion con el otro "
-                          "equipo se haya perdido (primero establezca la unidad de red desde mi pc y vuelva a "
-                          "intentarlo).",
-               .left = 1005, .top = 3045, .width = 7800, .height = 1455, .font = {verdana, 12, true},
-               .flags = text},
-              {.name = "Label2", .kind = ControlKind::Label, .container = "Frame3",
-               .caption = "Nota: Si no soluciona este problema consulte a su tecnico o si tiene la asistencia "
-                          "contratada con la empresa fabricante del software llame o pongase en contacto al "
-                          "correo "
-                          + correoSoporte(),
-               .left = 195, .top = 4575, .width = 9465, .height = 735, .font = {verdana, 9.75, true},
-               .flags = text},
-              {.name = "Command3", .kind = ControlKind::CommandButton, .container = "Frame3", .left = 165,
-               .top = 5490, .width = 9495, .height = 1275, .backColor = 0xFFFFFF,
-               .flags = ControlFlag::Graphical},
-              {.name = "Frame1", .kind = ControlKind::Frame, .left = 0, .top = 1290, .width = 4200,
-               .height = 7530, .backColor = 0x97D2A9, .flags = bar},
-              {.name = "Frame2", .kind = ControlKind::Frame, .container = "Frame1", .left = 345, .top = 255,
-               .width = 3510, .height = 2310, .backColor = 0xFFFFFF, .flags = bar},
-              // The supplier's panel.
-              {.name = "lblProveedor", .kind = ControlKind::Label, .container = "Frame2",
-               .caption = "Tezmarin", .left = 120, .top = 180, .width = 3270, .height = 480,
-               .font = {verdana, 15.75, true}, .foreColor = 0x46A462, .flags = text | ControlFlag::Centred},
-              {.name = "lblSoporte", .kind = ControlKind::Label, .container = "Frame2",
-               .caption = "Soporte técnico\nTel. 900 000 000\nwww.tezmarin.example\nValencia",
-               .left = 120, .top = 780, .width = 3270, .height = 1380, .font = {verdana, 9.75, true},
-               .flags = text | ControlFlag::Centred},
-              {.name = "fr_SeparacionV", .kind = ControlKind::Frame, .left = 4230, .top = 1455, .width = 180,
-               .height = 7560, .backColor = 0xC0, .flags = bar},
-              {.name = "fr_SeparacionH1", .kind = ControlKind::Frame, .left = 4230, .top = 1290,
-               .width = 11085, .height = 180, .backColor = 0xC0, .flags = bar},
-              {.name = "fr_SeparacionH2", .kind = ControlKind::Frame, .left = -285, .top = 8850, .width = 4680,
-               .height = 180, .backColor = 0xC0, .flags = bar},
-              {.name = "Label3", .kind = ControlKind::Label, .caption = "** Peligro de conexion **",
-               .left = 2640, .top = 9615, .width = 10620, .height = 945, .font = {verdana, 36, true},
-               .flags = text | ControlFlag::Centred},
-              {.name = "tmrAlerta2", .kind = ControlKind::Timer, .interval = 300},
-          });
+    build(
+        diseno,
+        {
+            {.name = "Frame3",
+             .kind = ControlKind::Frame,
+             .left = 4935,
+             .top = 1935,
+             .width = 9810,
+             .height = 6885,
+             .backColor = 0x97D2A9,
+             .flags = bar},
+            {.name = "Frame4",
+             .kind = ControlKind::Frame,
+             .container = "Frame3",
+             .left = 45,
+             .top = 45,
+             .width = 9720,
+             .height = 1155,
+             .backColor = 0xFFFFFF,
+             .flags = bar},
+            {.name = "Label1",
+             .kind = ControlKind::Label,
+             .container = "Frame4",
+             .caption = "Aviso de Conexion",
+             .left = 2295,
+             .top = 390,
+             .width = 5520,
+             .height = 570,
+             .font = {verdana, 15.75, true},
+             .flags = text | ControlFlag::Centred},
+            {.name = "Image1",
+             .kind = ControlKind::Image,
+             .container = "Frame4",
+             .left = 2085,
+             .top = 225,
+             .width = 900,
+             .height = 630},
+            {.name = "Label8",
+             .kind = ControlKind::Label,
+             .container = "Frame3",
+             .caption
+             = "CASO  1 = Esto le puede estar  pasando porque su base de datos no esta en lugar "
+               "correcto o ha cambiado de nombre, tambien puede ser que este corrupta por algun "
+               "corte repentino de luz o apagado el equipo de forma indebida.",
+             .left = 1005,
+             .top = 1455,
+             .width = 7800,
+             .height = 1455,
+             .font = {verdana, 12, true},
+             .flags = text},
+            {.name = "Label4",
+             .kind = ControlKind::Label,
+             .container = "Frame3",
+             .caption
+             = "CASO 2 = Si esta trabajando en modo red es posible que la conexion con el otro "
+               "equipo se haya perdido (primero establezca la unidad de red desde mi pc y vuelva a "
+               "intentarlo).",
+             .left = 1005,
+             .top = 3045,
+             .width = 7800,
+             .height = 1455,
+             .font = {verdana, 12, true},
+             .flags = text},
+            {.name = "Label2",
+             .kind = ControlKind::Label,
+             .container = "Frame3",
+             .caption
+             = "Nota: Si no soluciona este problema consulte a su tecnico o si tiene la asistencia "
+               "contratada con la empresa fabricante del software llame o pongase en contacto al "
+               "correo "
+               + correoSoporte(),
+             .left = 195,
+             .top = 4575,
+             .width = 9465,
+             .height = 735,
+             .font = {verdana, 9.75, true},
+             .flags = text},
+            {.name = "Command3",
+             .kind = ControlKind::CommandButton,
+             .container = "Frame3",
+             .left = 165,
+             .top = 5490,
+             .width = 9495,
+             .height = 1275,
+             .backColor = 0xFFFFFF,
+             .flags = ControlFlag::Graphical},
+            {.name = "Frame1",
+             .kind = ControlKind::Frame,
+             .left = 0,
+             .top = 1290,
+             .width = 4200,
+             .height = 7530,
+             .backColor = 0x97D2A9,
+             .flags = bar},
+            {.name = "Frame2",
+             .kind = ControlKind::Frame,
+             .container = "Frame1",
+             .left = 345,
+             .top = 255,
+             .width = 3510,
+             .height = 2310,
+             .backColor = 0xFFFFFF,
+             .flags = bar},
+            // The supplier's panel.
+            {.name = "lblProveedor",
+             .kind = ControlKind::Label,
+             .container = "Frame2",
+             .caption = NombreFabricante(),
+             .left = 120,
+             .top = 180,
+             .width = 3270,
+             .height = 480,
+             .font = {verdana, 15.75, true},
+             .foreColor = 0x46A462,
+             .flags = text | ControlFlag::Centred},
+            {.name = "lblSoporte",
+             .kind = ControlKind::Label,
+             .container = "Frame2",
+             .caption = QStringLiteral("Soporte técnico\nTel. 900 000 000\n") + WebFabricante()
+                        + QStringLiteral("\nValencia"),
+             .left = 120,
+             .top = 780,
+             .width = 3270,
+             .height = 1380,
+             .font = {verdana, 9.75, true},
+             .flags = text | ControlFlag::Centred},
+            {.name = "fr_SeparacionV",
+             .kind = ControlKind::Frame,
+             .left = 4230,
+             .top = 1455,
+             .width = 180,
+             .height = 7560,
+             .backColor = 0xC0,
+             .flags = bar},
+            {.name = "fr_SeparacionH1",
+             .kind = ControlKind::Frame,
+             .left = 4230,
+             .top = 1290,
+             .width = 11085,
+             .height = 180,
+             .backColor = 0xC0,
+             .flags = bar},
+            {.name = "fr_SeparacionH2",
+             .kind = ControlKind::Frame,
+             .left = -285,
+             .top = 8850,
+             .width = 4680,
+             .height = 180,
+             .backColor = 0xC0,
+             .flags = bar},
+            {.name = "Label3",
+             .kind = ControlKind::Label,
+             .caption = "** Peligro de conexion **",
+             .left = 2640,
+             .top = 9615,
+             .width = 10620,
+             .height = 945,
+             .font = {verdana, 36, true},
+             .flags = text | ControlFlag::Centred},
+            {.name = "tmrAlerta2", .kind = ControlKind::Timer, .interval = 300},
+        });
 
     auto *image = ctl<QLabel>(QStringLiteral("Image1"));
     image->setPixmap(Pictures::warning(image->size()));
     auto *button = ctl<QPushButton>(QStringLiteral("Command3"));
     Pictures::setPicture(button, Pictures::exitButton(button->size() - QSize(8, 8)));
     connect(button, &QPushButton::clicked, this, &frmAvisoConexion::Command3_Click);
-    connect(timer(QStringLiteral("tmrAlerta2")), &QTimer::timeout, this, &frmAvisoConexion::tmrAlerta2_Timer);
+    connect(timer(QStringLiteral("tmrAlerta2")),
+            &QTimer::timeout,
+            this,
+            &frmAvisoConexion::tmrAlerta2_Timer);
     // The warning line starts red (its design colour); the first tick makes it black.
     auto *warningLine = ctl<QLabel>(QStringLiteral("Label3"));
     warningLine->setProperty("foreColor", 255);
