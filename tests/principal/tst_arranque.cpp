@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -178,6 +179,7 @@ private Q_SLOTS:
     void eliminarDatosByNumberOfComputers();
     void restaurantSwitchedToFastFood();
     void editionFromOpcionesWhenTheFolderNamesNone();
+    void serverDatabaseTakesTheInstallationsEdition();
     void noConnectionEndsTheStart();
     void registrationPerEdition_data();
     void registrationPerEdition();
@@ -420,6 +422,23 @@ void tst_Arranque::editionFromOpcionesWhenTheFolderNamesNone()
                          {a.terminal})
                  .toInt(),
              4);
+}
+
+void tst_Arranque::serverDatabaseTakesTheInstallationsEdition()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    Connection c;
+    QVERIFY(c.open(inst.addSource(QStringLiteral("Hosteleria"), TestEngine::PostgreSQL)));
+    // The program runs in a folder named after another edition.
+    QTemporaryDir carpeta;
+    QVERIFY(QDir(carpeta.path()).mkpath(QStringLiteral("COPAS")));
+    const QString antes = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QDir(carpeta.path()).filePath(QStringLiteral("COPAS"))));
+    const QString edicion = TipoProgramaPorCarpeta(ArchivoBaseDatosEdicion(c));
+    QDir::setCurrent(antes);
+    QCOMPARE(edicion, QStringLiteral("FASTFOOD"));
 }
 
 void tst_Arranque::noConnectionEndsTheStart()
