@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "DbError.h"
+#include "Fabricante.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -43,7 +44,7 @@ void AbrirConexion(bool escalarAviso)
 
 QString frmAvisoConexion::correoSoporte()
 {
-    return QStringLiteral("soporte@tezmarin.example");
+    return CorreoFabricante(QStringLiteral("soporte"));
 }
 
 frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
@@ -102,10 +103,11 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
                .width = 3510, .height = 2310, .backColor = 0xFFFFFF, .flags = bar},
               // The supplier's panel.
               {.name = "lblProveedor", .kind = ControlKind::Label, .container = "Frame2",
-               .caption = "Tezmarin", .left = 120, .top = 180, .width = 3270, .height = 480,
+               .caption = NombreFabricante(), .left = 120, .top = 180, .width = 3270, .height = 480,
                .font = {verdana, 15.75, true}, .foreColor = 0x46A462, .flags = text | ControlFlag::Centred},
               {.name = "lblSoporte", .kind = ControlKind::Label, .container = "Frame2",
-               .caption = "Soporte técnico\nTel. 900 000 000\nwww.tezmarin.example\nValencia",
+               .caption = QStringLiteral("Soporte técnico\nTel. 900 000 000\n") + WebFabricante()
+                          + QStringLiteral("\nValencia"),
                .left = 120, .top = 780, .width = 3270, .height = 1380, .font = {verdana, 9.75, true},
                .flags = text | ControlFlag::Centred},
               {.name = "fr_SeparacionV", .kind = ControlKind::Frame, .left = 4230, .top = 1455, .width = 180,

@@ -23,7 +23,8 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
 {
     const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
     if (pgDump.isEmpty())
-        return fail(error, QStringLiteral("No se encuentra el programa de copia del servidor (pg_dump)."));
+        return fail(error,
+                    QStringLiteral("No se encuentra el programa de copia del servidor (pg_dump)."));
     const DataSourceInfo &info = c.dataSource();
     QString host = info.entry(QStringLiteral("Servername"));
     if (host.isEmpty())
@@ -31,8 +32,12 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     QString user = info.entry(QStringLiteral("Username"));
     if (user.isEmpty())
         user = info.entry(QStringLiteral("UID"));
-    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                     QStringLiteral("--file"), file, QStringLiteral("--dbname"), info.database()};
+    QStringList args{QStringLiteral("--format=custom"),
+                     QStringLiteral("--no-password"),
+                     QStringLiteral("--file"),
+                     file,
+                     QStringLiteral("--dbname"),
+                     info.database()};
     if (!host.isEmpty())
         args << QStringLiteral("--host") << host;
     if (!info.entry(QStringLiteral("Port")).isEmpty())
@@ -45,10 +50,12 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     env.insert(QStringLiteral("PGPASSWORD"), info.password());
     p.setProcessEnvironment(env);
     p.start(pgDump, args);
-    if (!p.waitForFinished(10 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(10 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit
+        || p.exitCode() != 0) {
         const QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         p.kill();
-        return fail(error, why.isEmpty() ? QStringLiteral("La copia del servidor no terminó.") : why);
+        return fail(error,
+                    why.isEmpty() ? QStringLiteral("La copia del servidor no terminó.") : why);
     }
     return true;
 }
@@ -68,7 +75,8 @@ bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
 {
     const QFileInfo target(destino);
     if (!QDir().mkpath(target.absolutePath()))
-        return fail(error, QStringLiteral("No se puede crear la carpeta %1").arg(target.absolutePath()));
+        return fail(error,
+                    QStringLiteral("No se puede crear la carpeta %1").arg(target.absolutePath()));
     const QString temp = target.absoluteFilePath() + QStringLiteral(".tmp");
     QFile::remove(temp);
     bool ok = false;
@@ -89,10 +97,21 @@ bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
         return fail(error, why);
     }
     // rename() replaces an earlier copy in one step.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+    if (std::rename(QFile::encodeName(temp).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
         != 0) {
         QFile::remove(temp);
-        return fail(error, QStringLiteral("No se puede guardar la copia %1").arg(target.absoluteFilePath()));
+        return fail(
+            error,
+            QStringLiteral("No se puede guardar la copia %1").arg(target.absoluteFilePath()));
     }
+    // File names compare without regard to case, as on the computers the suite's copies were
+    // first made on: "Hosteleria14.db" is the copy "hosteleria14.db" replaces, not a second one.
+    const QDir folder = target.absoluteDir();
+    const QStringList others = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &other : others)
+        if (other != target.fileName()
+            && other.compare(target.fileName(), Qt::CaseInsensitive) == 0)
+            QFile::remove(folder.filePath(other));
     return true;
 }

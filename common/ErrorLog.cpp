@@ -26,15 +26,30 @@ frmError::frmError(QWidget *parent)
     const FontSpec verdana{QStringLiteral("Verdana"), 9.75, true};
     build(diseno,
           {
-              {.name = QStringLiteral("Label1"), .kind = ControlKind::Label, .caption = QStringLiteral("Error:"),
-               .left = 135, .top = 45, .width = 660, .height = 270, .font = verdana,
-               .foreColor = 0xFFFFFF, .flags = ControlFlag::Transparent},
-              {.name = QStringLiteral("lblError"), .kind = ControlKind::Label, .left = 780, .top = 45,
-               .width = 3360, .height = 270, .font = verdana, .foreColor = 0xFFFFFF,
+              {.name = QStringLiteral("Label1"),
+               .kind = ControlKind::Label,
+               .caption = QStringLiteral("Error:"),
+               .left = 135,
+               .top = 45,
+               .width = 660,
+               .height = 270,
+               .font = verdana,
+               .foreColor = 0xFFFFFF,
+               .flags = ControlFlag::Transparent},
+              {.name = QStringLiteral("lblError"),
+               .kind = ControlKind::Label,
+               .left = 780,
+               .top = 45,
+               .width = 3360,
+               .height = 270,
+               .font = verdana,
+               .foreColor = 0xFFFFFF,
                .flags = ControlFlag::Transparent | ControlFlag::Centred},
           });
     setFixedSize(size());
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The programs' windows fill the screen: without this the window would sit behind them.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 bool GrabarError(const QString &codigo, const QString &descripcion)
@@ -45,8 +60,8 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
     {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const QString line = codigo + QStringLiteral(", Descripcion: ") + descripcion
-                                 + QStringLiteral("\r\n");
+            const QString line
+                = codigo + QStringLiteral(", Descripcion: ") + descripcion + QStringLiteral("\r\n");
             const QByteArray bytes = line.toLocal8Bit();
             written = f.write(bytes) == bytes.size();
             f.close();
@@ -68,6 +83,8 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
     label->setToolTip(descripcion);
     g_window->move(platform.screenSize().width() - g_window->width(), 0);
     g_window->show();
+    // A window opened since the last failure may cover it.
+    g_window->raise();
     return written;
 }
 

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// The small red window at the top right that shows the last logged failure.
+// The small red window at the top right that shows the last logged failure. It stays above
+// the programs' full-screen windows and is raised at each failure.
 class frmError : public Form
 {
     Q_OBJECT

@@ -44,13 +44,16 @@ IdentidadPrograma IdentidadDesdeCache()
     id.Identificador1 = ObtenerList2();
     id.Identificador2 = ObtenerList1();
     if (id.Identificador1.isEmpty()) {
-        id.Identificador1 = Codis();
+        // The whole identity as the launcher makes it: a row keyed by part 1 alone would stay
+        // beside the real one once the launcher has filled the cache.
+        id = IdentidadLanzador();
         static bool noted = false;
         if (!noted) {
             noted = true;
-            qCWarning(lcIdentidad,
-                      "The identity cache holds no part 1; using this computer's own (%s).",
-                      qPrintable(id.Identificador1));
+            qCWarning(
+                lcIdentidad,
+                "The identity cache holds no part 1; using this computer's own identity (%s).",
+                qPrintable(id.IdentificadorTerminal()));
         }
     }
     return id;

@@ -28,9 +28,10 @@ struct IdentidadPrograma
     QString IdentificadorTerminal() const { return Identificador1 + Identificador2; }
 };
 
-// Principal and Clientes: both parts from the cache. With no part 1 in the cache the live
-// part 1 (`Codis`) is used instead, so that computers never share an empty identity; that
-// is noted once in the program's log.
+// Principal and Clientes: both parts from the cache. With no part 1 in the cache both parts
+// are worked out here as the launcher does (`IdentidadLanzador`), so that computers never
+// share an empty identity and no row is keyed by part 1 alone; that is noted once in the
+// program's log.
 IdentidadPrograma IdentidadDesdeCache();
 // Stock: part 1 live, part 2 from the cache.
 IdentidadPrograma IdentidadStock();

@@ -26,3 +26,8 @@ QString ArchivoBaseEdicion(const QString &edicion)
     return QDir(QDir(CarpetaInstalacion()).filePath(CarpetaEdicion(edicion)))
         .filePath(QStringLiteral("hosteleria.db"));
 }
+
+QString EdicionInstalacion()
+{
+    return QStringLiteral(TEZ_EDICION);
+}

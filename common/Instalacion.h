@@ -14,3 +14,6 @@ QString CarpetaEdicion(const QString &edicion);
 
 // The database file of an edition: <installation folder>/<edition folder>/hosteleria.db.
 QString ArchivoBaseEdicion(const QString &edicion);
+
+// The edition this installation carries (the launcher's product, "FASTFOOD").
+QString EdicionInstalacion();

@@ -25,17 +25,21 @@ bool esperarHasta(const std::function<bool()> &hecho,
                   const std::function<void()> &paso,
                   int limiteMs)
 {
-    const QDeadlineTimer deadline(limiteMs);
+    const QDeadlineTimer deadline = limiteMs == EsperaSinLimite
+                                        ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                        : QDeadlineTimer(limiteMs);
     for (;;) {
         if (hecho())
             return true;
-        if (deadline.hasExpired())
+        // Once the program is ending no event loop runs any more: waiting would only spin.
+        if (deadline.hasExpired() || Platform::current().ending())
             return false;
         paso();
         QEventLoop loop;
-        QTimer::singleShot(qMin<qint64>(kPollMs, qMax<qint64>(1, deadline.remainingTime())),
-                           &loop,
-                           &QEventLoop::quit);
+        const qint64 pausa = deadline.isForever()
+                                 ? kPollMs
+                                 : qMin<qint64>(kPollMs, qMax<qint64>(1, deadline.remainingTime()));
+        QTimer::singleShot(pausa, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
 }
@@ -123,8 +127,8 @@ bool EsperarFinPrograma(const QString &nombre, int limiteMs, QWidget *parent)
     ProgramControl &control = platform.programControl();
     const bool ended = esperarHasta([&] { return !control.ProgramaActivo(nombre); },
                                     [] {},
-                                    limiteMs < 0 ? platform.programWaitMs() : limiteMs);
-    if (!ended)
+                                    limiteMs == -1 ? platform.programWaitMs() : limiteMs);
+    if (!ended && !platform.ending())
         platform.dialogs().message(
             QStringLiteral("El programa %1 sigue abierto. Ciérrelo y vuelva a intentarlo.")
                 .arg(ProgramControl::programName(nombre)),

@@ -29,8 +29,12 @@ bool CerrarPrograma(const QString &nombre, QWidget *parent = nullptr);
 // program folder. When it would not close, nothing is started (the user has been told).
 bool CerrarYEjecutarPrograma(const QString &nombre, QWidget *parent = nullptr);
 
-// Waits until the program `nombre` has ended. Bounded like CerrarPrograma (`limiteMs` < 0:
-// the platform's limit); on time-out the user is told and the result is false.
+// A wait that lasts as long as the program runs (a program that asks the user things).
+inline constexpr int EsperaSinLimite = -2;
+
+// Waits until the program `nombre` has ended. Bounded like CerrarPrograma (`limiteMs` -1:
+// the platform's limit; EsperaSinLimite: none); on time-out the user is told and the result
+// is false. The wait also ends, false, when the program is being ended.
 bool EsperarFinPrograma(const QString &nombre, int limiteMs = -1, QWidget *parent = nullptr);
 
 // Opens a document or an address with the desktop's default handler; reports nothing.

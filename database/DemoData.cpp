@@ -1248,4 +1248,23 @@ void fillLargeData(Connection &c,
     withTransaction(c, [&] { fillLarge(c, e, sizes, today); });
 }
 
+QString demoCompanyName()
+{
+    return QStringLiteral("Empresa de Prueba");
+}
+
+void addComputer(Connection &c, const QString &edition, const QString &identificador1)
+{
+    if (c.scalar(QStringLiteral("select count(*) from Opciones where identificador = ?"),
+                 {identificador1})
+            .toInt()
+        > 0)
+        return;
+    c.execute(
+        QStringLiteral(
+            "insert into Opciones (identificador, nombre, tipo_programa, Idioma, pedircontraseña) "
+            "values (?, ?, ?, ?, ?)"),
+        {identificador1, demoCompanyName(), edition, QStringLiteral("CASTELLANO"), Dialect::True});
+}
+
 } // namespace DemoData

@@ -26,6 +26,15 @@ QString demoUserName(int codigo);
 // "Eliminar Datos de Prueba" is offered. One transaction, or the caller's.
 void fillDemoData(Connection &c, const QString &edition, const QDate &today);
 
+// The business name of the demo installation.
+QString demoCompanyName();
+
+// What an installation's first run writes for the computer it is made on: its `Opciones`
+// row, keyed by identity part 1 (as the start-up looks it up), with the demo company, the
+// edition, language "CASTELLANO" and the login switch on. Nothing when the computer already
+// has a row.
+void addComputer(Connection &c, const QString &edition, const QString &identificador1);
+
 // Sizes of the large data set; the defaults are the benchmarks' database.
 struct LargeSizes
 {

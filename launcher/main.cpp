@@ -1,4 +1,6 @@
 // Merlux_<edition>: prepares the computer and the database for the edition and starts Principal.
+#include "Conexion.h"
+#include "ErrorLog.h"
 #include "Lanzador.h"
 #include "Platform.h"
 
@@ -11,6 +13,14 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     Platform platform;
     Platform::setCurrent(&platform);
-    Lanzador lanzador(QStringLiteral(TEZ_PRODUCTO));
-    return lanzador.Ejecutar();
+    int code = 0;
+    {
+        Lanzador lanzador(QStringLiteral(TEZ_PRODUCTO));
+        code = lanzador.Ejecutar();
+    }
+    // Everything that holds Qt objects goes while the application object is still there.
+    CerrarVentanaError();
+    ConexionSlot().reset();
+    Platform::setCurrent(nullptr);
+    return code;
 }

@@ -16,8 +16,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <cstdlib>
-
 namespace {
 Platform *g_current = nullptr;
 }
@@ -75,7 +73,11 @@ void Platform::endProgram(int code)
         m_endProgram(code);
         return;
     }
-    std::exit(code);
+    m_ending = true;
+    m_endCode = code;
+    // Not std::exit: its static destructors would run after Qt's own registries are gone.
+    // QCoreApplication::exit leaves every event loop of the thread, nested ones included.
+    QCoreApplication::exit(code);
 }
 
 Identity &Platform::identity()
@@ -105,14 +107,16 @@ QString Platform::runtimeFolder() const
         return m_runtimeFolder;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
-        folder = QDir::temp().filePath(QStringLiteral("runtime-%1").arg(QString::fromLocal8Bit(qgetenv("USER"))));
+        folder = QDir::temp().filePath(
+            QStringLiteral("runtime-%1").arg(QString::fromLocal8Bit(qgetenv("USER"))));
     return folder;
 }
 
 WindowRegistry &Platform::windowRegistry()
 {
     if (!m_windowRegistry)
-        m_windowRegistry = std::make_shared<WindowRegistry>(WindowRegistry::folderIn(runtimeFolder()));
+        m_windowRegistry
+            = std::make_shared<WindowRegistry>(WindowRegistry::folderIn(runtimeFolder()));
     return *m_windowRegistry;
 }
 

@@ -53,10 +53,15 @@ public:
         m_connectionFactory = std::move(f);
     }
 
-    // Ends the program at once (VB's End). Only a test's hook returns; callers return
-    // straight after calling it.
+    // Ends the program (VB's End): every running event loop returns and none starts again,
+    // so the program unwinds to its main, which returns endCode() and releases what it holds
+    // before the application object goes. Callers return straight after calling it. A test's
+    // hook replaces all of it: the program goes on as if nothing had ended.
     void endProgram(int code = 0);
     void setEndProgram(std::function<void(int)> f) { m_endProgram = std::move(f); }
+    // Whether the program is ending (endProgram without a hook), and with which code.
+    bool ending() const { return m_ending; }
+    int endCode() const { return m_endCode; }
 
     // Who this computer is (the volume serial and the machine text behind the identity).
     Identity &identity();
@@ -95,7 +100,10 @@ public:
     // Opens a document or an address with the desktop's handler; the text is handed over as
     // the caller gave it (tests read it through the hook).
     void openDocument(const QString &target);
-    void setDocumentOpener(std::function<void(const QString &)> f) { m_documentOpener = std::move(f); }
+    void setDocumentOpener(std::function<void(const QString &)> f)
+    {
+        m_documentOpener = std::move(f);
+    }
 
     // The address the help pages lie under, ending in "/".
     QString helpBaseUrl() const { return m_helpBaseUrl; }
@@ -108,6 +116,8 @@ private:
     QSize m_screenSize;
     std::function<std::unique_ptr<Connection>()> m_connectionFactory;
     std::function<void(int)> m_endProgram;
+    bool m_ending = false;
+    int m_endCode = 0;
     std::shared_ptr<Identity> m_identity;
     std::shared_ptr<ProgramControl> m_programControl;
     std::shared_ptr<ProgramStarter> m_programStarter;

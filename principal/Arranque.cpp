@@ -1,18 +1,19 @@
 #include "Arranque.h"
 
-#include "ActualizarBaseDatos.h"
 #include "Actualizaciones.h"
+#include "ActualizarBaseDatos.h"
 #include "Conexion.h"
 #include "DbError.h"
 #include "Entorno.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
+#include "Fabricante.h"
 #include "Globales.h"
 #include "Grabacion_BD.h"
 #include "Identidad.h"
 #include "Index21024.h"
+#include "Instalacion.h"
 #include "Login.h"
-#include "frmClave1024.h"
 #include "Mantenimiento.h"
 #include "OpcionesPorTipoPrograma.h"
 #include "PasosEsquema.h"
@@ -23,6 +24,7 @@
 #include "TablasAndroid.h"
 #include "TablasCliente.h"
 #include "VariablesGlobales.h"
+#include "frmClave1024.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 namespace {
 
 std::unique_ptr<frmInfo> g_estado;
+std::unique_ptr<Index21024> g_menu;
 
 void dejarCorrerMensajes(int veces = 1)
 {
@@ -74,8 +77,18 @@ frmInfo::frmInfo(QWidget *parent)
     diseno.showInTaskbar = false;
     build(diseno,
           {
-              {.name = "Image1", .kind = ControlKind::Image, .left = 165, .top = 315, .width = 750, .height = 525},
-              {.name = "Label1", .kind = ControlKind::Label, .left = 1155, .top = 300, .width = 6120, .height = 960,
+              {.name = "Image1",
+               .kind = ControlKind::Image,
+               .left = 165,
+               .top = 315,
+               .width = 750,
+               .height = 525},
+              {.name = "Label1",
+               .kind = ControlKind::Label,
+               .left = 1155,
+               .top = 300,
+               .width = 6120,
+               .height = 960,
                .font = {QStringLiteral("Verdana"), 18, true},
                .flags = ControlFlag::Transparent | ControlFlag::Centred | ControlFlag::WordWrap},
           });
@@ -96,9 +109,19 @@ QString TipoProgramaPorCarpeta(const QString &archivoBaseDatos)
     return carpeta;
 }
 
+QString ArchivoBaseDatosEdicion(const Connection &c)
+{
+    if (c.dialect().engine() == Dialect::Engine::SQLite)
+        return c.databaseName();
+    // A server database has no folder on this computer: the installation's edition folder,
+    // the launcher's, stands for it (never the folder the program happens to run in).
+    return ArchivoBaseEdicion(EdicionInstalacion());
+}
+
 QString ObtenerTipoPrograma(Connection &c)
 {
-    const Recordset rs = c.query(QStringLiteral("Select tipo_programa from opciones where tipo_programa is not null"));
+    const Recordset rs = c.query(
+        QStringLiteral("Select tipo_programa from opciones where tipo_programa is not null"));
     return rs.isEmpty() ? QString() : rs.text(QStringLiteral("tipo_programa"));
 }
 
@@ -109,7 +132,8 @@ bool ComprobarNombreBaseDatos(const QString &archivoBaseDatos)
 
 void CambiarAFastFood(Connection &c)
 {
-    c.execute(QStringLiteral("update opciones set tipo_programa = ?"), {QStringLiteral("FASTFOOD")});
+    c.execute(QStringLiteral("update opciones set tipo_programa = ?"),
+              {QStringLiteral("FASTFOOD")});
     Globales().TipoPrograma = QStringLiteral("FASTFOOD");
 }
 
@@ -133,16 +157,21 @@ void ComprobarPrimeraEjecucion()
     ErrorTrap trap;
     Recordset rs;
     if (!trap.run([&] {
-            rs = Conexion().query(QStringLiteral("Select * from opciones where identificador = ?"), {g.Identificador1});
+            rs = Conexion().query(QStringLiteral("Select * from opciones where identificador = ?"),
+                                  {g.Identificador1});
         })) {
         trap.logIfPending(QStringLiteral("**Error Nro:  6"));
         return;
     }
     if (!rs.isEmpty())
         return;
-    // The first-run set-up program writes this computer's row; the wait for it is bounded.
+    // The first-run set-up program writes this computer's row. It asks the user, so the wait
+    // lasts as long as it runs; the status window keeps painting meanwhile. Whether it wrote
+    // the row or not, the settings are read again from what is there.
     if (EjecutarPrograma(QStringLiteral("Tulvena.exe")))
-        EsperarFinPrograma(QStringLiteral("Tulvena"), -1, VentanaEstado());
+        EsperarFinPrograma(QStringLiteral("Tulvena"), EsperaSinLimite, VentanaEstado());
+    if (Platform::current().ending())
+        return;
     ActualizarEliminarDatos(Conexion());
     CargarVariablesGlobales(Conexion(), g);
     actualizarEntorno(g);
@@ -164,8 +193,10 @@ void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRe
     if (rs.find(QStringLiteral("identificador"), identificador1))
         clave = rs.value(QStringLiteral("identificador"));
     trap.run([&] {
-        const QString where = clave.isNull() ? QStringLiteral("identificador is null") : QStringLiteral("identificador = ?");
-        QVariantList values{double(menuTwips.left() + menuTwips.width()), double(menuTwips.top() + menuTwips.height())};
+        const QString where = clave.isNull() ? QStringLiteral("identificador is null")
+                                             : QStringLiteral("identificador = ?");
+        QVariantList values{double(menuTwips.left() + menuTwips.width()),
+                            double(menuTwips.top() + menuTwips.height())};
         if (!clave.isNull())
             values << clave;
         c.execute(QStringLiteral("update Entradas set posx = ?, posy = ? where ") + where, values);
@@ -185,17 +216,22 @@ PantallasArranque PantallasArranque::Principal()
     };
     p.menu = []() -> Form * {
         // The menu lives until the program ends; it goes before the application object.
-        static std::unique_ptr<Index21024> menu;
         static bool hooked = false;
         if (!hooked) {
-            qAddPostRoutine([] { menu.reset(); });
+            qAddPostRoutine([] { g_menu.reset(); });
             hooked = true;
         }
-        menu = std::make_unique<Index21024>();
-        menu->showModeless();
-        return menu.get();
+        g_menu = std::make_unique<Index21024>();
+        g_menu->showModeless();
+        return g_menu.get();
     };
     return p;
+}
+
+void LiberarPantallasArranque()
+{
+    g_menu.reset();
+    g_estado.reset();
 }
 
 FinArranque Main(const PantallasArranque &pantallas)
@@ -211,7 +247,8 @@ FinArranque Main(const PantallasArranque &pantallas)
         hooked = true;
     }
     g_estado = std::make_unique<frmInfo>();
-    g_estado->ctl<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Estableciendo conexion con la base de datos..."));
+    g_estado->ctl<QLabel>(QStringLiteral("Label1"))
+        ->setText(QStringLiteral("Estableciendo conexion con la base de datos..."));
     g_estado->showModeless();
     g_estado->repaint();
 
@@ -225,7 +262,7 @@ FinArranque Main(const PantallasArranque &pantallas)
             return FinArranque::Terminado;
 
         // 4, 5. Edition from the database folder, else from Opciones.
-        g.TipoPrograma = TipoProgramaPorCarpeta(Conexion().databaseName());
+        g.TipoPrograma = TipoProgramaPorCarpeta(ArchivoBaseDatosEdicion(Conexion()));
         if (g.TipoPrograma != QLatin1String("COPAS") && g.TipoPrograma != QLatin1String("FASTFOOD")
             && g.TipoPrograma != QLatin1String("RESTAURANTE"))
             g.TipoPrograma = ObtenerTipoPrograma(Conexion());
@@ -259,13 +296,15 @@ FinArranque Main(const PantallasArranque &pantallas)
 
         // 11. The program folder must be on this computer.
         if (!CarpetaProgramaLocal(platform.programFolder())) {
-            platform.dialogs().information(
-                QStringList{platform.programFolder(), QString(),
-                            QStringLiteral("Para utilizar la aplicacion en red es necesario instalar"),
-                            QStringLiteral("en cada ordenador y configurar la base de datos central"),
-                            QStringLiteral("Para cualquier consulta pongase en contacto con"),
-                            QStringLiteral("el servicio tecnico de Tezmarin (%1)").arg(frmAvisoConexion::correoSoporte())}
-                    .join(QLatin1Char('\n')));
+            platform.dialogs().information(QStringList{
+                platform.programFolder(),
+                QString(),
+                QStringLiteral("Para utilizar la aplicacion en red es necesario instalar"),
+                QStringLiteral("en cada ordenador y configurar la base de datos central"),
+                QStringLiteral("Para cualquier consulta pongase en contacto con"),
+                QStringLiteral("el servicio tecnico de %1 (%2)")
+                    .arg(NombreFabricante(), frmAvisoConexion::correoSoporte())}
+                                               .join(QLatin1Char('\n')));
             platform.endProgram(0);
             return FinArranque::Terminado;
         }
@@ -303,12 +342,15 @@ FinArranque Main(const PantallasArranque &pantallas)
 
         // 18, 19.
         ComprobarPrimeraEjecucion();
+        if (platform.ending())
+            return FinArranque::Terminado;
         g.ArchivoBaseDatos = Conexion().databaseName();
 
         // 20, 21.
         if (pantallas.cargarDatosLogin)
             pantallas.cargarDatosLogin();
-        g.BuscarActualizaciones = BuscarActualizacionesActivado(Conexion(), g.Identificador1 + g.Identificador2);
+        g.BuscarActualizaciones
+            = BuscarActualizacionesActivado(Conexion(), g.Identificador1 + g.Identificador2);
         g.LanzarActualizador = true;
         dejarCorrerMensajes(2);
 
@@ -320,11 +362,17 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (g.PedirContraseña) {
             if (pantallas.login)
                 pantallas.login();
+            // The login's exit ends the program.
+            if (platform.ending())
+                return FinArranque::Terminado;
         } else {
             g.UsuarioActivo = 0;
-            Grabacion_BD().Update_BD_Local(Conexion(), QStringLiteral("opciones_terminal"), QStringLiteral("empleado=0|"),
-                                           QString(),
-                                           {QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}});
+            Grabacion_BD().Update_BD_Local(
+                Conexion(),
+                QStringLiteral("opciones_terminal"),
+                QStringLiteral("empleado=0|"),
+                QString(),
+                {QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}});
         }
 
         // 24.
@@ -336,16 +384,20 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (pantallas.menu) {
             if (Form *menu = pantallas.menu()) {
                 const int t = Platform::TwipsPerPixel;
-                GuardarPosicionMenu(Conexion(), g.Identificador1,
-                                    QRect(menu->x() * t, menu->y() * t, menu->width() * t, menu->height() * t));
+                GuardarPosicionMenu(
+                    Conexion(),
+                    g.Identificador1,
+                    QRect(menu->x() * t, menu->y() * t, menu->width() * t, menu->height() * t));
             }
         }
         return FinArranque::Menu;
     } catch (const std::exception &e) {
-        const QString why = dynamic_cast<const DbError *>(&e) ? static_cast<const DbError &>(e).message()
-                                                              : QString::fromLocal8Bit(e.what());
-        platform.dialogs().error(QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
-                                 QStringLiteral("Principal"));
+        const QString why = dynamic_cast<const DbError *>(&e)
+                                ? static_cast<const DbError &>(e).message()
+                                : QString::fromLocal8Bit(e.what());
+        platform.dialogs().error(
+            QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
+            QStringLiteral("Principal"));
         platform.endProgram(1);
         return FinArranque::Terminado;
     }

@@ -42,9 +42,14 @@ FinArranque Main(const PantallasArranque &pantallas = PantallasArranque::Princip
 
 // The status window of the running start (nullptr before Main).
 frmInfo *VentanaEstado();
+// Releases the main menu and the status window (before the application object goes).
+void LiberarPantallasArranque();
 
 // Steps of the start that stand on their own.
 QString TipoProgramaPorCarpeta(const QString &archivoBaseDatos);
+// The database file whose folder names the edition: the connected file, or for a server
+// database the installation's own edition database.
+QString ArchivoBaseDatosEdicion(const Connection &c);
 QString ObtenerTipoPrograma(Connection &c);
 bool ComprobarNombreBaseDatos(const QString &archivoBaseDatos);
 void CambiarAFastFood(Connection &c);

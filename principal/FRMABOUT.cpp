@@ -4,6 +4,7 @@
 #include "Conexion.h"
 #include "Controles.h"
 #include "ErrorTrap.h"
+#include "Fabricante.h"
 #include "Globales.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
@@ -89,22 +90,22 @@ FRMABOUT::FRMABOUT(QWidget *parent)
               {.name = "Image1", .kind = ControlKind::Image, .container = "Frame3", .left = 720, .top = 1260,
                .width = 3120, .height = 3120},
               {.name = "lblEmpresa", .kind = ControlKind::Label, .container = "Frame3",
-               .caption = "Tezmarin Software, S.L.", .left = 4320, .top = 1320, .width = 7500, .height = 480,
+               .caption = RazonSocialFabricante(), .left = 4320, .top = 1320, .width = 7500, .height = 480,
                .font = {verdana, 15.75, true}, .flags = texto},
               {.name = "lblDireccion", .kind = ControlKind::Label, .container = "Frame3",
-               .caption = "Avda. del Puerto, 112 - 46023 Valencia", .left = 4320, .top = 1920, .width = 7500,
+               .caption = DireccionFabricante(), .left = 4320, .top = 1920, .width = 7500,
                .height = 360, .font = {verdana, 11.25, false}, .flags = texto},
               {.name = "lblTelefonos", .kind = ControlKind::Label, .container = "Frame3",
                .caption = "Tel. 900 000 000 - 960 000 000", .left = 4320, .top = 2340, .width = 7500, .height = 360,
                .font = {verdana, 11.25, false}, .flags = texto},
-              {.name = "lblWeb", .kind = ControlKind::Label, .container = "Frame3", .caption = "www.tezmarin.example",
+              {.name = "lblWeb", .kind = ControlKind::Label, .container = "Frame3", .caption = WebFabricante(),
                .left = 4320, .top = 2760, .width = 7500, .height = 360, .font = {verdana, 11.25, false},
                .flags = texto},
               {.name = "lblCorreo", .kind = ControlKind::Label, .container = "Frame3",
-               .caption = "info@tezmarin.example", .left = 4320, .top = 3180, .width = 7500, .height = 360,
+               .caption = CorreoFabricante(QStringLiteral("info")), .left = 4320, .top = 3180, .width = 7500, .height = 360,
                .font = {verdana, 11.25, false}, .flags = texto},
               {.name = "lblDepartamento", .kind = ControlKind::Label, .container = "Frame3",
-               .caption = "Departamento de Desarrollo de Software de Tezmarin", .left = 4320, .top = 3780,
+               .caption = QStringLiteral("Departamento de Desarrollo de Software de ") + NombreFabricante(), .left = 4320, .top = 3780,
                .width = 7500, .height = 600, .font = {verdana, 11.25, true}, .flags = texto},
               {.name = "fr_SeparacionH1", .kind = ControlKind::Frame, .container = "Frame3", .left = 720, .top = 4680,
                .width = 10980, .height = 90, .flags = ControlFlag::NoBorder},

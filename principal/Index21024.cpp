@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
 #include "FRMABOUT.h"
+#include "Fabricante.h"
 #include "Globales.h"
 #include "MenuDibujos.h"
 #include "ModificarTamanos.h"
@@ -238,7 +239,7 @@ Index21024::Index21024(QWidget *parent)
          .height = 1110, .flags = frame},
         {.name = "Frame9", .kind = ControlKind::Frame, .container = "Frame8", .left = 5865, .top = 0, .width = 4920,
          .height = 1110, .flags = frame},
-        {.name = "lblFabricante", .kind = ControlKind::Label, .container = "Frame9", .caption = "Kelmora",
+        {.name = "lblFabricante", .kind = ControlKind::Label, .container = "Frame9", .caption = NombreFabricante(),
          .left = 0, .top = 240, .width = 4920, .height = 660, .font = {verdana, 26.25},
          .flags = texto | ControlFlag::Centred},
         {.name = "cmdConexionREd", .kind = ControlKind::CommandButton, .container = "Frame8",

@@ -1,5 +1,7 @@
 #include "MenuDibujos.h"
 
+#include "Fabricante.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -301,7 +303,7 @@ QPixmap logoFabricante(const QSize &size)
     p.setBrush(g);
     p.drawRoundedRect(emblema, lado * 0.18, lado * 0.18);
     texto(p, emblema, QStringLiteral("K"), lado * 0.7, Qt::white);
-    texto(p, QRectF(0, h * 0.68, w, h * 0.28), QStringLiteral("Kelmora"), h * 0.2, kTrazo);
+    texto(p, QRectF(0, h * 0.68, w, h * 0.28), NombreFabricante(), h * 0.2, kTrazo);
     return pm;
 }
 

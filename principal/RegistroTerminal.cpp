@@ -20,16 +20,28 @@ void RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionProgram
 {
     Platform &platform = Platform::current();
     const QString hoy = platform.clock().today().toString(QStringLiteral("dd/MM/yyyy"));
-    const Recordset rs = c.query(QStringLiteral("Select * from opciones_terminal where identificador = ?"),
-                                 {g.IdentificadorTerminal});
+    const Recordset rs
+        = c.query(QStringLiteral("Select * from opciones_terminal where identificador = ?"),
+                  {g.IdentificadorTerminal});
     if (rs.isEmpty()) {
         const QSize screen = platform.screenSize();
-        c.execute(QStringLiteral("insert into opciones_terminal (identificador, ColorPredefinido, Tipo_Letra, "
-                                 "Aumento_X, Aumento_Y, version, fechaactualizacion, AnimacionesActivas, id_color) "
-                                 "values (?, -1, 1, ?, ?, ?, ?, -1, ?)"),
-                  {g.IdentificadorTerminal, double(screen.width() * Platform::TwipsPerPixel),
-                   double(screen.height() * Platform::TwipsPerPixel - 350), version.guardada(), hoy,
-                   ColorInicialEdicion(g.TipoPrograma)});
+        c.execute(
+            QStringLiteral(
+                "insert into opciones_terminal (identificador, ColorPredefinido, Tipo_Letra, "
+                "Aumento_X, Aumento_Y, version, fechaactualizacion, AnimacionesActivas, id_color) "
+                "values (?, -1, 1, ?, ?, ?, ?, -1, ?)"),
+            {g.IdentificadorTerminal,
+             double(screen.width() * Platform::TwipsPerPixel),
+             double(screen.height() * Platform::TwipsPerPixel - 350),
+             version.guardada(),
+             hoy,
+             ColorInicialEdicion(g.TipoPrograma)});
+        // The switch of the run is the row's, the new row's as much as a known one's.
+        const QVariant animaciones = c.scalar(
+            QStringLiteral(
+                "select AnimacionesActivas from opciones_terminal where identificador = ?"),
+            {g.IdentificadorTerminal});
+        g.AnimacionesActivas = !animaciones.isNull() && animaciones.toInt() != 0;
         return;
     }
 
@@ -38,9 +50,11 @@ void RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionProgram
     const QString guardada = NormalizarVersion(rs.text(QStringLiteral("version")).trimmed());
     if (!EsVersionNueva(version.comparada(), guardada))
         return;
-    c.execute(QStringLiteral("update opciones_terminal set version = ?, fechaactualizacion = ? where identificador = ?"),
+    c.execute(QStringLiteral("update opciones_terminal set version = ?, fechaactualizacion = ? "
+                             "where identificador = ?"),
               {version.guardada(), hoy, g.IdentificadorTerminal});
-    c.execute(QStringLiteral("update DatosImpresion set contenido = ? where numlinea = 8"), {LineaImpuestosTicket()});
+    c.execute(QStringLiteral("update DatosImpresion set contenido = ? where numlinea = 8"),
+              {LineaImpuestosTicket()});
     c.execute(QStringLiteral("delete from relaciones_fijas where indice = ? and datoa = ?"),
               {QStringLiteral("TipoCaja"), g.Identificador1});
 }

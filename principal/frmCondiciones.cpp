@@ -1,6 +1,7 @@
 #include "frmCondiciones.h"
 
 #include "ErrorTrap.h"
+#include "Fabricante.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 
@@ -9,8 +10,7 @@
 namespace {
 
 const char *const kCondiciones[] = {
-    "1.- El programa se cede bajo licencia de uso; su propiedad intelectual pertenece a Tezmarin "
-    "Software, S.L.",
+    "1.- El programa se cede bajo licencia de uso; su propiedad intelectual pertenece a %1.",
     "2.- La licencia permite instalar el programa en los equipos del establecimiento para el que "
     "se adquirió.",
     "3.- No está permitido copiar, ceder, alquilar ni distribuir el programa sin autorización "
@@ -60,7 +60,7 @@ frmCondiciones::frmCondiciones(QWidget *parent)
     int top = 1500;
     int indice = 1;
     for (const char *condicion : kCondiciones) {
-        controles.append({.name = "lblCondicion", .kind = ControlKind::Label, .caption = QString::fromUtf8(condicion),
+        controles.append({.name = "lblCondicion", .kind = ControlKind::Label, .caption = QString::fromUtf8(condicion).replace(QStringLiteral("%1"), RazonSocialFabricante()),
                           .left = 480, .top = top, .width = 11445, .height = 540, .font = {verdana, 9, false},
                           .flags = texto, .index = indice++});
         top += 560;
@@ -72,7 +72,8 @@ frmCondiciones::frmCondiciones(QWidget *parent)
          .left = 480, .top = 6720, .width = 11445, .height = 480, .font = {verdana, 8.25, false, true},
          .flags = texto, .index = 1},
         {.name = "lblNota", .kind = ControlKind::Label,
-         .caption = "Nota: para cualquier consulta sobre estas condiciones escriba a info@tezmarin.example.",
+         .caption = QStringLiteral("Nota: para cualquier consulta sobre estas condiciones escriba a %1.")
+                        .arg(CorreoFabricante(QStringLiteral("info"))),
          .left = 480, .top = 7200, .width = 11445, .height = 360, .font = {verdana, 8.25, false, true},
          .flags = texto, .index = 2},
         {.name = "Command1", .kind = ControlKind::CommandButton, .left = 3600, .top = 7800, .width = 5205,

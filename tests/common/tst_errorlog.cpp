@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 QByteArray logBytes(const TestInstallation &inst)
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void keepsOnlyTheLastFailure_data();
     void keepsOnlyTheLastFailure();
     void windowShowsCodeAtTheTopRight();
+    void windowStaysAboveFullScreenForms();
     void unwritableLogNeverStopsTheCaller();
     void trapKeepsTheFailurePendingUntilLogged();
 };
@@ -34,13 +36,18 @@ void tst_ErrorLog::keepsOnlyTheLastFailure_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("module site") << "**Error Nro:  42" << "Tabla no encontrada"
-                                 << QByteArray("**Error Nro:  42, Descripcion: Tabla no encontrada\r\n");
-    QTest::newRow("single blank") << "**Error Nro: 15" << "x" << QByteArray("**Error Nro: 15, Descripcion: x\r\n");
-    QTest::newRow("empty description") << "frmClave1024_Load" << ""
-                                       << QByteArray("frmClave1024_Load, Descripcion: \r\n");
-    QTest::newRow("screen site") << "frmopciones1024  209-2" << "Año 'malo'"
-                                 << QString::fromUtf8("frmopciones1024  209-2, Descripcion: Año 'malo'\r\n").toLocal8Bit();
+    QTest::newRow("module site") << "**Error Nro:  42"
+                                 << "Tabla no encontrada"
+                                 << QByteArray(
+                                        "**Error Nro:  42, Descripcion: Tabla no encontrada\r\n");
+    QTest::newRow("single blank") << "**Error Nro: 15"
+                                  << "x" << QByteArray("**Error Nro: 15, Descripcion: x\r\n");
+    QTest::newRow("empty description") << "frmClave1024_Load"
+                                       << "" << QByteArray("frmClave1024_Load, Descripcion: \r\n");
+    QTest::newRow("screen site")
+        << "frmopciones1024  209-2"
+        << "Año 'malo'"
+        << QString::fromUtf8("frmopciones1024  209-2, Descripcion: Año 'malo'\r\n").toLocal8Bit();
 }
 
 void tst_ErrorLog::keepsOnlyTheLastFailure()
@@ -49,7 +56,8 @@ void tst_ErrorLog::keepsOnlyTheLastFailure()
     QFETCH(QString, description);
     QFETCH(QByteArray, line);
     TestInstallation inst;
-    QVERIFY(GrabarError(QStringLiteral("**Error Nro:  1"), QStringLiteral("primer fallo largo, mucho más largo")));
+    QVERIFY(GrabarError(QStringLiteral("**Error Nro:  1"),
+                        QStringLiteral("primer fallo largo, mucho más largo")));
     QVERIFY(GrabarError(code, description));
     QCOMPARE(logBytes(inst), line);
 }
@@ -68,6 +76,29 @@ void tst_ErrorLog::windowShowsCodeAtTheTopRight()
     QCOMPARE(w->size(), QSize(279, 24)); // 4185 x 360 twips
     QCOMPARE(w->pos(), QPoint(1024 - w->width(), 0));
     QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+void tst_ErrorLog::windowStaysAboveFullScreenForms()
+{
+    TestInstallation inst;
+    GrabarError(QStringLiteral("**Error Nro:  6"), QStringLiteral("antes del menú"));
+    frmError *w = VentanaError();
+    QVERIFY(w);
+    QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // A full-screen window opened after the window was created covers its corner.
+    QWidget pantalla;
+    pantalla.setGeometry(QRect(QPoint(0, 0), inst.platform().screenSize()));
+    pantalla.show();
+    pantalla.raise();
+    QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
+
+    GrabarError(QStringLiteral("**Error Nro:  48"), QStringLiteral("El archivo no existe"));
+    QVERIFY(w->isVisible());
+    // What the window system is asked for (the headless platform keeps no stacking order).
+    QVERIFY(w->windowHandle());
+    QVERIFY(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(w->windowHandle()->isVisible());
 }
 
 void tst_ErrorLog::unwritableLogNeverStopsTheCaller()

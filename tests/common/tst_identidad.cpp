@@ -110,7 +110,7 @@ private Q_SLOTS:
     void cacheReadersReadTheReportsDatabase_data() { addEngineRows(); }
     void cacheReadersReadTheReportsDatabase();
     void eachProgramFormsItsIdentity();
-    void emptyCacheFallsBackToTheLivePart1();
+    void emptyCacheFallsBackToTheWholeIdentity();
     void readersForATerminalWithoutRows_data() { addEngineRows(); }
     void readersForATerminalWithoutRows();
     void readersForATerminalWithRows_data() { addEngineRows(); }
@@ -191,19 +191,21 @@ void tst_Identidad::eachProgramFormsItsIdentity()
                 .hasMatch());
 }
 
-void tst_Identidad::emptyCacheFallsBackToTheLivePart1()
+void tst_Identidad::emptyCacheFallsBackToTheWholeIdentity()
 {
     TestInstallation inst;
-    inst.platform().setIdentity(
-        std::make_shared<FixedIdentity>(std::numeric_limits<qint32>::min()));
+    inst.platform().setIdentity(std::make_shared<FixedIdentity>(std::numeric_limits<qint32>::min(),
+                                                                QStringLiteral("maquina")));
     makeCache(inst, TestEngine::SQLite);
     const QRegularExpression note(QStringLiteral("identity cache holds no part 1"));
 
     QTest::ignoreMessage(QtWarningMsg, note);
     const IdentidadPrograma first = IdentidadDesdeCache();
+    // Both parts, so the terminal's rows carry the key the launcher's cache gives later.
+    const IdentidadPrograma lanzador = IdentidadLanzador();
     QCOMPARE(first.Identificador1, QStringLiteral("2147483648"));
-    QCOMPARE(first.Identificador2, QString());
-    QCOMPARE(first.IdentificadorTerminal(), QStringLiteral("2147483648"));
+    QCOMPARE(first.Identificador2, Identity::part2From(QStringLiteral("maquina")));
+    QCOMPARE(first.IdentificadorTerminal(), lanzador.IdentificadorTerminal());
 
     QTest::failOnWarning(note); // noted once per run
     QCOMPARE(IdentidadDesdeCache().Identificador1, QStringLiteral("2147483648"));

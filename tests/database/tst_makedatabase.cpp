@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "Identity.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -109,6 +110,14 @@ void tst_MakeDatabase::fileIsRefusedOrReplacedWhole()
                        QStringLiteral("select count(*) from Productos where Nombre = ?"),
                        {QStringLiteral("Hamburguesa clásica")}),
                  1);
+        // The computer it was made on has its settings row, keyed as the start-up looks it up.
+        const Recordset computer = c.query(QStringLiteral("select * from Opciones"));
+        QCOMPARE(computer.RecordCount(), 1);
+        QCOMPARE(computer.text(QStringLiteral("identificador")), Identity().part1());
+        QCOMPARE(computer.text(QStringLiteral("tipo_programa")), QStringLiteral("FASTFOOD"));
+        QCOMPARE(computer.text(QStringLiteral("Idioma")), QStringLiteral("CASTELLANO"));
+        QCOMPARE(computer.integer(QStringLiteral("pedircontraseña")), -1);
+        QVERIFY(!computer.text(QStringLiteral("nombre")).isEmpty());
         addMarkers(c);
     }
     const QByteArray before = digest(file);

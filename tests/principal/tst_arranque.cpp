@@ -5,6 +5,8 @@
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Identity.h"
+#include "ProgramControl.h"
+#include "ProgramStarter.h"
 #include "RegistroTerminal.h"
 #include "ShippedDatabase.h"
 #include "TestSupport.h"
@@ -12,8 +14,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -36,7 +40,8 @@ struct Arranque
     explicit Arranque(const QString &carpeta = QStringLiteral("FASTFOOD"), bool demo = true)
     {
         Globales() = {};
-        inst.platform().setIdentity(std::make_shared<FixedIdentity>(kSerial, QStringLiteral("caja-1")));
+        inst.platform().setIdentity(
+            std::make_shared<FixedIdentity>(kSerial, QStringLiteral("caja-1")));
         part1 = Identity::serialText(kSerial);
         part2 = Identity::part2From(QStringLiteral("caja-1"));
         terminal = part1 + part2;
@@ -48,14 +53,19 @@ struct Arranque
             qFatal("%s", qPrintable(c.lastError()));
         createShippedDatabase(c);
         if (demo)
-            DemoData::fillDemoData(c, carpeta.toUpper() == QLatin1String("HOSTELERIA") ? QStringLiteral("RESTAURANTE")
-                                                                                    : carpeta.toUpper(),
+            DemoData::fillDemoData(c,
+                                   carpeta.toUpper() == QLatin1String("HOSTELERIA")
+                                       ? QStringLiteral("RESTAURANTE")
+                                       : carpeta.toUpper(),
                                    QDate(2026, 4, 3));
-        inst.addSqliteSource(QStringLiteral("Informes"), QDir(inst.path()).filePath(QStringLiteral("informes.db")));
+        inst.addSqliteSource(QStringLiteral("Informes"),
+                             QDir(inst.path()).filePath(QStringLiteral("informes.db")));
         Connection informes;
         informes.open(QStringLiteral("informes"));
         createReportsDatabase(informes);
-        informes.execute(QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"), {part2, part1});
+        informes.execute(
+            QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"),
+            {part2, part1});
     }
     ~Arranque()
     {
@@ -75,7 +85,8 @@ struct Arranque
             vals << it.value();
         }
         c.execute(QStringLiteral("insert into Opciones (%1) values (%2)")
-                      .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                      .arg(cols.join(QLatin1Char(',')),
+                           QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                   vals);
     }
 
@@ -100,6 +111,56 @@ struct Arranque
     }
 };
 
+// The first-run set-up program: it runs for a while after its start and, when it is told to,
+// writes this computer's row as it ends.
+class ProgramaConfiguracion : public ProgramStarter, public ProgramControl
+{
+public:
+    ProgramaConfiguracion(QString identificador1, int duracionMs, bool escribeFila)
+        : m_identificador1(std::move(identificador1))
+        , m_duracionMs(duracionMs)
+        , m_escribeFila(escribeFila)
+    {}
+
+    bool start(const QString &, const QString &fileName, QString *) override
+    {
+        if (ProgramControl::programName(fileName).compare(QLatin1String("Tulvena"),
+                                                          Qt::CaseInsensitive)
+            != 0)
+            return false;
+        m_activo = true;
+        m_reloj.start();
+        QTimer::singleShot(m_duracionMs, [this] {
+            if (m_escribeFila) {
+                Connection c;
+                c.open(QStringLiteral("hosteleria"));
+                c.execute(QStringLiteral("insert into Opciones (identificador, nombre, "
+                                         "tipo_programa, pedircontraseña) "
+                                         "values (?, ?, ?, ?)"),
+                          {m_identificador1,
+                           QStringLiteral("Bar del Puerto"),
+                           QStringLiteral("FASTFOOD"),
+                           -1});
+            }
+            m_activo = false;
+        });
+        return true;
+    }
+    bool ProgramaActivo(const QString &name) override
+    {
+        return m_activo && name.compare(QLatin1String("Tulvena"), Qt::CaseInsensitive) == 0;
+    }
+    void TerminarPrograma(const QString &) override {}
+
+    QElapsedTimer m_reloj;
+
+private:
+    QString m_identificador1;
+    int m_duracionMs;
+    bool m_escribeFila;
+    bool m_activo = false;
+};
+
 } // namespace
 
 class tst_Arranque : public QObject
@@ -113,9 +174,12 @@ private Q_SLOTS:
     void startsToTheMenuInManagementMode();
     void loginAskedWhenTheSwitchIsOn();
     void firstRunWithoutTheSetUpProgram();
+    void firstRunWaitsForTheSetUpProgram_data();
+    void firstRunWaitsForTheSetUpProgram();
     void eliminarDatosByNumberOfComputers();
     void restaurantSwitchedToFastFood();
     void editionFromOpcionesWhenTheFolderNamesNone();
+    void serverDatabaseTakesTheInstallationsEdition();
     void noConnectionEndsTheStart();
     void registrationPerEdition_data();
     void registrationPerEdition();
@@ -126,11 +190,16 @@ void tst_Arranque::editionFromFolder_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("edition");
-    QTest::newRow("hosteleria") << "/srv/Hosteleria/hosteleria.db" << "RESTAURANTE";
-    QTest::newRow("HOSTELERIA") << "/srv/HOSTELERIA/hosteleria.db" << "RESTAURANTE";
-    QTest::newRow("fastfood") << "/srv/fastfood/hosteleria.db" << "FASTFOOD";
-    QTest::newRow("copas") << "/srv/COPAS/hosteleria.db" << "COPAS";
-    QTest::newRow("other") << "/srv/X/hosteleria.db" << "X";
+    QTest::newRow("hosteleria") << "/srv/Hosteleria/hosteleria.db"
+                                << "RESTAURANTE";
+    QTest::newRow("HOSTELERIA") << "/srv/HOSTELERIA/hosteleria.db"
+                                << "RESTAURANTE";
+    QTest::newRow("fastfood") << "/srv/fastfood/hosteleria.db"
+                              << "FASTFOOD";
+    QTest::newRow("copas") << "/srv/COPAS/hosteleria.db"
+                           << "COPAS";
+    QTest::newRow("other") << "/srv/X/hosteleria.db"
+                           << "X";
 }
 
 void tst_Arranque::editionFromFolder()
@@ -168,7 +237,8 @@ void tst_Arranque::startsToTheMenuInManagementMode()
         c.open(QStringLiteral("hosteleria"));
     }
     QCOMPARE(a.run(), FinArranque::Menu);
-    QVERIFY2(a.inst.dialogs().shown.isEmpty(), qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
+    QVERIFY2(a.inst.dialogs().shown.isEmpty(),
+             qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
     const GlobalesPrincipal &g = Globales();
     QCOMPARE(g.TipoPrograma, QStringLiteral("FASTFOOD"));
     QCOMPARE(g.Identificador1, a.part1);
@@ -181,36 +251,58 @@ void tst_Arranque::startsToTheMenuInManagementMode()
     QVERIFY(a.menu && a.menu->isVisible());
 
     Connection &c = Conexion();
-    const Recordset t = c.query(QStringLiteral("select * from opciones_terminal where identificador = ?"), {a.terminal});
+    const Recordset t = c.query(
+        QStringLiteral("select * from opciones_terminal where identificador = ?"), {a.terminal});
     QCOMPARE(t.RecordCount(), 1);
     QCOMPARE(t.integer(QStringLiteral("id_color")), 2);
     QCOMPARE(t.number(QStringLiteral("Aumento_X")), 15360.0);
     QCOMPARE(t.number(QStringLiteral("Aumento_Y")), 11170.0);
     QCOMPARE(t.integer(QStringLiteral("Empleado"), -1), 0);
     QCOMPARE(t.text(QStringLiteral("version")), VersionPrograma::actual().guardada());
-    QCOMPARE(c.scalar(QStringLiteral("select version from opciones where identificador = ?"), {a.part1}).toString(),
-             VersionPrograma::actual().guardada());
-    QCOMPARE(c.scalar(QStringLiteral("select rutaFotos from opciones where identificador = ?"), {a.part1}).toString(),
+    QCOMPARE(
+        c.scalar(QStringLiteral("select version from opciones where identificador = ?"), {a.part1})
+            .toString(),
+        VersionPrograma::actual().guardada());
+    QCOMPARE(c.scalar(QStringLiteral("select rutaFotos from opciones where identificador = ?"),
+                      {a.part1})
+                 .toString(),
              QDir(a.inst.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/'));
     QVERIFY(c.scalar(QStringLiteral("select count(*) from DatosImpresion")).toInt() >= 10);
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from listados where nombre = 'Gastos'")).toInt(), 1);
+    QCOMPARE(
+        c.scalar(QStringLiteral("select count(*) from listados where nombre = 'Gastos'")).toInt(),
+        1);
     QVERIFY(a.log().isEmpty() || !a.log().contains(QLatin1String("Error Nro:  1,")));
 
     // A second start changes nothing of the terminal and keeps one row.
-    c.execute(QStringLiteral("insert into opciones_terminal (identificador, empleado) values ('otro', 7)"));
+    c.execute(QStringLiteral(
+        "insert into opciones_terminal (identificador, empleado) values ('otro', 7)"));
     ConexionSlot().reset();
     QCOMPARE(a.run(), FinArranque::Menu);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 1);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select empleado from opciones_terminal where identificador = 'otro'")).toInt(), 7);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                             "select count(*) from opciones_terminal where identificador = ?"),
+                         {a.terminal})
+                 .toInt(),
+             1);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                     "select empleado from opciones_terminal where identificador = 'otro'"))
+                 .toInt(),
+             7);
 }
 
 void tst_Arranque::loginAskedWhenTheSwitchIsOn()
 {
     Arranque a;
-    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")}, {QStringLiteral("pedircontraseña"), -1}});
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), -1}});
     QCOMPARE(a.run(), FinArranque::Menu);
     QCOMPARE(a.logins, 1);
-    QVERIFY(Conexion().scalar(QStringLiteral("select empleado from opciones_terminal where identificador = ?"), {a.terminal}).isNull());
+    QVERIFY(Conexion()
+                .scalar(QStringLiteral(
+                            "select empleado from opciones_terminal where identificador = ?"),
+                        {a.terminal})
+                .isNull());
 }
 
 void tst_Arranque::firstRunWithoutTheSetUpProgram()
@@ -219,10 +311,49 @@ void tst_Arranque::firstRunWithoutTheSetUpProgram()
     a.inst.platform().setProgramWaitMs(2000);
     QCOMPARE(a.run(), FinArranque::Menu);
     // The set-up program is not installed: its start is logged and the start goes on.
-    QVERIFY2(a.log().startsWith(QLatin1String("**Error Nro:  48, Descripcion: ")), qPrintable(a.log()));
+    QVERIFY2(a.log().startsWith(QLatin1String("**Error Nro:  48, Descripcion: ")),
+             qPrintable(a.log()));
     // No computer row at all: this is not the first computer of the database.
-    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 1);
+    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(),
+             1);
     QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
+}
+
+void tst_Arranque::firstRunWaitsForTheSetUpProgram_data()
+{
+    QTest::addColumn<bool>("escribeFila");
+    QTest::addColumn<QString>("empresa");
+    QTest::addColumn<int>("logins");
+    QTest::addColumn<int>("eliminarDatos");
+    QTest::newRow("writes the row") << true << "Bar del Puerto" << 1 << 0;
+    QTest::newRow("ends without it") << false << "" << 0 << 1;
+}
+
+void tst_Arranque::firstRunWaitsForTheSetUpProgram()
+{
+    QFETCH(bool, escribeFila);
+    QFETCH(QString, empresa);
+    QFETCH(int, logins);
+    QFETCH(int, eliminarDatos);
+    Arranque a;
+    const int duracionMs = 1500;
+    auto configuracion = std::make_shared<ProgramaConfiguracion>(a.part1, duracionMs, escribeFila);
+    a.inst.platform().setProgramStarter(configuracion);
+    a.inst.platform().setProgramControl(configuracion);
+    // A bounded wait would give up long before the set-up program ends.
+    a.inst.platform().setProgramWaitMs(200);
+
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QVERIFY(configuracion->m_reloj.isValid());
+    QVERIFY(configuracion->m_reloj.elapsed() >= duracionMs);
+    // Nothing claims the set-up is still open or finished; the settings are those of the row.
+    QVERIFY2(a.inst.dialogs().shown.isEmpty(),
+             qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
+    QVERIFY2(!a.log().contains(QLatin1String("Error Nro:  48")), qPrintable(a.log()));
+    QCOMPARE(Globales().NombreEmpresa, empresa);
+    QCOMPARE(a.logins, logins);
+    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(),
+             eliminarDatos);
 }
 
 void tst_Arranque::eliminarDatosByNumberOfComputers()
@@ -245,19 +376,31 @@ void tst_Arranque::restaurantSwitchedToFastFood()
         // A database that already went through the upgrade that added the switch.
         Connection c;
         c.open(QStringLiteral("hosteleria"));
-        c.execute(QStringLiteral("alter table Opciones add column CajaFastFood ") + c.dialect().columnType(QStringLiteral("integer")));
+        c.execute(QStringLiteral("alter table Opciones add column CajaFastFood ")
+                  + c.dialect().columnType(QStringLiteral("integer")));
     }
-    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("RESTAURANTE")}, {QStringLiteral("CajaFastFood"), 1}});
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("RESTAURANTE")},
+                   {QStringLiteral("CajaFastFood"), 1}});
     {
         Connection c;
         c.open(QStringLiteral("hosteleria"));
-        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro', 'RESTAURANTE')"));
+        c.execute(QStringLiteral(
+            "insert into Opciones (identificador, tipo_programa) values ('otro', 'RESTAURANTE')"));
     }
     QCOMPARE(a.run(), FinArranque::Menu);
     QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
-    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from opciones where tipo_programa <> 'FASTFOOD'")).toInt(), 0);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                     "select count(*) from opciones where tipo_programa <> 'FASTFOOD'"))
+                 .toInt(),
+             0);
     // The edition the registration saw was the folder's.
-    QCOMPARE(Conexion().scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 1);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                             "select id_color from opciones_terminal where identificador = ?"),
+                         {a.terminal})
+                 .toInt(),
+             1);
 }
 
 void tst_Arranque::editionFromOpcionesWhenTheFolderNamesNone()
@@ -266,12 +409,36 @@ void tst_Arranque::editionFromOpcionesWhenTheFolderNamesNone()
     {
         Connection c;
         c.open(QStringLiteral("hosteleria"));
-        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro', null)"));
-        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro2', 'COPAS')"));
+        c.execute(QStringLiteral(
+            "insert into Opciones (identificador, tipo_programa) values ('otro', null)"));
+        c.execute(QStringLiteral(
+            "insert into Opciones (identificador, tipo_programa) values ('otro2', 'COPAS')"));
         QCOMPARE(ObtenerTipoPrograma(c), QStringLiteral("COPAS"));
     }
     QCOMPARE(a.run(), FinArranque::Menu);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 4);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                             "select id_color from opciones_terminal where identificador = ?"),
+                         {a.terminal})
+                 .toInt(),
+             4);
+}
+
+void tst_Arranque::serverDatabaseTakesTheInstallationsEdition()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    Connection c;
+    QVERIFY(c.open(inst.addSource(QStringLiteral("Hosteleria"), TestEngine::PostgreSQL)));
+    // The program runs in a folder named after another edition.
+    QTemporaryDir carpeta;
+    QVERIFY(QDir(carpeta.path()).mkpath(QStringLiteral("COPAS")));
+    const QString antes = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QDir(carpeta.path()).filePath(QStringLiteral("COPAS"))));
+    const QString edicion = TipoProgramaPorCarpeta(ArchivoBaseDatosEdicion(c));
+    QDir::setCurrent(antes);
+    QCOMPARE(edicion, QStringLiteral("FASTFOOD"));
 }
 
 void tst_Arranque::noConnectionEndsTheStart()
@@ -307,16 +474,22 @@ void tst_Arranque::registrationPerEdition()
     Arranque a(QStringLiteral("FASTFOOD"), false);
     Connection c;
     c.open(QStringLiteral("hosteleria"));
-    c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, Terminal %1, ColorPredefinido %2, "
-                             "AnimacionesActivas %2, Tipo_Letra %2, Aumento_X %3, Aumento_Y %3, Empleado %2, version %1, "
+    c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, "
+                             "Terminal %1, ColorPredefinido %2, "
+                             "AnimacionesActivas %2, Tipo_Letra %2, Aumento_X %3, Aumento_Y %3, "
+                             "Empleado %2, version %1, "
                              "fechaActualizacion %1, Tienda %1)")
-                  .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("long")),
+                  .arg(c.dialect().columnType(QStringLiteral("text(50)")),
+                       c.dialect().columnType(QStringLiteral("long")),
                        c.dialect().columnType(QStringLiteral("double"))));
     GlobalesPrincipal g;
     g.TipoPrograma = edition;
     g.IdentificadorTerminal = QStringLiteral("T1");
     a.inst.platform().setScreenSize(QSize(1366, 768));
+    g.AnimacionesActivas = false;
     RegistrarTerminal(c, g, {19, 7, 1});
+    // The run follows the row just written (the menu's switch shows it).
+    QVERIFY(g.AnimacionesActivas);
     const Recordset rs = c.query(QStringLiteral("select * from opciones_terminal"));
     QCOMPARE(rs.RecordCount(), 1);
     QCOMPARE(rs.integer(QStringLiteral("id_color")), colour);
@@ -340,43 +513,65 @@ void tst_Arranque::versionChange()
         g.TipoPrograma = QStringLiteral("FASTFOOD");
         g.Identificador1 = QStringLiteral("P1");
         g.IdentificadorTerminal = QStringLiteral("P1X");
-        c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, AnimacionesActivas %2, "
-                                 "version %1, fechaActualizacion %1, Aumento_X %3, Aumento_Y %3, ColorPredefinido %2, Tipo_Letra %2)")
-                      .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("long")),
+        c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, "
+                                 "AnimacionesActivas %2, "
+                                 "version %1, fechaActualizacion %1, Aumento_X %3, Aumento_Y %3, "
+                                 "ColorPredefinido %2, Tipo_Letra %2)")
+                      .arg(c.dialect().columnType(QStringLiteral("text(50)")),
+                           c.dialect().columnType(QStringLiteral("long")),
                            c.dialect().columnType(QStringLiteral("double"))));
         c.execute(QStringLiteral("create table DatosImpresion (NumLinea %1, Contenido %2)")
-                      .arg(c.dialect().columnType(QStringLiteral("integer")), c.dialect().columnType(QStringLiteral("text(250)"))));
-        c.execute(QStringLiteral("create table Relaciones_Fijas (Indice %1, DatoN %2, DatoA %1, Otros %1)")
-                      .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("int"))));
+                      .arg(c.dialect().columnType(QStringLiteral("integer")),
+                           c.dialect().columnType(QStringLiteral("text(250)"))));
+        c.execute(QStringLiteral(
+                      "create table Relaciones_Fijas (Indice %1, DatoN %2, DatoA %1, Otros %1)")
+                      .arg(c.dialect().columnType(QStringLiteral("text(50)")),
+                           c.dialect().columnType(QStringLiteral("int"))));
         c.execute(QStringLiteral("insert into DatosImpresion values (8, 'propia')"));
-        c.execute(QStringLiteral("insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 2, 'P1')"));
-        c.execute(QStringLiteral("insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 1, 'P2')"));
+        c.execute(QStringLiteral(
+            "insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 2, 'P1')"));
+        c.execute(QStringLiteral(
+            "insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 1, 'P2')"));
 
         struct Case
         {
             QVariant stored;
             bool update;
         };
-        const QList<Case> cases{{QStringLiteral("1971"), false}, {QStringLiteral("1981"), false}, {QStringLiteral("197"), false},
-                                {QVariant(), true}, {QStringLiteral("abc"), true}, {QStringLiteral("1961"), true}};
+        const QList<Case> cases{{QStringLiteral("1971"), false},
+                                {QStringLiteral("1981"), false},
+                                {QStringLiteral("197"), false},
+                                {QVariant(), true},
+                                {QStringLiteral("abc"), true},
+                                {QStringLiteral("1961"), true}};
         for (const Case &k : cases) {
             c.execute(QStringLiteral("delete from opciones_terminal"));
-            c.execute(QStringLiteral("insert into opciones_terminal (Identificador, version, fechaActualizacion, AnimacionesActivas) "
+            c.execute(QStringLiteral("insert into opciones_terminal (Identificador, version, "
+                                     "fechaActualizacion, AnimacionesActivas) "
                                      "values ('P1X', ?, '01/01/2020', null)"),
                       {k.stored});
             g.AnimacionesActivas = true;
             RegistrarTerminal(c, g, {19, 7, 1});
             QVERIFY(!g.AnimacionesActivas); // a Null switch counts as off
-            const Recordset rs = c.query(QStringLiteral("select version, fechaActualizacion from opciones_terminal"));
-            QCOMPARE(rs.text(QStringLiteral("version")), k.update ? QStringLiteral("1971") : k.stored.toString());
+            const Recordset rs = c.query(
+                QStringLiteral("select version, fechaActualizacion from opciones_terminal"));
+            QCOMPARE(rs.text(QStringLiteral("version")),
+                     k.update ? QStringLiteral("1971") : k.stored.toString());
             QCOMPARE(rs.text(QStringLiteral("fechaActualizacion")),
                      k.update ? QStringLiteral("03/04/2026") : QStringLiteral("01/01/2020"));
         }
         // The last case updated: line 8 rewritten, this computer's till kind forgotten.
-        QCOMPARE(c.scalar(QStringLiteral("select Contenido from DatosImpresion where NumLinea = 8")).toString(),
+        QCOMPARE(c.scalar(QStringLiteral("select Contenido from DatosImpresion where NumLinea = 8"))
+                     .toString(),
                  QStringLiteral("Impuestos: <Impuesto> "));
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P1'")).toInt(), 0);
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P2'")).toInt(), 1);
+        QCOMPARE(
+            c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P1'"))
+                .toInt(),
+            0);
+        QCOMPARE(
+            c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P2'"))
+                .toInt(),
+            1);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "DemoData.h"
+#include "Identity.h"
+#include "Platform.h"
 #include "ShippedDatabase.h"
 #include "WithTransaction.h"
 
@@ -38,7 +40,9 @@ suite installs, with the columns it has before the schema upgrade that Principal
 runs at every start. EDITION is FASTFOOD, RESTAURANTE or COPAS. --demo adds the
 edition's demo data (employees, families, products, suppliers, orders, rooms and
 tables, customers, a few sales and stock movements); the demo employees log in
-with JUAN, ANA, LUIS and MARTA (user name and password alike). --size large adds
+with JUAN, ANA, LUIS and MARTA (user name and password alike). --demo also gives
+this computer its settings row (the demo company, language CASTELLANO, the login
+asked), as the first run of an installation does. --size large adds
 the benchmarks' data set on top of the demo data (about 100,000 customers,
 1,000,000 sale lines, 200,000 stock-history rows, 5,000 products, 2,000 orders).
 --reports builds the local reports database instead (ListadosTemporal and the
@@ -89,6 +93,10 @@ void build(Connection &c, const Job &job)
         createShippedTables(c);
         if (job.demo || job.large)
             DemoData::fillDemoData(c, job.edition, today);
+        // A demo installation is made on the computer it runs on: that computer has been
+        // through its first run, as the start-up looks it up (identity part 1).
+        if (job.demo)
+            DemoData::addComputer(c, job.edition, Platform::current().identity().part1());
         if (job.large)
             DemoData::fillLargeData(c, job.edition, DemoData::LargeSizes(), today);
         createShippedIndexes(c); // after the rows: faster than keeping them up row by row
