@@ -26,11 +26,24 @@ frmError::frmError(QWidget *parent)
     const FontSpec verdana{QStringLiteral("Verdana"), 9.75, true};
     build(diseno,
           {
-              {.name = QStringLiteral("Label1"), .kind = ControlKind::Label, .caption = QStringLiteral("Error:"),
-               .left = 135, .top = 45, .width = 660, .height = 270, .font = verdana,
-               .foreColor = 0xFFFFFF, .flags = ControlFlag::Transparent},
-              {.name = QStringLiteral("lblError"), .kind = ControlKind::Label, .left = 780, .top = 45,
-               .width = 3360, .height = 270, .font = verdana, .foreColor = 0xFFFFFF,
+              {.name = QStringLiteral("Label1"),
+               .kind = ControlKind::Label,
+               .caption = QStringLiteral("Error:"),
+               .left = 135,
+               .top = 45,
+               .width = 660,
+               .height = 270,
+               .font = verdana,
+               .foreColor = 0xFFFFFF,
+               .flags = ControlFlag::Transparent},
+              {.name = QStringLiteral("lblError"),
+               .kind = ControlKind::Label,
+               .left = 780,
+               .top = 45,
+               .width = 3360,
+               .height = 270,
+               .font = verdana,
+               .foreColor = 0xFFFFFF,
                .flags = ControlFlag::Transparent | ControlFlag::Centred},
           });
     setFixedSize(size());
@@ -45,8 +58,8 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
     {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const QString line = codigo + QStringLiteral(", Descripcion: ") + descripcion
-                                 + QStringLiteral("\r\n");
+            const QString line
+                = codigo + QStringLiteral(", Descripcion: ") + descripcion + QStringLiteral("\r\n");
             const QByteArray bytes = line.toLocal8Bit();
             written = f.write(bytes) == bytes.size();
             f.close();
@@ -69,6 +82,15 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
     g_window->move(platform.screenSize().width() - g_window->width(), 0);
     g_window->show();
     return written;
+}
+
+void InstalarAvisoFallos()
+{
+    Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
+        GrabarError(donde, que);
+        Platform::current().dialogs().error(
+            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, que), {}, &formu);
+    });
 }
 
 frmError *VentanaError()

@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "DbError.h"
 #include "Platform.h"
 #include "VbColor.h"
 
@@ -29,6 +30,12 @@ QList<QPointer<Form>> &shownForms()
     static QList<QPointer<Form>> forms;
     return forms;
 }
+Form::FailureHandler &failureHandler()
+{
+    static Form::FailureHandler handler;
+    return handler;
+}
+
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
 const char *kFlags = "tezFlags";
@@ -69,8 +76,10 @@ QRect Form::twipsGeometry(const QWidget *w)
     if (v.isValid())
         return v.toRect();
     const QRect g = w->geometry();
-    return QRect(g.x() * Platform::TwipsPerPixel, g.y() * Platform::TwipsPerPixel,
-                 g.width() * Platform::TwipsPerPixel, g.height() * Platform::TwipsPerPixel);
+    return QRect(g.x() * Platform::TwipsPerPixel,
+                 g.y() * Platform::TwipsPerPixel,
+                 g.width() * Platform::TwipsPerPixel,
+                 g.height() * Platform::TwipsPerPixel);
 }
 
 QRect Form::twipsGeometry() const
@@ -111,14 +120,16 @@ void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, 
         css << QStringLiteral("background: transparent");
     else if (!bg.isEmpty())
         css << QStringLiteral("background-color: %1").arg(bg);
-    if (kind == ControlKind::Frame || kind == ControlKind::PictureBox || kind == ControlKind::Shape) {
+    if (kind == ControlKind::Frame || kind == ControlKind::PictureBox
+        || kind == ControlKind::Shape) {
         if (flags & ControlFlag::NoBorder)
             css << QStringLiteral("border: none");
     }
     const QString cls = QString::fromLatin1(w->metaObject()->className());
-    w->setStyleSheet(css.isEmpty() ? QString()
-                                   : QStringLiteral("%1#%2 { %3 }")
-                                         .arg(cls, w->objectName(), css.join(QStringLiteral("; "))));
+    w->setStyleSheet(css.isEmpty()
+                         ? QString()
+                         : QStringLiteral("%1#%2 { %3 }")
+                               .arg(cls, w->objectName(), css.join(QStringLiteral("; "))));
 }
 
 qint64 Form::foreColour(const QWidget *w)
@@ -168,7 +179,7 @@ QWidget *Form::createControl(const ControlSpec &s)
 {
     QWidget *parent = this;
     if (!s.container.isEmpty()) {
-        if (QWidget *c = control(s.container))
+        if (QWidget *c = findControl(s.container))
             parent = c;
     }
     const bool centred = s.flags & ControlFlag::Centred;
@@ -194,9 +205,9 @@ QWidget *Form::createControl(const ControlSpec &s)
         break;
     case ControlKind::Label: {
         auto *l = new QLabel(s.caption, parent);
-        l->setAlignment((centred ? Qt::AlignHCenter
-                                 : (s.flags & ControlFlag::RightAligned) ? Qt::AlignRight
-                                                                          : Qt::AlignLeft)
+        l->setAlignment((centred                                 ? Qt::AlignHCenter
+                         : (s.flags & ControlFlag::RightAligned) ? Qt::AlignRight
+                                                                 : Qt::AlignLeft)
                         | Qt::AlignTop);
         l->setWordWrap(true);
         w = l;
@@ -278,9 +289,9 @@ QWidget *Form::createControl(const ControlSpec &s)
 
 QWidget *Form::loadElement(const QString &name, int index)
 {
-    if (index < 0 || control(name, index))
+    if (index < 0 || findControl(name, index))
         return nullptr;
-    QWidget *first = control(name, 0);
+    QWidget *first = findControl(name, 0);
     if (!first)
         return nullptr;
     ControlSpec s = m_specs.value(key(name, 0));
@@ -305,8 +316,9 @@ QWidget *Form::loadElement(const QString &name, int index)
         w->setFont(first->font());
         w->setToolTip(first->toolTip());
         if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(qobject_cast<QAbstractButton *>(first) ? qobject_cast<QAbstractButton *>(first)->text()
-                                                              : b->text());
+            b->setText(qobject_cast<QAbstractButton *>(first)
+                           ? qobject_cast<QAbstractButton *>(first)->text()
+                           : b->text());
         if (auto *l = qobject_cast<QLabel *>(w))
             if (auto *l0 = qobject_cast<QLabel *>(first))
                 l->setText(l0->text());
@@ -320,7 +332,7 @@ bool Form::unloadElement(const QString &name, int index)
     if (index <= 0)
         return false;
     const QString k = key(name, index);
-    QWidget *w = control(name, index);
+    QWidget *w = findControl(name, index);
     if (!w)
         return false;
     m_controls.remove(k);
@@ -390,15 +402,68 @@ void Form::addControl(QWidget *w, const QString &name, ControlKind kind, int ind
     m_order << w;
 }
 
-
-QWidget *Form::control(const QString &name, int index) const
+QWidget *Form::findControl(const QString &name, int index) const
 {
     return m_controls.value(key(name, index)).data();
 }
 
-QTimer *Form::timer(const QString &name) const
+QWidget *Form::control(const QString &name, int index) const
+{
+    if (QWidget *w = findControl(name, index))
+        return w;
+    throw MissingControl(index < 0
+                             ? QStringLiteral("No existe el control %1 en %2").arg(name, formName())
+                             : QStringLiteral("No existe el control %1(%2) en %3")
+                                   .arg(name)
+                                   .arg(index)
+                                   .arg(formName()));
+}
+
+QTimer *Form::findTimer(const QString &name) const
 {
     return m_timers.value(key(name, -1)).data();
+}
+
+QTimer *Form::timer(const QString &name) const
+{
+    if (QTimer *t = findTimer(name))
+        return t;
+    throw MissingControl(
+        QStringLiteral("No existe el temporizador %1 en %2").arg(name, formName()));
+}
+
+QObject *Form::object(const QString &name, int index) const
+{
+    if (index < 0)
+        if (QTimer *t = findTimer(name))
+            return t;
+    return control(name, index);
+}
+
+void Form::setFailureHandler(FailureHandler handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+void Form::reportFailure(const QString &handler, const std::exception &e) noexcept
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    const QString what = db ? db->message() : QString::fromLocal8Bit(e.what());
+    const QString where = formName() + QLatin1Char('_') + handler;
+    try {
+        if (const FailureHandler &report = failureHandler())
+            report(*this, where, what);
+        else
+            qCritical("%s: %s", qPrintable(where), qPrintable(what));
+    } catch (...) {
+        // The report itself failed: the warning log is all that is left.
+        qCritical("%s: %s", qPrintable(where), qPrintable(what));
+    }
+}
+
+void Form::reportFailure(const QString &handler) noexcept
+{
+    reportFailure(handler, std::runtime_error("Error desconocido"));
 }
 
 QList<QWidget *> Form::controls() const
@@ -461,7 +526,7 @@ int Form::showModal()
         centreOnScreen();
     const int result = exec();
     if (before && before->isVisible() && before->isLoaded())
-        before->Form_Activate();
+        before->guard(QStringLiteral("Activate"), [&] { before->Form_Activate(); });
     return result;
 }
 
@@ -498,7 +563,7 @@ void Form::showEvent(QShowEvent *e)
     forms.removeAll(QPointer<Form>(this));
     forms.removeAll(QPointer<Form>());
     forms.append(this);
-    Form_Activate();
+    guard(QStringLiteral("Activate"), [this] { Form_Activate(); });
 }
 
 void Form::hideEvent(QHideEvent *e)
@@ -518,14 +583,14 @@ void Form::closeEvent(QCloseEvent *e)
         return;
     }
     e->ignore();
-    unload();
+    guard(QStringLiteral("Unload"), [this] { unload(); });
 }
 
 void Form::reject()
 {
     if (!m_spec.closableByKeyboard)
         return;
-    unload();
+    guard(QStringLiteral("Unload"), [this] { unload(); });
 }
 
 void Form::done(int r)
@@ -536,5 +601,5 @@ void Form::done(int r)
     }
     if (!m_spec.closableByKeyboard)
         return;
-    unload();
+    guard(QStringLiteral("Unload"), [this] { unload(); });
 }
