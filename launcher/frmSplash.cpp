@@ -1,5 +1,6 @@
 #include "frmSplash.h"
 
+#include "Pictures.h"
 #include "Platform.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ namespace {
 void ajustarAncho(QLabel *label)
 {
     const QRect diseno = Form::twipsGeometry(label);
-    const int texto = (QFontMetrics(label->font()).horizontalAdvance(label->text()) + 8) * Platform::TwipsPerPixel;
+    const int texto = (QFontMetrics(label->font()).horizontalAdvance(label->text()) + 8)
+                      * Platform::TwipsPerPixel;
     if (texto <= diseno.width())
         return;
     const int centro = diseno.left() + diseno.width() / 2;
@@ -35,14 +37,19 @@ void dibujarFondo(QPainter &p, const QRectF &r, const QColor &a, const QColor &b
     p.drawPath(marco);
 }
 
-void dibujarNombre(QPainter &p, const QRectF &r, const QString &grande, const QString &pequeno,
+void dibujarNombre(QPainter &p,
+                   const QRectF &r,
+                   const QString &grande,
+                   const QString &pequeno,
                    const QColor &color)
 {
     QFont f(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(int(r.height() * 0.30));
     p.setFont(f);
-    const QRectF texto(r.left() + r.height() * 1.05, r.top() + r.height() * 0.16, r.width() - r.height() * 1.2,
+    const QRectF texto(r.left() + r.height() * 1.05,
+                       r.top() + r.height() * 0.16,
+                       r.width() - r.height() * 1.2,
                        r.height() * 0.45);
     p.setPen(QColor(0, 0, 0, 70));
     p.drawText(texto.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, grande);
@@ -52,7 +59,8 @@ void dibujarNombre(QPainter &p, const QRectF &r, const QString &grande, const QS
     f.setPixelSize(int(r.height() * 0.13));
     p.setFont(f);
     p.drawText(QRectF(texto.left(), texto.bottom(), texto.width(), r.height() * 0.25),
-               Qt::AlignLeft | Qt::AlignVCenter, pequeno);
+               Qt::AlignLeft | Qt::AlignVCenter,
+               pequeno);
 }
 
 // A burger and its drink.
@@ -72,7 +80,8 @@ void dibujarComidaRapida(QPainter &p, const QRectF &zona)
     p.drawRoundedRect(QRectF(x, y + w * 0.53, w * 0.8, w * 0.13), 8, 8);
     p.setBrush(QColor(255, 255, 255, 200));
     for (int i = 0; i < 5; ++i)
-        p.drawEllipse(QRectF(x + w * (0.18 + i * 0.1), y + w * (0.22 + (i % 2) * 0.05), w * 0.03, w * 0.02));
+        p.drawEllipse(
+            QRectF(x + w * (0.18 + i * 0.1), y + w * (0.22 + (i % 2) * 0.05), w * 0.03, w * 0.02));
 }
 
 // Knife and fork on a plate.
@@ -136,47 +145,150 @@ frmSplash::frmSplash(const QString &tipoPrograma, QWidget *parent)
     const unsigned centrado = ControlFlag::Transparent | ControlFlag::Centred;
     build(diseno,
           {
-              {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 10185,
-               .height = 7710, .backColor = colorCara(), .flags = ControlFlag::NoBorder},
-              {.name = "Image2", .kind = ControlKind::Image, .container = "frCabecera", .left = 1125, .top = 285,
-               .width = 7815, .height = 1965},
-              {.name = "Image3", .kind = ControlKind::Image, .container = "frCabecera", .left = 1140, .top = 2460,
-               .width = 7830, .height = 1950},
-              {.name = "Image4", .kind = ControlKind::Image, .container = "frCabecera", .left = 1140, .top = 4620,
-               .width = 7830, .height = 1950},
-              {.name = "lb_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Tezmarin",
-               .left = 3105, .top = 2355, .width = 3810, .height = 720, .font = {verdana, 30},
-               .foreColor = 0x400000, .flags = centrado},
-              {.name = "lb_saludo", .kind = ControlKind::Label, .container = "frCabecera",
-               .caption = "* * Bienvenido * *", .left = 3165, .top = 3165, .width = 3765, .height = 435,
-               .font = {verdana, 18, true}, .foreColor = 0xC0, .flags = centrado},
-              {.name = "frtitulos_3", .kind = ControlKind::Frame, .container = "frCabecera", .left = 3135,
-               .top = 3690, .width = 6615, .height = 2190, .backColor = 0xFFFFFF, .flags = ControlFlag::NoBorder},
-              {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frtitulos_3", .caption = "Kelmora",
-               .left = 1500, .top = 105, .width = 3585, .height = 630, .font = {verdana, 26.25, true},
-               .foreColor = 0x800000, .flags = centrado, .index = 0},
-              {.name = "lbl_direccion", .kind = ControlKind::Label, .container = "frtitulos_3",
-               .caption = "Avda. de la Industria, 24 - 46980 Paterna (Valencia)", .left = 240, .top = 930,
-               .width = 6135, .height = 240, .font = {verdana, 8.25}, .flags = centrado},
-              {.name = "lbl_web", .kind = ControlKind::Label, .container = "frtitulos_3",
-               .caption = "www.kelmora.example", .left = 240, .top = 1165, .width = 6135, .height = 240,
-               .font = {verdana, 8.25}, .flags = centrado},
-              {.name = "lbl_correo", .kind = ControlKind::Label, .container = "frtitulos_3",
-               .caption = "ventas@kelmora.example", .left = 240, .top = 1400, .width = 6135, .height = 240,
-               .font = {verdana, 8.25}, .flags = centrado},
-              {.name = "lbl_telefono", .kind = ControlKind::Label, .container = "frtitulos_3",
-               .caption = "Tel. 900 000 000", .left = 240, .top = 1635, .width = 6135, .height = 300,
-               .font = {verdana, 9.75, true}, .flags = centrado},
-              {.name = "Image5", .kind = ControlKind::Image, .container = "frCabecera", .left = 810, .top = 3960,
-               .width = 1575, .height = 1320},
-              {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Presenta...",
-               .left = 4890, .top = 5910, .width = 3975, .height = 375,
-               .font = {QStringLiteral("Times New Roman"), 15.75, true, true}, .foreColor = 0x800000,
-               .flags = centrado, .index = 1},
-              {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera",
-               .caption = "Kelmora. Todos los derechos reservados. Prohibida la copia o distribución sin permiso.",
-               .left = 2460, .top = 7095, .width = 7485, .height = 405, .font = {verdana, 8.25},
-               .foreColor = 0x400000, .flags = texto | ControlFlag::RightAligned, .index = 2},
+              {.name = "frCabecera",
+               .kind = ControlKind::Frame,
+               .left = 0,
+               .top = 0,
+               .width = 10185,
+               .height = 7710,
+               .backColor = colorCara(),
+               .flags = ControlFlag::NoBorder},
+              {.name = "Image2",
+               .kind = ControlKind::Image,
+               .container = "frCabecera",
+               .left = 1125,
+               .top = 285,
+               .width = 7815,
+               .height = 1965},
+              {.name = "Image3",
+               .kind = ControlKind::Image,
+               .container = "frCabecera",
+               .left = 1140,
+               .top = 2460,
+               .width = 7830,
+               .height = 1950},
+              {.name = "Image4",
+               .kind = ControlKind::Image,
+               .container = "frCabecera",
+               .left = 1140,
+               .top = 4620,
+               .width = 7830,
+               .height = 1950},
+              {.name = "lb_titulo",
+               .kind = ControlKind::Label,
+               .container = "frCabecera",
+               .caption = "Tezmarin",
+               .left = 3105,
+               .top = 2355,
+               .width = 3810,
+               .height = 720,
+               .font = {verdana, 30},
+               .foreColor = 0x400000,
+               .flags = centrado},
+              {.name = "lb_saludo",
+               .kind = ControlKind::Label,
+               .container = "frCabecera",
+               .caption = "* * Bienvenido * *",
+               .left = 3165,
+               .top = 3165,
+               .width = 3765,
+               .height = 435,
+               .font = {verdana, 18, true},
+               .foreColor = 0xC0,
+               .flags = centrado},
+              {.name = "frtitulos_3",
+               .kind = ControlKind::Frame,
+               .container = "frCabecera",
+               .left = 3135,
+               .top = 3690,
+               .width = 6615,
+               .height = 2190,
+               .backColor = 0xFFFFFF,
+               .flags = ControlFlag::NoBorder},
+              {.name = "lbl_titulo",
+               .kind = ControlKind::Label,
+               .container = "frtitulos_3",
+               .caption = "Kelmora",
+               .left = 1500,
+               .top = 105,
+               .width = 3585,
+               .height = 630,
+               .font = {verdana, 26.25, true},
+               .foreColor = 0x800000,
+               .flags = centrado,
+               .index = 0},
+              {.name = "lbl_direccion",
+               .kind = ControlKind::Label,
+               .container = "frtitulos_3",
+               .caption = "Avda. de la Industria, 24 - 46980 Paterna (Valencia)",
+               .left = 240,
+               .top = 930,
+               .width = 6135,
+               .height = 240,
+               .font = {verdana, 8.25},
+               .flags = centrado},
+              {.name = "lbl_web",
+               .kind = ControlKind::Label,
+               .container = "frtitulos_3",
+               .caption = "www.kelmora.example",
+               .left = 240,
+               .top = 1165,
+               .width = 6135,
+               .height = 240,
+               .font = {verdana, 8.25},
+               .flags = centrado},
+              {.name = "lbl_correo",
+               .kind = ControlKind::Label,
+               .container = "frtitulos_3",
+               .caption = "ventas@kelmora.example",
+               .left = 240,
+               .top = 1400,
+               .width = 6135,
+               .height = 240,
+               .font = {verdana, 8.25},
+               .flags = centrado},
+              {.name = "lbl_telefono",
+               .kind = ControlKind::Label,
+               .container = "frtitulos_3",
+               .caption = "Tel. 900 000 000",
+               .left = 240,
+               .top = 1635,
+               .width = 6135,
+               .height = 300,
+               .font = {verdana, 9.75, true},
+               .flags = centrado},
+              {.name = "Image5",
+               .kind = ControlKind::Image,
+               .container = "frCabecera",
+               .left = 810,
+               .top = 3960,
+               .width = 1575,
+               .height = 1320},
+              {.name = "lbl_titulo",
+               .kind = ControlKind::Label,
+               .container = "frCabecera",
+               .caption = "Presenta...",
+               .left = 4890,
+               .top = 5910,
+               .width = 3975,
+               .height = 375,
+               .font = {QStringLiteral("Times New Roman"), 15.75, true, true},
+               .foreColor = 0x800000,
+               .flags = centrado,
+               .index = 1},
+              {.name = "lbl_titulo",
+               .kind = ControlKind::Label,
+               .container = "frCabecera",
+               .caption = "Kelmora. Todos los derechos reservados. Prohibida la copia o "
+                          "distribución sin permiso.",
+               .left = 2460,
+               .top = 7095,
+               .width = 7485,
+               .height = 405,
+               .font = {verdana, 8.25},
+               .foreColor = 0x400000,
+               .flags = texto | ControlFlag::RightAligned,
+               .index = 2},
               {.name = "Timer1", .kind = ControlKind::Timer},
               {.name = "tr_saludo", .kind = ControlKind::Timer, .interval = 1000},
           });
@@ -187,20 +299,22 @@ frmSplash::frmSplash(const QString &tipoPrograma, QWidget *parent)
         const char *edicion;
     } banners[] = {{"Image2", "RESTAURANTE"}, {"Image3", "COPAS"}, {"Image4", "FASTFOOD"}};
     for (const auto &b : banners) {
-        auto *imagen = ctl<QLabel>(QString::fromLatin1(b.imagen));
-        imagen->setPixmap(Banner(QString::fromLatin1(b.edicion), imagen->size()));
+        const QString edicion = QString::fromLatin1(b.edicion);
+        Pictures::setPicture(control(QString::fromLatin1(b.imagen)),
+                             [edicion](const QSize &size) { return Banner(edicion, size); });
     }
-    auto *logo = ctl<QLabel>(QStringLiteral("Image5"));
-    logo->setPixmap(Logo(logo->size()));
+    Pictures::setPicture(control(QStringLiteral("Image5")), &frmSplash::Logo);
 
-    connect(timer(QStringLiteral("Timer1")), &QTimer::timeout, this, &frmSplash::Timer1_Timer);
-    connect(timer(QStringLiteral("tr_saludo")), &QTimer::timeout, this, &frmSplash::tr_saludo_Timer);
+    onTimer(QStringLiteral("Timer1"), &frmSplash::Timer1_Timer);
+    onTimer(QStringLiteral("tr_saludo"), &frmSplash::tr_saludo_Timer);
 }
 
 QStringList frmSplash::Saludos()
 {
-    return {QStringLiteral("* * Bienvenido * *"), QStringLiteral("* * Welcome * *"),
-            QStringLiteral("* * Benvenuto * *"), QStringLiteral("* * Bienvenue * *"),
+    return {QStringLiteral("* * Bienvenido * *"),
+            QStringLiteral("* * Welcome * *"),
+            QStringLiteral("* * Benvenuto * *"),
+            QStringLiteral("* * Bienvenue * *"),
             QStringLiteral("* * Boa vinda * *")};
 }
 
@@ -275,22 +389,33 @@ QPixmap frmSplash::Banner(const QString &edicion, const QSize &size)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(QPointF(0, 0), QSizeF(pm.size()));
-    const QRectF dibujo(r.left() + r.height() * 0.12, r.top() + r.height() * 0.14, r.height() * 0.80,
+    const QRectF dibujo(r.left() + r.height() * 0.12,
+                        r.top() + r.height() * 0.14,
+                        r.height() * 0.80,
                         r.height() * 0.80);
     if (edicion == QLatin1String("RESTAURANTE")) {
         dibujarFondo(p, r, QColor(0x7A, 0x1F, 0x2B), QColor(0xC2, 0x4A, 0x3A));
         dibujarRestaurante(p, dibujo);
-        dibujarNombre(p, r, QStringLiteral("HOSTELERIA"), QStringLiteral("Restaurantes · Cafeterías · Hoteles"),
+        dibujarNombre(p,
+                      r,
+                      QStringLiteral("HOSTELERIA"),
+                      QStringLiteral("Restaurantes · Cafeterías · Hoteles"),
                       QColor(0xFF, 0xF4, 0xE0));
     } else if (edicion == QLatin1String("COPAS")) {
         dibujarFondo(p, r, QColor(0x24, 0x13, 0x5F), QColor(0x8E, 0x2D, 0xA8));
         dibujarCopas(p, dibujo);
-        dibujarNombre(p, r, QStringLiteral("COPAS"), QStringLiteral("Discotecas · Pubs · Bares de copas"),
+        dibujarNombre(p,
+                      r,
+                      QStringLiteral("COPAS"),
+                      QStringLiteral("Discotecas · Pubs · Bares de copas"),
                       QColor(0xF5, 0xE9, 0xFF));
     } else {
         dibujarFondo(p, r, QColor(0xD6, 0x3A, 0x12), QColor(0xF6, 0xB1, 0x1C));
         dibujarComidaRapida(p, dibujo);
-        dibujarNombre(p, r, QStringLiteral("FAST FOOD"), QStringLiteral("Hamburgueserías · Pizzerías · Bocaterías"),
+        dibujarNombre(p,
+                      r,
+                      QStringLiteral("FAST FOOD"),
+                      QStringLiteral("Hamburgueserías · Pizzerías · Bocaterías"),
                       QColor(0xFF, 0xFF, 0xFF));
     }
     return pm;

@@ -1,4 +1,5 @@
 // Merlux_<edition>: prepares the computer and the database for the edition and starts Principal.
+#include "ErrorLog.h"
 #include "Lanzador.h"
 #include "Platform.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     Platform platform;
     Platform::setCurrent(&platform);
+    InstalarAvisoFallos();
     Lanzador lanzador(QStringLiteral(TEZ_PRODUCTO));
     return lanzador.Ejecutar();
 }

@@ -1,8 +1,7 @@
 #include "frmCierrePedidoMovil.h"
 
-#include "Colorear.h"
+#include "CargaPrincipal.h"
 #include "Conexion.h"
-#include "Globales.h"
 #include "Platform.h"
 
 #include <QHeaderView>
@@ -39,7 +38,7 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
               {.name = "lblTitulo", .kind = ControlKind::Label, .container = "Frame1",
                .caption = "El Cliente Pide La Cuenta", .left = 120, .top = 120, .width = 6960, .height = 435,
                .font = {verdana, 14.25, true}, .flags = ControlFlag::Transparent | ControlFlag::Centred},
-              {.name = "cmdCerrar", .kind = ControlKind::CommandButton, .container = "Frame1", .caption = "Cerrar",
+              {.name = "cmdCerrar", .kind = ControlKind::CommandButton, .container = "Frame1", .caption = "Salir",
                .left = 120, .top = 4260, .width = 6960, .height = 645, .font = {verdana, 12, true},
                .flags = ControlFlag::Graphical},
               {.name = "tmrSubir", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 15},
@@ -57,15 +56,12 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->setFont(QFont(verdana, 11));
 
-    connect(grid, &QTableWidget::cellClicked, this, [this](int fila, int) { Grid_Click(fila); });
-    connect(ctl<QPushButton>(QStringLiteral("cmdCerrar")),
-            &QPushButton::clicked,
-            this,
-            &frmCierrePedidoMovil::cmdCerrar_Click);
-    connect(timer(QStringLiteral("tmrSubir")),
-            &QTimer::timeout,
-            this,
-            &frmCierrePedidoMovil::tmrSubir_Timer);
+    on(QStringLiteral("Grid"),
+       &QTableWidget::cellClicked,
+       QStringLiteral("Grid_Click"),
+       [this](int fila, int) { Grid_Click(fila); });
+    onClick(QStringLiteral("cmdCerrar"), &frmCierrePedidoMovil::cmdCerrar_Click);
+    onTimer(QStringLiteral("tmrSubir"), &frmCierrePedidoMovil::tmrSubir_Timer);
 }
 
 QTableWidget *frmCierrePedidoMovil::Grid() const
@@ -82,7 +78,7 @@ bool frmCierrePedidoMovil::HayPeticiones()
 
 void frmCierrePedidoMovil::Form_Load()
 {
-    Colorear::Colorear(*this, Globales().IdColor, Conexion());
+    CargaPantalla(*this, DatosCargaPrincipal()).colores();
     CargarPeticiones();
     // From below the bottom edge of the screen, at its right, up to the bottom corner.
     const QSize pantalla = Platform::current().screenSize();
