@@ -1,12 +1,15 @@
 #include "Conexion.h"
 #include "ErrorLog.h"
 #include "ModificarTamanos.h"
+#include "Pictures.h"
 #include "ScreenFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -26,36 +29,93 @@ private Q_SLOTS:
     void referenceScreenChangesNothing();
     void stockGivesEveryFormTheMenuColour();
     void connectionNoticeScalesUnlessTheLauncherShowsIt();
+    void picturesFollowTheirControls_data();
+    void picturesFollowTheirControls();
 };
 
 namespace {
 
 std::unique_ptr<TestForm> screen(const QString &name = QStringLiteral("frmPrueba"))
 {
-    auto f = std::make_unique<TestForm>(
-        testFormSpec(name, 9000, 6000),
-        QVector<ControlSpec>{
-            {.name = "fr1", .kind = ControlKind::Frame, .caption = "Datos", .left = 1500, .top = 1500, .width = 6000,
-             .height = 3000, .font = {"Verdana", 12}},
-            {.name = "lblNombre", .kind = ControlKind::Label, .container = "fr1", .caption = "Nombre", .left = 300,
-             .top = 600, .width = 3000, .height = 450, .font = {"Verdana", 12}},
-            {.name = "txtNombre", .kind = ControlKind::TextBox, .container = "fr1", .left = 300, .top = 1200,
-             .width = 3000, .height = 450, .font = {"Verdana", 12}},
-            {.name = "cboSalon", .kind = ControlKind::ComboBox, .left = 1500, .top = 4800, .width = 3000,
-             .height = 450, .font = {"Verdana", 12}},
-            {.name = "lblSalonImagen", .kind = ControlKind::Label, .caption = "Salon", .left = 6000, .top = 4800,
-             .width = 1200, .height = 300, .font = {"Verdana", 12}},
-            {.name = "lblMesaImagen", .kind = ControlKind::Label, .caption = "Mesa", .left = 6000, .top = 5200,
-             .width = 1200, .height = 300, .font = {"Verdana", 12}},
-            {.name = "cmdAceptar", .kind = ControlKind::CommandButton, .caption = "Aceptar", .left = 7500,
-             .top = 4800, .width = 1200, .height = 600, .font = {"Verdana", 10}},
-            {.name = "lstEmpleados", .kind = ControlKind::ListBox, .left = 7500, .top = 300, .width = 1200,
-             .height = 900, .font = {"Verdana", 12}},
-            {.name = "linSeparador", .kind = ControlKind::Line, .left = 300, .top = 1200, .width = 8400,
-             .height = 30},
-            {.name = "cmdAyuda", .kind = ControlKind::CommandButton, .caption = "?", .left = 300, .top = 300,
-             .width = 600, .height = 600},
-        });
+    auto f = std::make_unique<TestForm>(testFormSpec(name, 9000, 6000),
+                                        QVector<ControlSpec>{
+                                            {.name = "fr1",
+                                             .kind = ControlKind::Frame,
+                                             .caption = "Datos",
+                                             .left = 1500,
+                                             .top = 1500,
+                                             .width = 6000,
+                                             .height = 3000,
+                                             .font = {"Verdana", 12}},
+                                            {.name = "lblNombre",
+                                             .kind = ControlKind::Label,
+                                             .container = "fr1",
+                                             .caption = "Nombre",
+                                             .left = 300,
+                                             .top = 600,
+                                             .width = 3000,
+                                             .height = 450,
+                                             .font = {"Verdana", 12}},
+                                            {.name = "txtNombre",
+                                             .kind = ControlKind::TextBox,
+                                             .container = "fr1",
+                                             .left = 300,
+                                             .top = 1200,
+                                             .width = 3000,
+                                             .height = 450,
+                                             .font = {"Verdana", 12}},
+                                            {.name = "cboSalon",
+                                             .kind = ControlKind::ComboBox,
+                                             .left = 1500,
+                                             .top = 4800,
+                                             .width = 3000,
+                                             .height = 450,
+                                             .font = {"Verdana", 12}},
+                                            {.name = "lblSalonImagen",
+                                             .kind = ControlKind::Label,
+                                             .caption = "Salon",
+                                             .left = 6000,
+                                             .top = 4800,
+                                             .width = 1200,
+                                             .height = 300,
+                                             .font = {"Verdana", 12}},
+                                            {.name = "lblMesaImagen",
+                                             .kind = ControlKind::Label,
+                                             .caption = "Mesa",
+                                             .left = 6000,
+                                             .top = 5200,
+                                             .width = 1200,
+                                             .height = 300,
+                                             .font = {"Verdana", 12}},
+                                            {.name = "cmdAceptar",
+                                             .kind = ControlKind::CommandButton,
+                                             .caption = "Aceptar",
+                                             .left = 7500,
+                                             .top = 4800,
+                                             .width = 1200,
+                                             .height = 600,
+                                             .font = {"Verdana", 10}},
+                                            {.name = "lstEmpleados",
+                                             .kind = ControlKind::ListBox,
+                                             .left = 7500,
+                                             .top = 300,
+                                             .width = 1200,
+                                             .height = 900,
+                                             .font = {"Verdana", 12}},
+                                            {.name = "linSeparador",
+                                             .kind = ControlKind::Line,
+                                             .left = 300,
+                                             .top = 1200,
+                                             .width = 8400,
+                                             .height = 30},
+                                            {.name = "cmdAyuda",
+                                             .kind = ControlKind::CommandButton,
+                                             .caption = "?",
+                                             .left = 300,
+                                             .top = 300,
+                                             .width = 600,
+                                             .height = 600},
+                                        });
     auto *grid = new QTableWidget(2, 3, f.get());
     grid->horizontalHeader()->setMinimumSectionSize(1);
     for (int i = 0; i < 3; ++i)
@@ -78,7 +138,9 @@ double pointSize(const Form &f, const char *name)
 
 QRect scaled(const QRect &r, double pw, double pa, bool resize = true)
 {
-    return QRect(qRound(r.left() * pw), qRound(r.top() * pa), resize ? qRound(r.width() * pw) : r.width(),
+    return QRect(qRound(r.left() * pw),
+                 qRound(r.top() * pa),
+                 resize ? qRound(r.width() * pw) : r.width(),
                  resize ? qRound(r.height() * pa) : r.height());
 }
 
@@ -91,17 +153,18 @@ void tst_ModificarTamanos::ratiosAndFormSize_data()
     QTest::addColumn<QSize>("pantalla"); // pixels
     QTest::addColumn<QSize>("tamano");   // twips
 
-    QTest::newRow("menu takes the screen") << Programa::Principal << "frmMenu1024" << QSize(800, 600)
-                                           << QSize(12000, 9000);
-    QTest::newRow("login keeps its proportions") << Programa::Principal << "frmClave1024" << QSize(800, 600)
-                                                 << QSize(7031, 4787);
+    QTest::newRow("menu takes the screen")
+        << Programa::Principal << "frmMenu1024" << QSize(800, 600) << QSize(12000, 9000);
+    QTest::newRow("login keeps its proportions")
+        << Programa::Principal << "frmClave1024" << QSize(800, 600) << QSize(7031, 4787);
     QTest::newRow("large screen") << Programa::Principal << "frmClave1024" << QSize(1920, 1080)
                                   << QSize(16875, 8617);
-    QTest::newRow("Stock has no proportional forms") << Programa::Stock << "frmClave1024" << QSize(800, 600)
-                                                     << QSize(12000, 9000);
-    QTest::newRow("Stock keeps frmAviso") << Programa::Stock << "frmAviso" << QSize(800, 600) << QSize(9000, 6000);
-    QTest::newRow("Principal sizes frmAviso") << Programa::Principal << "frmAviso" << QSize(1920, 1080)
-                                              << QSize(28800, 16200);
+    QTest::newRow("Stock has no proportional forms")
+        << Programa::Stock << "frmClave1024" << QSize(800, 600) << QSize(12000, 9000);
+    QTest::newRow("Stock keeps frmAviso")
+        << Programa::Stock << "frmAviso" << QSize(800, 600) << QSize(9000, 6000);
+    QTest::newRow("Principal sizes frmAviso")
+        << Programa::Principal << "frmAviso" << QSize(1920, 1080) << QSize(28800, 16200);
 }
 
 void tst_ModificarTamanos::ratiosAndFormSize()
@@ -143,7 +206,8 @@ void tst_ModificarTamanos::controlsOnASmallScreen()
     QCOMPARE(ProporcionAncho, pw);
     QVERIFY(qAbs(ProporcionAlto - 0.7978723) < 1e-7);
     QVERIFY(qAbs(fr - 0.7895612) < 1e-7);
-    for (const char *n : {"fr1", "lblNombre", "txtNombre", "cmdAceptar", "lstEmpleados", "grid_ListaPrecios"})
+    for (const char *n :
+         {"fr1", "lblNombre", "txtNombre", "cmdAceptar", "lstEmpleados", "grid_ListaPrecios"})
         QCOMPARE(tw(*f, n), scaled(before[QLatin1String(n)], pw, pa));
     // Moved, not resized.
     QCOMPARE(tw(*f, "cboSalon"), scaled(before["cboSalon"], pw, pa, false));
@@ -218,7 +282,69 @@ void tst_ModificarTamanos::connectionNoticeScalesUnlessTheLauncherShowsIt()
     frmAvisoConexion lanzador(false);
     lanzador.load();
     QCOMPARE(lanzador.twipsGeometry().size(), QSize(15360, 11460));
-    QCOMPARE(Form::twipsGeometry(lanzador.control(QStringLiteral("Frame3"))), QRect(4935, 1935, 9810, 6885));
+    QCOMPARE(Form::twipsGeometry(lanzador.control(QStringLiteral("Frame3"))),
+             QRect(4935, 1935, 9810, 6885));
+}
+
+void tst_ModificarTamanos::picturesFollowTheirControls_data()
+{
+    QTest::addColumn<QSize>("pantalla");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void tst_ModificarTamanos::picturesFollowTheirControls()
+{
+    QFETCH(QSize, pantalla);
+    TestInstallation inst;
+    inst.platform().setScreenSize(pantalla);
+    const QString archivo = QDir(inst.path()).filePath(QStringLiteral("foto.png"));
+    QPixmap foto(64, 64);
+    foto.fill(Qt::red);
+    QVERIFY(foto.save(archivo));
+    TestForm f(testFormSpec(QStringLiteral("frmPrueba")),
+               {{.name = "cmdSalir",
+                 .kind = ControlKind::CommandButton,
+                 .left = 600,
+                 .top = 600,
+                 .width = 3000,
+                 .height = 900,
+                 .flags = ControlFlag::Graphical},
+                {.name = "cmdFoto",
+                 .kind = ControlKind::CommandButton,
+                 .left = 600,
+                 .top = 2000,
+                 .width = 1500,
+                 .height = 1500,
+                 .picture = archivo},
+                {.name = "imgLogo",
+                 .kind = ControlKind::Image,
+                 .left = 6000,
+                 .top = 600,
+                 .width = 3000,
+                 .height = 2000}});
+    auto *salir = f.ctl<QPushButton>(QStringLiteral("cmdSalir"));
+    auto *conFoto = f.ctl<QPushButton>(QStringLiteral("cmdFoto"));
+    auto *logo = f.ctl<QLabel>(QStringLiteral("imgLogo"));
+    Pictures::setPicture(salir, Pictures::exitPicture(QStringLiteral("Salir")));
+    Pictures::setPicture(logo, Pictures::warning);
+    const QSize salirAntes = salir->size();
+    const QSize fotoAntes = conFoto->iconSize();
+    QCOMPARE(salir->iconSize(), QSize(180, 52));
+
+    ModificarTamaños(f);
+
+    QVERIFY(salir->size() != salirAntes);
+    const QSize area(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
+    QCOMPARE(salir->iconSize(), area);
+    // Drawn again at the new size, not stretched from the design-size picture.
+    QCOMPARE(salir->icon().availableSizes(), QList<QSize>{area});
+    QCOMPARE(logo->pixmap().size(), logo->size());
+    // A picture from a file keeps its share of the button.
+    const double pw = ProporcionAncho, pa = ProporcionAlto;
+    QVERIFY2(qAbs(conFoto->iconSize().width() - fotoAntes.width() * pw) <= 1,
+             qPrintable(QString::number(conFoto->iconSize().width())));
+    QVERIFY(qAbs(conFoto->iconSize().height() - fotoAntes.height() * pa) <= 1);
 }
 
 QTEST_MAIN(tst_ModificarTamanos)
