@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "ScreenFixtures.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -168,7 +169,8 @@ void tst_Handlers::everyKindOfHandlerIsCaughtUnderItsName_data()
     QTest::newRow("text box") << Conectar([](Form &f, const Fallo &h) {
         f.onChange(QStringLiteral("txtNombre"), h);
     }) << Disparar([](Form &f) {
-        f.ctl<QLineEdit>(QStringLiteral("txtNombre"))->setText(QStringLiteral("x"));
+        auto *caja = f.ctl<QLineEdit>(QStringLiteral("txtNombre"));
+        caja->setText(caja->text() + QLatin1Char('x'));
     }) << QStringLiteral("frmPrueba_txtNombre_Change");
     QTest::newRow("multi-line text box") << Conectar([](Form &f, const Fallo &h) {
         f.onChange(QStringLiteral("txtNotas"), h);
