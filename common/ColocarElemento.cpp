@@ -215,7 +215,7 @@ void ContarEntradaFormulario(Form &formu, int empleado)
         } else if (rs.number(QStringLiteral("entradas")) > 5) {
             for (const QString &nombre :
                  {QStringLiteral("tmrMovAyuda"), QStringLiteral("tmrMovAyuda2")}) {
-                if (QTimer *t = formu.timer(nombre)) {
+                if (QTimer *t = formu.findTimer(nombre)) {
                     t->stop();
                     t->setProperty("tezEnabled", false);
                 }

@@ -123,15 +123,12 @@ frmAvisoConexion::frmAvisoConexion(bool escalar, QWidget *parent)
           });
     // clang-format on
 
-    auto *image = ctl<QLabel>(QStringLiteral("Image1"));
-    image->setPixmap(Pictures::warning(image->size()));
-    auto *button = ctl<QPushButton>(QStringLiteral("Command3"));
-    Pictures::setPicture(button, Pictures::exitButton(button->size() - QSize(8, 8)));
-    connect(button, &QPushButton::clicked, this, &frmAvisoConexion::Command3_Click);
-    connect(timer(QStringLiteral("tmrAlerta2")),
-            &QTimer::timeout,
-            this,
-            &frmAvisoConexion::tmrAlerta2_Timer);
+    Pictures::setPicture(control(QStringLiteral("Image1")), Pictures::warning);
+    // The notice's only way out ends the program.
+    Pictures::setPicture(control(QStringLiteral("Command3")),
+                         Pictures::exitPicture(QStringLiteral("Salir del programa")));
+    onClick(QStringLiteral("Command3"), &frmAvisoConexion::Command3_Click);
+    onTimer(QStringLiteral("tmrAlerta2"), &frmAvisoConexion::tmrAlerta2_Timer);
     // The warning line starts red (its design colour); the first tick makes it black.
     auto *warningLine = ctl<QLabel>(QStringLiteral("Label3"));
     warningLine->setProperty("foreColor", 255);

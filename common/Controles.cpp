@@ -66,7 +66,7 @@ void PonerCaptionControl(Form &formu, QWidget *control, const QString &caption)
 
 QWidget *ControlPorNombre(const Form &formu, const QString &nombre, int indice)
 {
-    if (QWidget *w = formu.control(nombre, indice))
+    if (QWidget *w = formu.findControl(nombre, indice))
         return w;
     throw ErrorPantalla(
         QStringLiteral("No existe el control '%1' en '%2'").arg(nombre, formu.formName()));

@@ -88,6 +88,15 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
     return written;
 }
 
+void InstalarAvisoFallos()
+{
+    Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
+        GrabarError(donde, que);
+        Platform::current().dialogs().error(
+            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, que), {}, &formu);
+    });
+}
+
 frmError *VentanaError()
 {
     return g_window.get();

@@ -20,6 +20,11 @@ public:
 // Returns false when the file could not be written (the window is updated all the same).
 bool GrabarError(const QString &codigo, const QString &descripcion);
 
+// Makes the screens' handlers report what they did not catch themselves: logged through
+// GrabarError under "<form>_<handler>" and told in a message box over the screen, which stays
+// usable. Each program's start calls it once (tests through their installation).
+void InstalarAvisoFallos();
+
 // The error window, once GrabarError has shown it (nullptr before).
 frmError *VentanaError();
 // Closes and forgets the error window (tests).

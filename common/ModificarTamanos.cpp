@@ -3,8 +3,10 @@
 #include "ErrorTrap.h"
 #include "Form.h"
 #include "GridView.h"
+#include "Pictures.h"
 #include "Platform.h"
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QTableView>
@@ -130,6 +132,21 @@ void escalarControl(
     pasoFuente(formu, w, f, reglas);
 }
 
+// A control's picture follows its new size: drawn pictures are drawn again, a button's
+// picture from a file is scaled with it.
+void ajustarDibujo(QWidget *w, const QSize &antes)
+{
+    if (Pictures::redraw(w))
+        return;
+    auto *boton = qobject_cast<QAbstractButton *>(w);
+    if (!boton || boton->icon().isNull() || antes.isEmpty() || w->size() == antes)
+        return;
+    const QSize icono = boton->iconSize();
+    boton->setIconSize(
+        QSize(int(std::lround(icono.width() * double(w->width()) / antes.width())),
+              int(std::lround(icono.height() * double(w->height()) / antes.height()))));
+}
+
 } // namespace
 
 void ModificarTamaños(Form &formu)
@@ -168,12 +185,16 @@ void ModificarTamaños(Form &formu, const ReglasEscalado &reglas)
             formu.setFormBackColour(Entorno().colorFondoMenu());
     });
     for (QWidget *w : formu.controls())
-        paso([&] { escalarControl(formu, w, pw, pa, f, reglas); });
+        paso([&] {
+            const QSize antes = w->size();
+            escalarControl(formu, w, pw, pa, f, reglas);
+            ajustarDibujo(w, antes);
+        });
 
     if (reglas.ignorarFallos) {
         int n = 0;
         if (!HayAyuda(n))
-            if (QWidget *ayuda = formu.control(QStringLiteral("cmdAyuda")))
+            if (QWidget *ayuda = formu.findControl(QStringLiteral("cmdAyuda")))
                 ayuda->setVisible(false);
         trap.logIfPending(QStringLiteral("ModificarTamaños"));
     }

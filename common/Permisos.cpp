@@ -55,7 +55,7 @@ void Permisos::AplicarRestricciones(Connection &base, Form &formu, long Usuario)
     restaurar(formu);
     QStringList faltan;
     auto buscar = [&](const QString &nombre) -> QWidget * {
-        QWidget *w = formu.control(nombre);
+        QWidget *w = formu.findControl(nombre);
         if (!w) {
             const QString clave = base.databaseName() + QLatin1Char('|')
                                   + formu.formName().toLower() + QLatin1Char('.')

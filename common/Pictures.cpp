@@ -1,10 +1,64 @@
 #include "Pictures.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace Pictures {
+
+namespace {
+
+// How a control's picture is drawn, kept as a child of the control so it goes with it.
+class Remembered : public QObject
+{
+public:
+    Remembered(QWidget *control, Drawing drawing)
+        : QObject(control)
+        , drawing(std::move(drawing))
+    {
+        setObjectName(QStringLiteral("tezDibujo"));
+    }
+    Drawing drawing;
+};
+
+Remembered *rememberedOf(QWidget *control)
+{
+    for (QObject *child : control->children())
+        if (auto *r = dynamic_cast<Remembered *>(child))
+            return r;
+    return nullptr;
+}
+
+void draw(QWidget *control, const Drawing &drawing)
+{
+    const QPixmap picture = drawing(control->size());
+    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        button->setIcon(QIcon(picture));
+        button->setIconSize(picture.deviceIndependentSize().toSize());
+    } else if (auto *label = qobject_cast<QLabel *>(control)) {
+        label->setPixmap(picture);
+    }
+}
+
+} // namespace
+
+void setPicture(QWidget *control, Drawing drawing)
+{
+    if (Remembered *old = rememberedOf(control))
+        delete old;
+    draw(control, drawing);
+    new Remembered(control, std::move(drawing));
+}
+
+bool redraw(QWidget *control)
+{
+    const Remembered *r = rememberedOf(control);
+    if (!r)
+        return false;
+    draw(control, r->drawing);
+    return true;
+}
 
 QPixmap warning(const QSize &size)
 {
@@ -26,14 +80,10 @@ QPixmap warning(const QSize &size)
     f.setBold(true);
     f.setPixelSize(int(s * 0.6));
     p.setFont(f);
-    p.drawText(QRectF(o + QPointF(0, s * 0.25), QSizeF(s, s * 0.75)), Qt::AlignCenter, QStringLiteral("!"));
+    p.drawText(QRectF(o + QPointF(0, s * 0.25), QSizeF(s, s * 0.75)),
+               Qt::AlignCenter,
+               QStringLiteral("!"));
     return pm;
-}
-
-void setPicture(QAbstractButton *button, const QPixmap &picture)
-{
-    button->setIcon(QIcon(picture));
-    button->setIconSize(picture.size());
 }
 
 QPixmap exitButton(const QSize &size, const QString &caption)
@@ -55,6 +105,15 @@ QPixmap exitButton(const QSize &size, const QString &caption)
     p.setPen(Qt::black);
     p.drawText(QRectF(h, 0, size.width() - h, h), Qt::AlignVCenter | Qt::AlignLeft, caption);
     return pm;
+}
+
+Drawing exitPicture(const QString &caption)
+{
+    return [caption](const QSize &button) {
+        // A wide button keeps the picture's proportions rather than stretching its words.
+        const QSize area(qMin(button.width() - 8, button.height() * 3), button.height() - 8);
+        return exitButton(area, caption);
+    };
 }
 
 } // namespace Pictures

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "Fabricante.h"
+#include "Pictures.h"
 #include "Platform.h"
 
 #include <QApplication>
@@ -300,15 +301,14 @@ frmSplash::frmSplash(const QString &tipoPrograma, QWidget *parent)
         const char *edicion;
     } banners[] = {{"Image2", "RESTAURANTE"}, {"Image3", "COPAS"}, {"Image4", "FASTFOOD"}};
     for (const auto &b : banners) {
-        auto *imagen = ctl<QLabel>(QString::fromLatin1(b.imagen));
-        imagen->setPixmap(Banner(QString::fromLatin1(b.edicion), imagen->size()));
+        const QString edicion = QString::fromLatin1(b.edicion);
+        Pictures::setPicture(control(QString::fromLatin1(b.imagen)),
+                             [edicion](const QSize &size) { return Banner(edicion, size); });
     }
-    auto *logo = ctl<QLabel>(QStringLiteral("Image5"));
-    logo->setPixmap(Logo(logo->size()));
+    Pictures::setPicture(control(QStringLiteral("Image5")), &frmSplash::Logo);
 
-    connect(timer(QStringLiteral("Timer1")), &QTimer::timeout, this, &frmSplash::Timer1_Timer);
-    connect(
-        timer(QStringLiteral("tr_saludo")), &QTimer::timeout, this, &frmSplash::tr_saludo_Timer);
+    onTimer(QStringLiteral("Timer1"), &frmSplash::Timer1_Timer);
+    onTimer(QStringLiteral("tr_saludo"), &frmSplash::tr_saludo_Timer);
 }
 
 QStringList frmSplash::Saludos()

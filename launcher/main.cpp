@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     Platform platform;
     Platform::setCurrent(&platform);
+    InstalarAvisoFallos();
     int code = 0;
     {
         Lanzador lanzador(QStringLiteral(TEZ_PRODUCTO));

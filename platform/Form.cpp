@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "GridView.h"
+#include "DbError.h"
 #include "Platform.h"
 #include "VbColor.h"
 
@@ -31,6 +32,12 @@ QList<QPointer<Form>> &shownForms()
     static QList<QPointer<Form>> forms;
     return forms;
 }
+Form::FailureHandler &failureHandler()
+{
+    static Form::FailureHandler handler;
+    return handler;
+}
+
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
 const char *kFlags = "tezFlags";
@@ -174,7 +181,7 @@ QWidget *Form::createControl(const ControlSpec &s)
 {
     QWidget *parent = this;
     if (!s.container.isEmpty()) {
-        if (QWidget *c = control(s.container))
+        if (QWidget *c = findControl(s.container))
             parent = c;
     }
     const bool centred = s.flags & ControlFlag::Centred;
@@ -294,9 +301,9 @@ QWidget *Form::createControl(const ControlSpec &s)
 
 QWidget *Form::loadElement(const QString &name, int index)
 {
-    if (index < 0 || control(name, index))
+    if (index < 0 || findControl(name, index))
         return nullptr;
-    QWidget *first = control(name, 0);
+    QWidget *first = findControl(name, 0);
     if (!first)
         return nullptr;
     ControlSpec s = m_specs.value(key(name, 0));
@@ -337,7 +344,7 @@ bool Form::unloadElement(const QString &name, int index)
     if (index <= 0)
         return false;
     const QString k = key(name, index);
-    QWidget *w = control(name, index);
+    QWidget *w = findControl(name, index);
     if (!w)
         return false;
     m_controls.remove(k);
@@ -407,14 +414,68 @@ void Form::addControl(QWidget *w, const QString &name, ControlKind kind, int ind
     m_order << w;
 }
 
-QWidget *Form::control(const QString &name, int index) const
+QWidget *Form::findControl(const QString &name, int index) const
 {
     return m_controls.value(key(name, index)).data();
 }
 
-QTimer *Form::timer(const QString &name) const
+QWidget *Form::control(const QString &name, int index) const
+{
+    if (QWidget *w = findControl(name, index))
+        return w;
+    throw MissingControl(index < 0
+                             ? QStringLiteral("No existe el control %1 en %2").arg(name, formName())
+                             : QStringLiteral("No existe el control %1(%2) en %3")
+                                   .arg(name)
+                                   .arg(index)
+                                   .arg(formName()));
+}
+
+QTimer *Form::findTimer(const QString &name) const
 {
     return m_timers.value(key(name, -1)).data();
+}
+
+QTimer *Form::timer(const QString &name) const
+{
+    if (QTimer *t = findTimer(name))
+        return t;
+    throw MissingControl(
+        QStringLiteral("No existe el temporizador %1 en %2").arg(name, formName()));
+}
+
+QObject *Form::object(const QString &name, int index) const
+{
+    if (index < 0)
+        if (QTimer *t = findTimer(name))
+            return t;
+    return control(name, index);
+}
+
+void Form::setFailureHandler(FailureHandler handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+void Form::reportFailure(const QString &handler, const std::exception &e) noexcept
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    const QString what = db ? db->message() : QString::fromLocal8Bit(e.what());
+    const QString where = formName() + QLatin1Char('_') + handler;
+    try {
+        if (const FailureHandler &report = failureHandler())
+            report(*this, where, what);
+        else
+            qCritical("%s: %s", qPrintable(where), qPrintable(what));
+    } catch (...) {
+        // The report itself failed: the warning log is all that is left.
+        qCritical("%s: %s", qPrintable(where), qPrintable(what));
+    }
+}
+
+void Form::reportFailure(const QString &handler) noexcept
+{
+    reportFailure(handler, std::runtime_error("Error desconocido"));
 }
 
 QList<QWidget *> Form::controls() const
@@ -477,7 +538,7 @@ int Form::showModal()
         centreOnScreen();
     const int result = exec();
     if (before && before->isVisible() && before->isLoaded())
-        before->Form_Activate();
+        before->guard(QStringLiteral("Activate"), [&] { before->Form_Activate(); });
     return result;
 }
 
@@ -514,7 +575,7 @@ void Form::showEvent(QShowEvent *e)
     forms.removeAll(QPointer<Form>(this));
     forms.removeAll(QPointer<Form>());
     forms.append(this);
-    Form_Activate();
+    guard(QStringLiteral("Activate"), [this] { Form_Activate(); });
 }
 
 void Form::hideEvent(QHideEvent *e)
@@ -534,14 +595,14 @@ void Form::closeEvent(QCloseEvent *e)
         return;
     }
     e->ignore();
-    unload();
+    guard(QStringLiteral("Unload"), [this] { unload(); });
 }
 
 void Form::reject()
 {
     if (!m_spec.closableByKeyboard)
         return;
-    unload();
+    guard(QStringLiteral("Unload"), [this] { unload(); });
 }
 
 void Form::done(int r)
@@ -552,5 +613,5 @@ void Form::done(int r)
     }
     if (!m_spec.closableByKeyboard)
         return;
-    unload();
+    guard(QStringLiteral("Unload"), [this] { unload(); });
 }

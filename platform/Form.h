@@ -2,17 +2,33 @@
 
 #include "GridColumn.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHash>
+#include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 
+#include <exception>
+#include <functional>
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
 
-class QTimer;
+// A look-up of a control the screen does not have: a mistake in the program, never a state
+// to carry on from.
+class MissingControl : public std::logic_error
+{
+public:
+    explicit MissingControl(const QString &message)
+        : std::logic_error(message.toStdString())
+    {}
+};
 
 // The kinds of control the screens are designed with.
 enum class ControlKind {
@@ -108,13 +124,18 @@ public:
     QString formName() const { return m_spec.name; }
     const FormSpec &diseno() const { return m_spec; }
 
+    // The control of that name (and index); MissingControl when the screen has none.
     QWidget *control(const QString &name, int index = -1) const;
     template<class T>
     T *ctl(const QString &name, int index = -1) const
     {
         return qobject_cast<T *>(control(name, index));
     }
+    // The same look-up for the few places that ask whether a control is there: nullptr when not.
+    QWidget *findControl(const QString &name, int index = -1) const;
+    // The timer of that name; MissingControl when the screen has none.
     QTimer *timer(const QString &name) const;
+    QTimer *findTimer(const QString &name) const; // nullptr when the screen has none
     // Every control in the order of the layout table (added ones at the end).
     QList<QWidget *> controls() const;
     ControlKind kindOf(const QWidget *w) const;
@@ -168,6 +189,77 @@ public:
     void setTwipsSize(int width, int height);
     void centreOnScreen();
 
+    // Where a failure that a handler did not catch goes: the form, the call-site code
+    // ("<form>_<handler>") and the failure's text. common/ installs one that logs and shows it
+    // (InstalarAvisoFallos); until then failures only reach the warning log.
+    using FailureHandler
+        = std::function<void(Form &form, const QString &where, const QString &what)>;
+    static void setFailureHandler(FailureHandler handler);
+
+    // Runs fn as the handler `handler` of this screen. A failure fn lets out (DbError or any
+    // other exception) goes to the failure handler under "<form>_<handler>" and the screen
+    // goes on; nothing reaches Qt's event loop. Returns whether fn ended normally.
+    template<class F>
+    bool guard(const QString &handler, F &&fn) noexcept
+    {
+        try {
+            std::forward<F>(fn)();
+            return true;
+        } catch (const std::exception &e) {
+            reportFailure(handler, e);
+        } catch (...) {
+            reportFailure(handler);
+        }
+        return false;
+    }
+
+    // Connects a signal of a control (or timer) of this screen to a handler run through
+    // guard(). fn is a callable or a member function of the screen, taking the signal's
+    // arguments or none. MissingControl when the screen has no such control, or when the
+    // control is not of the signal's class.
+    template<class W, class... Args, class F>
+    QMetaObject::Connection
+    on(const QString &name, void (W::*signal)(Args...), const QString &handler, F fn)
+    {
+        return on(senderOf<W>(name, -1), signal, handler, std::move(fn));
+    }
+    template<class W, class... Args, class F>
+    QMetaObject::Connection
+    on(const QString &name, int index, void (W::*signal)(Args...), const QString &handler, F fn)
+    {
+        return on(senderOf<W>(name, index), signal, handler, std::move(fn));
+    }
+    // The same for an object the screen made itself that is no control (a keyboard, a model).
+    template<class W, class... Args, class F>
+    QMetaObject::Connection on(W *sender, void (W::*signal)(Args...), const QString &handler, F fn)
+    {
+        // A handler that takes no arguments gets a slot without any, which also serves the
+        // signals Qt keeps private (a timer's timeout).
+        if constexpr (takesNothing<F>())
+            return connect(sender, signal, this, [this, handler, fn = std::move(fn)] {
+                guard(handler, [&] { call(fn); });
+            });
+        else
+            return connect(sender, signal, this, [this, handler, fn = std::move(fn)](Args... args) {
+                guard(handler, [&] { call(fn, args...); });
+            });
+    }
+    // Buttons (command buttons, check boxes, option buttons): "<name>_Click".
+    template<class F>
+    QMetaObject::Connection onClick(const QString &name, F fn)
+    {
+        return on(name, &QAbstractButton::clicked, name + QStringLiteral("_Click"), std::move(fn));
+    }
+    // Timers: "<name>_Timer".
+    template<class F>
+    QMetaObject::Connection onTimer(const QString &name, F fn)
+    {
+        return on(name, &QTimer::timeout, name + QStringLiteral("_Timer"), std::move(fn));
+    }
+    // Text boxes, single and multi-line: "<name>_Change".
+    template<class F>
+    QMetaObject::Connection onChange(const QString &name, F fn);
+
 protected:
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
@@ -181,6 +273,48 @@ protected:
 
 private:
     static QString key(const QString &name, int index);
+    QObject *object(const QString &name, int index) const;
+    template<class W>
+    W *senderOf(const QString &name, int index) const
+    {
+        auto *w = qobject_cast<W *>(object(name, index));
+        if (!w)
+            throw MissingControl(
+                QStringLiteral("%1 en %2 no es un %3")
+                    .arg(name, formName(), QLatin1String(W::staticMetaObject.className())));
+        return w;
+    }
+    template<class F>
+    static constexpr bool takesNothing()
+    {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            return std::is_invocable_v<F, typename MemberOf<F>::type *>;
+        else
+            return std::is_invocable_v<const F &>;
+    }
+    template<class F, class... A>
+    void call(const F &fn, A &...args)
+    {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            (static_cast<typename MemberOf<F>::type *>(this)->*fn)(args...);
+        else
+            fn(args...);
+    }
+    template<class T>
+    struct MemberOf;
+    template<class C, class R, class... P>
+    struct MemberOf<R (C::*)(P...)>
+    {
+        using type = C;
+    };
+    template<class C, class R, class... P>
+    struct MemberOf<R (C::*)(P...) const>
+    {
+        using type = C;
+    };
+    void reportFailure(const QString &handler, const std::exception &e) noexcept;
+    void reportFailure(const QString &handler) noexcept;
+
     // The form the user is in now (the one a modal form returns to).
     Form *currentForm() const;
 
@@ -192,3 +326,12 @@ private:
     bool m_loaded = false;
     bool m_closing = false;
 };
+
+template<class F>
+QMetaObject::Connection Form::onChange(const QString &name, F fn)
+{
+    const QString handler = name + QStringLiteral("_Change");
+    if (auto *box = qobject_cast<QPlainTextEdit *>(object(name, -1)))
+        return on(box, &QPlainTextEdit::textChanged, handler, std::move(fn));
+    return on(name, &QLineEdit::textChanged, handler, std::move(fn));
+}

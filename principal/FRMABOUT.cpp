@@ -1,16 +1,12 @@
 #include "FRMABOUT.h"
 
-#include "Colorear.h"
-#include "Conexion.h"
+#include "CargaPrincipal.h"
 #include "Controles.h"
-#include "ErrorTrap.h"
 #include "Fabricante.h"
 #include "Globales.h"
-#include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
-#include "TraducirFormulario.h"
 #include "Ventanas.h"
 #include "Version.h"
 #include "frmCondiciones.h"
@@ -127,28 +123,23 @@ FRMABOUT::FRMABOUT(QWidget *parent)
           });
     // clang-format on
 
-    auto *logo = ctl<QLabel>(QStringLiteral("Image1"));
-    logo->setPixmap(dibujoLogo(logo->size()));
-    auto *salir = ctl<QPushButton>(QStringLiteral("bt_salir"));
+    Pictures::setPicture(control(QStringLiteral("Image1")), dibujoLogo);
     // It closes the box only.
-    const QSize dibujo(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
-    Pictures::setPicture(salir, Pictures::exitButton(dibujo, QStringLiteral("Salir")));
+    Pictures::setPicture(control(QStringLiteral("bt_salir")),
+                         Pictures::exitPicture(QStringLiteral("Salir")));
     for (const char *nombre : {"bt_ayuda", "bt_salir"})
         ctl<QPushButton>(QLatin1String(nombre))->setAutoDefault(false);
-    connect(ctl<QPushButton>(QStringLiteral("bt_ayuda")),
-            &QPushButton::clicked,
-            this,
-            &FRMABOUT::bt_ayuda_Click);
-    connect(salir, &QPushButton::clicked, this, &FRMABOUT::bt_salir_Click);
+    onClick(QStringLiteral("bt_ayuda"), &FRMABOUT::bt_ayuda_Click);
+    onClick(QStringLiteral("bt_salir"), &FRMABOUT::bt_salir_Click);
 }
 
 void FRMABOUT::Form_Load()
 {
     GlobalesPrincipal &g = Globales();
-    ErrorTrap trap;
+    CargaPantalla carga(*this, DatosCargaPrincipal());
     // The main menu shows the same box again after it was left: every load starts from the
     // design, as a freshly loaded window would.
-    trap.run([&] {
+    carga.paso([&] {
         setTwipsSize(diseno().width, diseno().height);
         for (QWidget *w : controls()) {
             const auto diseno = designOf(w);
@@ -161,28 +152,27 @@ void FRMABOUT::Form_Load()
                 PonerCaptionControl(*this, w, diseno->caption);
         }
     });
-    trap.run([&] {
+    carga.paso([&] {
         auto *version = ctl<QLabel>(QStringLiteral("Label7"));
         // The design caption ends in a blank already: the line has two before the number.
         version->setText(version->text() + QLatin1Char(' ')
                          + VersionPrograma::actual().comparada());
     });
-    trap.run([&] {
+    carga.paso([&] {
         ctl<QLabel>(QStringLiteral("Label12"))
             ->setText(QStringLiteral("Ultima Actualización: ") + g.FechaActualizacion);
     });
-    trap.run([&] { Colorear::Colorear(*this, g.IdColor, Conexion()); });
+    carga.colores();
     // After the version went in, so the version line is looked up with it.
-    if (g.Idioma != QLatin1String("CASTELLANO"))
-        trap.run([&] { TraducirFormulario(*this); });
-    trap.run([&] { ModificarTamaños(*this); });
+    carga.traduccion();
+    carga.escalado();
     // Placed at its scaled size, or it would sit off the screen: centred, then a little higher
     // as far as the top of the screen allows.
-    trap.run([&] {
+    carga.paso([&] {
         centreOnScreen();
         move(x(), qMax(0, y() - 200 / Platform::TwipsPerPixel));
     });
-    trap.logIfPending(QStringLiteral("FRMABOUT_Load"));
+    carga.terminar();
 }
 
 void FRMABOUT::bt_ayuda_Click()

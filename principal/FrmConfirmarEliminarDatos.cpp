@@ -1,9 +1,7 @@
 #include "FrmConfirmarEliminarDatos.h"
 
-#include "Colorear.h"
+#include "CargaPrincipal.h"
 #include "Conexion.h"
-#include "Globales.h"
-#include "ModificarTamanos.h"
 #include "Mantenimiento.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -24,52 +22,121 @@ FrmConfirmarEliminarDatos::FrmConfirmarEliminarDatos(QWidget *parent)
 
     const QString verdana = QStringLiteral("Verdana");
     const unsigned text = ControlFlag::Transparent | ControlFlag::WordWrap;
-    build(diseno,
-          {
-              {.name = "lblTitulo", .kind = ControlKind::Label,
-               .caption = "** Proceso de Eliminacion de datos de prueba **", .left = 480, .top = 600,
-               .width = 14400, .height = 735, .font = {verdana, 24, true}, .foreColor = 0xFFFFFF,
-               .flags = text | ControlFlag::Centred},
-              {.name = "Frame1", .kind = ControlKind::Frame, .left = 2280, .top = 1920, .width = 10800,
-               .height = 5640, .backColor = 0xFFFFFF, .flags = ControlFlag::NoBorder},
-              {.name = "Label1", .kind = ControlKind::Label, .container = "Frame1",
-               .caption = "Solo utilice esta opcion cuando desee eliminar los datos de prueba del programa, "
-                          "recuerde que despues de realizar este proceso tiene que empezar a ingresar sus "
-                          "productos reales, empleados, familias, clientes, asi como las imagenes o colores de "
-                          "sus productos para una localizacion rapida. El proceso tambien borrara todas las "
-                          "ventas realizadas hasta el momento e inicializara la numeracion de la facturacion.",
-               .left = 480, .top = 360, .width = 9840, .height = 3240, .font = {verdana, 14.25, true},
-               .flags = text},
-              {.name = "Label2", .kind = ControlKind::Label, .container = "Frame1",
-               .caption = "Le recomendamos que no utilice esta opcion hasta que no haya probado todas las "
-                          "opciones del programa.",
-               .left = 480, .top = 3960, .width = 9840, .height = 1320, .font = {verdana, 14.25, true},
-               .foreColor = 0x0000C0, .flags = text},
-              {.name = "cmdCancelar", .kind = ControlKind::CommandButton, .caption = "Cancelar", .left = 2280,
-               .top = 7920, .width = 5160, .height = 1320, .font = {verdana, 18, true}, .backColor = 0xFFFFFF,
-               .flags = ControlFlag::Graphical},
-              {.name = "cmdAceptar", .kind = ControlKind::CommandButton, .caption = "Aceptar", .left = 7920,
-               .top = 7920, .width = 5160, .height = 1320, .font = {verdana, 18, true}, .backColor = 0xFFFFFF,
-               .flags = ControlFlag::Graphical},
-              {.name = "frOK", .kind = ControlKind::Frame, .left = 2280, .top = 9480, .width = 10800,
-               .height = 5640, .backColor = 0xFFFFFF, .flags = ControlFlag::NoBorder | ControlFlag::Hidden},
-              {.name = "lblOK", .kind = ControlKind::Label, .container = "frOK", .caption = "OK", .left = 0,
-               .top = 960, .width = 10800, .height = 2400, .font = {verdana, 96, true}, .foreColor = 0x46A462,
-               .flags = text | ControlFlag::Centred},
-              {.name = "lblProceso", .kind = ControlKind::Label, .container = "frOK",
-               .caption = "Proceso de borrado de datos ", .left = 0, .top = 3720, .width = 10800, .height = 720,
-               .font = {verdana, 18, true}, .flags = text | ControlFlag::Centred},
-              {.name = "cmdSalir", .kind = ControlKind::CommandButton, .left = 2280, .top = 9600, .width = 10800,
-               .height = 1320, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical | ControlFlag::Hidden},
-          });
+    build(
+        diseno,
+        {
+            {.name = "lblTitulo",
+             .kind = ControlKind::Label,
+             .caption = "** Proceso de Eliminacion de datos de prueba **",
+             .left = 480,
+             .top = 600,
+             .width = 14400,
+             .height = 735,
+             .font = {verdana, 24, true},
+             .foreColor = 0xFFFFFF,
+             .flags = text | ControlFlag::Centred},
+            {.name = "Frame1",
+             .kind = ControlKind::Frame,
+             .left = 2280,
+             .top = 1920,
+             .width = 10800,
+             .height = 5640,
+             .backColor = 0xFFFFFF,
+             .flags = ControlFlag::NoBorder},
+            {.name = "Label1",
+             .kind = ControlKind::Label,
+             .container = "Frame1",
+             .caption
+             = "Solo utilice esta opcion cuando desee eliminar los datos de prueba del programa, "
+               "recuerde que despues de realizar este proceso tiene que empezar a ingresar sus "
+               "productos reales, empleados, familias, clientes, asi como las imagenes o colores "
+               "de "
+               "sus productos para una localizacion rapida. El proceso tambien borrara todas las "
+               "ventas realizadas hasta el momento e inicializara la numeracion de la facturacion.",
+             .left = 480,
+             .top = 360,
+             .width = 9840,
+             .height = 3240,
+             .font = {verdana, 14.25, true},
+             .flags = text},
+            {.name = "Label2",
+             .kind = ControlKind::Label,
+             .container = "Frame1",
+             .caption
+             = "Le recomendamos que no utilice esta opcion hasta que no haya probado todas las "
+               "opciones del programa.",
+             .left = 480,
+             .top = 3960,
+             .width = 9840,
+             .height = 1320,
+             .font = {verdana, 14.25, true},
+             .foreColor = 0x0000C0,
+             .flags = text},
+            {.name = "cmdCancelar",
+             .kind = ControlKind::CommandButton,
+             .caption = "Cancelar",
+             .left = 2280,
+             .top = 7920,
+             .width = 5160,
+             .height = 1320,
+             .font = {verdana, 18, true},
+             .backColor = 0xFFFFFF,
+             .flags = ControlFlag::Graphical},
+            {.name = "cmdAceptar",
+             .kind = ControlKind::CommandButton,
+             .caption = "Aceptar",
+             .left = 7920,
+             .top = 7920,
+             .width = 5160,
+             .height = 1320,
+             .font = {verdana, 18, true},
+             .backColor = 0xFFFFFF,
+             .flags = ControlFlag::Graphical},
+            {.name = "frOK",
+             .kind = ControlKind::Frame,
+             .left = 2280,
+             .top = 9480,
+             .width = 10800,
+             .height = 5640,
+             .backColor = 0xFFFFFF,
+             .flags = ControlFlag::NoBorder | ControlFlag::Hidden},
+            {.name = "lblOK",
+             .kind = ControlKind::Label,
+             .container = "frOK",
+             .caption = "OK",
+             .left = 0,
+             .top = 960,
+             .width = 10800,
+             .height = 2400,
+             .font = {verdana, 96, true},
+             .foreColor = 0x46A462,
+             .flags = text | ControlFlag::Centred},
+            {.name = "lblProceso",
+             .kind = ControlKind::Label,
+             .container = "frOK",
+             .caption = "Proceso de borrado de datos ",
+             .left = 0,
+             .top = 3720,
+             .width = 10800,
+             .height = 720,
+             .font = {verdana, 18, true},
+             .flags = text | ControlFlag::Centred},
+            {.name = "cmdSalir",
+             .kind = ControlKind::CommandButton,
+             .left = 2280,
+             .top = 9600,
+             .width = 10800,
+             .height = 1320,
+             .backColor = 0xFFFFFF,
+             .flags = ControlFlag::Graphical | ControlFlag::Hidden},
+        });
 
-    auto *salir = ctl<QPushButton>(QStringLiteral("cmdSalir"));
-    Pictures::setPicture(salir, Pictures::exitButton(QSize(salir->width() - 8, salir->height() - 8)));
-    connect(ctl<QPushButton>(QStringLiteral("cmdAceptar")), &QPushButton::clicked, this,
-            &FrmConfirmarEliminarDatos::cmdAceptar_Click);
-    connect(ctl<QPushButton>(QStringLiteral("cmdCancelar")), &QPushButton::clicked, this,
-            &FrmConfirmarEliminarDatos::cmdCancelar_Click);
-    connect(salir, &QPushButton::clicked, this, &FrmConfirmarEliminarDatos::cmdSalir_Click);
+    // It closes the screen only.
+    Pictures::setPicture(control(QStringLiteral("cmdSalir")),
+                         Pictures::exitPicture(QStringLiteral("Salir")));
+    onClick(QStringLiteral("cmdAceptar"), &FrmConfirmarEliminarDatos::cmdAceptar_Click);
+    onClick(QStringLiteral("cmdCancelar"), &FrmConfirmarEliminarDatos::cmdCancelar_Click);
+    onClick(QStringLiteral("cmdSalir"), &FrmConfirmarEliminarDatos::cmdSalir_Click);
 }
 
 void FrmConfirmarEliminarDatos::Form_Load()
@@ -84,20 +151,22 @@ void FrmConfirmarEliminarDatos::Form_Load()
     g = twipsGeometry(salir);
     g.moveTopLeft(twipsGeometry(control(QStringLiteral("cmdCancelar"))).topLeft());
     setTwipsGeometry(salir, g);
-    ModificarTamaños(*this);
-    Colorear::Colorear(*this, Globales().IdColor, Conexion());
+    CargaPantalla(*this, DatosCargaPrincipal()).escalado().colores();
 }
 
 bool FrmConfirmarEliminarDatos::EliminarDatosPrueba()
 {
     QString error;
-    const QString copias = QDir(Platform::current().programFolder()).filePath(QStringLiteral("fotos"));
+    const QString copias
+        = QDir(Platform::current().programFolder()).filePath(QStringLiteral("fotos"));
     if (::EliminarDatosPrueba(Conexion(), copias, &error))
         return true;
     Platform::current().dialogs().error(
-        QStringLiteral("No se han podido eliminar los datos de prueba; los datos siguen como estaban.\n\n%1")
+        QStringLiteral(
+            "No se han podido eliminar los datos de prueba; los datos siguen como estaban.\n\n%1")
             .arg(error),
-        QStringLiteral("Eliminar Datos de Prueba"), this);
+        QStringLiteral("Eliminar Datos de Prueba"),
+        this);
     return false;
 }
 
@@ -126,6 +195,7 @@ void ComprobarEliminarDatos(QWidget *cmdEliminarDatos, Connection &c)
 {
     cmdEliminarDatos->hide();
     const Recordset rs = c.query(QStringLiteral("Select eliminardatos from valores_fijos"));
-    if (!rs.isEmpty() && !rs.isNull(QStringLiteral("eliminardatos")) && rs.integer(QStringLiteral("eliminardatos")) == 0)
+    if (!rs.isEmpty() && !rs.isNull(QStringLiteral("eliminardatos"))
+        && rs.integer(QStringLiteral("eliminardatos")) == 0)
         cmdEliminarDatos->show();
 }

@@ -1,6 +1,7 @@
 #include "Index21024.h"
 
 #include "Avisos.h"
+#include "CargaPrincipal.h"
 #include "ColocarElemento.h"
 #include "Colorear.h"
 #include "Conexion.h"
@@ -17,6 +18,7 @@
 #include "OpcionesPorTipoPrograma.h"
 #include "PedidosMoviles.h"
 #include "Permisos.h"
+#include "Pictures.h"
 #include "Platform.h"
 #include "ProgramControl.h"
 #include "Programas.h"
@@ -311,16 +313,15 @@ Index21024::Index21024(QWidget *parent)
         etiqueta->setCursor(Qt::PointingHandCursor);
         if (tiembla(e))
             etiqueta->setMouseTracking(true);
-        auto *boton = ctl<QPushButton>(QLatin1String(e.boton));
-        boton->installEventFilter(this);
+        control(QLatin1String(e.boton))->installEventFilter(this);
         const QString nombre = QLatin1String(e.boton);
-        connect(boton, &QPushButton::clicked, this, [this, nombre] { clickEntrada(nombre); });
+        onClick(nombre, [this, nombre] { clickEntrada(nombre); });
     }
     for (const char *n : {"Frame21", "Frame22", "Frame23", "Frame24", "lblAnimaciones"})
         control(QLatin1String(n))->installEventFilter(this);
 
     const auto boton = [this](const char *nombre, void (Index21024::*handler)()) {
-        connect(ctl<QPushButton>(QLatin1String(nombre)), &QPushButton::clicked, this, handler);
+        onClick(QLatin1String(nombre), handler);
     };
     boton("cmdAyuda", &Index21024::cmdAyuda_Click);
     boton("lbl_Salir", &Index21024::lbl_Salir_Click);
@@ -330,16 +331,12 @@ Index21024::Index21024(QWidget *parent)
     boton("Command9", &Index21024::Command9_Click);
     boton("cmdActiva", &Index21024::cmdActiva_Click);
     boton("cmdCierreMovil", &Index21024::cmdCierreMovil_Click);
-    connect(ctl<QPushButton>(QStringLiteral("cmdMostrarAyudaConexion")),
-            &QPushButton::clicked,
-            this,
+    onClick(QStringLiteral("cmdMostrarAyudaConexion"),
             [this] { control(QStringLiteral("Frame26"))->show(); });
-    connect(ctl<QPushButton>(QStringLiteral("Command13")), &QPushButton::clicked, this, [this] {
-        control(QStringLiteral("Frame26"))->hide();
-    });
+    onClick(QStringLiteral("Command13"), [this] { control(QStringLiteral("Frame26"))->hide(); });
 
     const auto reloj = [this](const char *nombre, void (Index21024::*handler)()) {
-        connect(timer(QLatin1String(nombre)), &QTimer::timeout, this, handler);
+        onTimer(QLatin1String(nombre), handler);
     };
     reloj("Timer1", &Index21024::Timer1_Timer);
     reloj("Timer2", &Index21024::Timer2_Timer);
@@ -351,30 +348,19 @@ Index21024::Index21024(QWidget *parent)
 
 Index21024::~Index21024() = default;
 
-template<class F>
-void Index21024::accion(const char *donde, F &&paso)
-{
-    ErrorTrap trap;
-    trap.run(std::forward<F>(paso));
-    trap.logIfPending(QStringLiteral("Index21024_") + QLatin1String(donde));
-}
-
 void Index21024::ponerDibujos()
 {
     const auto dibujo = [this](const QString &nombre) {
-        auto *b = ctl<QPushButton>(nombre);
-        const QSize area = b->size() - QSize(10, 10);
-        b->setIcon(QIcon(MenuDibujos::boton(nombre, area)));
-        b->setIconSize(area);
+        Pictures::setPicture(control(nombre), [nombre](const QSize &boton) {
+            return MenuDibujos::boton(nombre, boton - QSize(10, 10));
+        });
     };
     for (const Entrada &e : kEntradas)
         dibujo(QLatin1String(e.boton));
     for (const char *n : {"cmdAyuda", "lbl_Salir", "cmdMostrarAyudaConexion", "Command9"})
         dibujo(QLatin1String(n));
-    auto *logo = ctl<QLabel>(QStringLiteral("imgLogo"));
-    logo->setPixmap(MenuDibujos::logoFabricante(logo->size()));
-    auto *franja = ctl<QLabel>(QStringLiteral("Image3"));
-    franja->setPixmap(MenuDibujos::franja(franja->size()));
+    Pictures::setPicture(control(QStringLiteral("imgLogo")), MenuDibujos::logoFabricante);
+    Pictures::setPicture(control(QStringLiteral("Image3")), MenuDibujos::franja);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,18 +368,14 @@ void Index21024::ponerDibujos()
 
 void Index21024::Form_Load()
 {
-    ErrorTrap trap;
-    trap.run([&] { PantallaInicial(); });
-    trap.run([&] { ColorearMe(); });
-    trap.run([&] {
-        ModificarTamaños(*this);
-        move(0, 0);
-        ponerDibujos();
-    });
-    trap.run(
-        [&] { Permisos().AplicarRestricciones(Conexion(), *this, Globales().EmpleadoActual); });
-    trap.run([&] { IniciarBanner(); });
-    trap.logIfPending(QStringLiteral("Index21024_Load"));
+    CargaPantalla carga(*this, DatosCargaPrincipal());
+    carga.paso([&] { PantallaInicial(); });
+    carga.paso([&] { ColorearMe(); });
+    // The pictures are drawn again for the new sizes as part of the scaling.
+    carga.escalado().paso([&] { move(0, 0); });
+    carga.restricciones();
+    carga.paso([&] { IniciarBanner(); });
+    carga.terminar();
 }
 
 void Index21024::PantallaInicial()
@@ -551,7 +533,8 @@ bool Index21024::eventFilter(QObject *watched, QEvent *e)
         return entrada != nullptr;
     case QEvent::MouseMove:
         if (entrada && !esBoton && tiembla(*entrada))
-            accion("Temblar", [&] { Temblar(control(QLatin1String(entrada->boton))); });
+            guard(QStringLiteral("Temblar"),
+                  [&] { Temblar(control(QLatin1String(entrada->boton))); });
         return false;
     case QEvent::MouseButtonPress:
         if (esBoton)
@@ -568,12 +551,14 @@ bool Index21024::eventFilter(QObject *watched, QEvent *e)
         m_pulsado = nullptr;
         if (!click)
             return true;
+        // A caption label runs its button's entry, under the button's handler.
         if (entrada)
-            clickEntrada(nombre);
+            guard(QLatin1String(entrada->boton) + QStringLiteral("_Click"),
+                  [&] { clickEntrada(nombre); });
         else if (nombre == QLatin1String("lblAnimaciones"))
-            accion("lblAnimaciones_Click", [&] { lblAnimaciones_Click(); });
+            guard(QStringLiteral("lblAnimaciones_Click"), [&] { lblAnimaciones_Click(); });
         else if (nombre.startsWith(QLatin1String("Frame2")))
-            accion("Frame2x_Click", [&] { Frame2x_Click(nombre.right(1).toInt()); });
+            guard(QStringLiteral("Frame2x_Click"), [&] { Frame2x_Click(nombre.right(1).toInt()); });
         return true;
     }
     default:
@@ -588,22 +573,22 @@ void Index21024::clickEntrada(const QString &control)
         return;
     switch (e->tipo) {
     case Entrada::Programa:
-        accion(e->boton, [&] { lanzarPrograma(*e); });
+        lanzarPrograma(*e);
         break;
     case Entrada::Caja:
-        accion("cmd_Caja_Click", [&] { cmd_Caja_Click(); });
+        cmd_Caja_Click();
         break;
     case Entrada::Configuracion:
-        accion("cmd_Configuracion_Click", [&] { cmd_Configuracion_Click(); });
+        cmd_Configuracion_Click();
         break;
     case Entrada::AcercaDe:
-        accion("cmd_AcercaDe_Click", [&] { cmd_AcercaDe_Click(); });
+        cmd_AcercaDe_Click();
         break;
     case Entrada::MenuEntradas:
-        accion("cmdMenuEntradas_Click", [&] { cmdMenuEntradas_Click(); });
+        cmdMenuEntradas_Click();
         break;
     case Entrada::NivelAcceso:
-        accion("Command3_Click", [&] { Command3_Click(); });
+        Command3_Click();
         break;
     }
 }
@@ -752,15 +737,13 @@ void Index21024::Command3_Click()
 
 void Index21024::cmdAyuda_Click()
 {
-    accion("cmdAyuda_Click", [] { AbrirAyuda(QStringLiteral("A_Principal.html")); });
+    AbrirAyuda(QStringLiteral("A_Principal.html"));
 }
 
 void Index21024::cmdConexionREd_Click()
 {
-    accion("cmdConexionREd_Click", [this] {
-        frmConexionODBC ayuda(this);
-        ayuda.showModal();
-    });
+    frmConexionODBC ayuda(this);
+    ayuda.showModal();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -965,11 +948,9 @@ void Index21024::Frame2x_Click(int idColor)
 
 void Index21024::tmrComprobacion_Timer()
 {
-    accion("tmrComprobacion_Timer", [] {
-        const QString titulo = QStringLiteral("quendral");
-        if (SigueAbierto(titulo))
-            CerrarVentana(titulo);
-    });
+    const QString titulo = QStringLiteral("quendral");
+    if (SigueAbierto(titulo))
+        CerrarVentana(titulo);
 }
 
 void Index21024::tmrBanner_Timer()
@@ -980,11 +961,9 @@ void Index21024::tmrBanner_Timer()
 
 void Index21024::tmrConsultaPedidosAndroid_Timer()
 {
-    accion("tmrConsultaPedidosAndroid_Timer", [this] {
-        control(QStringLiteral("cmdCierreMovil"))->hide();
-        if (frmCierrePedidoMovil::HayPeticiones())
-            mostrarCierrePedidos();
-    });
+    control(QStringLiteral("cmdCierreMovil"))->hide();
+    if (frmCierrePedidoMovil::HayPeticiones())
+        mostrarCierrePedidos();
 }
 
 void Index21024::mostrarCierrePedidos()
@@ -995,10 +974,8 @@ void Index21024::mostrarCierrePedidos()
 
 void Index21024::cmdCierreMovil_Click()
 {
-    accion("cmdCierreMovil_Click", [this] {
-        control(QStringLiteral("cmdCierreMovil"))->hide();
-        mostrarCierrePedidos();
-    });
+    control(QStringLiteral("cmdCierreMovil"))->hide();
+    mostrarCierrePedidos();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1006,32 +983,29 @@ void Index21024::cmdCierreMovil_Click()
 
 void Index21024::Command10_Click()
 {
-    accion("Command10_Click", [this] {
-        Dialogs &dialogs = Platform::current().dialogs();
-        if (!ComprobarDiseñoOnOff(Conexion())) {
-            dialogs.information(
-                QStringList{
-                    QStringLiteral("1.- Configure su impresora de tickets "),
-                    QStringLiteral("2.- Para utilizar la conexion con android necesita usar "
-                                   "el diseño de ticket nuevo "),
-                    QStringLiteral(" vaya a configuracion / otras opciones / diseño de ticket")}
-                    .join(QLatin1Char('\n')),
-                QStringLiteral("Importante"),
-                this);
-            return;
-        }
-        if (BaseDatosEnOtroEquipo()) {
-            dialogs.message(
-                QStringLiteral(
-                    "Esta opcion solo esta disponible desde el servidor (PC donde tiene la base "
-                    "de datos)"),
-                {},
-                Dialogs::Icon::None,
-                this);
-            return;
-        }
-        EjecutarPrograma(QStringLiteral("Vesquinol.exe"));
-    });
+    Dialogs &dialogs = Platform::current().dialogs();
+    if (!ComprobarDiseñoOnOff(Conexion())) {
+        dialogs.information(
+            QStringList{QStringLiteral("1.- Configure su impresora de tickets "),
+                        QStringLiteral("2.- Para utilizar la conexion con android necesita usar "
+                                       "el diseño de ticket nuevo "),
+                        QStringLiteral(" vaya a configuracion / otras opciones / diseño de ticket")}
+                .join(QLatin1Char('\n')),
+            QStringLiteral("Importante"),
+            this);
+        return;
+    }
+    if (BaseDatosEnOtroEquipo()) {
+        dialogs.message(
+            QStringLiteral(
+                "Esta opcion solo esta disponible desde el servidor (PC donde tiene la base "
+                "de datos)"),
+            {},
+            Dialogs::Icon::None,
+            this);
+        return;
+    }
+    EjecutarPrograma(QStringLiteral("Vesquinol.exe"));
 }
 
 void Index21024::Command12_Click()
@@ -1046,12 +1020,10 @@ void Index21024::Command9_Click()
 
 void Index21024::cmdActiva_Click()
 {
-    accion("cmdActiva_Click", [this] {
-        {
-            frmAceptarActualizaciones consentimiento(this);
-            consentimiento.showModal();
-        }
-        colorearConsentimiento();
-        control(QStringLiteral("cmdActiva"))->hide();
-    });
+    {
+        frmAceptarActualizaciones consentimiento(this);
+        consentimiento.showModal();
+    }
+    colorearConsentimiento();
+    control(QStringLiteral("cmdActiva"))->hide();
 }

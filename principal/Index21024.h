@@ -63,11 +63,7 @@ private:
     void IniciarBanner();
     void ponerDibujos();
 
-    // Runs a handler; a failure it does not handle itself is logged under the screen's name
-    // and the menu stays usable.
-    template<class F>
-    void accion(const char *donde, F &&paso);
-
+    // Runs the entry of a button or its caption label (handlers run it under the button's name).
     void clickEntrada(const QString &control);
     void lanzarPrograma(const Entrada &e);
     void cmd_Caja_Click();

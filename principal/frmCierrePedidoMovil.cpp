@@ -1,8 +1,7 @@
 #include "frmCierrePedidoMovil.h"
 
-#include "Colorear.h"
+#include "CargaPrincipal.h"
 #include "Conexion.h"
-#include "Globales.h"
 #include "GridView.h"
 #include "Platform.h"
 
@@ -30,7 +29,7 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
               {.name = "lblTitulo", .kind = ControlKind::Label, .container = "Frame1",
                .caption = "El Cliente Pide La Cuenta", .left = 120, .top = 120, .width = 6960, .height = 435,
                .font = {verdana, 14.25, true}, .flags = ControlFlag::Transparent | ControlFlag::Centred},
-              {.name = "cmdCerrar", .kind = ControlKind::CommandButton, .container = "Frame1", .caption = "Cerrar",
+              {.name = "cmdCerrar", .kind = ControlKind::CommandButton, .container = "Frame1", .caption = "Salir",
                .left = 120, .top = 4260, .width = 6960, .height = 645, .font = {verdana, 12, true},
                .flags = ControlFlag::Graphical},
               {.name = "Grid", .kind = ControlKind::Grid, .container = "Frame1", .left = 120, .top = 660,
@@ -44,15 +43,9 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
           });
     // clang-format on
 
-    connect(Grid(), &GridView::rowClicked, this, &frmCierrePedidoMovil::Grid_Click);
-    connect(ctl<QPushButton>(QStringLiteral("cmdCerrar")),
-            &QPushButton::clicked,
-            this,
-            &frmCierrePedidoMovil::cmdCerrar_Click);
-    connect(timer(QStringLiteral("tmrSubir")),
-            &QTimer::timeout,
-            this,
-            &frmCierrePedidoMovil::tmrSubir_Timer);
+    on(QStringLiteral("Grid"), &GridView::rowClicked, QStringLiteral("Grid_Click"), &frmCierrePedidoMovil::Grid_Click);
+    onClick(QStringLiteral("cmdCerrar"), &frmCierrePedidoMovil::cmdCerrar_Click);
+    onTimer(QStringLiteral("tmrSubir"), &frmCierrePedidoMovil::tmrSubir_Timer);
 }
 
 GridView *frmCierrePedidoMovil::Grid() const
@@ -69,7 +62,7 @@ bool frmCierrePedidoMovil::HayPeticiones()
 
 void frmCierrePedidoMovil::Form_Load()
 {
-    Colorear::Colorear(*this, Globales().IdColor, Conexion());
+    CargaPantalla(*this, DatosCargaPrincipal()).colores();
     CargarPeticiones();
     // From below the bottom edge of the screen, at its right, up to the bottom corner.
     const QSize pantalla = Platform::current().screenSize();

@@ -1,6 +1,7 @@
 #include "frmClave1024.h"
 
 #include "ButtonPanel.h"
+#include "CargaPrincipal.h"
 #include "CargarPanelBotones.h"
 #include "Colorear.h"
 #include "Conexion.h"
@@ -10,11 +11,9 @@
 #include "Globales.h"
 #include "Grabacion_BD.h"
 #include "Login.h"
-#include "ModificarTamanos.h"
 #include "OnScreenKeyboard.h"
 #include "Pictures.h"
 #include "Platform.h"
-#include "TraducirFormulario.h"
 #include "VbColor.h"
 
 #include <QKeyEvent>
@@ -148,17 +147,22 @@ frmClave1024::frmClave1024(QWidget *parent)
     disposicion.label_fuente = QFont(verdana, 7);
     panel->setButtonLayout(disposicion);
     panel->setFondos(-1, -1, 0xC0C0C0);
-    connect(panel, &ButtonPanel::BotonPulsado, this, &frmClave1024::PanelEmpleados_BotonPulsado);
+    on(QStringLiteral("PanelEmpleados"),
+       &ButtonPanel::BotonPulsado,
+       QStringLiteral("PanelEmpleados_BotonPulsado"),
+       &frmClave1024::PanelEmpleados_BotonPulsado);
 
-    auto *administrador = ctl<QPushButton>(QStringLiteral("cmdAdministrador"));
-    Pictures::setPicture(
-        administrador,
-        dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
-    auto *aceptar = ctl<QPushButton>(QStringLiteral("cmd_aceptar"));
-    Pictures::setPicture(aceptar,
-                         dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
-    auto *salir = ctl<QPushButton>(QStringLiteral("cmdsalir"));
-    Pictures::setPicture(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
+    // Square pictures as high as their buttons allow.
+    const auto cuadrado = [](QPixmap (*dibujo)(const QSize &)) {
+        return [dibujo](const QSize &boton) {
+            return dibujo(QSize(boton.height() - 16, boton.height() - 16));
+        };
+    };
+    Pictures::setPicture(control(QStringLiteral("cmdAdministrador")), cuadrado(dibujoDireccion));
+    Pictures::setPicture(control(QStringLiteral("cmd_aceptar")), cuadrado(dibujoAceptar));
+    // Leaving the login ends the program.
+    Pictures::setPicture(control(QStringLiteral("cmdsalir")),
+                         Pictures::exitPicture(QStringLiteral("Salir del programa")));
 
     // Enter and Escape belong to the screen (Aceptar and Salir), never to a focused button.
     for (QWidget *w : controls())
@@ -166,17 +170,17 @@ frmClave1024::frmClave1024(QWidget *parent)
             b->setAutoDefault(false);
             b->setDefault(false);
         }
-    connect(administrador, &QPushButton::clicked, this, &frmClave1024::cmdAdministrador_Click);
-    connect(aceptar, &QPushButton::clicked, this, &frmClave1024::cmd_aceptar_Click);
-    connect(salir, &QPushButton::clicked, this, &frmClave1024::cmdsalir_Click);
-    connect(timer(QStringLiteral("CuentaAtras")),
-            &QTimer::timeout,
-            this,
-            &frmClave1024::CuentaAtras_Timer);
+    onClick(QStringLiteral("cmdAdministrador"), &frmClave1024::cmdAdministrador_Click);
+    onClick(QStringLiteral("cmd_aceptar"), &frmClave1024::cmd_aceptar_Click);
+    onClick(QStringLiteral("cmdsalir"), &frmClave1024::cmdsalir_Click);
+    onTimer(QStringLiteral("CuentaAtras"), &frmClave1024::CuentaAtras_Timer);
 
     m_teclado = new OnScreenKeyboard(this);
     m_teclado->setTargets({txtUsuario(), txtClave()});
-    connect(m_teclado, &OnScreenKeyboard::enterPressed, this, &frmClave1024::bt_letra_Enter);
+    on(m_teclado,
+       &OnScreenKeyboard::enterPressed,
+       QStringLiteral("bt_letra_Enter"),
+       &frmClave1024::bt_letra_Enter);
     txtUsuario()->installEventFilter(this);
     txtClave()->installEventFilter(this);
 }
@@ -199,9 +203,9 @@ ButtonPanel *frmClave1024::PanelEmpleados() const
 void frmClave1024::Form_Load()
 {
     GlobalesPrincipal &g = Globales();
-    ErrorTrap trap;
+    CargaPantalla carga(*this, DatosCargaPrincipal());
 
-    trap.run([&] {
+    carga.paso([&] {
         if (Platform::current().screenSize().height() * Platform::TwipsPerPixel
             <= kAltoPantallaPequena) {
             // Short screens: the strip starts further in and its buttons stand closer together.
@@ -218,7 +222,7 @@ void frmClave1024::Form_Load()
     txtClave()->clear();
 
     // Nobody in the employee file has a user name: Aceptar presses itself after a countdown.
-    trap.run([&] {
+    carga.paso([&] {
         auto *cuenta = ctl<QLabel>(QStringLiteral("lbl_CuentaAtras"));
         cuenta->setText(QStringLiteral("5"));
         const bool conUsuario
@@ -234,15 +238,13 @@ void frmClave1024::Form_Load()
         }
     });
 
-    if (g.Idioma != QLatin1String("CASTELLANO"))
-        trap.run([&] { TraducirFormulario(*this); });
-    trap.run([&] { ModificarTamaños(*this); });
-    trap.run([&] { ColorearMe(); });
-    trap.run([&] {
+    carga.traduccion().escalado();
+    carga.paso([&] { ColorearMe(); });
+    carga.paso([&] {
         PanelEmpleados()->PrepararPanel();
         CargarPanelBotones(*PanelEmpleados(), g.EmpleadosActivos, g.ColorPanelEmpleados);
     });
-    trap.logIfPending(QStringLiteral("frmClave1024_Load"));
+    carga.terminar();
 }
 
 void frmClave1024::ColorearMe()
@@ -299,7 +301,8 @@ bool frmClave1024::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn) {
         if (watched == txtUsuario() || watched == txtClave())
-            marcarCaja(static_cast<QLineEdit *>(watched));
+            guard(watched->objectName() + QStringLiteral("_GotFocus"),
+                  [&] { marcarCaja(static_cast<QLineEdit *>(watched)); });
     }
     return Form::eventFilter(watched, e);
 }
@@ -310,11 +313,11 @@ void frmClave1024::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         e->accept();
-        cmd_aceptar_Click();
+        guard(QStringLiteral("cmd_aceptar_Click"), [this] { cmd_aceptar_Click(); });
         return;
     case Qt::Key_Escape:
         e->accept();
-        cmdsalir_Click();
+        guard(QStringLiteral("cmdsalir_Click"), [this] { cmdsalir_Click(); });
         return;
     default:
         Form::keyPressEvent(e);

@@ -3,6 +3,7 @@
 #include "ErrorTrap.h"
 #include "Fabricante.h"
 #include "ModificarTamanos.h"
+#include "CargaPrincipal.h"
 #include "Pictures.h"
 
 #include <QPushButton>
@@ -83,17 +84,14 @@ frmCondiciones::frmCondiciones(QWidget *parent)
     // clang-format on
 
     auto *cerrar = ctl<QPushButton>(QStringLiteral("Command1"));
-    const QSize dibujo(qMin(cerrar->width() - 8, cerrar->height() * 3), cerrar->height() - 8);
-    Pictures::setPicture(cerrar, Pictures::exitButton(dibujo, QStringLiteral("Salir")));
+    Pictures::setPicture(cerrar, Pictures::exitPicture(QStringLiteral("Salir")));
     cerrar->setAutoDefault(false);
-    connect(cerrar, &QPushButton::clicked, this, &frmCondiciones::Command1_Click);
+    onClick(QStringLiteral("Command1"), &frmCondiciones::Command1_Click);
 }
 
 void frmCondiciones::Form_Load()
 {
-    ErrorTrap trap;
-    trap.run([&] { ModificarTamaños(*this); });
-    trap.logIfPending(QStringLiteral("frmCondiciones_Load"));
+    CargaPantalla(*this, DatosCargaPrincipal()).escalado();
 }
 
 void frmCondiciones::Command1_Click()

@@ -1,11 +1,9 @@
 #include "frmConexionODBC.h"
 
-#include "Colorear.h"
+#include "CargaPrincipal.h"
 #include "Conexion.h"
 #include "DataSource.h"
-#include "ErrorTrap.h"
 #include "Globales.h"
-#include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
 
@@ -179,10 +177,11 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
     // clang-format on
 
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdSalir"));
-    const QSize dibujo(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
-    Pictures::setPicture(salir, Pictures::exitButton(dibujo, QStringLiteral("Salir")));
+    Pictures::setPicture(salir, Pictures::exitPicture(QStringLiteral("Salir")));
     salir->setAutoDefault(false);
-    connect(salir, &QPushButton::clicked, this, &frmConexionODBC::cmdSalir_Click);
+    onClick(QStringLiteral("cmdSalir"), &frmConexionODBC::cmdSalir_Click);
+    Pictures::setPicture(control(QStringLiteral("Image1")), dibujoCliente);
+    Pictures::setPicture(control(QStringLiteral("Image2")), dibujoEsteEquipo);
 }
 
 QStringList frmConexionODBC::DatosEsteEquipo()
@@ -203,10 +202,9 @@ QStringList frmConexionODBC::DatosEsteEquipo()
 
 void frmConexionODBC::Form_Load()
 {
-    ErrorTrap trap;
-    trap.run([&] { Colorear::Colorear(*this, Globales().IdColor, Conexion()); });
-    trap.run([&] { ModificarTamaños(*this); });
-    trap.run([&] {
+    CargaPantalla carga(*this, DatosCargaPrincipal());
+    carga.colores().escalado();
+    carga.paso([&] {
         // The folder named at the end of the line is the edition's database folder.
         const QString edicion = Globales().TipoPrograma;
         const QString carpeta
@@ -214,13 +212,7 @@ void frmConexionODBC::Form_Load()
         ctl<QLabel>(QStringLiteral("Label12"))
             ->setText(kPrefijoCarpeta + carpetaBaseDatos(carpeta) + QStringLiteral(") "));
     });
-    trap.run([&] {
-        auto *cliente = ctl<QLabel>(QStringLiteral("Image1"));
-        cliente->setPixmap(dibujoCliente(cliente->size()));
-        auto *equipo = ctl<QLabel>(QStringLiteral("Image2"));
-        equipo->setPixmap(dibujoEsteEquipo(equipo->size()));
-    });
-    trap.logIfPending(QStringLiteral("frmConexionODBC_Load"));
+    carga.terminar();
 }
 
 void frmConexionODBC::cmdSalir_Click()

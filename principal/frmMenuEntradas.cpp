@@ -1,10 +1,6 @@
 #include "frmMenuEntradas.h"
 
-#include "Colorear.h"
-#include "Conexion.h"
-#include "ErrorTrap.h"
-#include "Globales.h"
-#include "ModificarTamanos.h"
+#include "CargaPrincipal.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
@@ -112,38 +108,29 @@ frmMenuEntradas::frmMenuEntradas(QWidget *parent)
           });
     // clang-format on
 
-    auto *entradas = ctl<QPushButton>(QStringLiteral("cmd_Entradas"));
-    Pictures::setPicture(entradas, dibujoEntrada(entradas->size() - QSize(16, 16)));
-    auto *ropero = ctl<QPushButton>(QStringLiteral("cmd_Ropero"));
-    Pictures::setPicture(ropero, dibujoRopero(ropero->size() - QSize(16, 16)));
-    auto *salir = ctl<QPushButton>(QStringLiteral("cmd_Salir"));
-    Pictures::setPicture(salir,
-                Pictures::exitButton(
-                    QSize(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8),
-                    QStringLiteral("Salir")));
+    Pictures::setPicture(control(QStringLiteral("cmd_Entradas")),
+                         [](const QSize &boton) { return dibujoEntrada(boton - QSize(16, 16)); });
+    Pictures::setPicture(control(QStringLiteral("cmd_Ropero")),
+                         [](const QSize &boton) { return dibujoRopero(boton - QSize(16, 16)); });
+    Pictures::setPicture(control(QStringLiteral("cmd_Salir")),
+                         Pictures::exitPicture(QStringLiteral("Salir")));
 
     for (QWidget *w : controls())
         if (auto *b = qobject_cast<QPushButton *>(w))
             b->setAutoDefault(false);
     const auto taquilla = [this](const char *boton, const QString &programa) {
-        connect(ctl<QPushButton>(QLatin1String(boton)),
-                &QPushButton::clicked,
-                this,
-                [this, programa] { IniciarTaquilla(programa); });
+        onClick(QLatin1String(boton), [this, programa] { IniciarTaquilla(programa); });
     };
     taquilla("cmd_Entradas", QStringLiteral("Selvarum"));
     taquilla("lbl_Entradas", QStringLiteral("Selvarum"));
     taquilla("cmd_Ropero", QStringLiteral("Dunkarel"));
     taquilla("lbl_ropero", QStringLiteral("Dunkarel"));
-    connect(salir, &QPushButton::clicked, this, &frmMenuEntradas::cmd_Salir_Click);
+    onClick(QStringLiteral("cmd_Salir"), &frmMenuEntradas::cmd_Salir_Click);
 }
 
 void frmMenuEntradas::Form_Load()
 {
-    ErrorTrap trap;
-    trap.run([&] { Colorear::Colorear(*this, Globales().IdColor, Conexion()); });
-    trap.run([&] { ModificarTamaños(*this); });
-    trap.logIfPending(QStringLiteral("frmMenuEntradas_Load"));
+    CargaPantalla(*this, DatosCargaPrincipal()).colores().escalado();
 }
 
 void frmMenuEntradas::IniciarTaquilla(const QString &programa)

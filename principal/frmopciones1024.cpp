@@ -1,11 +1,7 @@
 #include "frmopciones1024.h"
 
-#include "Colorear.h"
-#include "Conexion.h"
-#include "Globales.h"
+#include "CargaPrincipal.h"
 #include "Index21024.h"
-#include "ModificarTamanos.h"
-#include "Permisos.h"
 #include "Pictures.h"
 
 #include <QPushButton>
@@ -38,21 +34,17 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
                .top = 5760, .width = 2280, .height = 945, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
           });
     // clang-format on
-    connect(ctl<QPushButton>(QStringLiteral("cmd_salir")),
-            &QPushButton::clicked,
-            this,
-            &frmopciones1024::cmd_salir_Click);
+    // It closes the configuration only.
+    Pictures::setPicture(control(QStringLiteral("cmd_salir")),
+                         Pictures::exitPicture(QStringLiteral("Salir")));
+    onClick(QStringLiteral("cmd_salir"), &frmopciones1024::cmd_salir_Click);
 }
 
 void frmopciones1024::Form_Load()
 {
     CierraMe = false;
     control(QStringLiteral("fr_datos"))->show();
-    Colorear::Colorear(*this, Globales().IdColor, Conexion());
-    ModificarTamaños(*this);
-    auto *salir = ctl<QPushButton>(QStringLiteral("cmd_salir"));
-    Pictures::setPicture(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
-    Permisos().AplicarRestricciones(Conexion(), *this, Globales().EmpleadoActual);
+    CargaPantalla(*this, DatosCargaPrincipal()).colores().escalado().restricciones();
 }
 
 void frmopciones1024::cerrar()

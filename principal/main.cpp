@@ -14,6 +14,7 @@ int main(int argc, char **argv)
     // Owned here, so that its window registry goes before the application object.
     Platform platform;
     Platform::setCurrent(&platform);
+    InstalarAvisoFallos();
     // The other programs ask after our windows ("Principal" among them) through the registry.
     platform.windowRegistry().announce(QStringLiteral("Principal"));
     int code = 0;

@@ -2,6 +2,7 @@
 #include "ErrorLog.h"
 #include "GridView.h"
 #include "ModificarTamanos.h"
+#include "Pictures.h"
 #include "ScreenFixtures.h"
 
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void gridColumnsAndProgressBar();
     void stockGivesEveryFormTheMenuColour();
     void connectionNoticeScalesUnlessTheLauncherShowsIt();
+    void picturesFollowTheirControls_data();
+    void picturesFollowTheirControls();
 };
 
 namespace {
@@ -303,6 +308,67 @@ void tst_ModificarTamanos::connectionNoticeScalesUnlessTheLauncherShowsIt()
     QCOMPARE(lanzador.twipsGeometry().size(), QSize(15360, 11460));
     QCOMPARE(Form::twipsGeometry(lanzador.control(QStringLiteral("Frame3"))),
              QRect(4935, 1935, 9810, 6885));
+}
+
+void tst_ModificarTamanos::picturesFollowTheirControls_data()
+{
+    QTest::addColumn<QSize>("pantalla");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void tst_ModificarTamanos::picturesFollowTheirControls()
+{
+    QFETCH(QSize, pantalla);
+    TestInstallation inst;
+    inst.platform().setScreenSize(pantalla);
+    const QString archivo = QDir(inst.path()).filePath(QStringLiteral("foto.png"));
+    QPixmap foto(64, 64);
+    foto.fill(Qt::red);
+    QVERIFY(foto.save(archivo));
+    TestForm f(testFormSpec(QStringLiteral("frmPrueba")),
+               {{.name = "cmdSalir",
+                 .kind = ControlKind::CommandButton,
+                 .left = 600,
+                 .top = 600,
+                 .width = 3000,
+                 .height = 900,
+                 .flags = ControlFlag::Graphical},
+                {.name = "cmdFoto",
+                 .kind = ControlKind::CommandButton,
+                 .left = 600,
+                 .top = 2000,
+                 .width = 1500,
+                 .height = 1500,
+                 .picture = archivo},
+                {.name = "imgLogo",
+                 .kind = ControlKind::Image,
+                 .left = 6000,
+                 .top = 600,
+                 .width = 3000,
+                 .height = 2000}});
+    auto *salir = f.ctl<QPushButton>(QStringLiteral("cmdSalir"));
+    auto *conFoto = f.ctl<QPushButton>(QStringLiteral("cmdFoto"));
+    auto *logo = f.ctl<QLabel>(QStringLiteral("imgLogo"));
+    Pictures::setPicture(salir, Pictures::exitPicture(QStringLiteral("Salir")));
+    Pictures::setPicture(logo, Pictures::warning);
+    const QSize salirAntes = salir->size();
+    const QSize fotoAntes = conFoto->iconSize();
+    QCOMPARE(salir->iconSize(), QSize(180, 52));
+
+    ModificarTamaños(f);
+
+    QVERIFY(salir->size() != salirAntes);
+    const QSize area(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
+    QCOMPARE(salir->iconSize(), area);
+    // Drawn again at the new size, not stretched from the design-size picture.
+    QCOMPARE(salir->icon().availableSizes(), QList<QSize>{area});
+    QCOMPARE(logo->pixmap().size(), logo->size());
+    // A picture from a file keeps its share of the button.
+    const double pw = ProporcionAncho, pa = ProporcionAlto;
+    QVERIFY2(qAbs(conFoto->iconSize().width() - fotoAntes.width() * pw) <= 1,
+             qPrintable(QString::number(conFoto->iconSize().width())));
+    QVERIFY(qAbs(conFoto->iconSize().height() - fotoAntes.height() * pa) <= 1);
 }
 
 QTEST_MAIN(tst_ModificarTamanos)

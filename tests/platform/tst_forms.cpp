@@ -121,7 +121,7 @@ void tst_Forms::controlArrayElementsComeAndGo()
         QVERIFY(!f.unloadElement(QStringLiteral("imgMesa"), 1));
         QCOMPARE(f.ubound(QStringLiteral("imgMesa")), 0);
         QCOMPARE(f.ubound(QStringLiteral("lblMesa")), 0);
-        QVERIFY(!f.control(QStringLiteral("imgMesa"), 1));
+        QVERIFY(!f.findControl(QStringLiteral("imgMesa"), 1));
     }
     QVERIFY(!f.loadElement(QStringLiteral("noExiste"), 1));
 }
