@@ -4,13 +4,10 @@
 
 #include <functional>
 
-// Runs `work` in a transaction of its own, or inside the caller's when one is open.
+// Runs `work` as one transaction; inside the caller's open one it nests (a savepoint), so a
+// failure undoes only `work`.
 inline void withTransaction(Connection &c, const std::function<void()> &work)
 {
-    if (c.inTransaction()) {
-        work();
-        return;
-    }
     Transaction tx(c);
     work();
     tx.commit();

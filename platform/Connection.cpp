@@ -84,14 +84,15 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
+    // Recordsets and transactions of this session see it gone; closing ends any transaction.
+    m_session.reset();
+    m_depth = 0;
+    m_spoilt = 0;
     if (!QSqlDatabase::contains(m_name))
         return;
-    {
-        QSqlDatabase db = database();
-        if (db.isOpen())
-            db.close();
-    }
-    m_inTransaction = false;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
 }
 
 QString Connection::databaseName() const
@@ -118,9 +119,10 @@ bool Connection::open(const QString &dataSourceName)
     case DataSourceInfo::Engine::SQLite: {
         const QString file = info->database();
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
-            m_lastError = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de "
-                                         "datos '%1'.")
-                              .arg(file);
+            m_lastError
+                = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de "
+                                 "datos '%1'.")
+                      .arg(file);
             return false;
         }
         m_dialect = Dialect(Dialect::Engine::SQLite);
@@ -155,8 +157,9 @@ bool Connection::open(const QString &dataSourceName)
         // string is not found among user sources).
         db.setDatabaseName(info->name);
         db.setPassword(info->password());
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                                 .arg(timeoutSeconds(*info)));
+        db.setConnectOptions(
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                .arg(timeoutSeconds(*info)));
         break;
     }
     }
@@ -168,9 +171,10 @@ bool Connection::openSqliteFile(const QString &path, bool create)
     close();
     m_lastError.clear();
     if (!create && !QFileInfo(path).isFile()) {
-        m_lastError = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos "
-                                     "'%1'.")
-                          .arg(path);
+        m_lastError
+            = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos "
+                             "'%1'.")
+                  .arg(path);
         return false;
     }
     if (QSqlDatabase::contains(m_name))
@@ -198,12 +202,14 @@ bool Connection::finishOpen()
         for (const QString &s : m_dialect.sessionSetup())
             execute(s);
         if (m_dialect.engine() == Dialect::Engine::SQLite)
-            query(QStringLiteral("select count(*) from sqlite_master")); // rejects a file that is no database
+            query(QStringLiteral(
+                "select count(*) from sqlite_master")); // rejects a file that is no database
     } catch (const DbError &e) {
         m_lastError = e.message();
         db.close();
         return false;
     }
+    m_session = std::make_shared<Session>(Session{this});
     return true;
 }
 
@@ -229,11 +235,24 @@ QVariant Connection::bindable(const QVariant &v) const
 
 namespace {
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
-              const std::function<QVariant(const QVariant &)> &bind)
+QString closedText()
+{
+    return QStringLiteral("La conexión está cerrada.");
+}
+
+QString busyText()
+{
+    return QStringLiteral("La conexión está leyendo una consulta; no admite otra sentencia hasta "
+                          "terminarla.");
+}
+
+QSqlQuery exec(const QSqlDatabase &db,
+               const QString &sql,
+               const QVariantList &params,
+               const std::function<QVariant(const QVariant &)> &bind)
 {
     if (!db.isOpen())
-        throw DbError(QStringLiteral("La conexión está cerrada."));
+        throw DbError(closedText());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -251,67 +270,158 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &pa
     return q;
 }
 
-} // namespace
-
-int Connection::execute(const QString &sql, const QVariantList &params)
+// Reads the rows of an executed query in order. SQLite keeps dates as text: the declared
+// column type tells which columns are dates, and those come back as QDateTime.
+class RowReader
 {
-    QSqlQuery q = run(database(), sql, params, [this](const QVariant &v) { return bindable(v); });
-    return q.numRowsAffected();
-}
-
-void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs)
-{
-    const QSqlDatabase db = database();
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("La conexión está cerrada."));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
-    for (const QVariantList &values : runs) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, bindable(values.at(i)));
-        if (!q.exec())
-            throw DbError(errorText(q.lastError()));
-    }
-}
-
-Recordset Connection::query(const QString &sql, const QVariantList &params)
-{
-    QSqlQuery q = run(database(), sql, params, [this](const QVariant &v) { return bindable(v); });
-    const QSqlRecord rec = q.record();
-    QStringList fields;
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i);
-
-    // SQLite keeps dates as text: the declared column type tells which columns are dates.
-    QVector<bool> dateColumn(rec.count(), false);
-    if (m_dialect.engine() == Dialect::Engine::SQLite) {
+public:
+    RowReader(QSqlQuery &q, Dialect::Engine engine)
+        : m_q(q)
+    {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+        m_dateColumn.fill(false, rec.count());
+        if (engine != Dialect::Engine::SQLite)
+            return;
         const QVariant h = q.result()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
             auto *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
             if (stmt)
                 for (int i = 0; i < rec.count(); ++i)
-                    dateColumn[i] = isDateDecl(sqlite3_column_decltype(stmt, i));
+                    m_dateColumn[i] = isDateDecl(sqlite3_column_decltype(stmt, i));
         }
     }
 
-    QVector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i) {
-            QVariant v = q.value(i);
-            if (dateColumn[i])
-                v = sqliteDate(v);
-            row[i] = v;
+    const QStringList &fields() const { return m_fields; }
+
+    // Fills `row` with the next row; false at the end. Throws DbError when reading fails.
+    bool next(QVector<QVariant> &row)
+    {
+        if (!m_q.next()) {
+            if (m_q.lastError().isValid())
+                throw DbError(errorText(m_q.lastError()));
+            return false;
         }
-        rows.push_back(std::move(row));
+        row.resize(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i) {
+            QVariant v = m_q.value(i);
+            row[i] = m_dateColumn[i] ? sqliteDate(v) : std::move(v);
+        }
+        return true;
     }
-    if (q.lastError().isValid())
-        throw DbError(errorText(q.lastError()));
+
+private:
+    QSqlQuery &m_q;
+    QStringList m_fields;
+    QVector<bool> m_dateColumn;
+};
+
+} // namespace
+
+QSqlQuery Connection::run(const QString &sql, const QVariantList &params)
+{
+    if (m_streaming)
+        throw DbError(busyText());
+    try {
+        return exec(database(), sql, params, [this](const QVariant &v) { return bindable(v); });
+    } catch (const DbError &) {
+        noteFailure();
+        throw;
+    }
+}
+
+void Connection::noteFailure()
+{
+    // PostgreSQL refuses every statement after a failure until the innermost savepoint is
+    // rolled back to; SQLite undoes the failing statement alone.
+    if (m_depth > 0 && m_spoilt == 0 && m_dialect.engine() == Dialect::Engine::PostgreSQL)
+        m_spoilt = m_depth;
+}
+
+int Connection::execute(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = run(sql, params);
+    return q.numRowsAffected();
+}
+
+void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs)
+{
+    if (m_streaming)
+        throw DbError(busyText());
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(closedText());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    try {
+        if (!q.prepare(sql))
+            throw DbError(errorText(q.lastError()));
+        for (const QVariantList &values : runs) {
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, bindable(values.at(i)));
+            if (!q.exec())
+                throw DbError(errorText(q.lastError()));
+        }
+    } catch (const DbError &) {
+        noteFailure();
+        throw;
+    }
+}
+
+Recordset Connection::query(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = run(sql, params);
+    QVector<QVector<QVariant>> rows;
+    QStringList fields;
+    try {
+        RowReader reader(q, m_dialect.engine());
+        fields = reader.fields();
+        QVector<QVariant> row;
+        while (reader.next(row))
+            rows.push_back(std::move(row));
+    } catch (const DbError &) {
+        noteFailure();
+        throw;
+    }
     Recordset rs(fields, std::move(rows));
-    rs.setRequery([this, sql, params] { return query(sql, params); });
+    // Only the session that produced the rows may run the query again: a closed or reopened
+    // connection (perhaps to another source) must not answer for it.
+    std::weak_ptr<Session> session = m_session;
+    rs.setRequery([session, sql, params] {
+        const auto s = session.lock();
+        if (!s)
+            throw DbError(QStringLiteral("No se puede volver a consultar: la conexión con la "
+                                         "que se abrió la consulta se ha cerrado."));
+        return s->connection->query(sql, params);
+    });
     return rs;
+}
+
+void Connection::forEachRow(const QString &sql,
+                            const QVariantList &params,
+                            const std::function<bool(const QueryRow &)> &row)
+{
+    QSqlQuery q = run(sql, params);
+    struct Streaming
+    {
+        bool &flag;
+        ~Streaming() { flag = false; }
+    } streaming{m_streaming};
+    m_streaming = true;
+    RowReader reader(q, m_dialect.engine());
+    QVector<QVariant> values;
+    for (;;) {
+        try {
+            if (!reader.next(values))
+                return;
+        } catch (const DbError &) {
+            noteFailure();
+            throw;
+        }
+        if (!row(QueryRow(reader.fields(), values)))
+            return;
+    }
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
@@ -339,20 +449,84 @@ bool Connection::backupTo(const QString &file, QString *error)
     return true;
 }
 
-void Connection::begin()
+namespace {
+QString savepoint(int level)
 {
-    execute(m_dialect.beginStatement());
-    m_inTransaction = true;
+    return QStringLiteral("tez_nivel_%1").arg(level);
+}
+} // namespace
+
+int Connection::beginLevel()
+{
+    if (m_depth == 0)
+        execute(m_dialect.beginStatement());
+    else
+        execute(QStringLiteral("SAVEPOINT ") + savepoint(m_depth + 1));
+    return ++m_depth;
 }
 
-void Connection::commit()
+void Connection::commitLevel(int level)
 {
-    execute(QStringLiteral("COMMIT"));
-    m_inTransaction = false;
+    if (level != m_depth)
+        throw DbError(QStringLiteral("Una transacción interior sigue abierta; la exterior no se "
+                                     "puede confirmar."));
+    if (m_spoilt != 0 && m_spoilt <= level)
+        throw DbError(QStringLiteral("Un error anterior anuló la transacción; no se ha grabado."));
+    if (level == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(level));
+    m_depth = level - 1;
 }
 
-void Connection::rollback()
+void Connection::rollbackLevel(int level)
 {
-    m_inTransaction = false;
-    execute(QStringLiteral("ROLLBACK"));
+    if (level < 1 || level > m_depth)
+        return;
+    m_depth = level - 1;
+    if (level == 1) {
+        m_spoilt = 0;
+        execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    if (m_spoilt >= level)
+        m_spoilt = 0;
+    try {
+        // Rolling back to a savepoint keeps it (and drops those opened after it).
+        execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint(level));
+        execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(level));
+    } catch (const DbError &) {
+        // The inner work may still be there: the outer transaction must not commit it.
+        m_spoilt = 1;
+        throw;
+    }
+}
+
+Transaction::Transaction(Connection &c)
+    : m_c(c)
+    , m_session(c.m_session)
+    , m_level(c.beginLevel())
+{}
+
+Transaction::~Transaction()
+{
+    // A connection closed, reopened or destroyed since has ended this transaction already
+    // (the session is owned by the connection alone, so a live one is still the current one).
+    if (m_done || m_session.expired())
+        return;
+    try {
+        m_c.rollbackLevel(m_level);
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_session.expired())
+        throw DbError(QStringLiteral("La conexión se cerró antes de confirmar la transacción; "
+                                     "no se ha grabado."));
+    m_c.commitLevel(m_level);
+    m_done = true;
 }

@@ -8,11 +8,20 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
+
+class Transaction;
+
 // One connection to a database, opened by data-source name. Statements are explicit SQL with
 // `?` placeholders; values are always bound. A failing statement throws DbError with the
 // engine's text.
 class Connection
 {
+    friend class Transaction;
+
 public:
     Connection();
     virtual ~Connection();
@@ -37,6 +46,13 @@ public:
     // Virtual so that tests can make chosen statements fail (a locked or unreachable database).
     virtual int execute(const QString &sql, const QVariantList &params = {});
     virtual Recordset query(const QString &sql, const QVariantList &params = {});
+    // Reads a result forward, one row at a time, without keeping the rows: for listings too
+    // large to materialise. `row` returns false to stop early. Dates come back as query()
+    // gives them. While it runs, the connection refuses other statements (a server
+    // connection cannot serve a second one while it streams). Failures throw DbError.
+    void forEachRow(const QString &sql,
+                    const QVariantList &params,
+                    const std::function<bool(const QueryRow &)> &row);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs one statement once per entry of `runs` (each the statement's values in order),
@@ -47,49 +63,63 @@ public:
     // Engines without a database file have nothing to copy: returns false with a reason.
     bool backupTo(const QString &file, QString *error = nullptr);
 
-    void begin();
-    void commit();
-    void rollback();
-    bool inTransaction() const { return m_inTransaction; }
+    // Transactions open through Transaction only. Depth 0: none; 1: the real transaction;
+    // deeper: savepoints inside it. Closing or reopening starts again at 0.
+    int transactionDepth() const { return m_depth; }
+    bool inTransaction() const { return m_depth > 0; }
 
     QSqlDatabase database() const;
 
 private:
+    // Lives exactly as long as one open session: whatever must not outlive the session
+    // (a recordset's requery, a transaction) holds it weakly.
+    struct Session
+    {
+        Connection *connection;
+    };
+
     bool finishOpen();
     QVariant bindable(const QVariant &v) const;
+    QSqlQuery run(const QString &sql, const QVariantList &params);
+    void noteFailure();
+
+    int beginLevel();
+    void commitLevel(int level);
+    void rollbackLevel(int level);
 
     QString m_name;
     DataSourceInfo m_dataSource;
     Dialect m_dialect;
     QString m_lastError;
-    bool m_inTransaction = false;
+    std::shared_ptr<Session> m_session;
+    int m_depth = 0;
+    // Lowest level a failure has spoilt (0: none). On PostgreSQL a failing statement aborts
+    // the transaction up to the innermost savepoint; a level that cannot be rolled back to
+    // spoils the whole transaction. A spoilt level only rolls back.
+    int m_spoilt = 0;
+    bool m_streaming = false;
 };
 
-// Runs a group of statements as one: rolls back unless commit() was called.
+// Runs a group of statements as one: rolls back unless commit() was called. Opened inside
+// another Transaction on the same connection it is a savepoint: its commit keeps its work for
+// the outer one to commit or undo; its rollback (the destructor without commit, as when an
+// exception leaves the block) undoes only its own work and the outer transaction goes on.
+// After a statement fails on PostgreSQL the transaction is unusable until the innermost
+// Transaction rolls back; committing a level the failure spoilt throws DbError instead of
+// PostgreSQL's silent rollback. Nested Transactions end in reverse order of opening.
 class Transaction
 {
 public:
-    explicit Transaction(Connection &c)
-        : m_c(c)
-    {
-        m_c.begin();
-    }
-    ~Transaction()
-    {
-        if (!m_done) {
-            try {
-                m_c.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void commit()
-    {
-        m_c.commit();
-        m_done = true;
-    }
+    explicit Transaction(Connection &c);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
 
 private:
     Connection &m_c;
+    std::weak_ptr<Connection::Session> m_session;
+    int m_level = 0;
     bool m_done = false;
 };

@@ -6,6 +6,17 @@
 
 #include <functional>
 
+// Field look-up and value conversions shared by Recordset and QueryRow.
+namespace FieldValue {
+// Index of `field` in `fields` without regard to case, -1 when absent.
+int indexOf(const QStringList &fields, const QString &field);
+// Text of the value, "" for Null.
+QString text(const QVariant &v);
+// Number of the value, `otherwise` for Null or non-numeric.
+double number(const QVariant &v, double otherwise);
+int integer(const QVariant &v, int otherwise);
+} // namespace FieldValue
+
 // A materialised result: every row read at once, so RecordCount is exact and the cursor
 // moves freely. Field names compare without regard to case.
 class Recordset
@@ -44,7 +55,8 @@ public:
     double number(const QString &field, double otherwise = 0) const;
     int integer(const QString &field, int otherwise = 0) const;
 
-    // Runs the query again (set by Connection::query).
+    // Runs the query again on the session that produced it (set by Connection::query).
+    // Throws DbError when that session was closed or replaced by a reopen.
     void requery();
     void setRequery(std::function<Recordset()> again) { m_requery = std::move(again); }
 
@@ -57,4 +69,36 @@ private:
     QVector<QVector<QVariant>> m_rows;
     int m_pos = 0;
     std::function<Recordset()> m_requery;
+};
+
+// One row of a streamed query (Connection::forEachRow). Only valid inside the callback that
+// receives it. Field names compare without regard to case; unknown fields throw DbError.
+class QueryRow
+{
+public:
+    QueryRow(const QStringList &fields, const QVector<QVariant> &values)
+        : m_fields(fields)
+        , m_values(values)
+    {}
+    QueryRow(const QueryRow &) = delete;
+    QueryRow &operator=(const QueryRow &) = delete;
+
+    int fieldCount() const { return int(m_fields.size()); }
+    const QStringList &fields() const { return m_fields; }
+    QVariant value(int column) const;
+    QVariant value(const QString &field) const;
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    QString text(const QString &field) const { return FieldValue::text(value(field)); }
+    double number(const QString &field, double otherwise = 0) const
+    {
+        return FieldValue::number(value(field), otherwise);
+    }
+    int integer(const QString &field, int otherwise = 0) const
+    {
+        return FieldValue::integer(value(field), otherwise);
+    }
+
+private:
+    const QStringList &m_fields;
+    const QVector<QVariant> &m_values;
 };

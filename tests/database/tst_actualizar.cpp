@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -785,11 +786,11 @@ void tst_Actualizar::lockHeldByAnotherComputer()
 
     Connection otro;
     QVERIFY(otro.open(QStringLiteral("hosteleria")));
-    otro.begin();
+    auto bloqueo = std::make_unique<Transaction>(otro);
     otro.execute(QStringLiteral("lock table opciones in access exclusive mode"));
     e.c.execute(QStringLiteral("set lock_timeout = '150ms'"));
     const ResultadoActualizacion r = e.actualizar();
-    otro.rollback();
+    bloqueo.reset();
     QVERIFY(r.aplazados.contains(QStringLiteral("S2")));
     QVERIFY(r.aplazados.contains(QStringLiteral("S79")));
     QVERIFY(!r.aplazados.contains(QStringLiteral("S3")));

@@ -4,6 +4,11 @@
 
 #include <QTest>
 
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+
 class tst_Connection : public QObject
 {
     Q_OBJECT
@@ -16,6 +21,24 @@ private Q_SLOTS:
     void failingStatementThrowsEngineText();
     void transactionRollsBackUnlessCommitted_data() { addEngineRows(); }
     void transactionRollsBackUnlessCommitted();
+    void innerFailureKeepsOuterWork_data();
+    void innerFailureKeepsOuterWork();
+    void outerRollbackUndoesCommittedInner_data() { addEngineRows(); }
+    void outerRollbackUndoesCommittedInner();
+    void threeLevels_data() { addEngineRows(); }
+    void threeLevels();
+    void failureSpoilsTheTransactionOnPostgres_data() { addEngineRows(); }
+    void failureSpoilsTheTransactionOnPostgres();
+    void closeAndReopenEndTheTransaction_data() { addEngineRows(); }
+    void closeAndReopenEndTheTransaction();
+    void requeryNeedsItsOwnSession_data() { addEngineRows(); }
+    void requeryNeedsItsOwnSession();
+    void streamingReadsRowsAsQueryDoes_data() { addEngineRows(); }
+    void streamingReadsRowsAsQueryDoes();
+    void streamingDoesNotMaterialise_data() { addEngineRows(); }
+    void streamingDoesNotMaterialise();
+    void streamingFailures_data();
+    void streamingFailures();
     void recordsetNavigation();
     void backupCopiesTheSqliteFile();
     void unknownAccessTypeIsRefused();
@@ -37,6 +60,40 @@ void createTable(Connection &c, const QString &name, const QList<QPair<QString, 
         defs << col + QLatin1Char(' ') + c.dialect().columnType(type);
     c.execute(QStringLiteral("create table %1 (%2)").arg(name, defs.join(QStringLiteral(", "))));
 }
+
+QList<int> numbers(Connection &c)
+{
+    QList<int> out;
+    Recordset rs = c.query(QStringLiteral("select n from t order by n"));
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.integer(QStringLiteral("n"));
+    return out;
+}
+
+void insert(Connection &c, int n)
+{
+    c.execute(QStringLiteral("insert into t values (?)"), {n});
+}
+
+// `count` generated rows: i = 1..count in order and a 200-character text per row.
+QString generatedRows(TestEngine engine)
+{
+    if (engine == TestEngine::SQLite)
+        return QStringLiteral(
+            "with recursive g(i) as (select 1 union all select i + 1 from g where i < ?) "
+            "select i, hex(zeroblob(100)) || i as texto from g");
+    return QStringLiteral("select i, repeat('0', 200) || i as texto "
+                          "from generate_series(1, cast(? as integer)) as g(i)");
+}
+
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
 } // namespace
 
 void tst_Connection::dialectKeepsTypes()
@@ -45,12 +102,27 @@ void tst_Connection::dialectKeepsTypes()
     TestInstallation inst;
     Connection c;
     openFresh(inst, engine, c);
-    createTable(c, QStringLiteral("Clientes"),
-                {{"Codigo", "long"}, {"Telefono", "text(20)"}, {"Baja", "bit"}, {"Ingreso", "date"},
-                 {"Saldo", "currency"}, {"Descuento", "double"}, {"Notas", "memo"}, {"Nivel", "byte"}});
-    c.execute(QStringLiteral("insert into clientes (codigo, telefono, baja, ingreso, saldo, descuento, notas, nivel) "
+    createTable(c,
+                QStringLiteral("Clientes"),
+                {{"Codigo", "long"},
+                 {"Telefono", "text(20)"},
+                 {"Baja", "bit"},
+                 {"Ingreso", "date"},
+                 {"Saldo", "currency"},
+                 {"Descuento", "double"},
+                 {"Notas", "memo"},
+                 {"Nivel", "byte"}});
+    c.execute(QStringLiteral("insert into clientes (codigo, telefono, baja, ingreso, saldo, "
+                             "descuento, notas, nivel) "
                              "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-              {1, QStringLiteral("0123"), true, QDate(2026, 4, 3), 12.5, 0.25, QStringLiteral("O'Brien | x = y"), 3});
+              {1,
+               QStringLiteral("0123"),
+               true,
+               QDate(2026, 4, 3),
+               12.5,
+               0.25,
+               QStringLiteral("O'Brien | x = y"),
+               3});
     c.execute(QStringLiteral("insert into clientes (codigo, telefono, baja) values (?, ?, ?)"),
               {2, QStringLiteral("007"), false});
 
@@ -70,12 +142,17 @@ void tst_Connection::dialectKeepsTypes()
     QVERIFY(rs.isNull(QStringLiteral("ingreso")));
 
     // A date bound as a date finds the row; 03/04 stays the 3rd of April.
-    QCOMPARE(c.scalar(QStringLiteral("select codigo from clientes where ingreso = ?"), {QDate(2026, 4, 3)}).toInt(), 1);
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from clientes where ingreso >= ? and ingreso < ?"),
-                      {QDateTime(QDate(2026, 4, 3), QTime(0, 0)), QDate(2026, 4, 4)})
+    QCOMPARE(c.scalar(QStringLiteral("select codigo from clientes where ingreso = ?"),
+                      {QDate(2026, 4, 3)})
                  .toInt(),
              1);
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from clientes where baja = ?"), {-1}).toInt(), 1);
+    QCOMPARE(
+        c.scalar(QStringLiteral("select count(*) from clientes where ingreso >= ? and ingreso < ?"),
+                 {QDateTime(QDate(2026, 4, 3), QTime(0, 0)), QDate(2026, 4, 4)})
+            .toInt(),
+        1);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from clientes where baja = ?"), {-1}).toInt(),
+             1);
 }
 
 void tst_Connection::textComparesWithoutRegardToCase()
@@ -85,11 +162,22 @@ void tst_Connection::textComparesWithoutRegardToCase()
     Connection c;
     openFresh(inst, engine, c);
     createTable(c, QStringLiteral("Productos"), {{"Codigo", "text(10)"}, {"Nombre", "text(50)"}});
-    c.execute(QStringLiteral("insert into productos values (?, ?)"), {QStringLiteral("ABC"), QStringLiteral("Café")});
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from PRODUCTOS where codigo = ?"), {QStringLiteral("abc")}).toInt(), 1);
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from productos where codigo = 'abc'")).toInt(), 1);
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from productos where codigo like ?"), {QStringLiteral("a%")}).toInt(), 1);
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from productos where codigo = ?"), {QStringLiteral("abd")}).toInt(), 0);
+    c.execute(QStringLiteral("insert into productos values (?, ?)"),
+              {QStringLiteral("ABC"), QStringLiteral("Café")});
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from PRODUCTOS where codigo = ?"),
+                      {QStringLiteral("abc")})
+                 .toInt(),
+             1);
+    QCOMPARE(
+        c.scalar(QStringLiteral("select count(*) from productos where codigo = 'abc'")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from productos where codigo like ?"),
+                      {QStringLiteral("a%")})
+                 .toInt(),
+             1);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from productos where codigo = ?"),
+                      {QStringLiteral("abd")})
+                 .toInt(),
+             0);
 }
 
 void tst_Connection::failingStatementThrowsEngineText()
@@ -132,10 +220,368 @@ void tst_Connection::transactionRollsBackUnlessCommitted()
     QVERIFY(!c.inTransaction());
 }
 
+void tst_Connection::innerFailureKeepsOuterWork_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<bool>("failingStatement");
+    for (const auto &[engine, name] :
+         {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgres"}}) {
+        QTest::addRow("%s, exception", name) << engine << false;
+        QTest::addRow("%s, failing statement", name) << engine << true;
+    }
+}
+
+void tst_Connection::innerFailureKeepsOuterWork()
+{
+    // A posting calls a writer with its own transaction; the writer fails and the posting
+    // carries on (on PostgreSQL the failed statement must not leave the outer one aborted).
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(bool, failingStatement);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    {
+        Transaction outer(c);
+        insert(c, 1);
+        try {
+            Transaction inner(c);
+            QCOMPARE(c.transactionDepth(), 2);
+            insert(c, 2);
+            if (failingStatement)
+                c.execute(QStringLiteral("insert into nowhere values (?)"), {3});
+            else
+                throw std::runtime_error("writer gave up");
+            inner.commit();
+            QFAIL("no failure");
+        } catch (const std::exception &) {
+        }
+        QCOMPARE(c.transactionDepth(), 1);
+        insert(c, 4);
+        outer.commit();
+    }
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(numbers(c), (QList<int>{1, 4}));
+}
+
+void tst_Connection::outerRollbackUndoesCommittedInner()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    {
+        Transaction outer(c);
+        insert(c, 1);
+        {
+            Transaction inner(c);
+            insert(c, 2);
+            inner.commit();
+        }
+        QVERIFY(c.inTransaction());
+    }
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(numbers(c), QList<int>{});
+    // The connection takes a new transaction afterwards.
+    {
+        Transaction again(c);
+        insert(c, 5);
+        again.commit();
+    }
+    QCOMPARE(numbers(c), QList<int>{5});
+}
+
+void tst_Connection::threeLevels()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    {
+        Transaction one(c);
+        insert(c, 1);
+        {
+            Transaction two(c);
+            insert(c, 2);
+            {
+                Transaction three(c);
+                QCOMPARE(c.transactionDepth(), 3);
+                insert(c, 3);
+            } // rolled back: only 3 goes
+            insert(c, 4);
+            two.commit();
+        }
+        {
+            Transaction two(c);
+            insert(c, 5);
+            {
+                Transaction three(c);
+                insert(c, 6);
+                three.commit();
+            }
+        } // rolled back: 5 and the committed 6 go
+        one.commit();
+    }
+    QCOMPARE(numbers(c), (QList<int>{1, 2, 4}));
+
+    // An outer commit with an inner one still open is refused and undoes everything.
+    {
+        Transaction one(c);
+        insert(c, 7);
+        auto two = std::make_unique<Transaction>(c);
+        QVERIFY_THROWS_EXCEPTION(DbError, one.commit());
+        two.reset();
+    }
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(numbers(c), (QList<int>{1, 2, 4}));
+}
+
+void tst_Connection::failureSpoilsTheTransactionOnPostgres()
+{
+    // A failure caught inside the same level: SQLite undoes the statement alone and the
+    // transaction commits; PostgreSQL has aborted it, and committing says so rather than
+    // rolling back in silence.
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    {
+        Transaction tx(c);
+        insert(c, 1);
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 c.execute(QStringLiteral("insert into nowhere values (2)")));
+        if (engine == TestEngine::PostgreSQL)
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        else
+            tx.commit();
+    }
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(numbers(c), engine == TestEngine::SQLite ? QList<int>{1} : QList<int>{});
+    // Once rolled back, the connection works again.
+    {
+        Transaction tx(c);
+        insert(c, 8);
+        tx.commit();
+    }
+    QVERIFY(numbers(c).contains(8));
+}
+
+void tst_Connection::closeAndReopenEndTheTransaction()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+
+    auto old = std::make_unique<Transaction>(c);
+    Transaction oldInner(c);
+    insert(c, 1);
+    c.close();
+    QCOMPARE(c.transactionDepth(), 0);
+    QVERIFY(!c.inTransaction());
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QCOMPARE(c.transactionDepth(), 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, oldInner.commit());
+
+    Transaction fresh(c);
+    QCOMPARE(c.transactionDepth(), 1);
+    insert(c, 2);
+    old.reset(); // belongs to the closed session: must leave the new transaction alone
+    QCOMPARE(c.transactionDepth(), 1);
+    fresh.commit();
+    QCOMPARE(numbers(c), QList<int>{2});
+
+    // Reopening without closing first ends the open transaction too.
+    {
+        Transaction tx(c);
+        insert(c, 3);
+        QVERIFY(c.open(QStringLiteral("hosteleria")));
+        QVERIFY(!c.inTransaction());
+    }
+    QCOMPARE(numbers(c), QList<int>{2});
+}
+
+void tst_Connection::requeryNeedsItsOwnSession()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("otra"), engine);
+    auto c = std::make_unique<Connection>();
+    openFresh(inst, engine, *c);
+    createTable(*c, QStringLiteral("t"), {{"n", "long"}});
+    insert(*c, 1);
+    Recordset rs = c->query(QStringLiteral("select n from t"));
+    insert(*c, 2);
+    rs.requery();
+    QCOMPARE(rs.RecordCount(), 2);
+
+    // Reopened on another database that also has a t: the old rows must not come from there.
+    QVERIFY(c->open(QStringLiteral("otra")));
+    createTable(*c, QStringLiteral("t"), {{"n", "long"}});
+    try {
+        rs.requery();
+        QFAIL("requery ran on another session");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("cerrado")), qPrintable(e.message()));
+    }
+
+    Recordset later = c->query(QStringLiteral("select n from t"));
+    c.reset();
+    QVERIFY_THROWS_EXCEPTION(DbError, later.requery());
+    QCOMPARE(later.RecordCount(), 0); // the rows it had stay readable
+}
+
+void tst_Connection::streamingReadsRowsAsQueryDoes()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(
+        c,
+        QStringLiteral("Movimientos"),
+        {{"Codigo", "long"}, {"Nombre", "text(20)"}, {"Fecha", "date"}, {"Importe", "double"}});
+    const QList<QVariantList> rows{
+        {3, QStringLiteral("tres"), QDateTime(QDate(2026, 4, 3), QTime(10, 30)), 1.5},
+        {1, QStringLiteral("uno"), QDate(2025, 12, 31), 2.0},
+        {2, QVariant(), QVariant(), QVariant()},
+    };
+    c.executeMany(QStringLiteral("insert into movimientos values (?, ?, ?, ?)"), rows);
+
+    const QString sql = QStringLiteral("select codigo, nombre, fecha, importe from movimientos "
+                                       "where codigo > ? order by codigo");
+    QList<QVector<QVariant>> streamed;
+    c.forEachRow(sql, {0}, [&](const QueryRow &r) {
+        QVector<QVariant> v;
+        for (int i = 0; i < r.fieldCount(); ++i)
+            v << r.value(i);
+        streamed << v;
+        return true;
+    });
+    Recordset rs = c.query(sql, {0});
+    QCOMPARE(streamed.size(), rs.RecordCount());
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        QCOMPARE(streamed.at(i), rs.row(i));
+    QCOMPARE(streamed.at(0).at(2).typeId(), int(QMetaType::QDateTime));
+    QCOMPARE(streamed.at(0).at(2).toDate(), QDate(2025, 12, 31));
+    QCOMPARE(streamed.at(2).at(2).toDateTime(), QDateTime(QDate(2026, 4, 3), QTime(10, 30)));
+    QVERIFY(streamed.at(1).at(2).isNull());
+
+    // Fields by name, without regard to case.
+    QStringList names;
+    double importe = 0;
+    bool unknownRefused = false;
+    c.forEachRow(sql, {2}, [&](const QueryRow &r) {
+        names << r.text(QStringLiteral("NOMBRE"));
+        importe = r.number(QStringLiteral("importe"));
+        try {
+            r.value(QStringLiteral("nada"));
+        } catch (const DbError &) {
+            unknownRefused = true;
+        }
+        return true;
+    });
+    QCOMPARE(names, QStringList{QStringLiteral("tres")});
+    QCOMPARE(importe, 1.5);
+    QVERIFY(unknownRefused);
+}
+
+void tst_Connection::streamingDoesNotMaterialise()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    const int total = 200000;
+
+    // About 200 bytes a row: held at once, the rows would take far more than the margin.
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    int expected = 1;
+    c.forEachRow(generatedRows(engine), {total}, [&](const QueryRow &r) {
+        if (r.integer(QStringLiteral("i")) != expected)
+            throw std::runtime_error("rows out of order");
+        ++expected;
+        if (expected % 5000 == 0)
+            peak = qMax(peak, residentBytes());
+        return true;
+    });
+    QCOMPARE(expected - 1, total);
+    QVERIFY2(peak - before < 16 * 1024 * 1024,
+             qPrintable(QStringLiteral("grew by %1 bytes").arg(peak - before)));
+
+    // Stops when asked, and the connection serves the next statement.
+    int seen = 0;
+    c.forEachRow(generatedRows(engine), {total}, [&](const QueryRow &) { return ++seen < 10; });
+    QCOMPARE(seen, 10);
+    QCOMPARE(c.scalar(QStringLiteral("select 1")).toInt(), 1);
+}
+
+void tst_Connection::streamingFailures_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("failure");
+    for (const auto &[engine, name] :
+         {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgres"}})
+        for (const char *failure :
+             {"bad statement", "midway", "callback throws", "statement inside"})
+            QTest::addRow("%s, %s", name, failure) << engine << QString::fromLatin1(failure);
+}
+
+void tst_Connection::streamingFailures()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, failure);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    QString sql = generatedRows(engine);
+    if (failure == QLatin1String("bad statement"))
+        sql = QStringLiteral("select i from nowhere where i < ?");
+    else if (failure == QLatin1String("midway"))
+        sql = engine == TestEngine::SQLite
+                  ? QStringLiteral(
+                      "with recursive g(i) as (select 1 union all select i + 1 from g where i < ?) "
+                      "select case when i = 50000 then json('[' || i) else i end as i from g")
+                  : QStringLiteral(
+                      "select case when i = 50000 then 1 / (i - 50000) else i end as i "
+                      "from generate_series(1, cast(? as integer)) as g(i)");
+
+    int seen = 0;
+    try {
+        c.forEachRow(sql, {60000}, [&](const QueryRow &) {
+            ++seen;
+            if (failure == QLatin1String("callback throws") && seen == 5)
+                throw DbError(QStringLiteral("listado interrumpido"));
+            if (failure == QLatin1String("statement inside"))
+                c.execute(QStringLiteral("select 1"));
+            return true;
+        });
+        QFAIL("no failure reported");
+    } catch (const DbError &e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    const QMap<QString, int> rowsBefore{{QStringLiteral("bad statement"), 0},
+                                        {QStringLiteral("midway"), 49999},
+                                        {QStringLiteral("callback throws"), 5},
+                                        {QStringLiteral("statement inside"), 1}};
+    // PostgreSQL may report the failure before handing over the rows the server buffered.
+    if (failure == QLatin1String("midway") && engine == TestEngine::PostgreSQL)
+        QVERIFY(seen < rowsBefore.value(failure));
+    else
+        QCOMPARE(seen, rowsBefore.value(failure));
+    QCOMPARE(c.scalar(QStringLiteral("select 1")).toInt(), 1);
+}
+
 void tst_Connection::recordsetNavigation()
 {
-    Recordset rs({QStringLiteral("Codigo"), QStringLiteral("Nombre")},
-                 {{1, QStringLiteral("Ana")}, {2, QStringLiteral("Luis")}, {3, QStringLiteral("ana")}});
+    Recordset rs(
+        {QStringLiteral("Codigo"), QStringLiteral("Nombre")},
+        {{1, QStringLiteral("Ana")}, {2, QStringLiteral("Luis")}, {3, QStringLiteral("ana")}});
     QCOMPARE(rs.RecordCount(), 3);
     QVERIFY(!rs.eof() && !rs.bof());
     rs.moveLast();
@@ -163,8 +609,10 @@ void tst_Connection::unknownAccessTypeIsRefused()
 {
     Dialect d(Dialect::Engine::SQLite);
     QVERIFY_THROWS_EXCEPTION(DbError, d.columnType(QStringLiteral("hyperlink")));
-    QCOMPARE(d.columnType(QStringLiteral("TEXT(50)")), QStringLiteral("VARCHAR(50) COLLATE NOCASE"));
-    QCOMPARE(Dialect(Dialect::Engine::PostgreSQL).columnType(QStringLiteral("text(50)")), QStringLiteral("CITEXT"));
+    QCOMPARE(d.columnType(QStringLiteral("TEXT(50)")),
+             QStringLiteral("VARCHAR(50) COLLATE NOCASE"));
+    QCOMPARE(Dialect(Dialect::Engine::PostgreSQL).columnType(QStringLiteral("text(50)")),
+             QStringLiteral("CITEXT"));
 }
 
 void tst_Connection::backupCopiesTheSqliteFile()
@@ -180,7 +628,8 @@ void tst_Connection::backupCopiesTheSqliteFile()
     QVERIFY(!c.backupTo(copy, &error)); // never overwrites
     Connection other;
     QVERIFY(other.openSqliteFile(copy));
-    QCOMPARE(other.scalar(QStringLiteral("select nombre from t")).toString(), QStringLiteral("O'Brien"));
+    QCOMPARE(other.scalar(QStringLiteral("select nombre from t")).toString(),
+             QStringLiteral("O'Brien"));
 }
 
 QTEST_MAIN(tst_Connection)
