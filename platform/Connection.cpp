@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 namespace {
 
 QAtomicInt g_counter;
+QAtomicInteger<quint64> g_sessions;
 
 QString errorText(const QSqlError &e)
 {
@@ -118,9 +120,10 @@ bool Connection::open(const QString &dataSourceName)
     case DataSourceInfo::Engine::SQLite: {
         const QString file = info->database();
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
-            m_lastError = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de "
-                                         "datos '%1'.")
-                              .arg(file);
+            m_lastError
+                = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de "
+                                 "datos '%1'.")
+                      .arg(file);
             return false;
         }
         m_dialect = Dialect(Dialect::Engine::SQLite);
@@ -155,8 +158,9 @@ bool Connection::open(const QString &dataSourceName)
         // string is not found among user sources).
         db.setDatabaseName(info->name);
         db.setPassword(info->password());
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                                 .arg(timeoutSeconds(*info)));
+        db.setConnectOptions(
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                .arg(timeoutSeconds(*info)));
         break;
     }
     }
@@ -168,9 +172,10 @@ bool Connection::openSqliteFile(const QString &path, bool create)
     close();
     m_lastError.clear();
     if (!create && !QFileInfo(path).isFile()) {
-        m_lastError = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos "
-                                     "'%1'.")
-                          .arg(path);
+        m_lastError
+            = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos "
+                             "'%1'.")
+                  .arg(path);
         return false;
     }
     if (QSqlDatabase::contains(m_name))
@@ -198,12 +203,14 @@ bool Connection::finishOpen()
         for (const QString &s : m_dialect.sessionSetup())
             execute(s);
         if (m_dialect.engine() == Dialect::Engine::SQLite)
-            query(QStringLiteral("select count(*) from sqlite_master")); // rejects a file that is no database
+            query(QStringLiteral(
+                "select count(*) from sqlite_master")); // rejects a file that is no database
     } catch (const DbError &e) {
         m_lastError = e.message();
         db.close();
         return false;
     }
+    m_sessionId = g_sessions.fetchAndAddRelaxed(1) + 1;
     return true;
 }
 
@@ -229,7 +236,9 @@ QVariant Connection::bindable(const QVariant &v) const
 
 namespace {
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
+QSqlQuery run(const QSqlDatabase &db,
+              const QString &sql,
+              const QVariantList &params,
               const std::function<QVariant(const QVariant &)> &bind)
 {
     if (!db.isOpen())
@@ -255,6 +264,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &pa
 
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
+    static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // Counted before it runs: a statement that fails half-way may still have changed the schema.
+    if (schema.match(sql).hasMatch())
+        ++m_schemaGeneration;
     QSqlQuery q = run(database(), sql, params, [this](const QVariant &v) { return bindable(v); });
     return q.numRowsAffected();
 }

@@ -54,6 +54,13 @@ public:
 
     QSqlDatabase database() const;
 
+    // Tells one open session from any other of the process (0 while never opened), so that
+    // what was learnt on a session is not used on the next.
+    quint64 sessionId() const { return m_sessionId; }
+    // Counts the schema statements (ALTER, CREATE, DROP) run through execute() on this
+    // connection.
+    quint64 schemaGeneration() const { return m_schemaGeneration; }
+
 private:
     bool finishOpen();
     QVariant bindable(const QVariant &v) const;
@@ -63,6 +70,8 @@ private:
     Dialect m_dialect;
     QString m_lastError;
     bool m_inTransaction = false;
+    quint64 m_sessionId = 0;
+    quint64 m_schemaGeneration = 0;
 };
 
 // Runs a group of statements as one: rolls back unless commit() was called.

@@ -151,10 +151,12 @@ frmClave1024::frmClave1024(QWidget *parent)
     connect(panel, &ButtonPanel::BotonPulsado, this, &frmClave1024::PanelEmpleados_BotonPulsado);
 
     auto *administrador = ctl<QPushButton>(QStringLiteral("cmdAdministrador"));
-    Pictures::setPicture(administrador,
-                dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
+    Pictures::setPicture(
+        administrador,
+        dibujoDireccion(QSize(administrador->height() - 16, administrador->height() - 16)));
     auto *aceptar = ctl<QPushButton>(QStringLiteral("cmd_aceptar"));
-    Pictures::setPicture(aceptar, dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
+    Pictures::setPicture(aceptar,
+                         dibujoAceptar(QSize(aceptar->height() - 16, aceptar->height() - 16)));
     auto *salir = ctl<QPushButton>(QStringLiteral("cmdsalir"));
     Pictures::setPicture(salir, Pictures::exitButton(salir->size() - QSize(8, 8)));
 
@@ -429,7 +431,7 @@ void frmClave1024::cmd_aceptar_Click()
         Grabacion_BD().Update_BD_Local(
             Conexion(),
             QStringLiteral("opciones_terminal"),
-            QStringLiteral("empleado=%1|").arg(m_codigoElegido),
+            QList<Campo>{{QStringLiteral("empleado"), m_codigoElegido}},
             QString(),
             Condicion{QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}},
             0);
