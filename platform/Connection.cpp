@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 namespace {
 
 QAtomicInt g_counter;
+QAtomicInteger<quint64> g_sessions;
 
 QString errorText(const QSqlError &e)
 {
@@ -210,6 +212,7 @@ bool Connection::finishOpen()
         return false;
     }
     m_session = std::make_shared<Session>(Session{this});
+    m_sessionId = g_sessions.fetchAndAddRelaxed(1) + 1;
     return true;
 }
 
@@ -341,6 +344,11 @@ void Connection::noteFailure()
 
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
+    static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // Counted before it runs: a statement that fails half-way may still have changed the schema.
+    if (schema.match(sql).hasMatch())
+        ++m_schemaGeneration;
     QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
 }

@@ -70,6 +70,13 @@ public:
 
     QSqlDatabase database() const;
 
+    // Tells one open session from any other of the process (0 while never opened), so that
+    // what was learnt on a session is not used on the next.
+    quint64 sessionId() const { return m_sessionId; }
+    // Counts the schema statements (ALTER, CREATE, DROP) run through execute() on this
+    // connection.
+    quint64 schemaGeneration() const { return m_schemaGeneration; }
+
 private:
     // Lives exactly as long as one open session: whatever must not outlive the session
     // (a recordset's requery, a transaction) holds it weakly.
@@ -98,6 +105,8 @@ private:
     // spoils the whole transaction. A spoilt level only rolls back.
     int m_spoilt = 0;
     bool m_streaming = false;
+    quint64 m_sessionId = 0;
+    quint64 m_schemaGeneration = 0;
 };
 
 // Runs a group of statements as one: rolls back unless commit() was called. Opened inside

@@ -267,6 +267,17 @@ std::optional<double> Formats::toNumber(const QString &input) const
     return {};
 }
 
+std::optional<double> Formats::toPlainNumber(const QString &input)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(input.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return {};
+    return v;
+}
+
 double Formats::Val(const QString &input)
 {
     QString t;

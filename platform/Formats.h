@@ -32,6 +32,9 @@ public:
     // exponent, or "&H"/"&O" followed by hexadecimal or octal digits. Nothing for anything else.
     std::optional<double> toNumber(const QString &text) const;
     bool IsNumeric(const QString &text) const { return toNumber(text).has_value(); }
+    // A number in the notation statements are written in, whatever the locale: blanks around,
+    // a sign, "." the decimal point, an exponent; no digit grouping, no infinity or NaN.
+    static std::optional<double> toPlainNumber(const QString &text);
 
     // The number at the start of a text, whatever the locale: blanks, tabs and line feeds are
     // skipped everywhere, "." is the decimal point, reading stops at the first character

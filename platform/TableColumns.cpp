@@ -2,8 +2,12 @@
 
 #include "Connection.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlField>
 #include <QSqlRecord>
+
+#include <map>
 
 namespace TableColumns {
 
@@ -143,6 +147,62 @@ QList<TableColumn> read(Connection &c, const QString &table)
     }
     }
     return out;
+}
+
+namespace {
+
+struct Session
+{
+    quint64 generation = 0;
+    quint64 lastUse = 0;
+    QHash<QString, QList<TableColumn>> tables; // by table name in lower case
+};
+
+// A few sessions are kept; the one used longest ago goes first (a closed session is never
+// used again, and its number is never given to another).
+constexpr std::size_t kSessionsKept = 8;
+QMutex g_mutex;
+std::map<quint64, Session> g_sessions;
+quint64 g_uses = 0;
+
+} // namespace
+
+QList<TableColumn> cached(Connection &c, const QString &table)
+{
+    const quint64 id = c.sessionId();
+    const QString key = table.toLower();
+    {
+        QMutexLocker lock(&g_mutex);
+        const auto it = g_sessions.find(id);
+        if (it != g_sessions.end() && it->second.generation == c.schemaGeneration()) {
+            const auto t = it->second.tables.constFind(key);
+            if (t != it->second.tables.cend()) {
+                it->second.lastUse = ++g_uses;
+                return *t;
+            }
+        }
+    }
+    // Read outside the lock: the catalogue query may take a while on a server.
+    const quint64 generation = c.schemaGeneration();
+    QList<TableColumn> columns = read(c, table);
+    if (columns.isEmpty() || id == 0)
+        return columns;
+    QMutexLocker lock(&g_mutex);
+    Session &s = g_sessions[id];
+    if (s.generation != generation) {
+        s.generation = generation;
+        s.tables.clear();
+    }
+    s.tables.insert(key, columns);
+    s.lastUse = ++g_uses;
+    while (g_sessions.size() > kSessionsKept) {
+        auto oldest = g_sessions.begin();
+        for (auto it = g_sessions.begin(); it != g_sessions.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        g_sessions.erase(oldest);
+    }
+    return columns;
 }
 
 const TableColumn *find(const QList<TableColumn> &columns, const QString &name)

@@ -34,6 +34,11 @@ namespace TableColumns {
 // plain identifier). Throws DbError when the catalogue cannot be read.
 QList<TableColumn> read(Connection &c, const QString &table);
 
+// The same, read once per open session of the connection and read again after a schema
+// statement ran on it (see Connection::schemaGeneration). A missing table is not remembered,
+// so it is found once it has been created.
+QList<TableColumn> cached(Connection &c, const QString &table);
+
 // The column of that name (without regard to case), or nullptr.
 const TableColumn *find(const QList<TableColumn> &columns, const QString &name);
 

@@ -370,7 +370,7 @@ FinArranque Main(const PantallasArranque &pantallas)
             Grabacion_BD().Update_BD_Local(
                 Conexion(),
                 QStringLiteral("opciones_terminal"),
-                QStringLiteral("empleado=0|"),
+                QList<Campo>{{QStringLiteral("empleado"), 0}},
                 QString(),
                 {QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}});
         }

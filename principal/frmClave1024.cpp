@@ -434,7 +434,7 @@ void frmClave1024::cmd_aceptar_Click()
         Grabacion_BD().Update_BD_Local(
             Conexion(),
             QStringLiteral("opciones_terminal"),
-            QStringLiteral("empleado=%1|").arg(m_codigoElegido),
+            QList<Campo>{{QStringLiteral("empleado"), m_codigoElegido}},
             QString(),
             Condicion{QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}},
             0);

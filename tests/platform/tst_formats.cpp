@@ -15,6 +15,8 @@ private Q_SLOTS:
     void numbersAsText();
     void typedNumbersAreRead_data();
     void typedNumbersAreRead();
+    void plainNumbersIgnoreTheLocale_data();
+    void plainNumbersIgnoreTheLocale();
     void valReadsTheLeadingNumber_data();
     void valReadsTheLeadingNumber();
     void datesAsText_data();
@@ -157,6 +159,40 @@ void tst_Formats::typedNumbersAreRead()
         QCOMPARE(*c, comma);
     if (pointOk)
         QCOMPARE(*p, point);
+}
+
+void tst_Formats::plainNumbersIgnoreTheLocale_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal point") << " 12.5 " << true << 12.5;
+    QTest::newRow("whole") << "-7" << true << -7.0;
+    QTest::newRow("plus") << "+3" << true << 3.0;
+    QTest::newRow("exponent") << "1.5e3" << true << 1500.0;
+    QTest::newRow("decimal comma") << "12,5" << false << 0.0;
+    QTest::newRow("grouping") << "1,234" << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << false << 0.0;
+    QTest::newRow("hexadecimal") << "&HFF" << false << 0.0;
+    QTest::newRow("trailing text") << "12 or 1=1" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("not a number") << "nan" << false << 0.0;
+}
+
+void tst_Formats::plainNumbersIgnoreTheLocale()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    // Static, so the locale cannot matter; it must not matter under a comma locale either.
+    const QLocale before;
+    QLocale::setDefault(kComma);
+    const auto n = Formats::toPlainNumber(text);
+    QLocale::setDefault(before);
+    QCOMPARE(n.has_value(), ok);
+    if (ok)
+        QCOMPARE(*n, value);
 }
 
 void tst_Formats::valReadsTheLeadingNumber_data()
