@@ -39,8 +39,9 @@ public:
 
 QString textoConexion()
 {
-    return QStringLiteral("El programa detecta que ha habido algun cambio en la conexion de la base de datos si "
-                          "este problema persiste llame a nuestro numero de asistencia tecnica.");
+    return QStringLiteral(
+        "El programa detecta que ha habido algun cambio en la conexion de la base de datos si "
+        "este problema persiste llame a nuestro numero de asistencia tecnica.");
 }
 
 QString tituloConexion()
@@ -118,7 +119,8 @@ int Lanzador::Main()
         return 1;
 
     bool propia = true;
-    if (!paso(QStringLiteral("EsBaseDeLaEdicion"), [&] { propia = EsBaseDeLaEdicion(TipoPrograma); }))
+    if (!paso(QStringLiteral("EsBaseDeLaEdicion"),
+              [&] { propia = EsBaseDeLaEdicion(TipoPrograma); }))
         return 1;
     if (!propia) {
         // The database belongs to other editions: point the data source at ours, holding no
@@ -138,8 +140,10 @@ int Lanzador::Main()
     CrearListadosTemporal();
     // Principal, Stock and Clientes read who this computer is from the cache: without it they
     // would run under the wrong identity.
-    if (!paso(QStringLiteral("GuardarIdentidadTerminal"), [this] { GuardarIdentidadTerminal(); },
-              SiFalla::Detiene))
+    if (!paso(
+            QStringLiteral("GuardarIdentidadTerminal"),
+            [this] { GuardarIdentidadTerminal(); },
+            SiFalla::Detiene))
         return 1;
     CrearColores();
     QCoreApplication::processEvents();
@@ -174,9 +178,11 @@ bool Lanzador::paso(const QString &codigo, const std::function<void()> &accion, 
     GrabarError(codigo, descripcion);
     if (m_reapuntado && siFalla == SiFalla::SegunReapuntado)
         return true;
-    detener(QStringLiteral("No se ha podido preparar el programa:\n%1\n\nEl programa Principal no se ha abierto.")
-                .arg(descripcion),
-            QString());
+    detener(
+        QStringLiteral(
+            "No se ha podido preparar el programa:\n%1\n\nEl programa Principal no se ha abierto.")
+            .arg(descripcion),
+        QString());
     return false;
 }
 
@@ -204,8 +210,10 @@ void Lanzador::detener(const QString &texto, const QString &titulo)
 bool Lanzador::EsBaseDeLaEdicion(const QString &edicion)
 {
     Connection &c = Conexion();
-    const int deLaEdicion =
-        c.scalar(QStringLiteral("select count(*) from opciones where tipo_programa = ?"), {edicion}).toInt();
+    const int deLaEdicion
+        = c.scalar(QStringLiteral("select count(*) from opciones where tipo_programa = ?"),
+                   {edicion})
+              .toInt();
     if (deLaEdicion > 0)
         return true;
     // A database without any computer yet is taken as this edition's.
@@ -237,15 +245,19 @@ bool Lanzador::ConfigurarOdbc(const QString &edicion, QString *error)
     if (origen->engine() != DataSourceInfo::Engine::SQLite)
         entradas.insert(QStringLiteral("Driver"), QStringLiteral("SQLite3"));
     QString motivo;
-    if (!DataSource::write(origen->name, entradas,
-                           origen->system ? DataSource::Scope::System : DataSource::Scope::User, &motivo))
-        return falla(QStringLiteral("No se puede cambiar el origen de datos \"Hosteleria\": %1").arg(motivo));
+    if (!DataSource::write(origen->name,
+                           entradas,
+                           origen->system ? DataSource::Scope::System : DataSource::Scope::User,
+                           &motivo))
+        return falla(QStringLiteral("No se puede cambiar el origen de datos \"Hosteleria\": %1")
+                         .arg(motivo));
 
     const auto ahora = DataSource::find(NombreOrigenDatos());
     if (!ahora || ahora->engine() != DataSourceInfo::Engine::SQLite
         || QFileInfo(ahora->database()).absoluteFilePath() != QFileInfo(archivo).absoluteFilePath())
-        return falla(QStringLiteral("El origen de datos \"Hosteleria\" no ha quedado apuntando a %1.")
-                         .arg(QDir::toNativeSeparators(archivo)));
+        return falla(
+            QStringLiteral("El origen de datos \"Hosteleria\" no ha quedado apuntando a %1.")
+                .arg(QDir::toNativeSeparators(archivo)));
     return true;
 }
 
@@ -259,8 +271,8 @@ void Lanzador::CrearListadosTemporal()
         } catch (const DbError &e) {
             if (!faltaObjeto(*informes, e))
                 throw;
-            informes->execute(Catalogue::createStatement(tabla(Catalogue::Database::Informes, "ListadosTemporal"),
-                                                         informes->dialect()));
+            informes->execute(Catalogue::createStatement(
+                tabla(Catalogue::Database::Informes, "ListadosTemporal"), informes->dialect()));
         }
     });
 }
@@ -278,14 +290,21 @@ void Lanzador::GuardarIdentidadTerminal()
                                 .toInt();
         // Our row goes in first; only then do the others go.
         if (iguales == 0)
-            informes->execute(QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"), nuestra);
-        informes->execute(QStringLiteral("delete from listadostemporal "
-                                         "where list1 is null or list2 is null or list1 <> ? or list2 <> ?"),
-                          nuestra);
+            informes->execute(
+                QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"),
+                nuestra);
+        informes->execute(
+            QStringLiteral("delete from listadostemporal "
+                           "where list1 is null or list2 is null or list1 <> ? or list2 <> ?"),
+            nuestra);
         if (iguales > 1) {
             // Copies of our row from before: one is enough.
-            informes->execute(QStringLiteral("delete from listadostemporal where list1 = ? and list2 = ?"), nuestra);
-            informes->execute(QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"), nuestra);
+            informes->execute(
+                QStringLiteral("delete from listadostemporal where list1 = ? and list2 = ?"),
+                nuestra);
+            informes->execute(
+                QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"),
+                nuestra);
         }
         tx.commit();
     }
@@ -306,7 +325,8 @@ void Lanzador::CrearColores()
                 throw;
         }
         Transaction tx(c);
-        c.execute(Catalogue::createStatement(tabla(Catalogue::Database::Hosteleria, "colores"), c.dialect()));
+        c.execute(Catalogue::createStatement(tabla(Catalogue::Database::Hosteleria, "colores"),
+                                             c.dialect()));
         InsertarEsquemasColor(c);
         tx.commit();
     });
@@ -317,8 +337,8 @@ bool Lanzador::EsNombreArchivo(const QString &nombre)
     if (nombre.trimmed().isEmpty() || nombre.contains(QLatin1String("..")))
         return false;
     for (const QChar ch : nombre)
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch == QLatin1Char('*')
-            || ch == QLatin1Char('?') || ch.unicode() < 32)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':')
+            || ch == QLatin1Char('*') || ch == QLatin1Char('?') || ch.unicode() < 32)
             return false;
     return true;
 }
@@ -330,8 +350,9 @@ void Lanzador::CopiaDiariaBase()
     Connection &c = Conexion();
 
     QString base = QStringLiteral("Hosteleria");
-    const Recordset empresas =
-        c.query(QStringLiteral("select BaseDatos from empresas where estado = ?"), {QStringLiteral("Activo")});
+    const Recordset empresas
+        = c.query(QStringLiteral("select BaseDatos from empresas where estado = ?"),
+                  {QStringLiteral("Activo")});
     // The name comes from the database: used only when it names a file and nothing more.
     if (!empresas.isEmpty() && EsNombreArchivo(empresas.text(QStringLiteral("BaseDatos"))))
         base = empresas.text(QStringLiteral("BaseDatos")).trimmed();
@@ -355,14 +376,16 @@ void Lanzador::CopiaDiariaBase()
 
     const QString ayer = programa.filePath(base + QString::number(dia - 1) + extension);
     if (QFileInfo(ayer).isFile() && !QFile::remove(ayer))
-        throw std::runtime_error(
-            QStringLiteral("No se puede borrar la copia %1").arg(QDir::toNativeSeparators(ayer)).toLocal8Bit().constData());
+        throw std::runtime_error(QStringLiteral("No se puede borrar la copia %1")
+                                     .arg(QDir::toNativeSeparators(ayer))
+                                     .toLocal8Bit()
+                                     .constData());
 }
 
 void Lanzador::RegistrarOcx()
 {
-    const Catalogue::Table *terminales =
-        Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
+    const Catalogue::Table *terminales
+        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
     if (!terminales)
         return;
     const QVariantList terminal{IdentificadorTerminal()};
@@ -372,24 +395,27 @@ void Lanzador::RegistrarOcx()
     trap.run([&] {
         Connection &c = Conexion();
         const auto marcar = [&] {
-            c.execute(QStringLiteral("update opciones_terminal set RegOcx = ? where identificador = ?"),
-                      {Dialect::True, IdentificadorTerminal()});
+            c.execute(
+                QStringLiteral("update opciones_terminal set RegOcx = ? where identificador = ?"),
+                {Dialect::True, IdentificadorTerminal()});
         };
         Recordset rs;
         try {
-            rs = c.query(QStringLiteral("select RegOcx from opciones_terminal where identificador = ?"), terminal);
+            rs = c.query(
+                QStringLiteral("select RegOcx from opciones_terminal where identificador = ?"),
+                terminal);
         } catch (const DbError &e) {
             if (!faltaObjeto(c, e))
                 throw;
-            c.execute(Catalogue::addColumnStatement(*terminales, *terminales->column(QStringLiteral("RegOcx")),
-                                                    c.dialect()));
+            c.execute(Catalogue::addColumnStatement(
+                *terminales, *terminales->column(QStringLiteral("RegOcx")), c.dialect()));
             if (EjecutarLoteOcx())
                 marcar();
             return;
         }
         // A true or Null mark, or no row yet, leaves things as they are.
-        if (!rs.isEmpty() && !rs.isNull(QStringLiteral("RegOcx")) && rs.integer(QStringLiteral("RegOcx")) == 0
-            && EjecutarLoteOcx())
+        if (!rs.isEmpty() && !rs.isNull(QStringLiteral("RegOcx"))
+            && rs.integer(QStringLiteral("RegOcx")) == 0 && EjecutarLoteOcx())
             marcar();
     });
 
@@ -397,26 +423,29 @@ void Lanzador::RegistrarOcx()
     trap.run([&] {
         Connection &c = Conexion();
         const auto anotar = [&] {
-            c.execute(QStringLiteral("update opciones_terminal set version_OCX = ? where identificador = ?"),
+            c.execute(QStringLiteral(
+                          "update opciones_terminal set version_OCX = ? where identificador = ?"),
                       {VersionOcx().toInt(), IdentificadorTerminal()});
         };
         Recordset rs;
         try {
-            rs = c.query(QStringLiteral("select version_OCX from opciones_terminal where identificador = ?"),
-                         terminal);
+            rs = c.query(
+                QStringLiteral("select version_OCX from opciones_terminal where identificador = ?"),
+                terminal);
         } catch (const DbError &e) {
             if (!faltaObjeto(c, e))
                 throw;
-            c.execute(Catalogue::addColumnStatement(*terminales, *terminales->column(QStringLiteral("version_OCX")),
-                                                    c.dialect()));
+            c.execute(Catalogue::addColumnStatement(
+                *terminales, *terminales->column(QStringLiteral("version_OCX")), c.dialect()));
             if (EjecutarLoteOcx())
                 anotar();
             return;
         }
         if (rs.isEmpty())
             return;
-        const QString version =
-            rs.isNull(QStringLiteral("version_OCX")) ? QStringLiteral("0") : rs.text(QStringLiteral("version_OCX"));
+        const QString version = rs.isNull(QStringLiteral("version_OCX"))
+                                    ? QStringLiteral("0")
+                                    : rs.text(QStringLiteral("version_OCX"));
         if (version.trimmed() != VersionOcx() && EjecutarLoteOcx())
             anotar();
     });

@@ -1,7 +1,7 @@
 #include "Arranque.h"
 
-#include "ActualizarBaseDatos.h"
 #include "Actualizaciones.h"
+#include "ActualizarBaseDatos.h"
 #include "Conexion.h"
 #include "DbError.h"
 #include "Entorno.h"
@@ -12,7 +12,6 @@
 #include "Identidad.h"
 #include "Index21024.h"
 #include "Login.h"
-#include "frmClave1024.h"
 #include "Mantenimiento.h"
 #include "OpcionesPorTipoPrograma.h"
 #include "PasosEsquema.h"
@@ -23,6 +22,7 @@
 #include "TablasAndroid.h"
 #include "TablasCliente.h"
 #include "VariablesGlobales.h"
+#include "frmClave1024.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -74,8 +74,18 @@ frmInfo::frmInfo(QWidget *parent)
     diseno.showInTaskbar = false;
     build(diseno,
           {
-              {.name = "Image1", .kind = ControlKind::Image, .left = 165, .top = 315, .width = 750, .height = 525},
-              {.name = "Label1", .kind = ControlKind::Label, .left = 1155, .top = 300, .width = 6120, .height = 960,
+              {.name = "Image1",
+               .kind = ControlKind::Image,
+               .left = 165,
+               .top = 315,
+               .width = 750,
+               .height = 525},
+              {.name = "Label1",
+               .kind = ControlKind::Label,
+               .left = 1155,
+               .top = 300,
+               .width = 6120,
+               .height = 960,
                .font = {QStringLiteral("Verdana"), 18, true},
                .flags = ControlFlag::Transparent | ControlFlag::Centred | ControlFlag::WordWrap},
           });
@@ -98,7 +108,8 @@ QString TipoProgramaPorCarpeta(const QString &archivoBaseDatos)
 
 QString ObtenerTipoPrograma(Connection &c)
 {
-    const Recordset rs = c.query(QStringLiteral("Select tipo_programa from opciones where tipo_programa is not null"));
+    const Recordset rs = c.query(
+        QStringLiteral("Select tipo_programa from opciones where tipo_programa is not null"));
     return rs.isEmpty() ? QString() : rs.text(QStringLiteral("tipo_programa"));
 }
 
@@ -109,7 +120,8 @@ bool ComprobarNombreBaseDatos(const QString &archivoBaseDatos)
 
 void CambiarAFastFood(Connection &c)
 {
-    c.execute(QStringLiteral("update opciones set tipo_programa = ?"), {QStringLiteral("FASTFOOD")});
+    c.execute(QStringLiteral("update opciones set tipo_programa = ?"),
+              {QStringLiteral("FASTFOOD")});
     Globales().TipoPrograma = QStringLiteral("FASTFOOD");
 }
 
@@ -133,7 +145,8 @@ void ComprobarPrimeraEjecucion()
     ErrorTrap trap;
     Recordset rs;
     if (!trap.run([&] {
-            rs = Conexion().query(QStringLiteral("Select * from opciones where identificador = ?"), {g.Identificador1});
+            rs = Conexion().query(QStringLiteral("Select * from opciones where identificador = ?"),
+                                  {g.Identificador1});
         })) {
         trap.logIfPending(QStringLiteral("**Error Nro:  6"));
         return;
@@ -164,8 +177,10 @@ void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRe
     if (rs.find(QStringLiteral("identificador"), identificador1))
         clave = rs.value(QStringLiteral("identificador"));
     trap.run([&] {
-        const QString where = clave.isNull() ? QStringLiteral("identificador is null") : QStringLiteral("identificador = ?");
-        QVariantList values{double(menuTwips.left() + menuTwips.width()), double(menuTwips.top() + menuTwips.height())};
+        const QString where = clave.isNull() ? QStringLiteral("identificador is null")
+                                             : QStringLiteral("identificador = ?");
+        QVariantList values{double(menuTwips.left() + menuTwips.width()),
+                            double(menuTwips.top() + menuTwips.height())};
         if (!clave.isNull())
             values << clave;
         c.execute(QStringLiteral("update Entradas set posx = ?, posy = ? where ") + where, values);
@@ -211,7 +226,8 @@ FinArranque Main(const PantallasArranque &pantallas)
         hooked = true;
     }
     g_estado = std::make_unique<frmInfo>();
-    g_estado->ctl<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Estableciendo conexion con la base de datos..."));
+    g_estado->ctl<QLabel>(QStringLiteral("Label1"))
+        ->setText(QStringLiteral("Estableciendo conexion con la base de datos..."));
     g_estado->showModeless();
     g_estado->repaint();
 
@@ -259,13 +275,15 @@ FinArranque Main(const PantallasArranque &pantallas)
 
         // 11. The program folder must be on this computer.
         if (!CarpetaProgramaLocal(platform.programFolder())) {
-            platform.dialogs().information(
-                QStringList{platform.programFolder(), QString(),
-                            QStringLiteral("Para utilizar la aplicacion en red es necesario instalar"),
-                            QStringLiteral("en cada ordenador y configurar la base de datos central"),
-                            QStringLiteral("Para cualquier consulta pongase en contacto con"),
-                            QStringLiteral("el servicio tecnico de Tezmarin (%1)").arg(frmAvisoConexion::correoSoporte())}
-                    .join(QLatin1Char('\n')));
+            platform.dialogs().information(QStringList{
+                platform.programFolder(),
+                QString(),
+                QStringLiteral("Para utilizar la aplicacion en red es necesario instalar"),
+                QStringLiteral("en cada ordenador y configurar la base de datos central"),
+                QStringLiteral("Para cualquier consulta pongase en contacto con"),
+                QStringLiteral("el servicio tecnico de Tezmarin (%1)")
+                    .arg(frmAvisoConexion::correoSoporte())}
+                                               .join(QLatin1Char('\n')));
             platform.endProgram(0);
             return FinArranque::Terminado;
         }
@@ -308,7 +326,8 @@ FinArranque Main(const PantallasArranque &pantallas)
         // 20, 21.
         if (pantallas.cargarDatosLogin)
             pantallas.cargarDatosLogin();
-        g.BuscarActualizaciones = BuscarActualizacionesActivado(Conexion(), g.Identificador1 + g.Identificador2);
+        g.BuscarActualizaciones
+            = BuscarActualizacionesActivado(Conexion(), g.Identificador1 + g.Identificador2);
         g.LanzarActualizador = true;
         dejarCorrerMensajes(2);
 
@@ -322,9 +341,12 @@ FinArranque Main(const PantallasArranque &pantallas)
                 pantallas.login();
         } else {
             g.UsuarioActivo = 0;
-            Grabacion_BD().Update_BD_Local(Conexion(), QStringLiteral("opciones_terminal"), QStringLiteral("empleado=0|"),
-                                           QString(),
-                                           {QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}});
+            Grabacion_BD().Update_BD_Local(
+                Conexion(),
+                QStringLiteral("opciones_terminal"),
+                QStringLiteral("empleado=0|"),
+                QString(),
+                {QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}});
         }
 
         // 24.
@@ -336,16 +358,20 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (pantallas.menu) {
             if (Form *menu = pantallas.menu()) {
                 const int t = Platform::TwipsPerPixel;
-                GuardarPosicionMenu(Conexion(), g.Identificador1,
-                                    QRect(menu->x() * t, menu->y() * t, menu->width() * t, menu->height() * t));
+                GuardarPosicionMenu(
+                    Conexion(),
+                    g.Identificador1,
+                    QRect(menu->x() * t, menu->y() * t, menu->width() * t, menu->height() * t));
             }
         }
         return FinArranque::Menu;
     } catch (const std::exception &e) {
-        const QString why = dynamic_cast<const DbError *>(&e) ? static_cast<const DbError &>(e).message()
-                                                              : QString::fromLocal8Bit(e.what());
-        platform.dialogs().error(QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
-                                 QStringLiteral("Principal"));
+        const QString why = dynamic_cast<const DbError *>(&e)
+                                ? static_cast<const DbError &>(e).message()
+                                : QString::fromLocal8Bit(e.what());
+        platform.dialogs().error(
+            QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
+            QStringLiteral("Principal"));
         platform.endProgram(1);
         return FinArranque::Terminado;
     }

@@ -34,13 +34,18 @@ void tst_ErrorLog::keepsOnlyTheLastFailure_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("module site") << "**Error Nro:  42" << "Tabla no encontrada"
-                                 << QByteArray("**Error Nro:  42, Descripcion: Tabla no encontrada\r\n");
-    QTest::newRow("single blank") << "**Error Nro: 15" << "x" << QByteArray("**Error Nro: 15, Descripcion: x\r\n");
-    QTest::newRow("empty description") << "frmClave1024_Load" << ""
-                                       << QByteArray("frmClave1024_Load, Descripcion: \r\n");
-    QTest::newRow("screen site") << "frmopciones1024  209-2" << "Año 'malo'"
-                                 << QString::fromUtf8("frmopciones1024  209-2, Descripcion: Año 'malo'\r\n").toLocal8Bit();
+    QTest::newRow("module site") << "**Error Nro:  42"
+                                 << "Tabla no encontrada"
+                                 << QByteArray(
+                                        "**Error Nro:  42, Descripcion: Tabla no encontrada\r\n");
+    QTest::newRow("single blank") << "**Error Nro: 15"
+                                  << "x" << QByteArray("**Error Nro: 15, Descripcion: x\r\n");
+    QTest::newRow("empty description") << "frmClave1024_Load"
+                                       << "" << QByteArray("frmClave1024_Load, Descripcion: \r\n");
+    QTest::newRow("screen site")
+        << "frmopciones1024  209-2"
+        << "Año 'malo'"
+        << QString::fromUtf8("frmopciones1024  209-2, Descripcion: Año 'malo'\r\n").toLocal8Bit();
 }
 
 void tst_ErrorLog::keepsOnlyTheLastFailure()
@@ -49,7 +54,8 @@ void tst_ErrorLog::keepsOnlyTheLastFailure()
     QFETCH(QString, description);
     QFETCH(QByteArray, line);
     TestInstallation inst;
-    QVERIFY(GrabarError(QStringLiteral("**Error Nro:  1"), QStringLiteral("primer fallo largo, mucho más largo")));
+    QVERIFY(GrabarError(QStringLiteral("**Error Nro:  1"),
+                        QStringLiteral("primer fallo largo, mucho más largo")));
     QVERIFY(GrabarError(code, description));
     QCOMPARE(logBytes(inst), line);
 }

@@ -35,8 +35,14 @@ std::unique_ptr<TestForm> otrasOpciones(const QString &name = QStringLiteral("fr
     QVector<ControlSpec> controls;
     int top = 0;
     for (const char *n : {"Boton_SM3", "Label20", "Boton_SM5", "Label9"}) {
-        controls.append({.name = QLatin1String(n), .kind = ControlKind::CommandButton, .caption = QLatin1String(n),
-                         .left = 0, .top = top, .width = 1000, .height = 500, .flags = ControlFlag::Hidden});
+        controls.append({.name = QLatin1String(n),
+                         .kind = ControlKind::CommandButton,
+                         .caption = QLatin1String(n),
+                         .left = 0,
+                         .top = top,
+                         .width = 1000,
+                         .height = 500,
+                         .flags = ControlFlag::Hidden});
         top += 600;
     }
     return std::make_unique<TestForm>(testFormSpec(name), controls);
@@ -56,12 +62,24 @@ void tst_OpcionesPrograma::otherOptionsByEdition_data()
     QTest::addColumn<QString>("edicion");
     QTest::addColumn<QString>("visibles"); // of Boton_SM3, Label20, Boton_SM5, Label9
 
-    QTest::newRow("restaurant") << "frmOtrasOpciones" << "RESTAURANTE" << "1111";
-    QTest::newRow("fast food") << "frmOtrasOpciones" << "FASTFOOD" << "1111";
-    QTest::newRow("bars hide the export") << "frmOtrasOpciones" << "COPAS" << "0000";
-    QTest::newRow("small letters count") << "frmOtrasOpciones" << "copas" << "0000";
-    QTest::newRow("a trailing blank does not") << "frmOtrasOpciones" << "COPAS " << "1111";
-    QTest::newRow("another screen is left alone") << "frmOpciones" << "RESTAURANTE" << "0000";
+    QTest::newRow("restaurant") << "frmOtrasOpciones"
+                                << "RESTAURANTE"
+                                << "1111";
+    QTest::newRow("fast food") << "frmOtrasOpciones"
+                               << "FASTFOOD"
+                               << "1111";
+    QTest::newRow("bars hide the export") << "frmOtrasOpciones"
+                                          << "COPAS"
+                                          << "0000";
+    QTest::newRow("small letters count") << "frmOtrasOpciones"
+                                         << "copas"
+                                         << "0000";
+    QTest::newRow("a trailing blank does not") << "frmOtrasOpciones"
+                                               << "COPAS "
+                                               << "1111";
+    QTest::newRow("another screen is left alone") << "frmOpciones"
+                                                  << "RESTAURANTE"
+                                                  << "0000";
 }
 
 void tst_OpcionesPrograma::otherOptionsByEdition()
@@ -83,11 +101,18 @@ void tst_OpcionesPrograma::missingControlIsSkippedAndLogged()
 {
     TestInstallation inst;
     TestForm f(testFormSpec(QStringLiteral("frmOtrasOpciones")),
-               {{.name = "Label9", .kind = ControlKind::Label, .caption = "Horario de cocina", .left = 0, .top = 0,
-                 .width = 1000, .height = 300, .flags = ControlFlag::Hidden}});
+               {{.name = "Label9",
+                 .kind = ControlKind::Label,
+                 .caption = "Horario de cocina",
+                 .left = 0,
+                 .top = 0,
+                 .width = 1000,
+                 .height = 300,
+                 .flags = ControlFlag::Hidden}});
     OpcionesPorTipoPrograma(f, QStringLiteral("RESTAURANTE"));
     QVERIFY(!f.control(QStringLiteral("Label9"))->isHidden());
-    QVERIFY2(log(inst).startsWith(QLatin1String("**Error Nro:  1, Descripcion: ")), qPrintable(log(inst)));
+    QVERIFY2(log(inst).startsWith(QLatin1String("**Error Nro:  1, Descripcion: ")),
+             qPrintable(log(inst)));
     QVERIFY(log(inst).contains(QLatin1String("Boton_SM5")));
 }
 

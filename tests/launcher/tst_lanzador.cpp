@@ -45,7 +45,8 @@ public:
     }
 };
 
-void crearTablas(Connection &c, const QStringList &tablas,
+void crearTablas(Connection &c,
+                 const QStringList &tablas,
                  Catalogue::Database base = Catalogue::Database::Hosteleria)
 {
     for (const QString &t : tablas)
@@ -53,8 +54,8 @@ void crearTablas(Connection &c, const QStringList &tablas,
 }
 
 // The tables of the shared database that the launcher reads and writes.
-const QStringList tablasLanzador{QStringLiteral("Opciones"), QStringLiteral("opciones_terminal"),
-                                 QStringLiteral("empresas")};
+const QStringList tablasLanzador{
+    QStringLiteral("Opciones"), QStringLiteral("opciones_terminal"), QStringLiteral("empresas")};
 
 std::unique_ptr<Connection> abrir(const QString &origen)
 {
@@ -76,8 +77,9 @@ void opciones(Connection &c, const QVariantList &ediciones)
 {
     int n = 0;
     for (const QVariant &e : ediciones)
-        c.execute(QStringLiteral("insert into opciones (identificador, tipo_programa) values (?, ?)"),
-                  {QStringLiteral("equipo%1").arg(++n), e});
+        c.execute(
+            QStringLiteral("insert into opciones (identificador, tipo_programa) values (?, ?)"),
+            {QStringLiteral("equipo%1").arg(++n), e});
 }
 
 bool existeTabla(Connection &c, const QString &tabla)
@@ -93,7 +95,8 @@ bool existeTabla(Connection &c, const QString &tabla)
 QList<QStringList> filasCache(Connection &informes)
 {
     QList<QStringList> out;
-    Recordset rs = informes.query(QStringLiteral("select list1, list2 from listadostemporal order by list2, list1"));
+    Recordset rs = informes.query(
+        QStringLiteral("select list1, list2 from listadostemporal order by list2, list1"));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         out << QStringList{rs.text(QStringLiteral("list1")), rs.text(QStringLiteral("list2"))};
     return out;
@@ -131,7 +134,8 @@ struct Equipo
         qputenv("TEZMARIN_HOME", inst.programFolder().toLocal8Bit());
         inst.platform().setProgramStarter(starter);
         inst.platform().setRuntimeFolder(QDir(inst.path()).filePath(QStringLiteral("run")));
-        inst.platform().setIdentity(std::make_shared<FixedIdentity>(qint32(0x9ABCDEF0), QStringLiteral("caja-1")));
+        inst.platform().setIdentity(
+            std::make_shared<FixedIdentity>(qint32(0x9ABCDEF0), QStringLiteral("caja-1")));
         inst.addSource(QStringLiteral("Hosteleria"), engine);
         if (conInformes)
             inst.addSqliteSource(QStringLiteral("Informes"));
@@ -150,8 +154,14 @@ struct Equipo
     QString parte2() { return inst.platform().identity().part2(); }
     QString terminal() { return parte1() + parte2(); }
     QString log() const { return leer(QDir(carpeta()).filePath(QStringLiteral("Errores.log"))); }
-    QString origenHosteleria() const { return DataSource::find(QStringLiteral("hosteleria"))->database(); }
-    QStringList principal() const { return {QDir(carpeta()).filePath(QStringLiteral("Principal.exe"))}; }
+    QString origenHosteleria() const
+    {
+        return DataSource::find(QStringLiteral("hosteleria"))->database();
+    }
+    QStringList principal() const
+    {
+        return {QDir(carpeta()).filePath(QStringLiteral("Principal.exe"))};
+    }
 
     // The database of an edition in its folder of the installation, with the launcher's tables.
     QString baseEdicion(const QString &edicion, const QVariantList &filasOpciones = {})
@@ -237,7 +247,8 @@ void tst_Lanzador::edicionDeLaBase_data()
     };
     for (TestEngine engine : {TestEngine::SQLite, TestEngine::PostgreSQL})
         for (const auto &c : casos)
-            QTest::addRow("%s: %s", engine == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
+            QTest::addRow(
+                "%s: %s", engine == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
                 << engine << c.ediciones << c.propia;
 }
 
@@ -252,7 +263,8 @@ void tst_Lanzador::edicionDeLaBase()
         opciones(*c, ediciones);
     }
     const QString antes = equipo.origenHosteleria();
-    const QString archivoEdicion = equipo.baseEdicion(QStringLiteral("FASTFOOD"), {QStringLiteral("FASTFOOD")});
+    const QString archivoEdicion
+        = equipo.baseEdicion(QStringLiteral("FASTFOOD"), {QStringLiteral("FASTFOOD")});
 
     {
         AbrirConexion();
@@ -280,10 +292,14 @@ void tst_Lanzador::carpetaDeCadaEdicion_data()
     QTest::addColumn<QString>("edicion");
     QTest::addColumn<QString>("carpeta");
     QTest::addColumn<bool>("sistema");
-    QTest::newRow("restaurante") << "RESTAURANTE" << "Hosteleria" << false;
-    QTest::newRow("copas") << "COPAS" << "COPAS" << false;
-    QTest::newRow("fastfood, origen del sistema") << "FASTFOOD" << "FASTFOOD" << true;
-    QTest::newRow("otra edicion") << "PANADERIA" << "PANADERIA" << false;
+    QTest::newRow("restaurante") << "RESTAURANTE"
+                                 << "Hosteleria" << false;
+    QTest::newRow("copas") << "COPAS"
+                           << "COPAS" << false;
+    QTest::newRow("fastfood, origen del sistema") << "FASTFOOD"
+                                                  << "FASTFOOD" << true;
+    QTest::newRow("otra edicion") << "PANADERIA"
+                                  << "PANADERIA" << false;
 }
 
 void tst_Lanzador::carpetaDeCadaEdicion()
@@ -294,7 +310,8 @@ void tst_Lanzador::carpetaDeCadaEdicion()
     TestInstallation inst;
     qputenv("TEZMARIN_HOME", inst.programFolder().toLocal8Bit());
     inst.addSqliteSource(QStringLiteral("HOSTELERIA"), {}, sistema);
-    const QString archivo = QDir(inst.programFolder()).filePath(carpeta + QStringLiteral("/hosteleria.db"));
+    const QString archivo
+        = QDir(inst.programFolder()).filePath(carpeta + QStringLiteral("/hosteleria.db"));
     escribir(archivo, {});
     QCOMPARE(ArchivoBaseEdicion(edicion), archivo);
 
@@ -304,8 +321,10 @@ void tst_Lanzador::carpetaDeCadaEdicion()
     const auto origen = DataSource::find(QStringLiteral("hosteleria"));
     QCOMPARE(origen->database(), archivo);
     QCOMPARE(origen->name, QStringLiteral("HOSTELERIA")); // the source itself, not a new one
-    QCOMPARE(origen->entry(QStringLiteral("Description")), QStringLiteral("Conexión Programa Tezmarin"));
-    QCOMPARE(DataSource::names(DataSource::Scope::User).size() + DataSource::names(DataSource::Scope::System).size(),
+    QCOMPARE(origen->entry(QStringLiteral("Description")),
+             QStringLiteral("Conexión Programa Tezmarin"));
+    QCOMPARE(DataSource::names(DataSource::Scope::User).size()
+                 + DataSource::names(DataSource::Scope::System).size(),
              1);
     qunsetenv("TEZMARIN_HOME");
 }
@@ -363,9 +382,10 @@ void tst_Lanzador::conexionFallidaTrasReapuntarDetiene()
     QCOMPARE(equipo.inst.ended, QList<int>{0});
     const auto &shown = equipo.inst.dialogs().shown;
     QVERIFY(shown.size() >= 2);
-    QCOMPARE(shown.last().text, QStringLiteral("El programa detecta que ha habido algun cambio en la conexion de la "
-                                               "base de datos si este problema persiste llame a nuestro numero de "
-                                               "asistencia tecnica."));
+    QCOMPARE(shown.last().text,
+             QStringLiteral("El programa detecta que ha habido algun cambio en la conexion de la "
+                            "base de datos si este problema persiste llame a nuestro numero de "
+                            "asistencia tecnica."));
     QCOMPARE(shown.last().title, QStringLiteral("Error conexion"));
     QCOMPARE(shown.last().icon, Dialogs::Icon::Critical);
     QVERIFY(equipo.starter->started.isEmpty());
@@ -406,11 +426,13 @@ void tst_Lanzador::cacheQuedaConLaFilaDeEsteEquipo_data()
         {"otro equipo", {{QStringLiteral("AB12"), QStringLiteral("777")}}},
         {"la nuestra y otra", {nuestra, {QStringLiteral("AB12"), QStringLiteral("777")}}},
         {"la nuestra repetida", {nuestra, nuestra}},
-        {"filas nulas", {{QVariant(), QStringLiteral("PROPIA1")}, {QStringLiteral("PROPIA2"), QVariant()}}},
+        {"filas nulas",
+         {{QVariant(), QStringLiteral("PROPIA1")}, {QStringLiteral("PROPIA2"), QVariant()}}},
     };
     for (TestEngine engine : {TestEngine::SQLite, TestEngine::PostgreSQL})
         for (const auto &c : casos)
-            QTest::addRow("%s: %s", engine == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
+            QTest::addRow(
+                "%s: %s", engine == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
                 << engine << c.antes;
 }
 
@@ -423,14 +445,16 @@ void tst_Lanzador::cacheQuedaConLaFilaDeEsteEquipo()
     auto informes = abrir(QStringLiteral("Informes"));
     crearTablas(*informes, {QStringLiteral("ListadosTemporal")}, Catalogue::Database::Informes);
     for (const QVariantList &fila : antes)
-        informes->execute(QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"), fila);
+        informes->execute(
+            QStringLiteral("insert into listadostemporal (list1, list2) values (?, ?)"), fila);
 
     Lanzador lanzador(QStringLiteral("FASTFOOD"));
     lanzador.Identificador1 = QStringLiteral("PROPIA1");
     lanzador.Identificador2 = QStringLiteral("PROPIA2");
     lanzador.CrearListadosTemporal();
     lanzador.GuardarIdentidadTerminal();
-    QCOMPARE(filasCache(*informes), (QList<QStringList>{{QStringLiteral("PROPIA2"), QStringLiteral("PROPIA1")}}));
+    QCOMPARE(filasCache(*informes),
+             (QList<QStringList>{{QStringLiteral("PROPIA2"), QStringLiteral("PROPIA1")}}));
 }
 
 void tst_Lanzador::insercionFallidaConservaLaFilaAnterior()
@@ -447,7 +471,8 @@ void tst_Lanzador::insercionFallidaConservaLaFilaAnterior()
     lanzador.Identificador1 = QStringLiteral("NUEVA1");
     lanzador.Identificador2 = QStringLiteral("NUEVA2");
     QVERIFY_THROWS_EXCEPTION(DbError, lanzador.GuardarIdentidadTerminal());
-    QCOMPARE(filasCache(*informes), (QList<QStringList>{{QStringLiteral("VIEJA2"), QStringLiteral("VIEJA1")}}));
+    QCOMPARE(filasCache(*informes),
+             (QList<QStringList>{{QStringLiteral("VIEJA2"), QStringLiteral("VIEJA1")}}));
 }
 
 void tst_Lanzador::cacheFallidaDetieneSiempre_data()
@@ -496,19 +521,78 @@ void tst_Lanzador::coloresSinTablaCuatroEsquemas()
     Recordset rs = Conexion().query(QStringLiteral("select * from colores order by id_color"));
     QCOMPARE(rs.fieldCount(), 15);
     QCOMPARE(rs.RecordCount(), 4);
-    const QStringList columnas{"Color_Padre", "Color_Hijo", "Color_Nieto", "Color_BisNieto", "Color_Boton",
-                               "Color_Letra", "Color_TextBox", "Color_Zoom1", "Color_Zoom2", "Color_Zoom3",
-                               "Color_Zoom4", "Color_barras", "Color_Foco", "Color_Resalto"};
+    const QStringList columnas{"Color_Padre",
+                               "Color_Hijo",
+                               "Color_Nieto",
+                               "Color_BisNieto",
+                               "Color_Boton",
+                               "Color_Letra",
+                               "Color_TextBox",
+                               "Color_Zoom1",
+                               "Color_Zoom2",
+                               "Color_Zoom3",
+                               "Color_Zoom4",
+                               "Color_barras",
+                               "Color_Foco",
+                               "Color_Resalto"};
     const QList<QStringList> esperados{
-        {"&HEBF5EC", "&HCDE7D2", "&HEBF5EC", "&HCDE7D2", "&HFFFFFF", "&H000000", "&HFFFFFF", "&H66AF43", "&H9FCD8B",
-         "&HE1F3D3", "&HEFF8EF", "&H3F9255", "&HFFFF", "&HEBF5EC"},
-        {"&HF7E7D9", "&HE3D9C6", "&HEEE3DD", "&HE3D9C6", "&HFFFFFF", "&H000000", "&HFFFFFF", "&HBB9D6C", "&HC8B088",
-         "&HD6C5A7", "&HEEE3DD", "&HA79585", "&HFFFF", "&HF7E7D9"},
-        {"&HE0E0E0", "&HD6D3CD", "&HEEEDEA", "&HC0C0C0", "&HFFFFFF", "&H000000", "&HFFFFFF", "&H646362", "&H808080",
-         "&HC0C0C0", "&HDDDDDD", "&H767367", "&HC2E7E7", "&HC2E7E7"},
+        {"&HEBF5EC",
+         "&HCDE7D2",
+         "&HEBF5EC",
+         "&HCDE7D2",
+         "&HFFFFFF",
+         "&H000000",
+         "&HFFFFFF",
+         "&H66AF43",
+         "&H9FCD8B",
+         "&HE1F3D3",
+         "&HEFF8EF",
+         "&H3F9255",
+         "&HFFFF",
+         "&HEBF5EC"},
+        {"&HF7E7D9",
+         "&HE3D9C6",
+         "&HEEE3DD",
+         "&HE3D9C6",
+         "&HFFFFFF",
+         "&H000000",
+         "&HFFFFFF",
+         "&HBB9D6C",
+         "&HC8B088",
+         "&HD6C5A7",
+         "&HEEE3DD",
+         "&HA79585",
+         "&HFFFF",
+         "&HF7E7D9"},
+        {"&HE0E0E0",
+         "&HD6D3CD",
+         "&HEEEDEA",
+         "&HC0C0C0",
+         "&HFFFFFF",
+         "&H000000",
+         "&HFFFFFF",
+         "&H646362",
+         "&H808080",
+         "&HC0C0C0",
+         "&HDDDDDD",
+         "&H767367",
+         "&HC2E7E7",
+         "&HC2E7E7"},
         // Scheme 4 at its first colours: white text on grey boxes.
-        {"&HC1C0B9", "&H9E9C92", "&HC1C0B9", "&HD7D7D2", "&HFFFFFF", "&HFFFFFF", "&H808080", "&H404040", "&H767367",
-         "&H404040", "&H404040", "&H767367", "&H8080", "&HEBF5EC"},
+        {"&HC1C0B9",
+         "&H9E9C92",
+         "&HC1C0B9",
+         "&HD7D7D2",
+         "&HFFFFFF",
+         "&HFFFFFF",
+         "&H808080",
+         "&H404040",
+         "&H767367",
+         "&H404040",
+         "&H404040",
+         "&H767367",
+         "&H8080",
+         "&HEBF5EC"},
     };
     for (int i = 0; i < 4; ++i, rs.moveNext()) {
         QCOMPARE(rs.integer(QStringLiteral("id_color")), i + 1);
@@ -555,8 +639,10 @@ void tst_Lanzador::copiaDelDia_data()
         << QDate(2026, 4, 3) << QStringList{"Hosteleria2.db", "Hosteleria17.db"}
         << QStringList{"Hosteleria17.db", "Hosteleria3.db"};
     QTest::newRow("primer dia del mes: la del mes pasado se queda")
-        << QDate(2026, 5, 1) << QStringList{"Hosteleria30.db"} << QStringList{"Hosteleria1.db", "Hosteleria30.db"};
-    QTest::newRow("dia 12") << QDate(2026, 4, 12) << QStringList{} << QStringList{"Hosteleria12.db"};
+        << QDate(2026, 5, 1) << QStringList{"Hosteleria30.db"}
+        << QStringList{"Hosteleria1.db", "Hosteleria30.db"};
+    QTest::newRow("dia 12") << QDate(2026, 4, 12) << QStringList{}
+                            << QStringList{"Hosteleria12.db"};
 }
 
 void tst_Lanzador::copiaDelDia()
@@ -585,13 +671,15 @@ void tst_Lanzador::nombreDeLaEmpresaActiva_data()
 {
     QTest::addColumn<QVariantList>("empresa");
     QTest::addColumn<QString>("copia");
-    QTest::newRow("activa") << QVariantList{QStringLiteral("Bar Pepe"), QStringLiteral("Activo")} << "Bar Pepe3.db";
+    QTest::newRow("activa") << QVariantList{QStringLiteral("Bar Pepe"), QStringLiteral("Activo")}
+                            << "Bar Pepe3.db";
     QTest::newRow("sin activa") << QVariantList{QStringLiteral("Bar Pepe"), QStringLiteral("Baja")}
                                 << "Hosteleria3.db";
-    QTest::newRow("ruta fuera") << QVariantList{QStringLiteral("../../fuera"), QStringLiteral("Activo")}
+    QTest::newRow("ruta fuera") << QVariantList{QStringLiteral("../../fuera"),
+                                                QStringLiteral("Activo")}
                                 << "Hosteleria3.db";
-    QTest::newRow("ruta absoluta") << QVariantList{QStringLiteral("/tmp/copia"), QStringLiteral("Activo")}
-                                   << "Hosteleria3.db";
+    QTest::newRow("ruta absoluta")
+        << QVariantList{QStringLiteral("/tmp/copia"), QStringLiteral("Activo")} << "Hosteleria3.db";
     QTest::newRow("vacio") << QVariantList{QString(QLatin1String("")), QStringLiteral("Activo")}
                            << "Hosteleria3.db";
     QTest::newRow("nulo") << QVariantList{QVariant(), QStringLiteral("Activo")} << "Hosteleria3.db";
@@ -604,11 +692,13 @@ void tst_Lanzador::nombreDeLaEmpresaActiva()
     Equipo equipo;
     {
         auto c = abrir(QStringLiteral("Hosteleria"));
-        c->execute(QStringLiteral("insert into empresas (BaseDatos, estado) values (?, ?)"), empresa);
+        c->execute(QStringLiteral("insert into empresas (BaseDatos, estado) values (?, ?)"),
+                   empresa);
     }
     Lanzador lanzador(QStringLiteral("FASTFOOD"));
     lanzador.CopiaDiariaBase();
-    QCOMPARE(QDir(equipo.carpeta()).entryList({QStringLiteral("*3.db")}, QDir::Files), QStringList{copia});
+    QCOMPARE(QDir(equipo.carpeta()).entryList({QStringLiteral("*3.db")}, QDir::Files),
+             QStringList{copia});
     QVERIFY(!QFile::exists(QDir(equipo.carpeta()).filePath(QStringLiteral("../../fuera3.db"))));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/copia3.db")));
 }
@@ -625,7 +715,8 @@ void tst_Lanzador::dosArranquesElMismoDia()
     }
     lanzador.CopiaDiariaBase();
     auto c = abrirArchivo(copia);
-    QCOMPARE(c->scalar(QStringLiteral("select tipo_programa from opciones")).toString(), QStringLiteral("FASTFOOD"));
+    QCOMPARE(c->scalar(QStringLiteral("select tipo_programa from opciones")).toString(),
+             QStringLiteral("FASTFOOD"));
 }
 
 void tst_Lanzador::copiaFallidaConservaLaDeAyer()
@@ -638,7 +729,8 @@ void tst_Lanzador::copiaFallidaConservaLaDeAyer()
 
     Lanzador lanzador(QStringLiteral("FASTFOOD"));
     lanzador.CopiaDiariaBase();
-    QCOMPARE(leer(carpeta.filePath(QStringLiteral("Hosteleria2.db"))), QStringLiteral("la de ayer"));
+    QCOMPARE(leer(carpeta.filePath(QStringLiteral("Hosteleria2.db"))),
+             QStringLiteral("la de ayer"));
     QVERIFY(!QFile::exists(carpeta.filePath(QStringLiteral("fotos/Hosteleria3.db"))));
     QVERIFY(!QFile::exists(carpeta.filePath(QStringLiteral("Hosteleria3.db.tmp"))));
     QVERIFY(equipo.log().startsWith(QLatin1String("CopiaDiariaBase, Descripcion: ")));
@@ -679,9 +771,10 @@ void tst_Lanzador::registroDeControles_data()
     };
     for (TestEngine engine : {TestEngine::SQLite, TestEngine::PostgreSQL})
         for (const auto &c : casos)
-            QTest::addRow("%s: %s", engine == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
-                << engine << c.columnas << c.fila << c.marca << c.version << c.salida << c.corridas << c.marcaDespues
-                << c.versionDespues;
+            QTest::addRow(
+                "%s: %s", engine == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
+                << engine << c.columnas << c.fila << c.marca << c.version << c.salida << c.corridas
+                << c.marcaDespues << c.versionDespues;
 }
 
 void tst_Lanzador::registroDeControles()
@@ -699,16 +792,20 @@ void tst_Lanzador::registroDeControles()
     const QString terminal = equipo.terminal();
     AbrirConexion();
     Connection &c = Conexion();
-    const Catalogue::Table &t = *Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
+    const Catalogue::Table &t
+        = *Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
     if (columnas)
         for (const char *col : {"RegOcx", "version_OCX"})
             c.execute(Catalogue::addColumnStatement(t, *t.column(QLatin1String(col)), c.dialect()));
     // Another terminal of the same database, which this one must leave alone.
-    c.execute(QStringLiteral("insert into opciones_terminal (identificador) values (?)"), {QStringLiteral("OTRO")});
+    c.execute(QStringLiteral("insert into opciones_terminal (identificador) values (?)"),
+              {QStringLiteral("OTRO")});
     if (fila) {
-        c.execute(QStringLiteral("insert into opciones_terminal (identificador) values (?)"), {terminal});
+        c.execute(QStringLiteral("insert into opciones_terminal (identificador) values (?)"),
+                  {terminal});
         if (columnas)
-            c.execute(QStringLiteral("update opciones_terminal set RegOcx = ?, version_OCX = ? where identificador = ?"),
+            c.execute(QStringLiteral("update opciones_terminal set RegOcx = ?, version_OCX = ? "
+                                     "where identificador = ?"),
                       {marca, version, terminal});
     }
     const QDir carpeta(equipo.carpeta());
@@ -722,12 +819,14 @@ void tst_Lanzador::registroDeControles()
     lanzador.Identificador2 = equipo.parte2();
     lanzador.RegistrarOcx();
 
-    const QStringList lineas = leer(carpeta.filePath(QStringLiteral("corridas.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lineas = leer(carpeta.filePath(QStringLiteral("corridas.txt")))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lineas.size(), corridas);
     for (const QString &l : lineas)
         QCOMPARE(QDir(l), QDir(carpeta));
-    Recordset rs = c.query(QStringLiteral("select RegOcx, version_OCX from opciones_terminal where identificador = ?"),
-                           {terminal});
+    Recordset rs = c.query(
+        QStringLiteral("select RegOcx, version_OCX from opciones_terminal where identificador = ?"),
+        {terminal});
     if (fila) {
         QCOMPARE(rs.value(QStringLiteral("RegOcx")).isNull(), marcaDespues.isNull());
         if (!marcaDespues.isNull())
@@ -738,8 +837,9 @@ void tst_Lanzador::registroDeControles()
     } else {
         QVERIFY(rs.isEmpty());
     }
-    rs = c.query(QStringLiteral("select RegOcx, version_OCX from opciones_terminal where identificador = ?"),
-                 {QStringLiteral("OTRO")});
+    rs = c.query(
+        QStringLiteral("select RegOcx, version_OCX from opciones_terminal where identificador = ?"),
+        {QStringLiteral("OTRO")});
     QVERIFY(rs.isNull(QStringLiteral("RegOcx")));
     QVERIFY(rs.isNull(QStringLiteral("version_OCX")));
 }
@@ -797,7 +897,8 @@ void tst_Lanzador::fallosTrasReapuntarSeAnotanYSigue()
 void tst_Lanzador::segundoLanzadorTerminaSinSplash()
 {
     Equipo equipo;
-    SingleInstanceLock otro(equipo.inst.platform().runtimeFolder(), QStringLiteral("Merlux_FASTFOOD"));
+    SingleInstanceLock otro(equipo.inst.platform().runtimeFolder(),
+                            QStringLiteral("Merlux_FASTFOOD"));
     QVERIFY(otro.tryLock());
 
     Lanzador lanzador(QStringLiteral("FASTFOOD"));

@@ -36,7 +36,8 @@ struct Arranque
     explicit Arranque(const QString &carpeta = QStringLiteral("FASTFOOD"), bool demo = true)
     {
         Globales() = {};
-        inst.platform().setIdentity(std::make_shared<FixedIdentity>(kSerial, QStringLiteral("caja-1")));
+        inst.platform().setIdentity(
+            std::make_shared<FixedIdentity>(kSerial, QStringLiteral("caja-1")));
         part1 = Identity::serialText(kSerial);
         part2 = Identity::part2From(QStringLiteral("caja-1"));
         terminal = part1 + part2;
@@ -48,14 +49,19 @@ struct Arranque
             qFatal("%s", qPrintable(c.lastError()));
         createShippedDatabase(c);
         if (demo)
-            DemoData::fillDemoData(c, carpeta.toUpper() == QLatin1String("HOSTELERIA") ? QStringLiteral("RESTAURANTE")
-                                                                                    : carpeta.toUpper(),
+            DemoData::fillDemoData(c,
+                                   carpeta.toUpper() == QLatin1String("HOSTELERIA")
+                                       ? QStringLiteral("RESTAURANTE")
+                                       : carpeta.toUpper(),
                                    QDate(2026, 4, 3));
-        inst.addSqliteSource(QStringLiteral("Informes"), QDir(inst.path()).filePath(QStringLiteral("informes.db")));
+        inst.addSqliteSource(QStringLiteral("Informes"),
+                             QDir(inst.path()).filePath(QStringLiteral("informes.db")));
         Connection informes;
         informes.open(QStringLiteral("informes"));
         createReportsDatabase(informes);
-        informes.execute(QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"), {part2, part1});
+        informes.execute(
+            QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"),
+            {part2, part1});
     }
     ~Arranque()
     {
@@ -75,7 +81,8 @@ struct Arranque
             vals << it.value();
         }
         c.execute(QStringLiteral("insert into Opciones (%1) values (%2)")
-                      .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                      .arg(cols.join(QLatin1Char(',')),
+                           QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                   vals);
     }
 
@@ -126,11 +133,16 @@ void tst_Arranque::editionFromFolder_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("edition");
-    QTest::newRow("hosteleria") << "/srv/Hosteleria/hosteleria.db" << "RESTAURANTE";
-    QTest::newRow("HOSTELERIA") << "/srv/HOSTELERIA/hosteleria.db" << "RESTAURANTE";
-    QTest::newRow("fastfood") << "/srv/fastfood/hosteleria.db" << "FASTFOOD";
-    QTest::newRow("copas") << "/srv/COPAS/hosteleria.db" << "COPAS";
-    QTest::newRow("other") << "/srv/X/hosteleria.db" << "X";
+    QTest::newRow("hosteleria") << "/srv/Hosteleria/hosteleria.db"
+                                << "RESTAURANTE";
+    QTest::newRow("HOSTELERIA") << "/srv/HOSTELERIA/hosteleria.db"
+                                << "RESTAURANTE";
+    QTest::newRow("fastfood") << "/srv/fastfood/hosteleria.db"
+                              << "FASTFOOD";
+    QTest::newRow("copas") << "/srv/COPAS/hosteleria.db"
+                           << "COPAS";
+    QTest::newRow("other") << "/srv/X/hosteleria.db"
+                           << "X";
 }
 
 void tst_Arranque::editionFromFolder()
@@ -168,7 +180,8 @@ void tst_Arranque::startsToTheMenuInManagementMode()
         c.open(QStringLiteral("hosteleria"));
     }
     QCOMPARE(a.run(), FinArranque::Menu);
-    QVERIFY2(a.inst.dialogs().shown.isEmpty(), qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
+    QVERIFY2(a.inst.dialogs().shown.isEmpty(),
+             qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
     const GlobalesPrincipal &g = Globales();
     QCOMPARE(g.TipoPrograma, QStringLiteral("FASTFOOD"));
     QCOMPARE(g.Identificador1, a.part1);
@@ -181,36 +194,58 @@ void tst_Arranque::startsToTheMenuInManagementMode()
     QVERIFY(a.menu && a.menu->isVisible());
 
     Connection &c = Conexion();
-    const Recordset t = c.query(QStringLiteral("select * from opciones_terminal where identificador = ?"), {a.terminal});
+    const Recordset t = c.query(
+        QStringLiteral("select * from opciones_terminal where identificador = ?"), {a.terminal});
     QCOMPARE(t.RecordCount(), 1);
     QCOMPARE(t.integer(QStringLiteral("id_color")), 2);
     QCOMPARE(t.number(QStringLiteral("Aumento_X")), 15360.0);
     QCOMPARE(t.number(QStringLiteral("Aumento_Y")), 11170.0);
     QCOMPARE(t.integer(QStringLiteral("Empleado"), -1), 0);
     QCOMPARE(t.text(QStringLiteral("version")), VersionPrograma::actual().guardada());
-    QCOMPARE(c.scalar(QStringLiteral("select version from opciones where identificador = ?"), {a.part1}).toString(),
-             VersionPrograma::actual().guardada());
-    QCOMPARE(c.scalar(QStringLiteral("select rutaFotos from opciones where identificador = ?"), {a.part1}).toString(),
+    QCOMPARE(
+        c.scalar(QStringLiteral("select version from opciones where identificador = ?"), {a.part1})
+            .toString(),
+        VersionPrograma::actual().guardada());
+    QCOMPARE(c.scalar(QStringLiteral("select rutaFotos from opciones where identificador = ?"),
+                      {a.part1})
+                 .toString(),
              QDir(a.inst.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/'));
     QVERIFY(c.scalar(QStringLiteral("select count(*) from DatosImpresion")).toInt() >= 10);
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from listados where nombre = 'Gastos'")).toInt(), 1);
+    QCOMPARE(
+        c.scalar(QStringLiteral("select count(*) from listados where nombre = 'Gastos'")).toInt(),
+        1);
     QVERIFY(a.log().isEmpty() || !a.log().contains(QLatin1String("Error Nro:  1,")));
 
     // A second start changes nothing of the terminal and keeps one row.
-    c.execute(QStringLiteral("insert into opciones_terminal (identificador, empleado) values ('otro', 7)"));
+    c.execute(QStringLiteral(
+        "insert into opciones_terminal (identificador, empleado) values ('otro', 7)"));
     ConexionSlot().reset();
     QCOMPARE(a.run(), FinArranque::Menu);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 1);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select empleado from opciones_terminal where identificador = 'otro'")).toInt(), 7);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                             "select count(*) from opciones_terminal where identificador = ?"),
+                         {a.terminal})
+                 .toInt(),
+             1);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                     "select empleado from opciones_terminal where identificador = 'otro'"))
+                 .toInt(),
+             7);
 }
 
 void tst_Arranque::loginAskedWhenTheSwitchIsOn()
 {
     Arranque a;
-    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")}, {QStringLiteral("pedircontraseña"), -1}});
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), -1}});
     QCOMPARE(a.run(), FinArranque::Menu);
     QCOMPARE(a.logins, 1);
-    QVERIFY(Conexion().scalar(QStringLiteral("select empleado from opciones_terminal where identificador = ?"), {a.terminal}).isNull());
+    QVERIFY(Conexion()
+                .scalar(QStringLiteral(
+                            "select empleado from opciones_terminal where identificador = ?"),
+                        {a.terminal})
+                .isNull());
 }
 
 void tst_Arranque::firstRunWithoutTheSetUpProgram()
@@ -219,9 +254,11 @@ void tst_Arranque::firstRunWithoutTheSetUpProgram()
     a.inst.platform().setProgramWaitMs(2000);
     QCOMPARE(a.run(), FinArranque::Menu);
     // The set-up program is not installed: its start is logged and the start goes on.
-    QVERIFY2(a.log().startsWith(QLatin1String("**Error Nro:  48, Descripcion: ")), qPrintable(a.log()));
+    QVERIFY2(a.log().startsWith(QLatin1String("**Error Nro:  48, Descripcion: ")),
+             qPrintable(a.log()));
     // No computer row at all: this is not the first computer of the database.
-    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 1);
+    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(),
+             1);
     QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
 }
 
@@ -245,19 +282,31 @@ void tst_Arranque::restaurantSwitchedToFastFood()
         // A database that already went through the upgrade that added the switch.
         Connection c;
         c.open(QStringLiteral("hosteleria"));
-        c.execute(QStringLiteral("alter table Opciones add column CajaFastFood ") + c.dialect().columnType(QStringLiteral("integer")));
+        c.execute(QStringLiteral("alter table Opciones add column CajaFastFood ")
+                  + c.dialect().columnType(QStringLiteral("integer")));
     }
-    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("RESTAURANTE")}, {QStringLiteral("CajaFastFood"), 1}});
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("RESTAURANTE")},
+                   {QStringLiteral("CajaFastFood"), 1}});
     {
         Connection c;
         c.open(QStringLiteral("hosteleria"));
-        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro', 'RESTAURANTE')"));
+        c.execute(QStringLiteral(
+            "insert into Opciones (identificador, tipo_programa) values ('otro', 'RESTAURANTE')"));
     }
     QCOMPARE(a.run(), FinArranque::Menu);
     QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
-    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from opciones where tipo_programa <> 'FASTFOOD'")).toInt(), 0);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                     "select count(*) from opciones where tipo_programa <> 'FASTFOOD'"))
+                 .toInt(),
+             0);
     // The edition the registration saw was the folder's.
-    QCOMPARE(Conexion().scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 1);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                             "select id_color from opciones_terminal where identificador = ?"),
+                         {a.terminal})
+                 .toInt(),
+             1);
 }
 
 void tst_Arranque::editionFromOpcionesWhenTheFolderNamesNone()
@@ -266,12 +315,19 @@ void tst_Arranque::editionFromOpcionesWhenTheFolderNamesNone()
     {
         Connection c;
         c.open(QStringLiteral("hosteleria"));
-        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro', null)"));
-        c.execute(QStringLiteral("insert into Opciones (identificador, tipo_programa) values ('otro2', 'COPAS')"));
+        c.execute(QStringLiteral(
+            "insert into Opciones (identificador, tipo_programa) values ('otro', null)"));
+        c.execute(QStringLiteral(
+            "insert into Opciones (identificador, tipo_programa) values ('otro2', 'COPAS')"));
         QCOMPARE(ObtenerTipoPrograma(c), QStringLiteral("COPAS"));
     }
     QCOMPARE(a.run(), FinArranque::Menu);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select id_color from opciones_terminal where identificador = ?"), {a.terminal}).toInt(), 4);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral(
+                             "select id_color from opciones_terminal where identificador = ?"),
+                         {a.terminal})
+                 .toInt(),
+             4);
 }
 
 void tst_Arranque::noConnectionEndsTheStart()
@@ -307,10 +363,13 @@ void tst_Arranque::registrationPerEdition()
     Arranque a(QStringLiteral("FASTFOOD"), false);
     Connection c;
     c.open(QStringLiteral("hosteleria"));
-    c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, Terminal %1, ColorPredefinido %2, "
-                             "AnimacionesActivas %2, Tipo_Letra %2, Aumento_X %3, Aumento_Y %3, Empleado %2, version %1, "
+    c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, "
+                             "Terminal %1, ColorPredefinido %2, "
+                             "AnimacionesActivas %2, Tipo_Letra %2, Aumento_X %3, Aumento_Y %3, "
+                             "Empleado %2, version %1, "
                              "fechaActualizacion %1, Tienda %1)")
-                  .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("long")),
+                  .arg(c.dialect().columnType(QStringLiteral("text(50)")),
+                       c.dialect().columnType(QStringLiteral("long")),
                        c.dialect().columnType(QStringLiteral("double"))));
     GlobalesPrincipal g;
     g.TipoPrograma = edition;
@@ -340,43 +399,65 @@ void tst_Arranque::versionChange()
         g.TipoPrograma = QStringLiteral("FASTFOOD");
         g.Identificador1 = QStringLiteral("P1");
         g.IdentificadorTerminal = QStringLiteral("P1X");
-        c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, AnimacionesActivas %2, "
-                                 "version %1, fechaActualizacion %1, Aumento_X %3, Aumento_Y %3, ColorPredefinido %2, Tipo_Letra %2)")
-                      .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("long")),
+        c.execute(QStringLiteral("create table opciones_terminal (Identificador %1, Id_Color %2, "
+                                 "AnimacionesActivas %2, "
+                                 "version %1, fechaActualizacion %1, Aumento_X %3, Aumento_Y %3, "
+                                 "ColorPredefinido %2, Tipo_Letra %2)")
+                      .arg(c.dialect().columnType(QStringLiteral("text(50)")),
+                           c.dialect().columnType(QStringLiteral("long")),
                            c.dialect().columnType(QStringLiteral("double"))));
         c.execute(QStringLiteral("create table DatosImpresion (NumLinea %1, Contenido %2)")
-                      .arg(c.dialect().columnType(QStringLiteral("integer")), c.dialect().columnType(QStringLiteral("text(250)"))));
-        c.execute(QStringLiteral("create table Relaciones_Fijas (Indice %1, DatoN %2, DatoA %1, Otros %1)")
-                      .arg(c.dialect().columnType(QStringLiteral("text(50)")), c.dialect().columnType(QStringLiteral("int"))));
+                      .arg(c.dialect().columnType(QStringLiteral("integer")),
+                           c.dialect().columnType(QStringLiteral("text(250)"))));
+        c.execute(QStringLiteral(
+                      "create table Relaciones_Fijas (Indice %1, DatoN %2, DatoA %1, Otros %1)")
+                      .arg(c.dialect().columnType(QStringLiteral("text(50)")),
+                           c.dialect().columnType(QStringLiteral("int"))));
         c.execute(QStringLiteral("insert into DatosImpresion values (8, 'propia')"));
-        c.execute(QStringLiteral("insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 2, 'P1')"));
-        c.execute(QStringLiteral("insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 1, 'P2')"));
+        c.execute(QStringLiteral(
+            "insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 2, 'P1')"));
+        c.execute(QStringLiteral(
+            "insert into Relaciones_Fijas (Indice, DatoN, DatoA) values ('TipoCaja', 1, 'P2')"));
 
         struct Case
         {
             QVariant stored;
             bool update;
         };
-        const QList<Case> cases{{QStringLiteral("1971"), false}, {QStringLiteral("1981"), false}, {QStringLiteral("197"), false},
-                                {QVariant(), true}, {QStringLiteral("abc"), true}, {QStringLiteral("1961"), true}};
+        const QList<Case> cases{{QStringLiteral("1971"), false},
+                                {QStringLiteral("1981"), false},
+                                {QStringLiteral("197"), false},
+                                {QVariant(), true},
+                                {QStringLiteral("abc"), true},
+                                {QStringLiteral("1961"), true}};
         for (const Case &k : cases) {
             c.execute(QStringLiteral("delete from opciones_terminal"));
-            c.execute(QStringLiteral("insert into opciones_terminal (Identificador, version, fechaActualizacion, AnimacionesActivas) "
+            c.execute(QStringLiteral("insert into opciones_terminal (Identificador, version, "
+                                     "fechaActualizacion, AnimacionesActivas) "
                                      "values ('P1X', ?, '01/01/2020', null)"),
                       {k.stored});
             g.AnimacionesActivas = true;
             RegistrarTerminal(c, g, {19, 7, 1});
             QVERIFY(!g.AnimacionesActivas); // a Null switch counts as off
-            const Recordset rs = c.query(QStringLiteral("select version, fechaActualizacion from opciones_terminal"));
-            QCOMPARE(rs.text(QStringLiteral("version")), k.update ? QStringLiteral("1971") : k.stored.toString());
+            const Recordset rs = c.query(
+                QStringLiteral("select version, fechaActualizacion from opciones_terminal"));
+            QCOMPARE(rs.text(QStringLiteral("version")),
+                     k.update ? QStringLiteral("1971") : k.stored.toString());
             QCOMPARE(rs.text(QStringLiteral("fechaActualizacion")),
                      k.update ? QStringLiteral("03/04/2026") : QStringLiteral("01/01/2020"));
         }
         // The last case updated: line 8 rewritten, this computer's till kind forgotten.
-        QCOMPARE(c.scalar(QStringLiteral("select Contenido from DatosImpresion where NumLinea = 8")).toString(),
+        QCOMPARE(c.scalar(QStringLiteral("select Contenido from DatosImpresion where NumLinea = 8"))
+                     .toString(),
                  QStringLiteral("Impuestos: <Impuesto> "));
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P1'")).toInt(), 0);
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P2'")).toInt(), 1);
+        QCOMPARE(
+            c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P1'"))
+                .toInt(),
+            0);
+        QCOMPARE(
+            c.scalar(QStringLiteral("select count(*) from Relaciones_Fijas where DatoA = 'P2'"))
+                .toInt(),
+            1);
     }
 }
 

@@ -31,9 +31,10 @@ void createCatalogueTable(Connection &c, const QString &name)
     c.execute(Catalogue::createStatement(*t, c.dialect()));
     const QList<Catalogue::Column> created = t->createdColumns();
     for (const Catalogue::Column &col : t->columns) {
-        const bool there = std::any_of(created.cbegin(), created.cend(), [&](const Catalogue::Column &k) {
-            return k.name.compare(col.name, Qt::CaseInsensitive) == 0;
-        });
+        const bool there
+            = std::any_of(created.cbegin(), created.cend(), [&](const Catalogue::Column &k) {
+                  return k.name.compare(col.name, Qt::CaseInsensitive) == 0;
+              });
         if (!there)
             c.execute(Catalogue::addColumnStatement(*t, col, c.dialect()));
     }

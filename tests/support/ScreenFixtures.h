@@ -11,7 +11,9 @@
 class TestForm : public Form
 {
 public:
-    TestForm(const FormSpec &diseno, const QVector<ControlSpec> &controls, QWidget *parent = nullptr)
+    TestForm(const FormSpec &diseno,
+             const QVector<ControlSpec> &controls,
+             QWidget *parent = nullptr)
         : Form(parent)
     {
         build(diseno, controls);

@@ -36,7 +36,8 @@ namespace {
 QMap<QString, QString> pgSettings()
 {
     QMap<QString, QString> out;
-    for (const QString &part : qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part :
+         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = part.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
@@ -72,11 +73,13 @@ TestInstallation::TestInstallation()
     static bool prepared = false;
     const QString sys = systemDir.path();
     if (!prepared) {
-        QFile::copy(QStringLiteral("/etc/odbcinst.ini"), QDir(sys).filePath(QStringLiteral("odbcinst.ini")));
+        QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
+                    QDir(sys).filePath(QStringLiteral("odbcinst.ini")));
         prepared = true;
     }
     QFile::remove(QDir(sys).filePath(QStringLiteral("odbc.ini")));
-    QFile::setPermissions(sys, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(sys,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_systemDir = sys;
     qputenv("ODBCINI", QDir(path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
     qputenv("ODBCSYSINI", sys.toLocal8Bit());
@@ -137,7 +140,8 @@ QString TestInstallation::programFolder() const
 
 QString TestInstallation::addSqliteSource(const QString &name, const QString &file, bool system)
 {
-    const QString db = file.isEmpty() ? QDir(path()).filePath(name.toLower() + QStringLiteral(".db")) : file;
+    const QString db
+        = file.isEmpty() ? QDir(path()).filePath(name.toLower() + QStringLiteral(".db")) : file;
     if (!QFile::exists(db)) {
         Connection c;
         if (!c.openSqliteFile(db, true))
@@ -148,7 +152,8 @@ QString TestInstallation::addSqliteSource(const QString &name, const QString &fi
                            {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
                             {QStringLiteral("Description"), name},
                             {QStringLiteral("Database"), db}},
-                           system ? DataSource::Scope::System : DataSource::Scope::User, &error))
+                           system ? DataSource::Scope::System : DataSource::Scope::User,
+                           &error))
         qFatal("cannot write data source: %s", qPrintable(error));
     return name;
 }
@@ -170,10 +175,10 @@ QString TestInstallation::addOdbcSqliteSource(const QString &name, const QString
         Connection c;
         c.openSqliteFile(file, true);
     }
-    DataSource::write(name,
-                      {{QStringLiteral("Driver"), odbcDriverLink()},
-                       {QStringLiteral("Database"), file}},
-                      DataSource::Scope::User);
+    DataSource::write(
+        name,
+        {{QStringLiteral("Driver"), odbcDriverLink()}, {QStringLiteral("Database"), file}},
+        DataSource::Scope::User);
     return name;
 }
 
@@ -193,14 +198,16 @@ bool TestInstallation::skipPostgres()
 
 QString TestInstallation::createPgDatabase()
 {
-    const QString name = QStringLiteral("tez_%1_%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    const QString name
+        = QStringLiteral("tez_%1_%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
     const QString cn = QStringLiteral("tez_admin_create");
     {
         QSqlDatabase db = pgAdmin(cn);
         if (!db.open())
-            qFatal("cannot reach the test PostgreSQL server: %s", qPrintable(db.lastError().text()));
+            qFatal("cannot reach the test PostgreSQL server: %s",
+                   qPrintable(db.lastError().text()));
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("create database %1 template template1").arg(name)))
             qFatal("cannot create database: %s", qPrintable(q.lastError().text()));

@@ -82,9 +82,9 @@ private:
 
 // Adds an "engine" column with SQLite and PostgreSQL rows to a data-driven test.
 void addEngineRows();
-#define TEZ_FETCH_ENGINE(var)                                                          \
-    QFETCH(TestEngine, var);                                                           \
-    if (var == TestEngine::PostgreSQL && TestInstallation::skipPostgres())             \
+#define TEZ_FETCH_ENGINE(var)                                                                      \
+    QFETCH(TestEngine, var);                                                                       \
+    if (var == TestEngine::PostgreSQL && TestInstallation::skipPostgres())                         \
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
 
 Q_DECLARE_METATYPE(TestEngine)
