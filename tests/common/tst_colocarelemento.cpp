@@ -240,7 +240,7 @@ void tst_ColocarElemento::pictureFallsBackToDefectoThenNone()
 {
     TestInstallation inst;
     const QDir fotos(inst.path());
-    Entorno().rutaFotos = fotos.path() + QLatin1Char('/');
+    Entorno().RutaFotos = fotos.path() + QLatin1Char('/');
     QImage(20, 10, QImage::Format_RGB32).save(fotos.filePath(QStringLiteral("ana.png")));
     auto f = screen(QRect(0, 0, 20000, 3000));
     const auto picture

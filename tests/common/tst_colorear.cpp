@@ -14,7 +14,7 @@ private Q_SLOTS:
     {
         Entorno() = {};
         Entorno().codis = [] { return QStringLiteral("111"); };
-        Entorno().identificador2 = QStringLiteral("AB");
+        Entorno().Identificador2 = QStringLiteral("AB");
     }
     void cleanup() { ConexionSlot().reset(); }
     void paintsByKindDepthAndName_data() { addEngineRows(); }

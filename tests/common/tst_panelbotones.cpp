@@ -26,7 +26,7 @@ void tst_PanelBotones::fillsAndSetsOptionsAfterwards()
     QFETCH(bool, opcionColor);
     QFETCH(int, animacion);
     Entorno() = {};
-    Entorno().animacionesActivas = animaciones;
+    Entorno().AnimacionesActivas = animaciones;
     ButtonPanel panel;
     panel.resize(991, 138);
     panel.setColorBotones(0xC0C0C0);

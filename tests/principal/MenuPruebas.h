@@ -6,7 +6,6 @@
 
 #include "ActualizarBaseDatos.h"
 #include "Conexion.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Index21024.h"
@@ -130,11 +129,7 @@ struct Instalacion
         g.NombreEmpresa = QStringLiteral("Bar Pruebas");
         g.IdColor = 1;
         g.FechaActualizacion = QStringLiteral("03/04/2026");
-        Entorno() = {};
-        Entorno().programa = Programa::Principal;
-        Entorno().codis = [] { return kId1; };
-        Entorno().identificador2 = kId2;
-        Entorno().tipoPrograma = edicion;
+        g.codis = [] { return kId1; };
 
         Platform &p = inst.platform();
         p.setProgramControl(std::make_shared<ControlRegistrado>(inst.programFolder(), registro));
@@ -151,7 +146,6 @@ struct Instalacion
         ConexionSlot().reset();
         CerrarVentanaError();
         Globales() = {};
-        Entorno() = {};
     }
 
     Connection &c() { return Conexion(); }

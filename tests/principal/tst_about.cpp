@@ -1,5 +1,4 @@
 #include "Conexion.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
 #include "Globales.h"
@@ -70,7 +69,6 @@ void tst_About::init()
     Globales() = {};
     Globales().IdColor = 1;
     Globales().Idioma = QStringLiteral("CASTELLANO");
-    Entorno() = {};
 }
 
 void tst_About::cleanup()

@@ -295,6 +295,8 @@ void tst_Arranque::restaurantSwitchedToFastFood()
     }
     QCOMPARE(a.run(), FinArranque::Menu);
     QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
+    // The screens opened from here on see the switched edition too.
+    QCOMPARE(Entorno().TipoPrograma, QStringLiteral("FASTFOOD"));
     QCOMPARE(Conexion()
                  .scalar(QStringLiteral(
                      "select count(*) from opciones where tipo_programa <> 'FASTFOOD'"))

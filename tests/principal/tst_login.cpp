@@ -2,7 +2,6 @@
 #include "ButtonPanel.h"
 #include "Conexion.h"
 #include "DemoData.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Login.h"
@@ -176,9 +175,7 @@ void tst_Login::init()
     Globales().Idioma = QStringLiteral("CASTELLANO");
     Globales().RutaFotos = QStringLiteral("/fotos/");
     Globales().EmpleadoActual = 7;
-    Entorno() = {};
-    Entorno().codis = [] { return QStringLiteral("111"); };
-    Entorno().identificador2 = QStringLiteral("AB");
+    Globales().codis = [] { return QStringLiteral("111"); };
 }
 
 void tst_Login::cleanup()

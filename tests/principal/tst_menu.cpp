@@ -688,6 +688,8 @@ void tst_Menu::animationSwitchChangesOnlyThisComputer()
     QCOMPARE(valor("111"), 0);
     QCOMPARE(valor("222"), -1);
     QVERIFY(!Globales().AnimacionesActivas);
+    // The button panels opened from now on take the switch.
+    QVERIFY(!Entorno().AnimacionesActivas);
 
     pulsar(interruptor);
     QCOMPARE(interruptor->text(), QStringLiteral("~"));

@@ -1,6 +1,5 @@
 #include "Conexion.h"
 #include "DataSource.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "ProgramControl.h"
@@ -79,7 +78,6 @@ void tst_MenuEntradas::init()
     Globales() = {};
     Globales().IdColor = 1;
     Globales().TipoPrograma = QStringLiteral("COPAS");
-    Entorno() = {};
 }
 
 void tst_MenuEntradas::cleanup()
