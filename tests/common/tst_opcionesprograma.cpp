@@ -48,12 +48,6 @@ std::unique_ptr<TestForm> otrasOpciones(const QString &name = QStringLiteral("fr
     return std::make_unique<TestForm>(testFormSpec(name), controls);
 }
 
-QString log(const TestInstallation &inst)
-{
-    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-}
-
 } // namespace
 
 void tst_OpcionesPrograma::otherOptionsByEdition_data()
@@ -94,7 +88,7 @@ void tst_OpcionesPrograma::otherOptionsByEdition()
     for (const char *n : {"Boton_SM3", "Label20", "Boton_SM5", "Label9"})
         shown += f->control(QLatin1String(n))->isHidden() ? QLatin1Char('0') : QLatin1Char('1');
     QCOMPARE(shown, visibles);
-    QCOMPARE(log(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 }
 
 void tst_OpcionesPrograma::missingControlIsSkippedAndLogged()
@@ -111,9 +105,9 @@ void tst_OpcionesPrograma::missingControlIsSkippedAndLogged()
                  .flags = ControlFlag::Hidden}});
     OpcionesPorTipoPrograma(f, QStringLiteral("RESTAURANTE"));
     QVERIFY(!f.control(QStringLiteral("Label9"))->isHidden());
-    QVERIFY2(log(inst).startsWith(QLatin1String("**Error Nro:  1, Descripcion: ")),
-             qPrintable(log(inst)));
-    QVERIFY(log(inst).contains(QLatin1String("Boton_SM5")));
+    QVERIFY2(errorLogText(inst).startsWith(QLatin1String("**Error Nro:  1, Descripcion: ")),
+             qPrintable(errorLogText(inst)));
+    QVERIFY(errorLogText(inst).contains(QLatin1String("Boton_SM5")));
 }
 
 void tst_OpcionesPrograma::networkFileSystems_data()

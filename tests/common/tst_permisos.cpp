@@ -87,12 +87,6 @@ Estado estado(const Form &f, const char *name)
     return {!w->testAttribute(Qt::WA_Disabled), !w->isHidden()};
 }
 
-QString log(const TestInstallation &inst)
-{
-    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-}
-
 void catalogue(Connection &c)
 {
     createTable(c,
@@ -150,13 +144,14 @@ void tst_Permisos::restrictsThisEmployeeOnThisScreen()
     QCOMPARE(estado(*f, "lblStock"), (Estado{true, false}));
     QCOMPARE(estado(*f, "cmdClientes"), (Estado{false, true})); // applied after the missing control
     QCOMPARE(estado(*f, "cmdConfig"), libre);
-    QVERIFY2(log(inst).contains(QLatin1String("cmdRetirado")), qPrintable(log(inst)));
-    QVERIFY(log(inst).contains(QLatin1String("lblRetirado")));
+    QVERIFY2(errorLogText(inst).contains(QLatin1String("cmdRetirado")),
+             qPrintable(errorLogText(inst)));
+    QVERIFY(errorLogText(inst).contains(QLatin1String("lblRetirado")));
 
     // The same missing control is reported once.
     QFile::remove(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
     p.AplicarRestricciones(c, *f, 1);
-    QCOMPARE(log(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 
     // Another employee starts from the designed screen.
     p.AplicarRestricciones(c, *f, 2);

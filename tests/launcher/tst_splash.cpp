@@ -104,12 +104,13 @@ void tst_Splash::seCierraALosSeisSegundos()
     splash.showModeless();
     QCOMPARE(splash.timer(QStringLiteral("Timer1"))->interval(), 6000);
 
-    QTest::qWait(5500);
+    // The greeting goes round once and stops before the time is up.
+    QTRY_VERIFY_WITH_TIMEOUT(!splash.timer(QStringLiteral("tr_saludo"))->isActive(), 6000);
+    QCOMPARE(cerrada.size(), 0);
     QVERIFY(splash.isVisible());
     QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lb_saludo"))->text(),
              QStringLiteral("* * Bienvenido * *"));
-    QVERIFY(!splash.timer(QStringLiteral("tr_saludo"))->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(cerrada.size(), 1, 3000);
+    QVERIFY(cerrada.wait(8000));
     QVERIFY(reloj.elapsed() >= 6000);
     QVERIFY(!splash.isVisible());
 }

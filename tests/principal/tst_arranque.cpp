@@ -99,12 +99,7 @@ struct Arranque
         return Main(p);
     }
 
-    QString log() const
-    {
-        QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromLocal8Bit(f.readAll());
-    }
+    QString log() const { return errorLogText(inst); }
 };
 
 } // namespace
