@@ -11,5 +11,5 @@ void CargarPanelBotones(ButtonPanel &panel,
     panel.CargarBotones(registros);
     panel.DibujarBotones();
     panel.setOpcionColor(opcionColor);
-    panel.setAnimacion(Entorno().animacionesActivas ? 1 : 0);
+    panel.setAnimacion(Entorno().AnimacionesActivas ? 1 : 0);
 }

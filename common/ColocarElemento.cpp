@@ -143,7 +143,7 @@ bool ColocarElemento(Form &formu,
                                         .arg(elementos));
             if (!ponerImagen(tile, rutaImagen)
                 && !ponerImagen(tile,
-                                QDir(Entorno().rutaFotos).filePath(QStringLiteral("defecto.gif"))))
+                                QDir(Entorno().RutaFotos).filePath(QStringLiteral("defecto.gif"))))
                 ponerImagen(tile, QString());
         }
         paso([&] {

@@ -49,7 +49,7 @@ QString colorEn(Connection &base, int Color, Posicion pos)
 QString claveTerminal()
 {
     const EntornoPantallas &e = Entorno();
-    return e.programa == Programa::Clientes ? e.parte1() : e.parte1() + e.identificador2;
+    return e.programa == Programa::Clientes ? e.parte1() : e.parte1() + e.Identificador2;
 }
 
 void GuardarColorTerminal(Connection &base, int id_color)

@@ -1,7 +1,18 @@
 #include "Entorno.h"
 
+namespace {
+
+EntornoPantallas *g_registrado = nullptr;
+
+} // namespace
+
 EntornoPantallas &Entorno()
 {
-    static EntornoPantallas entorno;
-    return entorno;
+    static EntornoPantallas propio;
+    return g_registrado ? *g_registrado : propio;
+}
+
+void RegistrarEntorno(EntornoPantallas &globales)
+{
+    g_registrado = &globales;
 }

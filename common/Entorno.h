@@ -8,24 +8,30 @@
 // otherwise, the difference hangs on which program runs.
 enum class Programa { Principal, Stock, Clientes, Lanzador };
 
-// What the screen services read of the program's run. Each program's start-up fills it in
-// from its own globals; tests set what they need.
+// What the screen services read of the program's run, kept once: a program's own globals
+// derive from it and become what Entorno() returns, so nothing copies these facts.
+// Programs without globals of their own (the launcher) and tests of the services alone use
+// the plain one.
 struct EntornoPantallas
 {
     Programa programa = Programa::Principal;
     // Identity part 1, worked out afresh at each call (the computer's identity service).
     std::function<QString()> codis;
     // Identity part 2 of this run.
-    QString identificador2;
+    QString Identificador2;
     // The pictures folder, ending in a separator.
-    QString rutaFotos;
+    QString RutaFotos;
     // The edition ("RESTAURANTE", "COPAS", "FASTFOOD", ...).
-    QString tipoPrograma;
-    bool animacionesActivas = false;
+    QString TipoPrograma;
+    bool AnimacionesActivas = false;
     // Stock: the back colour of its menu form, which every scaled screen takes.
     std::function<qint64()> colorFondoMenu;
 
     QString parte1() const { return codis ? codis() : QString(); }
 };
 
+// The run's settings: the program's globals once they are registered, else the plain ones.
 EntornoPantallas &Entorno();
+
+// Makes `globales` (which outlives every call) what Entorno() returns for the rest of the run.
+void RegistrarEntorno(EntornoPantallas &globales);

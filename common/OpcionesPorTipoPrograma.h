@@ -12,7 +12,7 @@ class Form;
 // screen "frmOtrasOpciones", the Android export is hidden in the "COPAS" edition and shown,
 // with the kitchen hours, in every other. Failures are skipped and the last one is logged
 // under "**Error Nro:  1".
-void OpcionesPorTipoPrograma(Form &formu, const QString &tipoPrograma = Entorno().tipoPrograma);
+void OpcionesPorTipoPrograma(Form &formu, const QString &tipoPrograma = Entorno().TipoPrograma);
 
 // True on a client terminal: the connected database lies on another computer (a file on a
 // network file system, or a server on another host).

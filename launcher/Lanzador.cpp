@@ -106,7 +106,7 @@ int Lanzador::Main()
 
     EntornoPantallas &entorno = Entorno();
     entorno.programa = Programa::Lanzador;
-    entorno.tipoPrograma = TipoPrograma;
+    entorno.TipoPrograma = TipoPrograma;
     entorno.codis = [] { return Codis(); };
 
     m_splash = std::make_unique<frmSplash>(TipoPrograma);
@@ -117,7 +117,7 @@ int Lanzador::Main()
     const IdentidadPrograma identidad = IdentidadLanzador();
     Identificador1 = identidad.Identificador1;
     Identificador2 = identidad.Identificador2;
-    entorno.identificador2 = Identificador2;
+    entorno.Identificador2 = Identificador2;
 
     if (!paso(QStringLiteral("AbrirConexion"), [this] { abrirConexion(); }))
         return 1;

@@ -67,9 +67,21 @@ QString ProgramControl::programName(const QString &name)
 }
 
 ProcessProgramControl::ProcessProgramControl(QString onlyUnder, QString procRoot)
-    : m_onlyUnder(onlyUnder.isEmpty() ? QString() : QDir(onlyUnder).canonicalPath())
+    : m_onlyUnder(onlyUnder.isEmpty() ? QString() : QDir(onlyUnder).absolutePath())
     , m_procRoot(std::move(procRoot))
 {}
+
+bool ProcessProgramControl::inside(const QString &executable) const
+{
+    if (m_onlyUnder.isEmpty())
+        return true;
+    // The kernel names executables by their real path; a limit that cannot be resolved (a
+    // folder not there) matches nothing rather than everything.
+    const QString folder = QDir(m_onlyUnder).canonicalPath();
+    if (folder.isEmpty() || executable.isEmpty())
+        return false;
+    return executable.startsWith(folder + QLatin1Char('/'));
+}
 
 QList<qint64> ProcessProgramControl::processesOf(const QString &name) const
 {
@@ -98,10 +110,8 @@ QList<qint64> ProcessProgramControl::processesOf(const QString &name) const
         // Kernel threads have no command line; ended processes wait only to be reaped.
         if (!p.live || !p.hasCommandLine)
             continue;
-        if (!m_onlyUnder.isEmpty()) {
-            if (p.exe.isEmpty() || !p.exe.startsWith(m_onlyUnder + QLatin1Char('/')))
-                continue;
-        }
+        if (!inside(p.exe))
+            continue;
         bool match = !p.exe.isEmpty() && sameName(QFileInfo(p.exe).fileName(), wanted);
         if (!match && !p.comm.isEmpty()) {
             // A script runs under its interpreter's executable but keeps its own short name.

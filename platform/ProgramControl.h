@@ -37,8 +37,9 @@ public:
 class ProcessProgramControl : public ProgramControl
 {
 public:
-    // `onlyUnder`: when set, only executables inside that folder count (tests use it so that
-    // their programs never meet the programs of tests that run beside them).
+    // `onlyUnder`: when set, only processes whose executable file lies inside that folder
+    // count, whatever their name (tests use it so that they never see or signal a program
+    // outside their own installation). A folder that does not exist holds no program.
     explicit ProcessProgramControl(QString onlyUnder = {},
                                    QString procRoot = QStringLiteral("/proc"));
 
@@ -49,6 +50,8 @@ public:
     QList<qint64> processesOf(const QString &name) const;
 
 private:
+    bool inside(const QString &executable) const;
+
     QString m_onlyUnder;
     QString m_procRoot;
 };

@@ -4,7 +4,6 @@
 #include "ActualizarBaseDatos.h"
 #include "Conexion.h"
 #include "DbError.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
 #include "Fabricante.h"
@@ -49,18 +48,6 @@ void dejarCorrerMensajes(int veces = 1)
 bool conectado()
 {
     return ConexionSlot() && ConexionSlot()->isOpen();
-}
-
-// Keeps the screen services in step with the globals of the run.
-void actualizarEntorno(const GlobalesPrincipal &g)
-{
-    EntornoPantallas &e = Entorno();
-    e.programa = Programa::Principal;
-    e.codis = [] { return Codis(); };
-    e.identificador2 = g.Identificador2;
-    e.rutaFotos = g.RutaFotos;
-    e.tipoPrograma = g.TipoPrograma;
-    e.animacionesActivas = g.AnimacionesActivas;
 }
 
 } // namespace
@@ -174,7 +161,6 @@ void ComprobarPrimeraEjecucion()
         return;
     ActualizarEliminarDatos(Conexion());
     CargarVariablesGlobales(Conexion(), g);
-    actualizarEntorno(g);
     dejarCorrerMensajes();
 }
 
@@ -291,7 +277,6 @@ FinArranque Main(const PantallasArranque &pantallas)
         g.Identificador1 = identidad.Identificador1;
         g.Identificador2 = identidad.Identificador2;
         g.IdentificadorTerminal = identidad.IdentificadorTerminal();
-        actualizarEntorno(g);
         dejarCorrerMensajes();
 
         // 11. The program folder must be on this computer.
@@ -325,13 +310,10 @@ FinArranque Main(const PantallasArranque &pantallas)
         // 14, 15. Terminal and settings of the run.
         RegistrarTerminal(Conexion(), g);
         CargarVariablesGlobales(Conexion(), g);
-        actualizarEntorno(g);
 
         // 16.
-        if (g.CajaFastFood == 1 && g.TipoPrograma == QLatin1String("RESTAURANTE")) {
+        if (g.CajaFastFood == 1 && g.TipoPrograma == QLatin1String("RESTAURANTE"))
             CambiarAFastFood(Conexion());
-            actualizarEntorno(g);
-        }
 
         // 17.
         Conexion().close();

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "ButtonPanel.h"
+#include "Entorno.h"
 
 #include <QString>
 #include <QVector>
 
 // The settings of one run of Principal, read at start-up and kept until the program ends.
-struct GlobalesPrincipal
+// The part the screen services read (edition, part 2, pictures folder, animations) is the
+// shared base, so Entorno() and Globales() are one object in Principal.
+struct GlobalesPrincipal : EntornoPantallas
 {
-    QString TipoPrograma;
+    // Part 1 is this computer's own, read live.
+    GlobalesPrincipal();
+
     QString Identificador1;
-    QString Identificador2;
     QString IdentificadorTerminal;
     QString VersionSO;
     QString ArchivoBaseDatos;
@@ -20,10 +24,8 @@ struct GlobalesPrincipal
     long EmpleadoActual = 0;
     int CajaFastFood = 0;
     QString NombreTerminal;
-    QString RutaFotos;
     QString RutaLogo;
     QString Idioma;
-    bool AnimacionesActivas = false;
     QString NombreEmpresa;
     bool PedirContraseña = false;
     QString ClaveGerencia;
@@ -37,5 +39,5 @@ struct GlobalesPrincipal
     bool ColorPanelEmpleados = false;
 };
 
-// The run's globals (tests reset them with `Globales() = {}`).
+// The run's globals, also Entorno() (tests reset both with `Globales() = {}`).
 GlobalesPrincipal &Globales();

@@ -7,7 +7,6 @@
 #include "Conexion.h"
 #include "CopiaBaseDatos.h"
 #include "DbError.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
 #include "FRMABOUT.h"
@@ -392,7 +391,6 @@ void Index21024::PantallaInicial()
                   + QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.revision));
     // From here on the edition has no line break in it, for every test of the run.
     g.TipoPrograma.remove(QStringLiteral("\r\n"));
-    Entorno().tipoPrograma = g.TipoPrograma;
     ctl<QLabel>(QStringLiteral("lblAnimaciones"))
         ->setText(g.AnimacionesActivas ? QStringLiteral("~") : QStringLiteral("-"));
 
@@ -896,7 +894,6 @@ void Index21024::lblAnimaciones_Click()
         QStringLiteral("update opciones set animacioncaja = ? where identificador = ?"),
         {activar ? -1 : 0, Globales().Identificador1});
     Globales().AnimacionesActivas = activar;
-    Entorno().animacionesActivas = activar;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -118,12 +118,6 @@ bool colocar(Form &f,
                            o);
 }
 
-QString log(const TestInstallation &inst)
-{
-    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-}
-
 } // namespace
 
 void tst_ColocarElemento::placesInTheRowOrStartsANewOne_data()
@@ -172,7 +166,7 @@ void tst_ColocarElemento::placesInTheRowOrStartsANewOne()
     QVERIFY(!tile->isHidden());
     QVERIFY(!label->isHidden());
     QCOMPARE(CaptionControl(*f, label), QStringLiteral("Ana"));
-    QCOMPARE(log(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 }
 
 void tst_ColocarElemento::labelsGiveTheIndexAcrossTwoTileArrays()
@@ -240,7 +234,7 @@ void tst_ColocarElemento::pictureFallsBackToDefectoThenNone()
 {
     TestInstallation inst;
     const QDir fotos(inst.path());
-    Entorno().rutaFotos = fotos.path() + QLatin1Char('/');
+    Entorno().RutaFotos = fotos.path() + QLatin1Char('/');
     QImage(20, 10, QImage::Format_RGB32).save(fotos.filePath(QStringLiteral("ana.png")));
     auto f = screen(QRect(0, 0, 20000, 3000));
     const auto picture
@@ -276,7 +270,7 @@ void tst_ColocarElemento::pictureFallsBackToDefectoThenNone()
                     OpcionesMosaico::para(Programa::Principal),
                     fotos.filePath(QStringLiteral("luis.jpg"))));
     QCOMPARE(picture(3).size(), QSize(1, 1));
-    QCOMPARE(log(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 }
 
 void tst_ColocarElemento::failuresByProgram()
@@ -289,8 +283,8 @@ void tst_ColocarElemento::failuresByProgram()
         auto f = screen(QRect(0, 0, 20000, 3000));
         QVERIFY(colocar(*f, "imgEmpleado", 100, 100, principal, {}, false, {}, {}, true));
         QVERIFY(!f->control(QStringLiteral("lblEmpleadoImagen"), 1)->isHidden());
-        QVERIFY2(log(inst).startsWith(QLatin1String("**Error Nro:  5, Descripcion: ")),
-                 qPrintable(log(inst)));
+        QVERIFY2(errorLogText(inst).startsWith(QLatin1String("**Error Nro:  5, Descripcion: ")),
+                 qPrintable(errorLogText(inst)));
     }
     {
         // With a picture, a failure after it reaches the caller.
@@ -376,12 +370,12 @@ void tst_ColocarElemento::entryCounterStopsAtSix()
     QVERIFY(!menu.timer(QStringLiteral("tmrMovAyuda"))->isActive());
     QVERIFY(!menu.timer(QStringLiteral("tmrMovAyuda2"))->isActive());
     QCOMPARE(c.scalar(QStringLiteral("select count(*) from entradas1")).toInt(), 3);
-    QCOMPARE(log(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 
     // Without its table the screen still opens; the failure is logged.
     c.execute(QStringLiteral("drop table entradas1"));
     ContarEntradaFormulario(menu, 3);
-    QVERIFY(log(inst).startsWith(QLatin1String("**Error Nro:  2, Descripcion: ")));
+    QVERIFY(errorLogText(inst).startsWith(QLatin1String("**Error Nro:  2, Descripcion: ")));
 }
 
 QTEST_MAIN(tst_ColocarElemento)

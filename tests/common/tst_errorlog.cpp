@@ -8,16 +8,6 @@
 #include <QTest>
 #include <QWindow>
 
-namespace {
-QByteArray logBytes(const TestInstallation &inst)
-{
-    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-} // namespace
-
 class tst_ErrorLog : public QObject
 {
     Q_OBJECT
@@ -59,7 +49,7 @@ void tst_ErrorLog::keepsOnlyTheLastFailure()
     QVERIFY(GrabarError(QStringLiteral("**Error Nro:  1"),
                         QStringLiteral("primer fallo largo, mucho más largo")));
     QVERIFY(GrabarError(code, description));
-    QCOMPARE(logBytes(inst), line);
+    QCOMPARE(errorLogBytes(inst), line);
 }
 
 void tst_ErrorLog::windowShowsCodeAtTheTopRight()
@@ -118,13 +108,13 @@ void tst_ErrorLog::trapKeepsTheFailurePendingUntilLogged()
     ErrorTrap trap;
     QVERIFY(trap.run([] {}));
     QVERIFY(!trap.logIfPending(QStringLiteral("**Error Nro:  5")));
-    QVERIFY(logBytes(inst).isEmpty());
+    QVERIFY(errorLogBytes(inst).isEmpty());
     QVERIFY(!trap.run([] { throw DbError(QStringLiteral("primero")); }));
     QVERIFY(!trap.run([] { throw DbError(QStringLiteral("segundo")); }));
     QVERIFY(trap.run([] {})); // a later step that works leaves the failure pending
     QVERIFY(trap.pending());
     QVERIFY(trap.logIfPending(QStringLiteral("**Error Nro:  5")));
-    QCOMPARE(logBytes(inst), QByteArray("**Error Nro:  5, Descripcion: segundo\r\n"));
+    QCOMPARE(errorLogBytes(inst), QByteArray("**Error Nro:  5, Descripcion: segundo\r\n"));
     QVERIFY(!trap.pending());
 }
 

@@ -35,17 +35,17 @@ std::unique_ptr<TestForm> otrasOpciones(const QString &name = QStringLiteral("fr
     QVector<ControlSpec> controls;
     int top = 0;
     for (const char *n : {"Boton_SM3", "Label20", "Boton_SM5", "Label9"}) {
-        controls.append({.name = QLatin1String(n), .kind = ControlKind::CommandButton, .caption = QLatin1String(n),
-                         .left = 0, .top = top, .width = 1000, .height = 500, .flags = ControlFlag::Hidden});
+        controls.append({.name = QLatin1String(n),
+                         .kind = ControlKind::CommandButton,
+                         .caption = QLatin1String(n),
+                         .left = 0,
+                         .top = top,
+                         .width = 1000,
+                         .height = 500,
+                         .flags = ControlFlag::Hidden});
         top += 600;
     }
     return std::make_unique<TestForm>(testFormSpec(name), controls);
-}
-
-QString log(const TestInstallation &inst)
-{
-    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
 } // namespace
@@ -56,12 +56,24 @@ void tst_OpcionesPrograma::otherOptionsByEdition_data()
     QTest::addColumn<QString>("edicion");
     QTest::addColumn<QString>("visibles"); // of Boton_SM3, Label20, Boton_SM5, Label9
 
-    QTest::newRow("restaurant") << "frmOtrasOpciones" << "RESTAURANTE" << "1111";
-    QTest::newRow("fast food") << "frmOtrasOpciones" << "FASTFOOD" << "1111";
-    QTest::newRow("bars hide the export") << "frmOtrasOpciones" << "COPAS" << "0000";
-    QTest::newRow("small letters count") << "frmOtrasOpciones" << "copas" << "0000";
-    QTest::newRow("a trailing blank does not") << "frmOtrasOpciones" << "COPAS " << "1111";
-    QTest::newRow("another screen is left alone") << "frmOpciones" << "RESTAURANTE" << "0000";
+    QTest::newRow("restaurant") << "frmOtrasOpciones"
+                                << "RESTAURANTE"
+                                << "1111";
+    QTest::newRow("fast food") << "frmOtrasOpciones"
+                               << "FASTFOOD"
+                               << "1111";
+    QTest::newRow("bars hide the export") << "frmOtrasOpciones"
+                                          << "COPAS"
+                                          << "0000";
+    QTest::newRow("small letters count") << "frmOtrasOpciones"
+                                         << "copas"
+                                         << "0000";
+    QTest::newRow("a trailing blank does not") << "frmOtrasOpciones"
+                                               << "COPAS "
+                                               << "1111";
+    QTest::newRow("another screen is left alone") << "frmOpciones"
+                                                  << "RESTAURANTE"
+                                                  << "0000";
 }
 
 void tst_OpcionesPrograma::otherOptionsByEdition()
@@ -76,19 +88,26 @@ void tst_OpcionesPrograma::otherOptionsByEdition()
     for (const char *n : {"Boton_SM3", "Label20", "Boton_SM5", "Label9"})
         shown += f->control(QLatin1String(n))->isHidden() ? QLatin1Char('0') : QLatin1Char('1');
     QCOMPARE(shown, visibles);
-    QCOMPARE(log(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 }
 
 void tst_OpcionesPrograma::missingControlIsSkippedAndLogged()
 {
     TestInstallation inst;
     TestForm f(testFormSpec(QStringLiteral("frmOtrasOpciones")),
-               {{.name = "Label9", .kind = ControlKind::Label, .caption = "Horario de cocina", .left = 0, .top = 0,
-                 .width = 1000, .height = 300, .flags = ControlFlag::Hidden}});
+               {{.name = "Label9",
+                 .kind = ControlKind::Label,
+                 .caption = "Horario de cocina",
+                 .left = 0,
+                 .top = 0,
+                 .width = 1000,
+                 .height = 300,
+                 .flags = ControlFlag::Hidden}});
     OpcionesPorTipoPrograma(f, QStringLiteral("RESTAURANTE"));
     QVERIFY(!f.control(QStringLiteral("Label9"))->isHidden());
-    QVERIFY2(log(inst).startsWith(QLatin1String("**Error Nro:  1, Descripcion: ")), qPrintable(log(inst)));
-    QVERIFY(log(inst).contains(QLatin1String("Boton_SM5")));
+    QVERIFY2(errorLogText(inst).startsWith(QLatin1String("**Error Nro:  1, Descripcion: ")),
+             qPrintable(errorLogText(inst)));
+    QVERIFY(errorLogText(inst).contains(QLatin1String("Boton_SM5")));
 }
 
 void tst_OpcionesPrograma::networkFileSystems_data()

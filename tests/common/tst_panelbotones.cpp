@@ -26,7 +26,7 @@ void tst_PanelBotones::fillsAndSetsOptionsAfterwards()
     QFETCH(bool, opcionColor);
     QFETCH(int, animacion);
     Entorno() = {};
-    Entorno().animacionesActivas = animaciones;
+    Entorno().AnimacionesActivas = animaciones;
     ButtonPanel panel;
     panel.resize(991, 138);
     panel.setColorBotones(0xC0C0C0);
@@ -36,8 +36,14 @@ void tst_PanelBotones::fillsAndSetsOptionsAfterwards()
     panel.DibujarBotones();
 
     QVector<DatosBotonPanel> salones(3);
-    salones[0] = {.Numero = "1", .Color = "16777215", .Caption = "Terraza", .Codigo = "100", .Tipo = 2};
-    salones[1] = {.Numero = "2", .Color = "16777215", .Caption = "Barra", .Codigo = "101", .Tipo = 1, .Valor = 10};
+    salones[0]
+        = {.Numero = "1", .Color = "16777215", .Caption = "Terraza", .Codigo = "100", .Tipo = 2};
+    salones[1] = {.Numero = "2",
+                  .Color = "16777215",
+                  .Caption = "Barra",
+                  .Codigo = "101",
+                  .Tipo = 1,
+                  .Valor = 10};
     CargarPanelBotones(panel, salones, opcionColor);
 
     QCOMPARE(panel.buttonCount(), 2);

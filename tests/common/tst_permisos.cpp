@@ -26,22 +26,52 @@ namespace {
 
 std::unique_ptr<TestForm> screen()
 {
-    return std::make_unique<TestForm>(
-        testFormSpec(QStringLiteral("frmMenu1024")),
-        QVector<ControlSpec>{
-            {.name = "cmdStock", .kind = ControlKind::CommandButton, .caption = "Stock", .left = 0, .top = 0,
-             .width = 1500, .height = 600},
-            {.name = "lblStock", .kind = ControlKind::Label, .caption = "Stock", .left = 0, .top = 700,
-             .width = 1500, .height = 300},
-            {.name = "cmdClientes", .kind = ControlKind::CommandButton, .caption = "Clientes", .left = 2000,
-             .top = 0, .width = 1500, .height = 600},
-            {.name = "cmdConfig", .kind = ControlKind::CommandButton, .caption = "Config", .left = 4000, .top = 0,
-             .width = 1500, .height = 600},
-            {.name = "lblConfig", .kind = ControlKind::Label, .caption = "Config", .left = 4000, .top = 700,
-             .width = 1500, .height = 300},
-            {.name = "cmdOculto", .kind = ControlKind::CommandButton, .caption = "Oculto", .left = 6000, .top = 0,
-             .width = 1500, .height = 600, .flags = ControlFlag::Hidden | ControlFlag::Disabled},
-        });
+    return std::make_unique<TestForm>(testFormSpec(QStringLiteral("frmMenu1024")),
+                                      QVector<ControlSpec>{
+                                          {.name = "cmdStock",
+                                           .kind = ControlKind::CommandButton,
+                                           .caption = "Stock",
+                                           .left = 0,
+                                           .top = 0,
+                                           .width = 1500,
+                                           .height = 600},
+                                          {.name = "lblStock",
+                                           .kind = ControlKind::Label,
+                                           .caption = "Stock",
+                                           .left = 0,
+                                           .top = 700,
+                                           .width = 1500,
+                                           .height = 300},
+                                          {.name = "cmdClientes",
+                                           .kind = ControlKind::CommandButton,
+                                           .caption = "Clientes",
+                                           .left = 2000,
+                                           .top = 0,
+                                           .width = 1500,
+                                           .height = 600},
+                                          {.name = "cmdConfig",
+                                           .kind = ControlKind::CommandButton,
+                                           .caption = "Config",
+                                           .left = 4000,
+                                           .top = 0,
+                                           .width = 1500,
+                                           .height = 600},
+                                          {.name = "lblConfig",
+                                           .kind = ControlKind::Label,
+                                           .caption = "Config",
+                                           .left = 4000,
+                                           .top = 700,
+                                           .width = 1500,
+                                           .height = 300},
+                                          {.name = "cmdOculto",
+                                           .kind = ControlKind::CommandButton,
+                                           .caption = "Oculto",
+                                           .left = 6000,
+                                           .top = 0,
+                                           .width = 1500,
+                                           .height = 600,
+                                           .flags = ControlFlag::Hidden | ControlFlag::Disabled},
+                                      });
 }
 
 struct Estado
@@ -57,28 +87,32 @@ Estado estado(const Form &f, const char *name)
     return {!w->testAttribute(Qt::WA_Disabled), !w->isHidden()};
 }
 
-QString log(const TestInstallation &inst)
-{
-    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-}
-
 void catalogue(Connection &c)
 {
-    createTable(c, QStringLiteral("Atributos"),
-                {{"codigo", "long"}, {"form", "text(50)"}, {"form_Desc", "text(50)"}, {"boton", "text(50)"},
-                 {"boton_desc", "text(100)"}, {"boton_Auxiliar", "text(50)"}, {"Administrar", "bit"}});
-    createTable(c, QStringLiteral("EmpleadosAtributos"),
+    createTable(c,
+                QStringLiteral("Atributos"),
+                {{"codigo", "long"},
+                 {"form", "text(50)"},
+                 {"form_Desc", "text(50)"},
+                 {"boton", "text(50)"},
+                 {"boton_desc", "text(100)"},
+                 {"boton_Auxiliar", "text(50)"},
+                 {"Administrar", "bit"}});
+    createTable(c,
+                QStringLiteral("EmpleadosAtributos"),
                 {{"CodEmpleado", "long"}, {"CodAtributo", "long"}, {"Tienda", "text(50)"}});
-    const QString atributo = QStringLiteral("insert into atributos (codigo, form, boton, boton_auxiliar) "
-                                            "values (?, ?, ?, ?)");
+    const QString atributo
+        = QStringLiteral("insert into atributos (codigo, form, boton, boton_auxiliar) "
+                         "values (?, ?, ?, ?)");
     c.execute(atributo, {1, "frmMenu1024", "cmdStock", "lblStock"});
     c.execute(atributo, {2, "frmMenu1024", "cmdClientes", QVariant()});
     c.execute(atributo, {3, "frmMenu1024", "cmdConfig", ""});
-    c.execute(atributo, {4, "frmMenu1024", "cmdRetirado", "lblRetirado"}); // no longer on the screen
-    c.execute(atributo, {5, "frmOtra", "cmdConfig", "lblConfig"});        // another screen's entry
+    c.execute(atributo,
+              {4, "frmMenu1024", "cmdRetirado", "lblRetirado"});   // no longer on the screen
+    c.execute(atributo, {5, "frmOtra", "cmdConfig", "lblConfig"}); // another screen's entry
     c.execute(atributo, {6, "frmMenu1024", "CMDCONFIG", "lblConfig"});
-    const QString fila = QStringLiteral("insert into empleadosatributos (codempleado, codatributo) values (?, ?)");
+    const QString fila
+        = QStringLiteral("insert into empleadosatributos (codempleado, codatributo) values (?, ?)");
     // Employee 1: Stock (with its label), the retired button, and Clientes.
     for (int a : {1, 4, 2})
         c.execute(fila, {1, a});
@@ -110,13 +144,14 @@ void tst_Permisos::restrictsThisEmployeeOnThisScreen()
     QCOMPARE(estado(*f, "lblStock"), (Estado{true, false}));
     QCOMPARE(estado(*f, "cmdClientes"), (Estado{false, true})); // applied after the missing control
     QCOMPARE(estado(*f, "cmdConfig"), libre);
-    QVERIFY2(log(inst).contains(QLatin1String("cmdRetirado")), qPrintable(log(inst)));
-    QVERIFY(log(inst).contains(QLatin1String("lblRetirado")));
+    QVERIFY2(errorLogText(inst).contains(QLatin1String("cmdRetirado")),
+             qPrintable(errorLogText(inst)));
+    QVERIFY(errorLogText(inst).contains(QLatin1String("lblRetirado")));
 
     // The same missing control is reported once.
     QFile::remove(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
     p.AplicarRestricciones(c, *f, 1);
-    QCOMPARE(log(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 
     // Another employee starts from the designed screen.
     p.AplicarRestricciones(c, *f, 2);

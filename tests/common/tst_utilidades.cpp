@@ -45,12 +45,6 @@ void addSetting(const QString &indice, const QVariant &daton, const QVariant &da
         {indice, daton, datoa});
 }
 
-QString logText(const TestInstallation &inst)
-{
-    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-}
-
 const QLocale kComma(QLocale::Spanish, QLocale::Spain);
 const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
 
@@ -266,7 +260,7 @@ void tst_Utilidades::numericKeyFilter()
     QLineEdit caja(box);
     QCOMPARE(FiltrarTeclaNumerica(key, &caja), passes);
     QCOMPARE(caja.text(), box); // the filter only decides
-    QCOMPARE(logText(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
 }
 
 void tst_Utilidades::numericKeyFilterTypesANumber()
@@ -287,10 +281,10 @@ void tst_Utilidades::numericKeyFilterWithoutABox()
     TestInstallation inst;
     inst.platform().setLocale(kComma);
     QCOMPARE(FiltrarTeclaNumerica('7', nullptr), int('7'));
-    QCOMPARE(logText(inst), QString());
+    QCOMPARE(errorLogText(inst), QString());
     QCOMPARE(FiltrarTeclaNumerica(',', nullptr), 0);
     QCOMPARE(
-        logText(inst),
+        errorLogText(inst),
         QStringLiteral(
             "Opciones  265, Descripcion: Variable de objeto o bloque With no establecida\r\n"));
 }

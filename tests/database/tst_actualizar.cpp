@@ -97,11 +97,7 @@ struct Entorno
         return c.scalar(sql, valores).toInt();
     }
 
-    QString log() const
-    {
-        QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
+    QString log() const { return errorLogText(inst); }
 
     QStringList copias() const
     {
@@ -1023,9 +1019,7 @@ void tst_Actualizar::clientComputerWithoutReportsDatabase()
 {
     TestInstallation inst;
     QVERIFY(!CrearTablasTemporalesLocales());
-    QFile log(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().startsWith("**Error Nro:  121, Descripcion: "));
+    QVERIFY(errorLogBytes(inst).startsWith("**Error Nro:  121, Descripcion: "));
     CerrarVentanaError();
 }
 

@@ -8,7 +8,7 @@
 #include "Identity.h"
 #include "Instalacion.h"
 #include "Lanzador.h"
-#include "ProgramStarter.h"
+#include "ProgramFakes.h"
 #include "SingleInstanceLock.h"
 #include "TestSupport.h"
 #include "frmSplash.h"
@@ -21,18 +21,6 @@
 #include <QTimer>
 
 namespace {
-
-// Records what the launcher starts instead of starting it.
-class StarterDePrueba : public ProgramStarter
-{
-public:
-    bool start(const QString &folder, const QString &fileName, QString *) override
-    {
-        started << QDir(folder).filePath(fileName);
-        return true;
-    }
-    QStringList started;
-};
 
 // A connection on which the insert into the identity cache fails, as on a full disk.
 class InsercionFallida : public Connection
@@ -154,7 +142,7 @@ struct Equipo
     QString parte1() { return inst.platform().identity().part1(); }
     QString parte2() { return inst.platform().identity().part2(); }
     QString terminal() { return parte1() + parte2(); }
-    QString log() const { return leer(QDir(carpeta()).filePath(QStringLiteral("Errores.log"))); }
+    QString log() const { return errorLogText(inst); }
     QString origenHosteleria() const
     {
         return DataSource::find(QStringLiteral("hosteleria"))->database();
@@ -177,7 +165,8 @@ struct Equipo
     }
 
     TestInstallation inst;
-    std::shared_ptr<StarterDePrueba> starter = std::make_shared<StarterDePrueba>();
+    // Records what the launcher starts instead of starting it.
+    std::shared_ptr<FakeProgramStarter> starter = std::make_shared<FakeProgramStarter>();
 };
 
 } // namespace

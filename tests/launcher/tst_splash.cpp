@@ -22,10 +22,14 @@ void tst_Splash::tituloYBannerDeCadaEdicion_data()
     QTest::addColumn<QString>("edicion");
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QStringList>("visibles");
-    QTest::newRow("restaurante") << "RESTAURANTE" << "Merlux - Hosteleria" << QStringList{"Image2"};
-    QTest::newRow("copas") << "COPAS" << "Merlux - Copas - Discos - Pubs" << QStringList{"Image3"};
-    QTest::newRow("fastfood") << "FASTFOOD" << "Merlux - Fast Food" << QStringList{"Image4"};
-    QTest::newRow("otra") << "PANADERIA" << "Tezmarin" << QStringList{"Image2", "Image3", "Image4"};
+    QTest::newRow("restaurante") << "RESTAURANTE"
+                                 << "Merlux - Hosteleria" << QStringList{"Image2"};
+    QTest::newRow("copas") << "COPAS"
+                           << "Merlux - Copas - Discos - Pubs" << QStringList{"Image3"};
+    QTest::newRow("fastfood") << "FASTFOOD"
+                              << "Merlux - Fast Food" << QStringList{"Image4"};
+    QTest::newRow("otra") << "PANADERIA"
+                          << "Tezmarin" << QStringList{"Image2", "Image3", "Image4"};
 }
 
 void tst_Splash::tituloYBannerDeCadaEdicion()
@@ -51,8 +55,10 @@ void tst_Splash::tituloYBannerDeCadaEdicion()
             shown << QLatin1String(imagen);
     }
     QCOMPARE(shown, visibles);
-    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lbl_titulo"), 0)->text(), QStringLiteral("Kelmora"));
-    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lbl_titulo"), 1)->text(), QStringLiteral("Presenta..."));
+    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lbl_titulo"), 0)->text(),
+             QStringLiteral("Kelmora"));
+    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lbl_titulo"), 1)->text(),
+             QStringLiteral("Presenta..."));
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
 }
 
@@ -73,9 +79,14 @@ void tst_Splash::saludoDaUnaVueltaYSeQuedaEnEspanol()
         vistos << lb->text();
         QCOMPARE(saludo->isActive(), tic < 5);
     }
-    QCOMPARE(vistos, (QStringList{"* * Bienvenido * *", "* * Welcome * *", "* * Benvenuto * *",
-                                  "* * Bienvenue * *", "* * Boa vinda * *", "* * Bienvenido * *",
-                                  "* * Bienvenido * *"}));
+    QCOMPARE(vistos,
+             (QStringList{"* * Bienvenido * *",
+                          "* * Welcome * *",
+                          "* * Benvenuto * *",
+                          "* * Bienvenue * *",
+                          "* * Boa vinda * *",
+                          "* * Bienvenido * *",
+                          "* * Bienvenido * *"}));
 
     // A greeting it does not know is left alone.
     lb->setText(QStringLiteral("Hola"));
@@ -93,11 +104,13 @@ void tst_Splash::seCierraALosSeisSegundos()
     splash.showModeless();
     QCOMPARE(splash.timer(QStringLiteral("Timer1"))->interval(), 6000);
 
-    QTest::qWait(5500);
+    // The greeting goes round once and stops before the time is up.
+    QTRY_VERIFY_WITH_TIMEOUT(!splash.timer(QStringLiteral("tr_saludo"))->isActive(), 6000);
+    QCOMPARE(cerrada.size(), 0);
     QVERIFY(splash.isVisible());
-    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lb_saludo"))->text(), QStringLiteral("* * Bienvenido * *"));
-    QVERIFY(!splash.timer(QStringLiteral("tr_saludo"))->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(cerrada.size(), 1, 3000);
+    QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lb_saludo"))->text(),
+             QStringLiteral("* * Bienvenido * *"));
+    QVERIFY(cerrada.wait(8000));
     QVERIFY(reloj.elapsed() >= 6000);
     QVERIFY(!splash.isVisible());
 }

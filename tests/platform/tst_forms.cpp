@@ -164,7 +164,7 @@ void tst_Forms::activateAfterAModalFormButNotAfterAMessageBox()
     boxes.message(QStringLiteral("Aviso"), {}, Dialogs::Icon::Information, &menu);
     closeTopModalSoon();
     boxes.question(QStringLiteral("¿Seguro?"), {}, &menu);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(menu.activates, 3);
     menu.unload();
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void programIsFoundByNameWhateverItsCase();
+    void sameNameOutsideTheInstallationIsNeitherSeenNorSignalled();
     void processesOfOtherUsersAreNeverSignalled();
     void unreadableProcessTableIsAFailure();
     void starterRunsTheFileOfTheFolderNeverFromPath();
@@ -27,7 +29,7 @@ private Q_SLOTS:
     void oneCopyPerComputer();
 
 private:
-    qint64 startDouble(TestInstallation &inst, const QString &name);
+    ProgramDouble::Note startDouble(const QString &folder, const QString &name);
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_notes;
@@ -53,24 +55,18 @@ void tst_Programs::cleanup()
     qunsetenv("TEZ_DOUBLE_LOCK");
 }
 
-qint64 tst_Programs::startDouble(TestInstallation &inst, const QString &name)
+ProgramDouble::Note tst_Programs::startDouble(const QString &folder, const QString &name)
 {
-    ProgramDouble::install(inst.programFolder(), name);
-    QString error;
-    if (!ProgramStarter().start(inst.programFolder(), name, &error))
-        qFatal("cannot start %s: %s", qPrintable(name), qPrintable(error));
-    const auto note = ProgramDouble::waitForNote(m_notes.path(), name);
-    if (!note)
-        qFatal("%s did not start", qPrintable(name));
-    m_started << note->pid;
-    return note->pid;
+    const ProgramDouble::Note note = ProgramDouble::start(folder, name, m_notes.path());
+    m_started << note.pid;
+    return note;
 }
 
 void tst_Programs::programIsFoundByNameWhateverItsCase()
 {
     TestInstallation inst;
     ProcessProgramControl control(inst.programFolder());
-    const qint64 pid = startDouble(inst, QStringLiteral("Stock"));
+    const qint64 pid = startDouble(inst.programFolder(), QStringLiteral("Stock")).pid;
 
     const struct
     {
@@ -99,6 +95,37 @@ void tst_Programs::programIsFoundByNameWhateverItsCase()
     QVERIFY(!control.ProgramaActivo(QStringLiteral("Stock")));
 }
 
+void tst_Programs::sameNameOutsideTheInstallationIsNeitherSeenNorSignalled()
+{
+    TestInstallation inst;
+    // Copies of the same name outside the program folder: one in a folder beside it whose
+    // path begins alike, one elsewhere.
+    const QString beside = inst.programFolder() + QStringLiteral("2");
+    QVERIFY(QDir().mkpath(beside));
+    QTemporaryDir elsewhere;
+    const qint64 besidePid = startDouble(beside, QStringLiteral("Stock")).pid;
+    const qint64 elsewherePid = startDouble(elsewhere.path(), QStringLiteral("Stock")).pid;
+
+    // What a test gets without asking: the control of its own installation.
+    auto *control = dynamic_cast<ProcessProgramControl *>(&inst.platform().programControl());
+    QVERIFY(control);
+    QVERIFY(!control->ProgramaActivo(QStringLiteral("Stock")));
+    control->TerminarPrograma(QStringLiteral("Stock"));
+
+    const qint64 ours = startDouble(inst.programFolder(), QStringLiteral("Stock")).pid;
+    QCOMPARE(control->processesOf(QStringLiteral("Stock")), QList<qint64>{ours});
+    // A limit that names no existing folder holds no program at all.
+    QVERIFY(ProcessProgramControl(QDir(inst.path()).filePath(QStringLiteral("no-such")))
+                .processesOf(QStringLiteral("Stock"))
+                .isEmpty());
+
+    // Ours goes; the others were sent nothing, before or with it.
+    control->TerminarPrograma(QStringLiteral("Stock"));
+    QVERIFY(ProgramDouble::waitUntilGone(ours));
+    QVERIFY(ProgramDouble::isAlive(besidePid));
+    QVERIFY(ProgramDouble::isAlive(elsewherePid));
+}
+
 void tst_Programs::processesOfOtherUsersAreNeverSignalled()
 {
     if (::getuid() != 0)
@@ -123,15 +150,17 @@ void tst_Programs::processesOfOtherUsersAreNeverSignalled()
     QVERIFY(other.waitForStarted());
     const qint64 pid = other.processId();
     m_started << pid;
-    QTest::qWait(300);
-    QVERIFY(ProgramDouble::isAlive(pid));
+    // Running the copy, as the other user, inside the program folder.
+    const QString procExe = QStringLiteral("/proc/%1/exe").arg(pid);
+    QTRY_COMPARE(QFileInfo(procExe).canonicalFilePath(), QFileInfo(exe).canonicalFilePath());
 
     ProcessProgramControl control(inst.programFolder());
-    ProcessProgramControl anywhere;
     QVERIFY(!control.ProgramaActivo(QStringLiteral("Stock")));
-    QVERIFY(!anywhere.processesOf(QStringLiteral("Stock")).contains(pid));
-    anywhere.TerminarPrograma(QStringLiteral("Stock"));
-    QTest::qWait(300);
+    // A copy of our own beside it is closed; the other user's is sent nothing.
+    const qint64 ours = startDouble(inst.programFolder(), QStringLiteral("Stock")).pid;
+    QCOMPARE(control.processesOf(QStringLiteral("Stock")), QList<qint64>{ours});
+    control.TerminarPrograma(QStringLiteral("Stock"));
+    QVERIFY(ProgramDouble::waitUntilGone(ours));
     QVERIFY(ProgramDouble::isAlive(pid));
 
     other.kill();
@@ -227,17 +256,18 @@ void tst_Programs::starterRefusesWhatIsNotAFileOfTheFolder()
     QString error;
     QVERIFY(!ProgramStarter().start(inst.programFolder(), name, &error));
     QVERIFY(!error.isEmpty());
-    QTest::qWait(200);
-    QVERIFY(!QFile::exists(QDir(m_notes.path()).filePath(QStringLiteral("Stock.note"))));
+    // A start is a process by the time start() returns: none runs anywhere in the installation.
+    QVERIFY(ProcessProgramControl(inst.path()).processesOf(QStringLiteral("Stock")).isEmpty());
 }
 
 void tst_Programs::oneCopyPerComputer()
 {
     TestInstallation inst;
     qputenv("TEZ_DOUBLE_LOCK", "1");
-    const qint64 pid = startDouble(inst, QStringLiteral("Stock"));
+    const ProgramDouble::Note copy = startDouble(inst.programFolder(), QStringLiteral("Stock"));
     qunsetenv("TEZ_DOUBLE_LOCK");
-    QVERIFY(ProgramDouble::waitForNote(m_notes.path(), QStringLiteral("Stock"))->locked);
+    QVERIFY(copy.locked);
+    const qint64 pid = copy.pid;
 
     SingleInstanceLock second(inst.platform().runtimeFolder(), QStringLiteral("stock.exe"));
     QVERIFY(!second.tryLock());

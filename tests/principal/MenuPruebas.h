@@ -6,13 +6,13 @@
 
 #include "ActualizarBaseDatos.h"
 #include "Conexion.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Index21024.h"
 #include "ProgramControl.h"
 #include "ProgramDouble.h"
 #include "ProgramStarter.h"
+#include "ScreenFixtures.h"
 #include "ShippedDatabase.h"
 #include "TablasAndroid.h"
 #include "TestSupport.h"
@@ -130,11 +130,7 @@ struct Instalacion
         g.NombreEmpresa = QStringLiteral("Bar Pruebas");
         g.IdColor = 1;
         g.FechaActualizacion = QStringLiteral("03/04/2026");
-        Entorno() = {};
-        Entorno().programa = Programa::Principal;
-        Entorno().codis = [] { return kId1; };
-        Entorno().identificador2 = kId2;
-        Entorno().tipoPrograma = edicion;
+        g.codis = [] { return kId1; };
 
         Platform &p = inst.platform();
         p.setProgramControl(std::make_shared<ControlRegistrado>(inst.programFolder(), registro));
@@ -151,7 +147,6 @@ struct Instalacion
         ConexionSlot().reset();
         CerrarVentanaError();
         Globales() = {};
-        Entorno() = {};
     }
 
     Connection &c() { return Conexion(); }
@@ -159,11 +154,7 @@ struct Instalacion
     {
         return c().scalar(sql, valores).toInt();
     }
-    QString log() const
-    {
-        QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
+    QString log() const { return errorLogText(inst); }
     QString carpeta(const QString &nombre) const
     {
         return QDir(inst.programFolder()).filePath(nombre);
@@ -174,16 +165,9 @@ struct Instalacion
     // Starts a stand-in (outside the menu) and waits until it runs; returns its process id.
     qint64 arrancar(const QString &nombre, const QString &notas)
     {
-        instalar(nombre);
-        QString error;
-        if (!ProgramStarter().start(inst.programFolder(), nombre, &error))
-            qFatal("cannot start %s: %s", qPrintable(nombre), qPrintable(error));
-        const auto nota = ProgramDouble::waitForNote(notas, nombre);
-        if (!nota)
-            qFatal("%s did not start", qPrintable(nombre));
-        QFile::remove(QDir(notas).filePath(nombre + QStringLiteral(".note")));
-        dobles << nota->pid;
-        return nota->pid;
+        const qint64 pid = ProgramDouble::start(inst.programFolder(), nombre, notas).pid;
+        dobles << pid;
+        return pid;
     }
 };
 
@@ -203,32 +187,6 @@ template<class T>
     });
     t->start();
     return sondeo;
-}
-
-// A click on a label or frame, as the pointer gives it.
-inline void pulsar(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-// A double click as the window system gives it: press, release, double click, release.
-inline void doblePulsar(QWidget *w)
-{
-    const QPoint centro = w->rect().center();
-    QTest::mousePress(w, Qt::LeftButton, {}, centro);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, centro, 1);
-    QTest::mouseDClick(w, Qt::LeftButton, {}, centro, 1);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, centro, 1);
-}
-
-inline void pulsar(Form &f, const QString &control)
-{
-    QWidget *w = f.control(control);
-    QVERIFY2(w, qPrintable(control));
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
-        b->click();
-    else
-        pulsar(w);
 }
 
 } // namespace MenuPruebas

@@ -1,9 +1,8 @@
 #include "Conexion.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
 #include "Globales.h"
-#include "ProgramControl.h"
+#include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
 #include "Version.h"
@@ -49,20 +48,6 @@ QString texto(const Form &f, const char *label)
     return f.ctl<QLabel>(QLatin1String(label))->text();
 }
 
-// Reports a program as running until it has been asked to close `pedidos` times.
-class ProgramasFalsos : public ProgramControl
-{
-public:
-    QString nombre;
-    int pedidos = 0;
-    QStringList terminados;
-    bool ProgramaActivo(const QString &name) override
-    {
-        return name.compare(nombre, Qt::CaseInsensitive) == 0 && terminados.size() < pedidos;
-    }
-    void TerminarPrograma(const QString &name) override { terminados << name; }
-};
-
 } // namespace
 
 void tst_About::init()
@@ -70,14 +55,11 @@ void tst_About::init()
     Globales() = {};
     Globales().IdColor = 1;
     Globales().Idioma = QStringLiteral("CASTELLANO");
-    Entorno() = {};
 }
 
 void tst_About::cleanup()
 {
-    const QString logged = VentanaError()
-                               ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text()
-                               : QString();
+    const QString logged = shownErrorText();
     CerrarVentanaError();
     ConexionSlot().reset();
     QCOMPARE(logged, QString());
@@ -151,9 +133,10 @@ void tst_About::exitClosesQuendral()
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
     inst.platform().setRuntimeFolder(QDir(inst.path()).filePath(QStringLiteral("run")));
-    auto programas = std::make_shared<ProgramasFalsos>();
-    programas->nombre = QStringLiteral("quendral");
-    programas->pedidos = pedidos;
+    // Runs until it has been asked to close `pedidos` times.
+    auto programas = std::make_shared<FakeProgramControl>();
+    if (pedidos > 0)
+        programas->run(QStringLiteral("quendral"), pedidos);
     inst.platform().setProgramControl(programas);
 
     // A window titled "quendral", and one with another title that stays.
@@ -167,11 +150,11 @@ void tst_About::exitClosesQuendral()
     FRMABOUT f;
     f.showModeless();
     QVERIFY(inst.platform().windowRegistry().exists(QStringLiteral("quendral")));
-    QTest::mouseClick(f.control(QStringLiteral("bt_salir")), Qt::LeftButton);
+    clickControl(f, QStringLiteral("bt_salir"));
 
     QVERIFY(!f.isLoaded());
     QVERIFY(!f.isVisible());
-    QCOMPARE(programas->terminados, terminados);
+    QCOMPARE(programas->closed(), terminados);
     QTRY_VERIFY(!quendral.isVisible());
     QVERIFY(otra.isVisible());
     QVERIFY(inst.dialogs().shown.isEmpty());
@@ -195,9 +178,9 @@ void tst_About::termsOpenOverTheFrame()
         donde = terms->pos();
         titulo = terms->windowTitle();
         modal = terms->isModal();
-        QTest::mouseClick(terms->control(QStringLiteral("Command1")), Qt::LeftButton);
+        clickControl(*terms, QStringLiteral("Command1"));
     });
-    QTest::mouseClick(f.control(QStringLiteral("bt_ayuda")), Qt::LeftButton);
+    clickControl(f, QStringLiteral("bt_ayuda"));
 
     QCOMPARE(titulo, QStringLiteral("Condiciones de uso"));
     QVERIFY(modal);
@@ -210,13 +193,13 @@ void tst_About::shownAgainAfterLeaving()
     TestInstallation inst;
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
-    inst.platform().setProgramControl(std::make_shared<ProgramasFalsos>());
+    inst.platform().setProgramControl(std::make_shared<FakeProgramControl>());
     FRMABOUT f;
     f.showModeless();
     const QString version = texto(f, "Label7");
     const QRect boton = f.control(QStringLiteral("bt_salir"))->geometry();
     const QFont fuente = f.control(QStringLiteral("Label7"))->font();
-    QTest::mouseClick(f.control(QStringLiteral("bt_salir")), Qt::LeftButton);
+    clickControl(f, QStringLiteral("bt_salir"));
     QVERIFY(!f.isLoaded());
 
     // The main menu keeps the box and shows it again: it looks as it did the first time.

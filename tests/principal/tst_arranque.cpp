@@ -103,12 +103,7 @@ struct Arranque
         return Main(p);
     }
 
-    QString log() const
-    {
-        QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromLocal8Bit(f.readAll());
-    }
+    QString log() const { return errorLogText(inst); }
 };
 
 // The first-run set-up program: it runs for a while after its start and, when it is told to,
@@ -389,6 +384,8 @@ void tst_Arranque::restaurantSwitchedToFastFood()
     }
     QCOMPARE(a.run(), FinArranque::Menu);
     QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
+    // The screens opened from here on see the switched edition too.
+    QCOMPARE(Entorno().TipoPrograma, QStringLiteral("FASTFOOD"));
     QCOMPARE(Conexion()
                  .scalar(QStringLiteral(
                      "select count(*) from opciones where tipo_programa <> 'FASTFOOD'"))

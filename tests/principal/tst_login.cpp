@@ -2,7 +2,6 @@
 #include "ButtonPanel.h"
 #include "Conexion.h"
 #include "DemoData.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Login.h"
@@ -121,13 +120,6 @@ QLineEdit *caja(const Form &f, const char *nombre)
     return f.ctl<QLineEdit>(QLatin1String(nombre));
 }
 
-void pulsar(const Form &f, const char *boton)
-{
-    QWidget *w = f.control(QLatin1String(boton));
-    QVERIFY2(w, boton);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 // Touches the employee's button on the panel.
 void elegir(const Form &f, int codigo)
 {
@@ -176,17 +168,13 @@ void tst_Login::init()
     Globales().Idioma = QStringLiteral("CASTELLANO");
     Globales().RutaFotos = QStringLiteral("/fotos/");
     Globales().EmpleadoActual = 7;
-    Entorno() = {};
-    Entorno().codis = [] { return QStringLiteral("111"); };
-    Entorno().identificador2 = QStringLiteral("AB");
+    Globales().codis = [] { return QStringLiteral("111"); };
 }
 
 void tst_Login::cleanup()
 {
     // The screen loaded without a failure to log.
-    const QString logged = VentanaError()
-                               ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text()
-                               : QString();
+    const QString logged = shownErrorText();
     CerrarVentanaError();
     QCOMPARE(logged, QString());
     ConexionSlot().reset();
@@ -266,8 +254,8 @@ void tst_Login::aceptarWithNobodyChosen()
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
     auto f = abrir(c);
-    QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Jefe"));
-    pulsar(*f, "cmd_aceptar");
+    typeInto(*f, "txtClave", QStringLiteral("Jefe"));
+    clickControl(*f, "cmd_aceptar");
 
     QCOMPARE(inst.dialogs().shown.size(), 1);
     QCOMPARE(inst.dialogs().shown.at(0).text,
@@ -323,11 +311,11 @@ void tst_Login::passwords()
     auto f = abrir(c);
 
     if (codigo == 0)
-        pulsar(*f, "cmdAdministrador");
+        clickControl(*f, "cmdAdministrador");
     else
         elegir(*f, codigo);
-    QTest::keyClicks(caja(*f, "txtClave"), tecleada);
-    pulsar(*f, "cmd_aceptar");
+    typeInto(*f, "txtClave", tecleada);
+    clickControl(*f, "cmd_aceptar");
 
     if (mensaje.isEmpty()) {
         QVERIFY(inst.dialogs().shown.isEmpty());
@@ -360,11 +348,11 @@ void tst_Login::changesAfterLoadCountAtOnce()
         auto f = abrir(c);
         elegir(*f, 5);
         c.execute(QStringLiteral("update empleados set clave = ? where codigo = ?"), {"Nueva", 5});
-        QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Secreta"));
-        pulsar(*f, "cmd_aceptar");
+        typeInto(*f, "txtClave", QStringLiteral("Secreta"));
+        clickControl(*f, "cmd_aceptar");
         QCOMPARE(inst.dialogs().texts(), QStringList{QStringLiteral("Contraseña errónea.")});
         caja(*f, "txtClave")->setText(QStringLiteral("Nueva"));
-        pulsar(*f, "cmd_aceptar");
+        clickControl(*f, "cmd_aceptar");
         QVERIFY(!f->isLoaded());
         QCOMPARE(empleadoDe(c, kTerminal).toInt(), 5);
     }
@@ -372,10 +360,10 @@ void tst_Login::changesAfterLoadCountAtOnce()
     inst.dialogs().shown.clear();
     {
         auto f = abrir(c);
-        pulsar(*f, "cmdAdministrador");
+        clickControl(*f, "cmdAdministrador");
         c.execute(QStringLiteral("update VALORES_FIJOS set ClaveGerencia = ?"), {"Otra"});
-        QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Otra"));
-        pulsar(*f, "cmd_aceptar");
+        typeInto(*f, "txtClave", QStringLiteral("Otra"));
+        clickControl(*f, "cmd_aceptar");
         QVERIFY(inst.dialogs().shown.isEmpty());
         QCOMPARE(empleadoDe(c, kTerminal).toInt(), 0);
     }
@@ -386,8 +374,8 @@ void tst_Login::changesAfterLoadCountAtOnce()
         auto f = abrir(c);
         elegir(*f, 5);
         c.execute(QStringLiteral("update empleados set baja = ? where codigo = ?"), {true, 5});
-        QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Nueva"));
-        pulsar(*f, "cmd_aceptar");
+        typeInto(*f, "txtClave", QStringLiteral("Nueva"));
+        clickControl(*f, "cmd_aceptar");
         QCOMPARE(inst.dialogs().texts(),
                  QStringList{
                      QStringLiteral("Este empleado ya no está activo. Seleccione otro empleado.")});
@@ -397,7 +385,7 @@ void tst_Login::changesAfterLoadCountAtOnce()
         // Nor can one removed from the file.
         inst.dialogs().shown.clear();
         c.execute(QStringLiteral("delete from empleados where codigo = ?"), {5});
-        pulsar(*f, "cmd_aceptar");
+        clickControl(*f, "cmd_aceptar");
         QCOMPARE(inst.dialogs().shown.size(), 1);
         QCOMPARE(empleadoDe(c, kTerminal).toInt(), 7);
     }
@@ -415,18 +403,18 @@ void tst_Login::choosingShowsTheUserName()
     // Without a user name the box keeps the button's caption; the choice stands.
     elegir(*f, 6);
     QCOMPARE(caja(*f, "txtUsuario")->text(), QStringLiteral("Rosa Martí"));
-    pulsar(*f, "cmd_aceptar");
+    clickControl(*f, "cmd_aceptar");
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 6);
 
     // Management mode replaces an employee's choice, and an employee's replaces it again.
     f = abrir(c);
     elegir(*f, 5);
-    pulsar(*f, "cmdAdministrador");
+    clickControl(*f, "cmdAdministrador");
     QCOMPARE(caja(*f, "txtUsuario")->text(), QStringLiteral("Director"));
     QCOMPARE(caja(*f, "txtClave")->text(), QString());
     elegir(*f, 5);
-    QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Jefe"));
-    pulsar(*f, "cmd_aceptar");
+    typeInto(*f, "txtClave", QStringLiteral("Jefe"));
+    clickControl(*f, "cmd_aceptar");
     QCOMPARE(inst.dialogs().texts(), QStringList{QStringLiteral("Contraseña errónea.")});
 }
 
@@ -474,7 +462,7 @@ void tst_Login::demoPasswordFilledIn()
     QCOMPARE(caja(*f, "txtClave")->text(), rellenada);
     if (!rellenada.isEmpty()) {
         // One touch on Aceptar logs the demo employee in.
-        pulsar(*f, "cmd_aceptar");
+        clickControl(*f, "cmd_aceptar");
         QVERIFY(inst.dialogs().shown.isEmpty());
         QCOMPARE(empleadoDe(c, kTerminal).toInt(), 1);
     }
@@ -541,8 +529,8 @@ void tst_Login::realKeyboard()
                  QStringLiteral("Tiene que seleccionar un empleado o entrar en modo Direccion")});
 
     // Enter confirms, also on a button: it never presses the button itself (here Salir).
-    pulsar(*f, "cmdAdministrador");
-    QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Jefe"));
+    clickControl(*f, "cmdAdministrador");
+    typeInto(*f, "txtClave", QStringLiteral("Jefe"));
     QTest::keyClick(f->control(QStringLiteral("cmdsalir")), Qt::Key_Enter);
     QVERIFY(!f->isLoaded());
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 0);
@@ -552,7 +540,7 @@ void tst_Login::realKeyboard()
     c.execute(QStringLiteral("update opciones_terminal set Empleado = 7"));
     f = abrir(c);
     elegir(*f, 5);
-    QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Secreta"));
+    typeInto(*f, "txtClave", QStringLiteral("Secreta"));
     QTest::keyClick(caja(*f, "txtClave"), Qt::Key_Return);
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 5);
 
@@ -560,7 +548,7 @@ void tst_Login::realKeyboard()
     c.execute(QStringLiteral("update opciones_terminal set Empleado = 7"));
     f = abrir(c);
     elegir(*f, 5);
-    QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Secreta"));
+    typeInto(*f, "txtClave", QStringLiteral("Secreta"));
     QTest::keyClick(caja(*f, "txtClave"), Qt::Key_Escape);
     QCOMPARE(inst.ended, QList<int>{0});
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 7);
@@ -595,13 +583,13 @@ void tst_Login::countdown()
              QStringLiteral("Tiene que seleccionar un empleado o entrar en modo Direccion"));
     QCOMPARE(vistos, (QStringList{"4", "3", "2", "1", "0", "0"}));
     QVERIFY(!reloj->isActive());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(inst.dialogs().shown.size(), 1);
 
     // With a choice made in time, the press at 0 logs in.
     f = abrir(c);
-    pulsar(*f, "cmdAdministrador");
-    QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("Jefe"));
+    clickControl(*f, "cmdAdministrador");
+    typeInto(*f, "txtClave", QStringLiteral("Jefe"));
     f->timer(QStringLiteral("CuentaAtras"))->setInterval(5);
     QTRY_VERIFY(!f->isLoaded());
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 0);
@@ -642,18 +630,18 @@ void tst_Login::messagesNeverStack()
     crearBase(c);
     auto f = abrir(c);
     elegir(*f, 5);
-    QTest::keyClicks(caja(*f, "txtClave"), QStringLiteral("mala"));
+    typeInto(*f, "txtClave", QStringLiteral("mala"));
 
     // Enter again (or the countdown) while the refusal is still open shows nothing more.
     dialogs->whileOpen = [&] {
         QTest::keyClick(caja(*f, "txtClave"), Qt::Key_Return);
-        pulsar(*f, "cmd_aceptar");
+        clickControl(*f, "cmd_aceptar");
     };
-    pulsar(*f, "cmd_aceptar");
+    clickControl(*f, "cmd_aceptar");
     QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("Contraseña errónea.")});
 
     // Once it is closed, the next Aceptar answers again.
-    pulsar(*f, "cmd_aceptar");
+    clickControl(*f, "cmd_aceptar");
     QCOMPARE(dialogs->shown.size(), 2);
 }
 
@@ -677,7 +665,7 @@ void tst_Login::onTheDemoDatabase()
     QVERIFY(f->ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"))->buttonCount() >= 4);
     elegir(*f, 2);
     QCOMPARE(caja(*f, "txtUsuario")->text(), DemoData::demoUserName(2));
-    pulsar(*f, "cmd_aceptar");
+    clickControl(*f, "cmd_aceptar");
     QVERIFY(!f->isLoaded());
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 2);
 
@@ -685,16 +673,16 @@ void tst_Login::onTheDemoDatabase()
     f = abrir(c);
     elegir(*f, 3);
     caja(*f, "txtClave")->clear();
-    QTest::keyClicks(caja(*f, "txtClave"), DemoData::demoUserName(3));
+    typeInto(*f, "txtClave", DemoData::demoUserName(3));
     QTest::keyClick(caja(*f, "txtClave"), Qt::Key_Return);
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 3);
 
     // Management mode with the database's management password, typed on the screen's keys.
     f = abrir(c);
-    pulsar(*f, "cmdAdministrador");
+    clickControl(*f, "cmdAdministrador");
     for (const QChar ch : gerencia)
         tecla(*f, ch == QChar(0xD1) ? 209 : ch.toUpper().unicode());
-    pulsar(*f, "cmd_aceptar");
+    clickControl(*f, "cmd_aceptar");
     QVERIFY(inst.dialogs().shown.isEmpty());
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 0);
     QCOMPARE(Globales().EmpleadoActual, 0L);

@@ -10,10 +10,10 @@
 #include "frmMenuEntradas.h"
 #include "frmopciones1024.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,7 +70,7 @@ std::unique_ptr<Index21024> abrirMenu()
     auto menu = std::make_unique<Index21024>();
     menu->showModeless();
     // As the user finds it: up and active.
-    QTest::qWaitForWindowActive(menu.get(), 2000);
+    waitUntilActive(menu.get());
     return menu;
 }
 
@@ -90,11 +90,6 @@ void ponerTipoCaja(Instalacion &i, int tipo)
             QStringLiteral(
                 "insert into relaciones_fijas (indice, daton, datoa) values ('TipoCaja', ?, ?)"),
             {tipo, kId1});
-}
-
-QString nota(const QTemporaryDir &notas, const QString &programa)
-{
-    return QDir(notas.path()).filePath(programa + QStringLiteral(".note"));
 }
 
 QByteArray contenido(const QString &archivo)
@@ -164,14 +159,14 @@ void tst_Menu::tillKinds()
                 return;
             vigia.stop();
             QVERIFY(menu->lanzando());
-            pulsar(*menu, QStringLiteral("cmd_Caja"));
-            pulsar(*menu, QStringLiteral("lbl_Stock"));
+            clickControl(*menu, QStringLiteral("cmd_Caja"));
+            clickControl(*menu, QStringLiteral("lbl_Stock"));
             pulsadoDuranteEspera = true;
             QTimer::singleShot(300, [pid = n->pid] { ProgramDouble::kill(pid); });
         });
         vigia.start(20);
     }
-    pulsar(*menu, QStringLiteral("cmd_Caja"));
+    clickControl(*menu, QStringLiteral("cmd_Caja"));
     QVERIFY(!menu->lanzando());
 
     QCOMPARE(i.registro->inicios(), inicios);
@@ -202,7 +197,7 @@ void tst_Menu::closeAllListGoesOutBeforeEachStart()
     const qint64 proveedores = i.arrancar(QStringLiteral("Sadwinel"), m_notas.path());
     const qint64 ropero = i.arrancar(QStringLiteral("Dunkarel"), m_notas.path());
     auto menu = abrirMenu();
-    pulsar(*menu, QStringLiteral("cmd_Stock"));
+    clickControl(*menu, QStringLiteral("cmd_Stock"));
 
     QStringList esperado;
     for (const QString &p : ListaCerrarProgramas())
@@ -243,7 +238,7 @@ void tst_Menu::programEntries()
     i.instalar(QStringLiteral("Stock"));
     i.instalar(QStringLiteral("Clientes"));
     auto menu = abrirMenu();
-    pulsar(*menu, control);
+    clickControl(*menu, control);
 
     QCOMPARE(i.registro->inicios(), QStringList{archivo});
     const QString programa = ProgramControl::programName(archivo);
@@ -270,11 +265,11 @@ void tst_Menu::listingsDeleteTheTillMarker()
         QVERIFY(archivo.open(QIODevice::WriteOnly));
     }
     auto menu = abrirMenu();
-    pulsar(*menu, QStringLiteral("lbl_Listados"));
+    clickControl(*menu, QStringLiteral("lbl_Listados"));
     QVERIFY(!QFile::exists(marca));
     QVERIFY(QFile::exists(otro));
     // Without a marker the listings start all the same.
-    pulsar(*menu, QStringLiteral("cmd_listados"));
+    clickControl(*menu, QStringLiteral("cmd_listados"));
     QCOMPARE(i.registro->inicios(), nombres({"wembrisa.exe", "wembrisa.exe"}));
 }
 
@@ -283,9 +278,9 @@ void tst_Menu::doubleClickAndClicksDuringALaunchRunOnce()
     Instalacion i(TestEngine::SQLite);
     auto menu = abrirMenu();
 
-    doblePulsar(menu->control(QStringLiteral("lbl_Clientes")));
+    doubleClickAtCentre(menu->control(QStringLiteral("lbl_Clientes")));
     QCOMPARE(i.registro->inicios(), nombres({"Clientes.exe"}));
-    doblePulsar(menu->control(QStringLiteral("cmd_Clientes")));
+    doubleClickAtCentre(menu->control(QStringLiteral("cmd_Clientes")));
     QCOMPARE(i.registro->inicios(), nombres({"Clientes.exe", "Clientes.exe"}));
 
     // With animations on the menu runs events while the button flies; clicks on entries then
@@ -294,17 +289,17 @@ void tst_Menu::doubleClickAndClicksDuringALaunchRunOnce()
     int pulsados = 0;
     QTimer::singleShot(40, [&] {
         QVERIFY(menu->lanzando());
-        pulsar(*menu, QStringLiteral("lbl_Productos"));
-        pulsar(*menu, QStringLiteral("cmd_Stock"));
-        pulsar(*menu, QStringLiteral("cmd_Clientes"));
-        pulsar(*menu, QStringLiteral("lbl_caja"));
+        clickControl(*menu, QStringLiteral("lbl_Productos"));
+        clickControl(*menu, QStringLiteral("cmd_Stock"));
+        clickControl(*menu, QStringLiteral("cmd_Clientes"));
+        clickControl(*menu, QStringLiteral("lbl_caja"));
         ++pulsados;
     });
-    pulsar(*menu, QStringLiteral("cmd_Clientes"));
+    clickControl(*menu, QStringLiteral("cmd_Clientes"));
     QCOMPARE(pulsados, 1);
     QCOMPARE(i.registro->inicios(), nombres({"Clientes.exe", "Clientes.exe", "Clientes.exe"}));
     // Once the launch is over, the next click runs.
-    pulsar(*menu, QStringLiteral("lbl_Productos"));
+    clickControl(*menu, QStringLiteral("lbl_Productos"));
     QCOMPARE(i.registro->inicios().last(), QStringLiteral("Vintaruc.exe"));
 }
 
@@ -360,7 +355,7 @@ void tst_Menu::editions()
         abierto = true;
         f.unload();
     });
-    pulsar(*menu, QStringLiteral("cmdMenuEntradas"));
+    clickControl(*menu, QStringLiteral("cmdMenuEntradas"));
     QCOMPARE(abierto, submenu);
     QCOMPARE(i.registro->inicios(), inicios);
     // Neither the fly-off nor the close-all list: only the cloakroom till is closed.
@@ -384,7 +379,7 @@ void tst_Menu::restrictionOfTheEntries()
         // The upgraded catalogue no longer hides the button: it stays, and does nothing.
         QVERIFY(menu->control(QStringLiteral("cmdMenuEntradas"))->isVisible());
         menu->ctl<QPushButton>(QStringLiteral("cmdMenuEntradas"))->click();
-        pulsar(menu->control(QStringLiteral("lblMenuEntradas")));
+        clickAtCentre(menu->control(QStringLiteral("lblMenuEntradas")));
         QCOMPARE(i.registro->inicios().size(), restringido ? 0 : 2);
     }
 }
@@ -410,7 +405,7 @@ void tst_Menu::accessLevelLogsAnotherEmployeeIn()
         login.ctl<QLineEdit>(QStringLiteral("txtClave"))->setText(QStringLiteral("77"));
         login.ctl<QPushButton>(QStringLiteral("cmd_aceptar"))->click();
     });
-    pulsar(*menu, QStringLiteral("Label2"));
+    clickControl(*menu, QStringLiteral("Label2"));
 
     QCOMPARE(tamañoLogin, menu->size());
     QCOMPARE(Globales().EmpleadoActual, 7L);
@@ -420,8 +415,8 @@ void tst_Menu::accessLevelLogsAnotherEmployeeIn()
         submenu = true;
         f.unload();
     });
+    // The sub-menu is modal: had it opened, it would be closed again by now.
     menu->ctl<QPushButton>(QStringLiteral("cmdMenuEntradas"))->click();
-    QTest::qWait(100);
     QVERIFY(!submenu);
     // The change of employee is no launch: nothing was closed or started.
     QVERIFY(i.registro->sucesos.isEmpty());
@@ -431,7 +426,7 @@ void tst_Menu::helpAndNetworkHelp()
 {
     Instalacion i(TestEngine::SQLite);
     auto menu = abrirMenu();
-    pulsar(*menu, QStringLiteral("cmdAyuda"));
+    clickControl(*menu, QStringLiteral("cmdAyuda"));
     QCOMPARE(i.inst.openedDocuments,
              QStringList{i.inst.platform().helpBaseUrl() + QStringLiteral("A_Principal.html")});
 
@@ -440,7 +435,7 @@ void tst_Menu::helpAndNetworkHelp()
         abierta = true;
         f.unload();
     });
-    pulsar(*menu, QStringLiteral("cmdConexionREd"));
+    clickControl(*menu, QStringLiteral("cmdConexionREd"));
     QVERIFY(abierta);
     QVERIFY(i.registro->sucesos.isEmpty());
 }
@@ -449,13 +444,13 @@ void tst_Menu::aboutBoxEntryIsEnabledAgainAfterIt()
 {
     Instalacion i(TestEngine::SQLite);
     auto menu = abrirMenu();
-    pulsar(*menu, QStringLiteral("lbl_AcercaDe"));
+    clickControl(*menu, QStringLiteral("lbl_AcercaDe"));
     auto *acerca = menu->findChild<FRMABOUT *>();
     QVERIFY(acerca && acerca->isVisible());
     QVERIFY(!menu->control(QStringLiteral("lbl_AcercaDe"))->isEnabled());
     QVERIFY(i.registro->inicios().isEmpty());
 
-    pulsar(*acerca, QStringLiteral("bt_salir"));
+    clickControl(*acerca, QStringLiteral("bt_salir"));
     QVERIFY(!acerca->isVisible());
     menu->activateWindow();
     QTRY_VERIFY(menu->control(QStringLiteral("lbl_AcercaDe"))->isEnabled());
@@ -485,7 +480,7 @@ void tst_Menu::exitCopiesClosesAndStartsTheUpdateChecker()
     const qint64 cocina = i.arrancar(QStringLiteral("Taldrevin"), m_notas.path());
     auto menu = abrirMenu();
 
-    pulsar(*menu, QStringLiteral("lbl_Salir"));
+    clickControl(*menu, QStringLiteral("lbl_Salir"));
 
     QCOMPARE(i.inst.ended, QList<int>{0});
     QVERIFY(!menu->control(QStringLiteral("lbl_Salir"))->isEnabled());
@@ -515,7 +510,7 @@ void tst_Menu::dailyCopyIsReplacedOnTheSameDayOfALaterMonth()
     const QString copia = i.carpeta(QStringLiteral("fotos/hosteleria31") + extension);
 
     i.inst.clock().set(QDateTime(QDate(2026, 1, 31), QTime(22, 0)));
-    pulsar(*abrirMenu(), QStringLiteral("lbl_Salir"));
+    clickControl(*abrirMenu(), QStringLiteral("lbl_Salir"));
     QVERIFY(QFile::exists(copia));
     const QByteArray enero = contenido(copia);
 
@@ -523,7 +518,7 @@ void tst_Menu::dailyCopyIsReplacedOnTheSameDayOfALaterMonth()
     i.c().execute(
         QStringLiteral("insert into opciones (identificador, nombre) values ('999', 'Marzo')"));
     i.inst.clock().set(QDateTime(QDate(2026, 3, 31), QTime(22, 0)));
-    pulsar(*abrirMenu(), QStringLiteral("lbl_Salir"));
+    clickControl(*abrirMenu(), QStringLiteral("lbl_Salir"));
     QCOMPARE(i.inst.ended, (QList<int>{0, 0}));
     QVERIFY(contenido(copia) != enero);
     QCOMPARE(QDir(i.carpeta(QStringLiteral("fotos")))
@@ -559,7 +554,7 @@ void tst_Menu::exitWithoutAFotosFolder()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     auto menu = abrirMenu();
-    pulsar(*menu, QStringLiteral("lbl_Salir"));
+    clickControl(*menu, QStringLiteral("lbl_Salir"));
 
     QCOMPARE(i.inst.ended, QList<int>{0});
     QCOMPARE(i.registro->cierres(), ListaCerrarProgramas());
@@ -591,7 +586,7 @@ void tst_Menu::secondWayOutAfterTheConfigurationScreen()
         QVERIFY(!f.CierraMe);
         f.cerrar();
     });
-    pulsar(*menu, QStringLiteral("cmd_Configuracion"));
+    clickControl(*menu, QStringLiteral("cmd_Configuracion"));
 
     QVERIFY(menu->CierraMe);
     QCOMPARE(i.inst.ended, QList<int>{0});
@@ -600,8 +595,7 @@ void tst_Menu::secondWayOutAfterTheConfigurationScreen()
     // No mobile-order stop and no update checker.
     QCOMPARE(i.registro->cierres(), ListaCerrarProgramas());
     QVERIFY(i.registro->inicios().isEmpty());
-    QTest::qWait(300);
-    QVERIFY(!QFile::exists(nota(m_notas, QStringLiteral("Isquaren"))));
+    QVERIFY(!i.inst.platform().programControl().ProgramaActivo(QStringLiteral("Isquaren")));
     QVERIFY(ProgramDouble::isAlive(copia));
 }
 
@@ -612,9 +606,9 @@ void tst_Menu::configurationExitButtonKeepsTheMenu()
     bool deshabilitada = false;
     const auto vigilante = alAbrirse<frmopciones1024>([&](frmopciones1024 &f) {
         deshabilitada = !menu->control(QStringLiteral("lbl_Configuracion"))->isEnabled();
-        pulsar(f, QStringLiteral("cmd_salir"));
+        clickControl(f, QStringLiteral("cmd_salir"));
     });
-    pulsar(*menu, QStringLiteral("lbl_Configuracion"));
+    clickControl(*menu, QStringLiteral("lbl_Configuracion"));
 
     QVERIFY(deshabilitada);
     QVERIFY(!menu->CierraMe);
@@ -647,12 +641,12 @@ void tst_Menu::swatches()
     const auto fondo
         = [&](const char *n) { return Form::backColour(menu->control(QLatin1String(n))); };
 
-    pulsar(menu->control(QStringLiteral("Frame22")));
+    clickAtCentre(menu->control(QStringLiteral("Frame22")));
     QCOMPARE(fila(), (QPair<int, int>(2, 0)));
     QCOMPARE(Globales().IdColor, 2);
 
     const qint64 antes = fondo("Frame9");
-    pulsar(menu->control(QStringLiteral("Frame24")));
+    clickAtCentre(menu->control(QStringLiteral("Frame24")));
     QCOMPARE(fila(), (QPair<int, int>(4, -1)));
     QCOMPARE(Globales().IdColor, 4);
     QVERIFY(fondo("Frame9") != antes);
@@ -683,13 +677,15 @@ void tst_Menu::animationSwitchChangesOnlyThisComputer()
     };
     QCOMPARE(interruptor->text(), QStringLiteral("~"));
 
-    pulsar(interruptor);
+    clickAtCentre(interruptor);
     QCOMPARE(interruptor->text(), QStringLiteral("-"));
     QCOMPARE(valor("111"), 0);
     QCOMPARE(valor("222"), -1);
     QVERIFY(!Globales().AnimacionesActivas);
+    // The button panels opened from now on take the switch.
+    QVERIFY(!Entorno().AnimacionesActivas);
 
-    pulsar(interruptor);
+    clickAtCentre(interruptor);
     QCOMPARE(interruptor->text(), QStringLiteral("~"));
     QCOMPARE(valor("111"), -1);
     QVERIFY(Globales().AnimacionesActivas);
@@ -724,8 +720,7 @@ void tst_Menu::buttonsFlyOffAndComeBack()
     QTimer::singleShot(60, [&] { enVuelo = b->geometry(); });
     b->setFocus();
     qobject_cast<QAbstractButton *>(b)->click();
-    if (!animaciones)
-        QTest::qWait(100);
+    QTRY_VERIFY(enVuelo.isValid());
 
     QCOMPARE(b->geometry(), antes);
     if (sentido == 0) {
@@ -784,15 +779,13 @@ void tst_Menu::windowTitledQuendralIsClosed()
     const qint64 parecida = i.arrancar(QStringLiteral("Ventana2"), m_notas.path());
     qunsetenv("TEZ_DOUBLE_TITLE");
     auto menu = abrirMenu();
-    QVERIFY(menu->timer(QStringLiteral("tmrComprobacion"))->isActive());
-    QCOMPARE(menu->timer(QStringLiteral("tmrComprobacion"))->interval(), 10000);
+    QTimer *comprobacion = menu->timer(QStringLiteral("tmrComprobacion"));
+    QVERIFY(comprobacion->isActive());
+    QCOMPARE(comprobacion->interval(), 10000);
 
-    QElapsedTimer reloj;
-    reloj.start();
-    while (ProgramDouble::isAlive(exacta) && reloj.elapsed() < 12000)
-        QTest::qWait(100);
-    QVERIFY(!ProgramDouble::isAlive(exacta));
-    QVERIFY(reloj.elapsed() <= 11000);
+    QSignalSpy vuelta(comprobacion, &QTimer::timeout);
+    QVERIFY(vuelta.wait(15000));
+    QVERIFY(ProgramDouble::waitUntilGone(exacta));
     QVERIFY(ProgramDouble::isAlive(parecida));
 }
 

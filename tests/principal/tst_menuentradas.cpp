@@ -1,10 +1,8 @@
 #include "Conexion.h"
 #include "DataSource.h"
-#include "Entorno.h"
 #include "ErrorLog.h"
 #include "Globales.h"
-#include "ProgramControl.h"
-#include "ProgramStarter.h"
+#include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
 #include "frmConexionODBC.h"
@@ -41,37 +39,6 @@ void crearBase(Connection &c)
                 {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
 }
 
-// What the program control was asked, in order, and which programs run until asked to close.
-class ProgramasFalsos : public ProgramControl
-{
-public:
-    QStringList corriendo;
-    bool ignorarCierre = false;
-    QStringList llamadas;
-    bool ProgramaActivo(const QString &name) override
-    {
-        llamadas << QStringLiteral("activo ") + name;
-        return corriendo.contains(name, Qt::CaseInsensitive);
-    }
-    void TerminarPrograma(const QString &name) override
-    {
-        llamadas << QStringLiteral("terminar ") + name;
-        if (!ignorarCierre)
-            corriendo.removeAll(name);
-    }
-};
-
-class ArranqueFalso : public ProgramStarter
-{
-public:
-    QStringList iniciados;
-    bool start(const QString &folder, const QString &fileName, QString *) override
-    {
-        iniciados << QDir(folder).filePath(fileName);
-        return true;
-    }
-};
-
 } // namespace
 
 void tst_MenuEntradas::init()
@@ -79,14 +46,11 @@ void tst_MenuEntradas::init()
     Globales() = {};
     Globales().IdColor = 1;
     Globales().TipoPrograma = QStringLiteral("COPAS");
-    Entorno() = {};
 }
 
 void tst_MenuEntradas::cleanup()
 {
-    const QString logged = VentanaError()
-                               ? VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->text()
-                               : QString();
+    const QString logged = shownErrorText();
     CerrarVentanaError();
     ConexionSlot().reset();
     QCOMPARE(logged, QString());
@@ -123,20 +87,21 @@ void tst_MenuEntradas::startsItsTill()
     TestInstallation inst;
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
-    auto programas = std::make_shared<ProgramasFalsos>();
-    programas->corriendo = corriendo;
+    auto programas = std::make_shared<FakeProgramControl>();
+    for (const QString &programa : corriendo)
+        programas->run(programa);
     inst.platform().setProgramControl(programas);
-    auto arranque = std::make_shared<ArranqueFalso>();
+    auto arranque = std::make_shared<FakeProgramStarter>();
     inst.platform().setProgramStarter(arranque);
 
     frmMenuEntradas f;
     f.load();
     f.show();
-    QTest::mouseClick(f.control(boton), Qt::LeftButton);
+    clickControl(f, boton);
 
     // Only a copy of the same till is closed; the sub-menu stays open.
-    QCOMPARE(programas->llamadas, llamadas);
-    QCOMPARE(arranque->iniciados, QStringList{QDir(inst.programFolder()).filePath(iniciado)});
+    QCOMPARE(programas->calls, llamadas);
+    QCOMPARE(arranque->started, QStringList{QDir(inst.programFolder()).filePath(iniciado)});
     QVERIFY(f.isLoaded());
     QVERIFY(inst.dialogs().shown.isEmpty());
 }
@@ -147,22 +112,21 @@ void tst_MenuEntradas::tillThatWillNotClose()
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
     inst.platform().setProgramWaitMs(200);
-    auto programas = std::make_shared<ProgramasFalsos>();
-    programas->corriendo = {QStringLiteral("Selvarum")};
-    programas->ignorarCierre = true;
+    auto programas = std::make_shared<FakeProgramControl>();
+    programas->run(QStringLiteral("Selvarum"), 0); // never closes
     inst.platform().setProgramControl(programas);
-    auto arranque = std::make_shared<ArranqueFalso>();
+    auto arranque = std::make_shared<FakeProgramStarter>();
     inst.platform().setProgramStarter(arranque);
 
     frmMenuEntradas f;
     f.load();
     f.show();
-    QTest::mouseClick(f.control(QStringLiteral("lbl_Entradas")), Qt::LeftButton);
+    clickControl(f, QStringLiteral("lbl_Entradas"));
 
     // The wait ends, the user is told, and no second copy is started.
     QCOMPARE(inst.dialogs().shown.size(), 1);
     QVERIFY(inst.dialogs().shown.at(0).text.contains(QStringLiteral("Selvarum")));
-    QVERIFY(arranque->iniciados.isEmpty());
+    QVERIFY(arranque->started.isEmpty());
     QVERIFY(f.isLoaded());
 }
 
@@ -180,7 +144,7 @@ void tst_MenuEntradas::exitUnloads()
         const QString salir = f->formName() == QLatin1String("frmMenuEntradas")
                                   ? QStringLiteral("cmd_Salir")
                                   : QStringLiteral("cmdSalir");
-        QTest::mouseClick(f->control(salir), Qt::LeftButton);
+        clickControl(*f, salir);
         QVERIFY(!f->isLoaded());
         QVERIFY(!f->isVisible());
     }

@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace MenuPruebas;
 
@@ -47,7 +50,7 @@ protected:
 std::unique_ptr<Index21024> abrir(std::unique_ptr<Index21024> menu)
 {
     menu->showModeless();
-    QTest::qWaitForWindowActive(menu.get(), 2000);
+    waitUntilActive(menu.get());
     return menu;
 }
 
@@ -132,9 +135,21 @@ void tst_MenuPeriferia::unreachableNoticesServerNeverHoldsTheMenu()
     menu->showModeless();
     QVERIFY2(reloj.elapsed() < 1500, qPrintable(QString::number(reloj.elapsed())));
     // The menu answers meanwhile.
-    pulsar(*menu, QStringLiteral("cmd_Stock"));
+    clickControl(*menu, QStringLiteral("cmd_Stock"));
     QCOMPARE(i.registro->inicios(), QStringList{QStringLiteral("Stock.exe")});
-    QTest::qWait(4000);
+    // The read is over once the notices connection has given up on the mute server; its
+    // (empty) answer is then on its way to the menu.
+    QList<QTcpSocket *> llamadas;
+    const auto colgaron = [&] {
+        while (QTcpSocket *s = mudo.nextPendingConnection())
+            llamadas << s;
+        return !llamadas.isEmpty()
+               && std::all_of(llamadas.cbegin(), llamadas.cend(), [](const QTcpSocket *s) {
+                      return s->state() == QAbstractSocket::UnconnectedState;
+                  });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(colgaron(), 15000);
+    QCoreApplication::processEvents();
     QVERIFY(!menu->control(QStringLiteral("lblBanner"))->isVisible());
     QVERIFY(!menu->timer(QStringLiteral("tmrBanner"))->isActive());
     QVERIFY(!i.log().contains(QStringLiteral("Index21024")));
@@ -198,8 +213,8 @@ void tst_MenuPeriferia::mobileOrderConnection()
     QVERIFY(menu->control(QStringLiteral("Command10"))->isVisible());
 
     i.registro->sucesos.clear();
-    pulsar(*menu, QStringLiteral("Command10"));
-    pulsar(*menu, QStringLiteral("Command10"));
+    clickControl(*menu, QStringLiteral("Command10"));
+    clickControl(*menu, QStringLiteral("Command10"));
     QCOMPARE(i.registro->inicios(), alPulsarDosVeces);
     FakeDialogs &d = i.inst.dialogs();
     if (mensaje.isEmpty()) {
@@ -215,12 +230,12 @@ void tst_MenuPeriferia::mobileOrderConnection()
     // The help panel works on every computer.
     QWidget *panel = menu->control(QStringLiteral("Frame26"));
     QVERIFY(!panel->isVisible());
-    pulsar(*menu, QStringLiteral("cmdMostrarAyudaConexion"));
+    clickControl(*menu, QStringLiteral("cmdMostrarAyudaConexion"));
     QVERIFY(panel->isVisible());
-    pulsar(*menu, QStringLiteral("Command12"));
+    clickControl(*menu, QStringLiteral("Command12"));
     QCOMPARE(i.inst.openedDocuments.size(), 1);
     QVERIFY(i.inst.openedDocuments.first().startsWith(QLatin1String("https://")));
-    pulsar(*menu, QStringLiteral("Command13"));
+    clickControl(*menu, QStringLiteral("Command13"));
     QVERIFY(!panel->isVisible());
 }
 
@@ -287,7 +302,7 @@ void tst_MenuPeriferia::updateConsent()
     QWidget *activa = menu->control(QStringLiteral("cmdActiva"));
     QCOMPARE(Form::backColour(boton), consentimiento ? qint64(0xC0FFC0) : qint64(0xC0C0FF));
     QVERIFY(!activa->isVisible());
-    pulsar(*menu, QStringLiteral("Command9"));
+    clickControl(*menu, QStringLiteral("Command9"));
     QVERIFY(activa->isVisible());
 
     QList<int> vistas;
@@ -306,7 +321,7 @@ void tst_MenuPeriferia::updateConsent()
             vistas << i.cuenta(filas, {kId1 + kId2});
         }
     });
-    pulsar(*menu, QStringLiteral("cmdActiva"));
+    clickControl(*menu, QStringLiteral("cmdActiva"));
 
     QVERIFY(abierta);
     QCOMPARE(vistas, filasTrasCadaPaso);

@@ -2,12 +2,12 @@
 
 #include "Form.h"
 #include "Platform.h"
+#include "ProgramStarter.h"
 #include "SingleInstanceLock.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,12 +100,8 @@ QString install(const QString &folder, const QString &name)
 std::optional<Note> waitForNote(const QString &notes, const QString &name, int ms)
 {
     const QString path = QDir(notes).filePath(name + QStringLiteral(".note"));
-    const QDeadlineTimer deadline(ms);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QTest::qWait(50);
-    }
+    if (!QTest::qWaitFor([&] { return QFile::exists(path); }, ms))
+        return std::nullopt;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -118,6 +114,19 @@ std::optional<Note> waitForNote(const QString &notes, const QString &name, int m
     n.executable = lines.at(2);
     n.locked = lines.at(3) == QLatin1String("1");
     return n;
+}
+
+Note start(const QString &folder, const QString &name, const QString &notes)
+{
+    install(folder, name);
+    QString error;
+    if (!ProgramStarter().start(folder, name, &error))
+        qFatal("cannot start %s: %s", qPrintable(name), qPrintable(error));
+    const auto note = waitForNote(notes, name);
+    if (!note)
+        qFatal("%s did not start", qPrintable(name));
+    QFile::remove(QDir(notes).filePath(name + QStringLiteral(".note")));
+    return *note;
 }
 
 bool isAlive(qint64 pid)
@@ -135,13 +144,7 @@ bool isAlive(qint64 pid)
 
 bool waitUntilGone(qint64 pid, int ms)
 {
-    const QDeadlineTimer deadline(ms);
-    while (isAlive(pid)) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
+    return QTest::qWaitFor([pid] { return !isAlive(pid); }, ms);
 }
 
 void kill(qint64 pid)

@@ -37,6 +37,11 @@ struct Note
 // Waits (running events) until the copy named `name` has left its note in `notes`.
 std::optional<Note> waitForNote(const QString &notes, const QString &name, int ms = 15000);
 
+// Installs a copy as `folder/name`, starts it through the real starter and waits until it
+// runs; takes its note away, so that the next copy of that name leaves a fresh one. A copy
+// that does not start ends the test program.
+Note start(const QString &folder, const QString &name, const QString &notes);
+
 // Waits until process `pid` is gone (ended or only waiting to be reaped).
 bool waitUntilGone(qint64 pid, int ms = 15000);
 bool isAlive(qint64 pid);

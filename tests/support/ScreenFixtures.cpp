@@ -2,6 +2,12 @@
 
 #include "Catalogue.h"
 #include "Conexion.h"
+#include "ErrorLog.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 
@@ -31,9 +37,10 @@ void createCatalogueTable(Connection &c, const QString &name)
     c.execute(Catalogue::createStatement(*t, c.dialect()));
     const QList<Catalogue::Column> created = t->createdColumns();
     for (const Catalogue::Column &col : t->columns) {
-        const bool there = std::any_of(created.cbegin(), created.cend(), [&](const Catalogue::Column &k) {
-            return k.name.compare(col.name, Qt::CaseInsensitive) == 0;
-        });
+        const bool there
+            = std::any_of(created.cbegin(), created.cend(), [&](const Catalogue::Column &k) {
+                  return k.name.compare(col.name, Qt::CaseInsensitive) == 0;
+              });
         if (!there)
             c.execute(Catalogue::addColumnStatement(*t, col, c.dialect()));
     }
@@ -47,4 +54,50 @@ Connection &openConexion(TestInstallation &inst, TestEngine engine)
     if (!c.isOpen())
         qFatal("cannot open hosteleria: %s", qPrintable(c.lastError()));
     return c;
+}
+
+void clickControl(const Form &f, const QString &name)
+{
+    QWidget *w = f.control(name);
+    QVERIFY2(w, qPrintable(name));
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->click();
+    else
+        clickAtCentre(w);
+}
+
+void clickAtCentre(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void doubleClickAtCentre(QWidget *w)
+{
+    const QPoint centre = w->rect().center();
+    QTest::mousePress(w, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, centre, 1);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, centre, 1);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, centre, 1);
+}
+
+void typeInto(const Form &f, const QString &name, const QString &text)
+{
+    auto *box = f.ctl<QLineEdit>(name);
+    QVERIFY2(box, qPrintable(name));
+    QTest::keyClicks(box, text);
+}
+
+bool waitUntilActive(QWidget *w, int ms, std::source_location where)
+{
+    return QTest::qVerify(QTest::qWaitForWindowActive(w, ms),
+                          "QTest::qWaitForWindowActive(w, ms)",
+                          "the window never became active",
+                          where.file_name(),
+                          int(where.line()));
+}
+
+QString shownErrorText()
+{
+    frmError *window = VentanaError();
+    return window ? window->ctl<QLabel>(QStringLiteral("lblError"))->text() : QString();
 }

@@ -7,11 +7,15 @@
 #include <QList>
 #include <QPair>
 
+#include <source_location>
+
 // A screen built from a layout table given by the test.
 class TestForm : public Form
 {
 public:
-    TestForm(const FormSpec &diseno, const QVector<ControlSpec> &controls, QWidget *parent = nullptr)
+    TestForm(const FormSpec &diseno,
+             const QVector<ControlSpec> &controls,
+             QWidget *parent = nullptr)
         : Form(parent)
     {
         build(diseno, controls);
@@ -30,3 +34,21 @@ void createCatalogueTable(Connection &c, const QString &name);
 
 // Registers "hosteleria" on a fresh database of the engine and opens Conexion on it.
 Connection &openConexion(TestInstallation &inst, TestEngine engine);
+
+// Driving screens by control name, as the user does. A control that is not there is a
+// failure of the running test.
+
+// Buttons are clicked; any other control (a label, a frame) takes a left click at its centre.
+void clickControl(const Form &f, const QString &name);
+// A left click at the widget's centre, as the pointer gives it.
+void clickAtCentre(QWidget *w);
+// A double click as the window system gives it: press, release, double click, release.
+void doubleClickAtCentre(QWidget *w);
+// Types `text` key by key into the named box.
+void typeInto(const Form &f, const QString &name, const QString &text);
+// Waits until `w` is the active window; a failure of the running test when it never is.
+bool waitUntilActive(QWidget *w,
+                     int ms = 5000,
+                     std::source_location where = std::source_location::current());
+// The text of the red window of the last logged failure, "" when none was shown.
+QString shownErrorText();

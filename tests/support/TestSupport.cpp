@@ -32,6 +32,24 @@ QStringList FakeDialogs::texts() const
     return out;
 }
 
+QByteArray errorLogBytes(const TestInstallation &inst)
+{
+    QFile f(QDir(inst.programFolder()).filePath(QStringLiteral("Errores.log")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString errorLogText(const TestInstallation &inst)
+{
+    return QString::fromLocal8Bit(errorLogBytes(inst));
+}
+
+QStringList errorLogLines(const TestInstallation &inst)
+{
+    QStringList lines = errorLogText(inst).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    return lines;
+}
+
 namespace {
 
 QMap<QString, QString> pgSettings()

@@ -80,11 +80,17 @@ private:
     QString m_systemDir;
 };
 
+// The installation's Errores.log as written (empty when there is none), as text in the
+// locale's encoding, and as its lines without the line ends.
+QByteArray errorLogBytes(const TestInstallation &inst);
+QString errorLogText(const TestInstallation &inst);
+QStringList errorLogLines(const TestInstallation &inst);
+
 // Adds an "engine" column with SQLite and PostgreSQL rows to a data-driven test.
 void addEngineRows();
-#define TEZ_FETCH_ENGINE(var)                                                          \
-    QFETCH(TestEngine, var);                                                           \
-    if (var == TestEngine::PostgreSQL && TestInstallation::skipPostgres())             \
+#define TEZ_FETCH_ENGINE(var)                                                                      \
+    QFETCH(TestEngine, var);                                                                       \
+    if (var == TestEngine::PostgreSQL && TestInstallation::skipPostgres())                         \
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
 
 Q_DECLARE_METATYPE(TestEngine)
