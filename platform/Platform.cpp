@@ -89,8 +89,10 @@ Identity &Platform::identity()
 
 ProgramControl &Platform::programControl()
 {
+    // The suite only ever starts programs from its own folder; a process of the same name
+    // elsewhere (another installation, another program of the user) is not ours to close.
     if (!m_programControl)
-        m_programControl = std::make_shared<ProcessProgramControl>();
+        m_programControl = std::make_shared<ProcessProgramControl>(programFolder());
     return *m_programControl;
 }
 

@@ -1,3 +1,4 @@
+#include "Platform.h"
 #include "ProgramControl.h"
 #include "ProgramDouble.h"
 #include "ProgramStarter.h"
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void programIsFoundByNameWhateverItsCase();
     void sameNameOutsideTheInstallationIsNeitherSeenNorSignalled();
     void processesOfOtherUsersAreNeverSignalled();
+    void aProgramClosesOnlyWhatRunsFromItsOwnFolder();
     void unreadableProcessTableIsAFailure();
     void starterRunsTheFileOfTheFolderNeverFromPath();
     void starterRefusesWhatIsNotAFileOfTheFolder_data();
@@ -165,6 +167,23 @@ void tst_Programs::processesOfOtherUsersAreNeverSignalled()
 
     other.kill();
     other.waitForFinished();
+}
+
+void tst_Programs::aProgramClosesOnlyWhatRunsFromItsOwnFolder()
+{
+    // Another installation's Stock (or a test's beside this one) runs under the same name.
+    TestInstallation otra;
+    const qint64 ajeno = startDouble(otra, QStringLiteral("Stock"));
+    QVERIFY(QFile::remove(QDir(m_notes.path()).filePath(QStringLiteral("Stock.note"))));
+    TestInstallation inst;
+    const qint64 propio = startDouble(inst, QStringLiteral("Stock"));
+
+    // A program's platform as its main() makes it: no control set, only its folder.
+    Platform programa;
+    programa.setProgramFolder(inst.programFolder());
+    programa.programControl().TerminarPrograma(QStringLiteral("Stock"));
+    QVERIFY(ProgramDouble::waitUntilGone(propio));
+    QVERIFY(ProgramDouble::isAlive(ajeno));
 }
 
 void tst_Programs::unreadableProcessTableIsAFailure()
