@@ -1,9 +1,11 @@
 #include "Pictures.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace Pictures {
 
@@ -13,9 +15,9 @@ namespace {
 class Remembered : public QObject
 {
 public:
-    Remembered(QWidget *control, Drawing drawing)
+    Remembered(QWidget *control, Drawing dibujo)
         : QObject(control)
-        , drawing(std::move(drawing))
+        , drawing(std::move(dibujo))
     {
         setObjectName(QStringLiteral("tezDibujo"));
     }
@@ -86,6 +88,28 @@ QPixmap warning(const QSize &size)
     return pm;
 }
 
+namespace {
+
+QFont exitFont(int pixels)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setBold(true);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// The words' size on a picture of height h: a third of it, smaller when the words would not
+// fit in `width`, never below 7 pixels.
+int exitFontPixels(const QString &caption, int h, qreal width)
+{
+    int px = qMax(10, h / 3);
+    while (px > 7 && QFontMetricsF(exitFont(px)).horizontalAdvance(caption) > width)
+        --px;
+    return px;
+}
+
+} // namespace
+
 QPixmap exitButton(const QSize &size, const QString &caption)
 {
     QPixmap pm(size);
@@ -98,20 +122,23 @@ QPixmap exitButton(const QSize &size, const QString &caption)
     p.setPen(QPen(QColor(192, 0, 0), qMax(2, h / 12), Qt::SolidLine, Qt::RoundCap));
     p.drawArc(ring, 120 * 16, 300 * 16);
     p.drawLine(QPointF(ring.center().x(), h * 0.12), QPointF(ring.center().x(), h * 0.45));
-    QFont f(QStringLiteral("Verdana"));
-    f.setBold(true);
-    f.setPixelSize(qMax(10, h / 3));
-    p.setFont(f);
+    const QRectF words(h, 0, qMax(0, size.width() - h - 2), h);
+    p.setFont(exitFont(exitFontPixels(caption, h, words.width())));
     p.setPen(Qt::black);
-    p.drawText(QRectF(h, 0, size.width() - h, h), Qt::AlignVCenter | Qt::AlignLeft, caption);
+    // Words that still do not fit on one line at the smallest size take two.
+    p.drawText(words, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, caption);
     return pm;
 }
 
 Drawing exitPicture(const QString &caption)
 {
     return [caption](const QSize &button) {
-        // A wide button keeps the picture's proportions rather than stretching its words.
-        const QSize area(qMin(button.width() - 8, button.height() * 3), button.height() - 8);
+        // A wide button keeps the picture's proportions rather than stretching its words, but
+        // takes the width its words need where the button has it.
+        const int h = button.height() - 8;
+        const int words
+            = qCeil(QFontMetricsF(exitFont(qMax(10, h / 3))).horizontalAdvance(caption));
+        const QSize area(qMin(button.width() - 8, qMax(button.height() * 3, h + words + 4)), h);
         return exitButton(area, caption);
     };
 }

@@ -34,11 +34,11 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
                .flags = ControlFlag::Graphical},
               {.name = "Grid", .kind = ControlKind::Grid, .container = "Frame1", .left = 120, .top = 660,
                .width = 6960, .height = 3480, .font = {verdana, 11},
-               .columns = {{.name = "Num_Pedido", .caption = "Pedido", .width = 1620},
-                           {.name = "Salon", .caption = "Salon", .width = 1620},
-                           {.name = "Mesa", .caption = "Mesa", .width = 1020},
-                           {.name = "Hora", .caption = "Hora", .width = 1020},
-                           {.name = "Fecha", .caption = "Fecha", .width = 1320, .format = "dd/mm/yyyy"}}},
+               .columns = {{.name = "Num_Pedido", .caption = "Pedido", .width = 1260},
+                           {.name = "Salon", .caption = "Salon", .width = 1680},
+                           {.name = "Mesa", .caption = "Mesa", .width = 900},
+                           {.name = "Hora", .caption = "Hora", .width = 960},
+                           {.name = "Fecha", .caption = "Fecha", .width = 1800, .format = "dd/mm/yyyy"}}},
               {.name = "tmrSubir", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 15},
           });
     // clang-format on
