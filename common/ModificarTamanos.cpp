@@ -122,8 +122,8 @@ void escalarControl(
                 // From the twips, so pixel rounding does not build up.
                 for (int i = 0; i < grid->model()->columnCount(); ++i)
                     grid->setColumnWidthTwips(i, por(grid->columnWidthTwips(i), pw));
-            } else if (auto *grid = qobject_cast<QTableView *>(w)) {
-                QHeaderView *h = grid->horizontalHeader();
+            } else if (auto *tabla = qobject_cast<QTableView *>(w)) {
+                QHeaderView *h = tabla->horizontalHeader();
                 for (int i = 0; i < h->count(); ++i)
                     h->resizeSection(i, int(std::lround(h->sectionSize(i) * pw)));
             }

@@ -26,7 +26,7 @@ GridView::GridView(const QVector<GridColumn> &columns, QWidget *parent)
     }
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
-            emit rowClicked(index.row());
+            Q_EMIT rowClicked(index.row());
     });
 }
 

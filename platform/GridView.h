@@ -28,7 +28,7 @@ public:
     int columnWidthTwips(int column) const { return m_widths.value(column); }
     void setColumnWidthTwips(int column, int twips);
 
-signals:
+Q_SIGNALS:
     // A row was touched (its index in the rows).
     void rowClicked(int row);
 

@@ -241,7 +241,7 @@ void tst_MenuPeriferia::mobileOrderConnection()
 
 void tst_MenuPeriferia::mobileOrderControlsOnlyInTheRestaurant()
 {
-    for (const QString edicion : {QStringLiteral("COPAS"), QStringLiteral("FASTFOOD")}) {
+    for (const QString &edicion : {QStringLiteral("COPAS"), QStringLiteral("FASTFOOD")}) {
         Instalacion i(TestEngine::SQLite, edicion);
         disenoTicket(i.c(), true, QStringLiteral("NUEVO"));
         auto menu = abrirMenu();
