@@ -11,7 +11,10 @@ std::unique_ptr<Connection> &ConexionSlot();
 Connection &Conexion();
 
 // The data source of the shared database.
-inline QString NombreOrigenDatos() { return QStringLiteral("hosteleria"); }
+inline QString NombreOrigenDatos()
+{
+    return QStringLiteral("hosteleria");
+}
 
 // Opens Conexion on the shared database: one retry at once; when both fail, the driver's
 // text in a plain box, then the connection-loss notice (which only ends the program).

@@ -13,12 +13,14 @@ namespace {
 
 QString orDash(const Recordset &rs, const char *field)
 {
-    return rs.isNull(QString::fromLatin1(field)) ? QStringLiteral("-") : rs.text(QString::fromLatin1(field));
+    return rs.isNull(QString::fromLatin1(field)) ? QStringLiteral("-")
+                                                 : rs.text(QString::fromLatin1(field));
 }
 
 void insertLine(Connection &c, int line, const QString &text)
 {
-    c.execute(QStringLiteral("insert into DatosImpresion (NumLinea, Contenido) values (?, ?)"), {line, text});
+    c.execute(QStringLiteral("insert into DatosImpresion (NumLinea, Contenido) values (?, ?)"),
+              {line, text});
 }
 
 // Adds one sales-zone entry to the report list under the next code.
@@ -27,8 +29,10 @@ void addListado(Connection &c, const QString &nombre)
     const QVariant max = c.scalar(QStringLiteral("Select max(codigo) as cod from listados"));
     // An empty list starts at code 1.
     const int codigo = max.isNull() ? 1 : max.toInt() + 1;
-    c.execute(QStringLiteral("insert into listados (codigo,nombre,activo,porempleado,zona) values (?, ?, 0, -1, 1)"),
-              {codigo, nombre});
+    c.execute(
+        QStringLiteral(
+            "insert into listados (codigo,nombre,activo,porempleado,zona) values (?, ?, 0, -1, 1)"),
+        {codigo, nombre});
 }
 
 } // namespace
@@ -65,7 +69,8 @@ void CrearDatosImpresion(Connection &c)
     insertLine(c, 11, QString(""));
     insertLine(c, 12, QStringLiteral("    Forma de Pago: <Forma de Pago>"));
     insertLine(c, 13, QStringLiteral("        Impuestos Incluidos"));
-    const Recordset fijos = c.query(QStringLiteral("Select observacionesticket from valores_fijos"));
+    const Recordset fijos
+        = c.query(QStringLiteral("Select observacionesticket from valores_fijos"));
     const QString gracias = QStringLiteral("     ** Gracias por su Visita **");
     if (fijos.isEmpty() || fijos.isNull(QStringLiteral("observacionesticket")))
         insertLine(c, 14, gracias);
@@ -91,8 +96,9 @@ void AñadirListadoPromociones(Connection &c)
 
 void AñadirListadoGastos(Connection &c)
 {
-    const Recordset rs = c.query(QStringLiteral("Select codigo from listados where zona = 1 and nombre = ?"),
-                                 {QStringLiteral("Gastos")});
+    const Recordset rs
+        = c.query(QStringLiteral("Select codigo from listados where zona = 1 and nombre = ?"),
+                  {QStringLiteral("Gastos")});
     if (!rs.isEmpty())
         return;
     addListado(c, QStringLiteral("Gastos"));
@@ -101,7 +107,8 @@ void AñadirListadoGastos(Connection &c)
 void AñadirListadoPedidosCocina(Connection &c)
 {
     const QString nombre = QStringLiteral("Relacion Pedidos Cocina contra Ventas");
-    const Recordset rs = c.query(QStringLiteral("Select codigo from listados where zona = 1 and nombre = ?"), {nombre});
+    const Recordset rs = c.query(
+        QStringLiteral("Select codigo from listados where zona = 1 and nombre = ?"), {nombre});
     if (!rs.isEmpty())
         return;
     addListado(c, nombre);
@@ -115,8 +122,10 @@ void CorregirSecuenciaImpresoras(Connection &c)
             continue;
         if (rs.text(QStringLiteral("secuencia")).left(3).toUpper() != QLatin1String("CHR"))
             continue;
-        c.execute(QStringLiteral("update impresoras set secuencia = ? where codigo = ? and secuencia = ?"),
-                  {QStringLiteral("27|112|0|9|9"), rs.value(QStringLiteral("codigo")),
+        c.execute(QStringLiteral(
+                      "update impresoras set secuencia = ? where codigo = ? and secuencia = ?"),
+                  {QStringLiteral("27|112|0|9|9"),
+                   rs.value(QStringLiteral("codigo")),
                    rs.value(QStringLiteral("secuencia"))});
     }
 }
@@ -129,12 +138,36 @@ bool OpcionesVacia(Connection &c)
 void VaciarBaseDatos(Connection &c)
 {
     static const char *const tablas[] = {
-        "AperturaCaja", "AuxHistoricoStock", "Cabecera_Entrada", "Cabecera_Factura",
-        "Cabecera_Factura_Anulaciones", "Cabecera_Factura_temp", "Cabecera_Precio", "Cierre_Caja",
-        "Detalle_entrada", "Detalle_Factura", "Detalle_Factura_Anulaciones", "Detalle_Factura_temp",
-        "Empleados", "Entradas1", "Gastos", "HistoricoStock", "Menu_Productos", "Pedidos", "PedidosDet",
-        "Perfiles", "Precios", "ProductoElaborado_Producto", "ProductoProveedor", "Productos",
-        "Proveedores", "Reservas", "Retiradas", "Seccion", "Stock", "StockConsumoInterno",
+        "AperturaCaja",
+        "AuxHistoricoStock",
+        "Cabecera_Entrada",
+        "Cabecera_Factura",
+        "Cabecera_Factura_Anulaciones",
+        "Cabecera_Factura_temp",
+        "Cabecera_Precio",
+        "Cierre_Caja",
+        "Detalle_entrada",
+        "Detalle_Factura",
+        "Detalle_Factura_Anulaciones",
+        "Detalle_Factura_temp",
+        "Empleados",
+        "Entradas1",
+        "Gastos",
+        "HistoricoStock",
+        "Menu_Productos",
+        "Pedidos",
+        "PedidosDet",
+        "Perfiles",
+        "Precios",
+        "ProductoElaborado_Producto",
+        "ProductoProveedor",
+        "Productos",
+        "Proveedores",
+        "Reservas",
+        "Retiradas",
+        "Seccion",
+        "Stock",
+        "StockConsumoInterno",
         "TerminalEmpleado",
     };
     for (const char *tabla : tablas)
@@ -152,16 +185,22 @@ void VaciarBaseDatos(Connection &c)
     c.execute(QStringLiteral("Update Valores_fijos set ActivadoVisor = 0"));
 }
 
-bool EliminarDatosPrueba(Connection &c, const QString &carpetaCopias, QString *error, QString *copia)
+bool EliminarDatosPrueba(Connection &c,
+                         const QString &carpetaCopias,
+                         QString *error,
+                         QString *copia)
 {
-    const QString file = QDir(carpetaCopias).filePath(
-        QStringLiteral("hosteleria_antes_de_eliminar_datos_%1")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")))
-        + ExtensionCopia(c));
+    const QString file = QDir(carpetaCopias)
+                             .filePath(QStringLiteral("hosteleria_antes_de_eliminar_datos_%1")
+                                           .arg(QDateTime::currentDateTime().toString(
+                                               QStringLiteral("yyyyMMdd_HHmmss_zzz")))
+                                       + ExtensionCopia(c));
     QString why;
     if (!CopiarBaseDatos(c, file, &why)) {
         if (error)
-            *error = QStringLiteral("No se pudo hacer la copia de seguridad de la base de datos: %1").arg(why);
+            *error
+                = QStringLiteral("No se pudo hacer la copia de seguridad de la base de datos: %1")
+                      .arg(why);
         return false;
     }
     if (copia)
@@ -201,9 +240,10 @@ bool ModificarDSN(Connection &c, QString *error)
     };
     const QString destino = BaseDatosDeTrabajo(ruta);
     if (destino.isEmpty())
-        return fail(QStringLiteral("La base de datos abierta es un cierre anual, pero no se encuentra la "
-                                   "carpeta fotos en su ruta: %1")
-                        .arg(ruta));
+        return fail(
+            QStringLiteral("La base de datos abierta es un cierre anual, pero no se encuentra la "
+                           "carpeta fotos en su ruta: %1")
+                .arg(ruta));
     if (!QFileInfo(destino).isFile())
         return fail(QStringLiteral("No se encuentra la base de datos de trabajo: %1").arg(destino));
 
@@ -216,9 +256,11 @@ bool ModificarDSN(Connection &c, QString *error)
     };
     if (!info || info->driver().isEmpty())
         entries.insert(QStringLiteral("Driver"), QStringLiteral("SQLite3"));
-    const DataSource::Scope scope = info && !info->system ? DataSource::Scope::User : DataSource::Scope::System;
+    const DataSource::Scope scope
+        = info && !info->system ? DataSource::Scope::User : DataSource::Scope::System;
     if (!DataSource::write(info ? info->name : QStringLiteral("Hosteleria"), entries, scope, &why))
-        return fail(QStringLiteral("No se pudo modificar el origen de datos Hosteleria: %1").arg(why));
+        return fail(
+            QStringLiteral("No se pudo modificar el origen de datos Hosteleria: %1").arg(why));
     if (!c.open(QStringLiteral("hosteleria")))
         return fail(c.lastError());
     return true;

@@ -29,7 +29,9 @@ bool OpcionesVacia(Connection &c);
 // goes to *copia; no copy, no wipe); then the business tables are emptied and the counters reset
 // in one transaction, and only then is the demo data marked as removed. On failure nothing
 // has changed and *error holds the reason.
-bool EliminarDatosPrueba(Connection &c, const QString &carpetaCopias, QString *error = nullptr,
+bool EliminarDatosPrueba(Connection &c,
+                         const QString &carpetaCopias,
+                         QString *error = nullptr,
                          QString *copia = nullptr);
 // The statements of the wipe, in order (without the flag).
 void VaciarBaseDatos(Connection &c);

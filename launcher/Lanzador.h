@@ -87,7 +87,8 @@ private:
     // Runs a step whose failure ends the start, unless the data source was re-pointed in this
     // run and the step is not one the suite cannot do without. A failure is logged under
     // `codigo`. False when the start has ended.
-    bool paso(const QString &codigo, const std::function<void()> &accion,
+    bool paso(const QString &codigo,
+              const std::function<void()> &accion,
               SiFalla siFalla = SiFalla::SegunReapuntado);
     void abrirConexion();
     void cerrarConexion();

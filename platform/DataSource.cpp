@@ -54,7 +54,8 @@ QStringList sectionsLocked(UWORD mode)
 {
     ConfigMode cm(mode);
     QByteArray buf(64 * 1024, '\0');
-    const int len = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), buf.size(), "odbc.ini");
+    const int len
+        = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), buf.size(), "odbc.ini");
     if (len <= 0)
         return {};
     QStringList names = splitNulls(buf, len);
@@ -68,14 +69,19 @@ QMap<QString, QString> entriesLocked(UWORD mode, const QString &section)
     ConfigMode cm(mode);
     const QByteArray sec = section.toLocal8Bit();
     QByteArray keys(16 * 1024, '\0');
-    const int len = SQLGetPrivateProfileString(sec.constData(), nullptr, "", keys.data(), keys.size(), "odbc.ini");
+    const int len = SQLGetPrivateProfileString(
+        sec.constData(), nullptr, "", keys.data(), keys.size(), "odbc.ini");
     QMap<QString, QString> out;
     if (len <= 0)
         return out;
     for (const QString &key : splitNulls(keys, len)) {
         QByteArray value(8 * 1024, '\0');
-        const int vlen = SQLGetPrivateProfileString(sec.constData(), key.toLocal8Bit().constData(), "",
-                                                    value.data(), value.size(), "odbc.ini");
+        const int vlen = SQLGetPrivateProfileString(sec.constData(),
+                                                    key.toLocal8Bit().constData(),
+                                                    "",
+                                                    value.data(),
+                                                    value.size(),
+                                                    "odbc.ini");
         out.insert(key, QString::fromLocal8Bit(value.constData(), qMax(0, vlen)).trimmed());
     }
     return out;
@@ -100,14 +106,18 @@ QString installerError()
     return QStringLiteral("No se pudo escribir odbc.ini");
 }
 
-bool writeLocked(UWORD mode, const QString &section, const QMap<QString, QString> &entries,
+bool writeLocked(UWORD mode,
+                 const QString &section,
+                 const QMap<QString, QString> &entries,
                  QString *error)
 {
     ConfigMode cm(mode);
     const QByteArray sec = section.toLocal8Bit();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        if (!SQLWritePrivateProfileString(sec.constData(), it.key().toLocal8Bit().constData(),
-                                          it.value().toLocal8Bit().constData(), "odbc.ini")) {
+        if (!SQLWritePrivateProfileString(sec.constData(),
+                                          it.key().toLocal8Bit().constData(),
+                                          it.value().toLocal8Bit().constData(),
+                                          "odbc.ini")) {
             if (error)
                 *error = installerError() + QStringLiteral(" (%1)").arg(it.key());
             return false;
@@ -204,7 +214,9 @@ std::optional<DataSourceInfo> DataSource::find(const QString &name)
     return std::nullopt;
 }
 
-bool DataSource::write(const QString &name, const QMap<QString, QString> &entries, Scope scope,
+bool DataSource::write(const QString &name,
+                       const QMap<QString, QString> &entries,
+                       Scope scope,
                        QString *error)
 {
     QMutexLocker lock(&odbcMutex());
@@ -250,5 +262,6 @@ bool DataSource::repoint(const QString &name, const QString &databaseFile, QStri
 {
     const auto info = find(name);
     const Scope scope = info && !info->system ? Scope::User : Scope::System;
-    return write(info ? info->name : name, {{QStringLiteral("Database"), databaseFile}}, scope, error);
+    return write(
+        info ? info->name : name, {{QStringLiteral("Database"), databaseFile}}, scope, error);
 }

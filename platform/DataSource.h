@@ -12,8 +12,8 @@ struct DataSourceInfo
 {
     enum class Engine { SQLite, PostgreSQL, Odbc };
 
-    QString name;              // the section name as stored
-    bool system = false;       // found among the system data sources
+    QString name;                   // the section name as stored
+    bool system = false;            // found among the system data sources
     QMap<QString, QString> entries; // keys as stored
 
     QString entry(const QString &key) const; // case-insensitive key
@@ -41,7 +41,9 @@ public:
     // Creates the source or sets the given entries of an existing one. A system source whose
     // file cannot be written is shadowed by a user source with the same entries instead.
     // Returns false with a description when odbc.ini cannot be written.
-    static bool write(const QString &name, const QMap<QString, QString> &entries, Scope scope,
+    static bool write(const QString &name,
+                      const QMap<QString, QString> &entries,
+                      Scope scope,
                       QString *error = nullptr);
 
     // Points the source at another database file (keeps its other entries).

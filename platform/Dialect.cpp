@@ -66,7 +66,8 @@ QStringList Dialect::sessionSetup() const
 {
     switch (m_engine) {
     case Engine::SQLite:
-        return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")};
+        return {QStringLiteral("PRAGMA journal_mode=WAL"),
+                QStringLiteral("PRAGMA synchronous=NORMAL")};
     case Engine::PostgreSQL:
         return {QStringLiteral("SET client_min_messages TO warning"),
                 QStringLiteral("SET datestyle TO ISO, DMY")};
@@ -88,8 +89,9 @@ bool Dialect::isMissingObject(const QString &engineText) const
     // 'column x.y does not exist'.
     static const QRegularExpression sqlite(QStringLiteral(R"(\bno such (table|column)\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pg(QStringLiteral(R"(\b(relation|column) \S+ does not exist\b)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pg(
+        QStringLiteral(R"(\b(relation|column) \S+ does not exist\b)"),
+        QRegularExpression::CaseInsensitiveOption);
     switch (m_engine) {
     case Engine::SQLite:
         return sqlite.match(engineText).hasMatch();

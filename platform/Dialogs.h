@@ -12,10 +12,14 @@ public:
     virtual ~Dialogs() = default;
 
     // OK-only box. An empty title shows the program's name, as the original boxes did.
-    virtual void message(const QString &text, const QString &title = {}, Icon icon = Icon::None,
-                         QWidget *parent = nullptr) = 0;
+    virtual void message(const QString &text,
+                         const QString &title = {},
+                         Icon icon = Icon::None,
+                         QWidget *parent = nullptr)
+        = 0;
     // Yes/no box; true for yes.
-    virtual bool question(const QString &text, const QString &title = {}, QWidget *parent = nullptr) = 0;
+    virtual bool question(const QString &text, const QString &title = {}, QWidget *parent = nullptr)
+        = 0;
 
     void information(const QString &text, const QString &title = {}, QWidget *parent = nullptr)
     {

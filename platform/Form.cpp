@@ -1,7 +1,7 @@
 #include "Form.h"
 
-#include "GridView.h"
 #include "DbError.h"
+#include "GridView.h"
 #include "Platform.h"
 #include "VbColor.h"
 

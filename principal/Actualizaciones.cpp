@@ -8,12 +8,15 @@ const QString kIndice = QStringLiteral("ActivadoBuscarActualizaciones");
 
 bool BuscarActualizacionesActivado(Connection &c, const QString &identificadorTerminal)
 {
-    return !c.query(QStringLiteral("Select datoa from Relaciones_Fijas where indice = ? and datoa = ?"),
+    return !c.query(QStringLiteral(
+                        "Select datoa from Relaciones_Fijas where indice = ? and datoa = ?"),
                     {kIndice, identificadorTerminal})
                 .isEmpty();
 }
 
-void GuardarConsentimientoActualizaciones(Connection &c, const QString &identificadorTerminal, bool activar)
+void GuardarConsentimientoActualizaciones(Connection &c,
+                                          const QString &identificadorTerminal,
+                                          bool activar)
 {
     if (activar)
         c.execute(QStringLiteral("insert into relaciones_fijas (indice, datoa) values (?, ?)"),

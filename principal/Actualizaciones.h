@@ -9,4 +9,6 @@ class Connection;
 bool BuscarActualizacionesActivado(Connection &c, const QString &identificadorTerminal);
 // Ticking adds a consent row (without looking for one: a terminal may hold two); unticking
 // removes every consent row of the terminal.
-void GuardarConsentimientoActualizaciones(Connection &c, const QString &identificadorTerminal, bool activar);
+void GuardarConsentimientoActualizaciones(Connection &c,
+                                          const QString &identificadorTerminal,
+                                          bool activar);

@@ -10,8 +10,9 @@
 
 QString ObtenerSerieAzure(Connection &c, const QString &identificadorTerminal)
 {
-    const Recordset rs = c.query(QStringLiteral("select datoa from relaciones_fijas where indice = ? and otros = ?"),
-                                 {QStringLiteral("C1"), identificadorTerminal});
+    const Recordset rs = c.query(
+        QStringLiteral("select datoa from relaciones_fijas where indice = ? and otros = ?"),
+        {QStringLiteral("C1"), identificadorTerminal});
     if (rs.isEmpty() || rs.isNull(QStringLiteral("datoa")))
         return {};
     return rs.text(QStringLiteral("datoa"));
@@ -23,10 +24,12 @@ QString LeerMensajeAz(const QString &serie, const QString &origenDatos)
     if (!remota.open(origenDatos))
         return {};
     try {
-        Recordset rs = remota.query(QStringLiteral("select mensaje from Mensajes where serie = ?"), {serie});
+        Recordset rs
+            = remota.query(QStringLiteral("select mensaje from Mensajes where serie = ?"), {serie});
         if (!rs.isEmpty())
             return rs.text(QStringLiteral("mensaje"));
-        rs = remota.query(QStringLiteral("select mensaje from Mensajes where serie = ?"), {QStringLiteral("ALL")});
+        rs = remota.query(QStringLiteral("select mensaje from Mensajes where serie = ?"),
+                          {QStringLiteral("ALL")});
         if (!rs.isEmpty())
             return rs.text(QStringLiteral("mensaje"));
     } catch (const DbError &) {
@@ -35,13 +38,18 @@ QString LeerMensajeAz(const QString &serie, const QString &origenDatos)
     return {};
 }
 
-void LeerMensajeAzEnSegundoPlano(const QString &serie, QObject *receptor,
-                                 std::function<void(const QString &)> done, const QString &origenDatos)
+void LeerMensajeAzEnSegundoPlano(const QString &serie,
+                                 QObject *receptor,
+                                 std::function<void(const QString &)> done,
+                                 const QString &origenDatos)
 {
     auto mensaje = std::make_shared<QString>();
-    QThread *worker = QThread::create([serie, origenDatos, mensaje] { *mensaje = LeerMensajeAz(serie, origenDatos); });
+    QThread *worker = QThread::create(
+        [serie, origenDatos, mensaje] { *mensaje = LeerMensajeAz(serie, origenDatos); });
     // Delivered on the receiver's thread; a receiver that is gone by then gets nothing.
-    QObject::connect(worker, &QThread::finished, receptor, [mensaje, done = std::move(done)] { done(*mensaje); });
+    QObject::connect(worker, &QThread::finished, receptor, [mensaje, done = std::move(done)] {
+        done(*mensaje);
+    });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }

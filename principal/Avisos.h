@@ -15,7 +15,10 @@ class Connection;
 // server out of reach, there is no notice and nobody is told.
 
 // Name of the data source of the remote notices database.
-inline QString OrigenDatosMensajes() { return QStringLiteral("Mensajes"); }
+inline QString OrigenDatosMensajes()
+{
+    return QStringLiteral("Mensajes");
+}
 
 // The terminal's installation series ("C1" row of Relaciones_Fijas), "" when it has none.
 QString ObtenerSerieAzure(Connection &c, const QString &identificadorTerminal);
@@ -28,7 +31,8 @@ QString LeerMensajeAz(const QString &serie, const QString &origenDatos = OrigenD
 
 // Reads the notice off the user-interface thread and hands it to `done` on the object's
 // thread. `done` is not called when the receiver is gone by then.
-void LeerMensajeAzEnSegundoPlano(const QString &serie, QObject *receptor,
+void LeerMensajeAzEnSegundoPlano(const QString &serie,
+                                 QObject *receptor,
                                  std::function<void(const QString &)> done,
                                  const QString &origenDatos = OrigenDatosMensajes());
 

@@ -15,12 +15,14 @@ bool ComprobarDiseñoOnOff(Connection &c)
     } catch (const DbError &) {
     }
     try {
-        const Recordset rs = c.query(QStringLiteral("Select datoa from relaciones_Fijas where indice = ?"),
-                                     {QStringLiteral("DisTicketUtilizado")});
+        const Recordset rs
+            = c.query(QStringLiteral("Select datoa from relaciones_Fijas where indice = ?"),
+                      {QStringLiteral("DisTicketUtilizado")});
         if (rs.isEmpty())
             return false;
         // Exact case: "nuevo" is the old design.
-        return rs.text(QStringLiteral("datoa")).compare(QLatin1String("NUEVO"), Qt::CaseSensitive) == 0;
+        return rs.text(QStringLiteral("datoa")).compare(QLatin1String("NUEVO"), Qt::CaseSensitive)
+               == 0;
     } catch (const DbError &) {
     }
     return false;

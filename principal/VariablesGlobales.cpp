@@ -32,7 +32,8 @@ bool truthy(const QVariant &v)
 void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
 {
     Platform &platform = Platform::current();
-    const QString fotosPorDefecto = QDir(platform.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/');
+    const QString fotosPorDefecto
+        = QDir(platform.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/');
 
     // 1. This computer's row, each setting on its own: a missing column leaves its global.
     {
@@ -46,8 +47,9 @@ void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
             trap.run([&] {
                 if (rs.isNull(QStringLiteral("rutaFotos"))) {
                     g.RutaFotos = fotosPorDefecto;
-                    c.execute(QStringLiteral("update opciones set rutaFotos = ? where identificador = ?"),
-                              {g.RutaFotos, g.Identificador1});
+                    c.execute(
+                        QStringLiteral("update opciones set rutaFotos = ? where identificador = ?"),
+                        {g.RutaFotos, g.Identificador1});
                 } else {
                     g.RutaFotos = rs.text(QStringLiteral("rutaFotos"));
                 }
@@ -101,8 +103,10 @@ void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
         else if (!rs.isEmpty()) {
             trap.run([&] {
                 if (rs.isNull(QStringLiteral("Tipo_Programa"))) {
-                    const QString edicion = platform.computerSettings().LeerDato(QStringLiteral("Programa"), 1);
-                    c.execute(QStringLiteral("update opciones set Tipo_Programa = ? where identificador = ?"),
+                    const QString edicion
+                        = platform.computerSettings().LeerDato(QStringLiteral("Programa"), 1);
+                    c.execute(QStringLiteral(
+                                  "update opciones set Tipo_Programa = ? where identificador = ?"),
                               {edicion, g.Identificador1});
                     g.TipoPrograma = edicion;
                 } else {
@@ -115,7 +119,9 @@ void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
     // 6. Promotions.
     g.PromocionesActivas = false;
     if (g.TipoPrograma == QLatin1String("FASTFOOD")) {
-        g.PromocionesActivas = !c.query(QStringLiteral("Select basexmenu from seccion where basexmenu = -1")).isEmpty();
+        g.PromocionesActivas
+            = !c.query(QStringLiteral("Select basexmenu from seccion where basexmenu = -1"))
+                   .isEmpty();
     } else if (g.TipoPrograma == QLatin1String("COPAS")) {
         g.PromocionesActivas = true;
         AñadirListadoPromociones(c);
@@ -133,8 +139,9 @@ void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
 
 void CargarFechaActualizacion(Connection &c, GlobalesPrincipal &g)
 {
-    const Recordset rs = c.query(QStringLiteral("Select fechaactualizacion from opciones_terminal where identificador = ?"),
-                                 {g.Identificador1 + g.Identificador2});
+    const Recordset rs = c.query(
+        QStringLiteral("Select fechaactualizacion from opciones_terminal where identificador = ?"),
+        {g.Identificador1 + g.Identificador2});
     if (!rs.isEmpty())
         g.FechaActualizacion = rs.text(QStringLiteral("fechaactualizacion"));
 }

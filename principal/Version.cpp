@@ -26,7 +26,8 @@ QString NormalizarVersion(const QString &v)
     };
     switch (v.size()) {
     case 3:
-        return uno ? v : v.left(1) + QLatin1Char('.') + v.mid(1, 1) + QLatin1Char('.') + v.mid(2, 1);
+        return uno ? v
+                   : v.left(1) + QLatin1Char('.') + v.mid(1, 1) + QLatin1Char('.') + v.mid(2, 1);
     case 4:
         return uno ? cut(2, 3) : cut(1, 3);
     case 5:

@@ -43,7 +43,10 @@ frmCierrePedidoMovil::frmCierrePedidoMovil(QWidget *parent)
           });
     // clang-format on
 
-    on(QStringLiteral("Grid"), &GridView::rowClicked, QStringLiteral("Grid_Click"), &frmCierrePedidoMovil::Grid_Click);
+    on(QStringLiteral("Grid"),
+       &GridView::rowClicked,
+       QStringLiteral("Grid_Click"),
+       &frmCierrePedidoMovil::Grid_Click);
     onClick(QStringLiteral("cmdCerrar"), &frmCierrePedidoMovil::cmdCerrar_Click);
     onTimer(QStringLiteral("tmrSubir"), &frmCierrePedidoMovil::tmrSubir_Timer);
 }

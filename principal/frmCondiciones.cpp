@@ -1,9 +1,9 @@
 #include "frmCondiciones.h"
 
+#include "CargaPrincipal.h"
 #include "ErrorTrap.h"
 #include "Fabricante.h"
 #include "ModificarTamanos.h"
-#include "CargaPrincipal.h"
 #include "Pictures.h"
 
 #include <QPushButton>

@@ -10,7 +10,8 @@
 
 int Grabacion::consultas() const
 {
-    return int(std::count_if(sentencias.begin(), sentencias.end(), [](const Sentencia &s) { return s.consulta; }));
+    return int(std::count_if(
+        sentencias.begin(), sentencias.end(), [](const Sentencia &s) { return s.consulta; }));
 }
 
 bool ConexionGrabadora::open(const QString &dataSourceName)
@@ -34,7 +35,8 @@ int ConexionGrabadora::execute(const QString &sql, const QVariantList &params)
 QMap<QString, QString> ServidorPg()
 {
     QMap<QString, QString> out;
-    for (const QString &part : qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part :
+         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = part.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
@@ -46,7 +48,8 @@ void UsarOdbcPropio(const QString &carpeta)
 {
     qputenv("ODBCINI", QDir(carpeta).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
     qputenv("ODBCSYSINI", carpeta.toLocal8Bit());
-    QFile::copy(QStringLiteral("/etc/odbcinst.ini"), QDir(carpeta).filePath(QStringLiteral("odbcinst.ini")));
+    QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
+                QDir(carpeta).filePath(QStringLiteral("odbcinst.ini")));
 }
 
 double MedianaMs(QList<qint64> ns)
@@ -59,7 +62,8 @@ QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre)
 {
     const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
     const DataSourceInfo &info = c.dataSource();
-    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), nombre);
     if (sqlite) {
         db.setDatabaseName(info.database());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -91,8 +95,9 @@ void EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &senten
                 if (v.typeId() == QMetaType::Bool)
                     v = v.toBool() ? -1 : 0;
                 else if (v.typeId() == QMetaType::QDate)
-                    v = sqlite ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
-                               : QVariant(v.toDate().startOfDay());
+                    v = sqlite
+                            ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                            : QVariant(v.toDate().startOfDay());
                 q.bindValue(i, v);
             }
             ok = ok && q.exec();

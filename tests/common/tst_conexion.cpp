@@ -136,11 +136,14 @@ void tst_Conexion::noticeBlinksAndCannotBeClosedByKeyboard()
     QCOMPARE(notice.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
     auto *label = notice.ctl<QLabel>(QStringLiteral("Label3"));
     QCOMPARE(label->text(), QStringLiteral("** Peligro de conexion **"));
-    QCOMPARE(notice.ctl<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Aviso de Conexion"));
-    QVERIFY(notice.ctl<QLabel>(QStringLiteral("Label8"))->text().startsWith(
-        QLatin1String("CASO  1 = Esto le puede estar  pasando")));
-    QVERIFY(notice.ctl<QLabel>(QStringLiteral("Label2"))->text().endsWith(
-        QLatin1String("al correo ") + frmAvisoConexion::correoSoporte()));
+    QCOMPARE(notice.ctl<QLabel>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Aviso de Conexion"));
+    QVERIFY(notice.ctl<QLabel>(QStringLiteral("Label8"))
+                ->text()
+                .startsWith(QLatin1String("CASO  1 = Esto le puede estar  pasando")));
+    QVERIFY(notice.ctl<QLabel>(QStringLiteral("Label2"))
+                ->text()
+                .endsWith(QLatin1String("al correo ") + frmAvisoConexion::correoSoporte()));
     QTimer *blink = notice.timer(QStringLiteral("tmrAlerta2"));
     QCOMPARE(blink->interval(), 300);
 

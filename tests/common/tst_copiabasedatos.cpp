@@ -22,9 +22,11 @@ void tst_CopiaBaseDatos::copiesAndReplaces()
     inst.addSource(QStringLiteral("hosteleria"), engine);
     Connection c;
     QVERIFY(c.open(QStringLiteral("hosteleria")));
-    c.execute(QStringLiteral("create table t (n %1)").arg(c.dialect().columnType(QStringLiteral("long"))));
+    c.execute(QStringLiteral("create table t (n %1)")
+                  .arg(c.dialect().columnType(QStringLiteral("long"))));
     c.execute(QStringLiteral("insert into t values (1)"));
-    const QString copy = QDir(inst.programFolder()).filePath(QStringLiteral("fotos/hosteleria31") + ExtensionCopia(c));
+    const QString copy = QDir(inst.programFolder())
+                             .filePath(QStringLiteral("fotos/hosteleria31") + ExtensionCopia(c));
     QString error;
     QVERIFY2(CopiarBaseDatos(c, copy, &error), qPrintable(error));
     QVERIFY(QFile::exists(copy));
@@ -46,7 +48,8 @@ void tst_CopiaBaseDatos::failedCopyKeepsTheEarlierOne()
     inst.addSqliteSource(QStringLiteral("hosteleria"));
     Connection c;
     QVERIFY(c.open(QStringLiteral("hosteleria")));
-    const QString copy = QDir(inst.programFolder()).filePath(QStringLiteral("fotos/hosteleria5.db"));
+    const QString copy
+        = QDir(inst.programFolder()).filePath(QStringLiteral("fotos/hosteleria5.db"));
     QVERIFY(CopiarBaseDatos(c, copy));
     QFile f(copy);
     const qint64 size = f.size();

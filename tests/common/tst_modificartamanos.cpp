@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QProgressBar>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>

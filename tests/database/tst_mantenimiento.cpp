@@ -32,26 +32,58 @@ Connection &demoDatabase(TestInstallation &inst, TestEngine engine, Connection &
 QStringList plantilla(Connection &c)
 {
     QStringList out;
-    Recordset rs = c.query(QStringLiteral("select NumLinea, Contenido from DatosImpresion order by NumLinea"));
+    Recordset rs = c.query(
+        QStringLiteral("select NumLinea, Contenido from DatosImpresion order by NumLinea"));
     for (; !rs.eof(); rs.moveNext())
-        out << QStringLiteral("%1:%2").arg(rs.integer(QStringLiteral("NumLinea"))).arg(rs.text(QStringLiteral("Contenido")));
+        out << QStringLiteral("%1:%2")
+                   .arg(rs.integer(QStringLiteral("NumLinea")))
+                   .arg(rs.text(QStringLiteral("Contenido")));
     return out;
 }
 
-int count(Connection &c, const QString &table, const QString &where = {}, const QVariantList &values = {})
+int count(Connection &c,
+          const QString &table,
+          const QString &where = {},
+          const QVariantList &values = {})
 {
-    return c.scalar(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
-                    values)
+    return c
+        .scalar(QStringLiteral("select count(*) from ") + table
+                    + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
+                values)
         .toInt();
 }
 
-const QStringList kVaciadas{
-    "AperturaCaja", "AuxHistoricoStock", "Cabecera_Entrada", "Cabecera_Factura", "Cabecera_Factura_Anulaciones",
-    "Cabecera_Factura_temp", "Cabecera_Precio", "Cierre_Caja", "Detalle_entrada", "Detalle_Factura",
-    "Detalle_Factura_Anulaciones", "Detalle_Factura_temp", "Empleados", "Entradas1", "Gastos", "HistoricoStock",
-    "Menu_Productos", "Pedidos", "PedidosDet", "Perfiles", "Precios", "ProductoElaborado_Producto",
-    "ProductoProveedor", "Productos", "Proveedores", "Reservas", "Retiradas", "Seccion", "Stock",
-    "StockConsumoInterno", "TerminalEmpleado"};
+const QStringList kVaciadas{"AperturaCaja",
+                            "AuxHistoricoStock",
+                            "Cabecera_Entrada",
+                            "Cabecera_Factura",
+                            "Cabecera_Factura_Anulaciones",
+                            "Cabecera_Factura_temp",
+                            "Cabecera_Precio",
+                            "Cierre_Caja",
+                            "Detalle_entrada",
+                            "Detalle_Factura",
+                            "Detalle_Factura_Anulaciones",
+                            "Detalle_Factura_temp",
+                            "Empleados",
+                            "Entradas1",
+                            "Gastos",
+                            "HistoricoStock",
+                            "Menu_Productos",
+                            "Pedidos",
+                            "PedidosDet",
+                            "Perfiles",
+                            "Precios",
+                            "ProductoElaborado_Producto",
+                            "ProductoProveedor",
+                            "Productos",
+                            "Proveedores",
+                            "Reservas",
+                            "Retiradas",
+                            "Seccion",
+                            "Stock",
+                            "StockConsumoInterno",
+                            "TerminalEmpleado"};
 
 } // namespace
 
@@ -83,20 +115,38 @@ void tst_Mantenimiento::templateFromCompanyData()
     Connection c;
     demoDatabase(inst, engine, c);
     c.execute(QStringLiteral("delete from Opciones"));
-    c.execute(QStringLiteral("insert into Opciones (identificador, nombre, Direccion, Poblacion, CIF, telefono) "
-                             "values (?, ?, ?, ?, ?, ?)"),
-              {QStringLiteral("1"), QStringLiteral("Bar O'Donnell"), QVariant(), QVariant(), QVariant(), QVariant()});
+    c.execute(
+        QStringLiteral(
+            "insert into Opciones (identificador, nombre, Direccion, Poblacion, CIF, telefono) "
+            "values (?, ?, ?, ?, ?, ?)"),
+        {QStringLiteral("1"),
+         QStringLiteral("Bar O'Donnell"),
+         QVariant(),
+         QVariant(),
+         QVariant(),
+         QVariant()});
     c.execute(QStringLiteral("update valores_fijos set observacionesticket = ?"), {QVariant()});
     CrearDatosImpresion(c);
-    QCOMPARE(plantilla(c), (QStringList{"0:Bar O'Donnell", "1:-", "2:", "3:-", "4:-",
-                                        "5:Nro. Ticket: <Nro Venta>  <Mesa>",
-                                        "6:Empleado:  <Empleado que le atendio> <Fecha>", "7:",
-                                        "8:Impuestos: <Impuesto> ", "9:", "10:", "11:",
-                                        "12:    Forma de Pago: <Forma de Pago>", "13:        Impuestos Incluidos",
-                                        "14:     ** Gracias por su Visita **"}));
+    QCOMPARE(plantilla(c),
+             (QStringList{"0:Bar O'Donnell",
+                          "1:-",
+                          "2:",
+                          "3:-",
+                          "4:-",
+                          "5:Nro. Ticket: <Nro Venta>  <Mesa>",
+                          "6:Empleado:  <Empleado que le atendio> <Fecha>",
+                          "7:",
+                          "8:Impuestos: <Impuesto> ",
+                          "9:",
+                          "10:",
+                          "11:",
+                          "12:    Forma de Pago: <Forma de Pago>",
+                          "13:        Impuestos Incluidos",
+                          "14:     ** Gracias por su Visita **"}));
 
     c.execute(QStringLiteral("update valores_fijos set observacionesticket = ?"), {QString("")});
-    c.execute(QStringLiteral("update Opciones set Direccion = ?, Poblacion = ?"), {QStringLiteral("C/ Mayor, 1"), QStringLiteral("Teruel")});
+    c.execute(QStringLiteral("update Opciones set Direccion = ?, Poblacion = ?"),
+              {QStringLiteral("C/ Mayor, 1"), QStringLiteral("Teruel")});
     CrearDatosImpresion(c);
     const QStringList lines = plantilla(c);
     QCOMPARE(lines.value(1), QStringLiteral("1:C/ Mayor, 1"));
@@ -116,7 +166,8 @@ void tst_Mantenimiento::templateRebuiltOnlyWhenEmpty()
     Connection c;
     demoDatabase(inst, TestEngine::SQLite, c);
     c.execute(QStringLiteral("delete from DatosImpresion"));
-    c.execute(QStringLiteral("insert into DatosImpresion (NumLinea, Contenido) values (3, ?)"), {QStringLiteral("propia")});
+    c.execute(QStringLiteral("insert into DatosImpresion (NumLinea, Contenido) values (3, ?)"),
+              {QStringLiteral("propia")});
     ComprobarDatosImpresion(c);
     QCOMPARE(plantilla(c), QStringList{"3:propia"});
     c.execute(QStringLiteral("delete from DatosImpresion"));
@@ -136,7 +187,10 @@ void tst_Mantenimiento::reportListEntries()
 
     // An empty list starts at code 1.
     AñadirListadoGastos(c);
-    QCOMPARE(c.scalar(QStringLiteral("select codigo from listados where nombre = ?"), {QStringLiteral("Gastos")}).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("select codigo from listados where nombre = ?"),
+                      {QStringLiteral("Gastos")})
+                 .toInt(),
+             1);
     // Present under any code, in any case: no second row.
     c.execute(QStringLiteral("update listados set codigo = 40, nombre = 'GASTOS'"));
     AñadirListadoGastos(c);
@@ -144,25 +198,44 @@ void tst_Mantenimiento::reportListEntries()
 
     AñadirListadoPedidosCocina(c);
     AñadirListadoPedidosCocina(c);
-    QCOMPARE(count(c, QStringLiteral("listados"), QStringLiteral("nombre = ?"), {QStringLiteral("Relacion Pedidos Cocina contra Ventas")}), 1);
+    QCOMPARE(count(c,
+                   QStringLiteral("listados"),
+                   QStringLiteral("nombre = ?"),
+                   {QStringLiteral("Relacion Pedidos Cocina contra Ventas")}),
+             1);
     QCOMPARE(c.scalar(QStringLiteral("select codigo from listados where nombre = ?"),
-                      {QStringLiteral("Relacion Pedidos Cocina contra Ventas")}).toInt(),
+                      {QStringLiteral("Relacion Pedidos Cocina contra Ventas")})
+                 .toInt(),
              41);
     const QVariantList row = {QStringLiteral("Relacion Pedidos Cocina contra Ventas")};
-    QCOMPARE(c.scalar(QStringLiteral("select activo from listados where nombre = ?"), row).toInt(), 0);
-    QCOMPARE(c.scalar(QStringLiteral("select porempleado from listados where nombre = ?"), row).toInt(), -1);
-    QCOMPARE(c.scalar(QStringLiteral("select zona from listados where nombre = ?"), row).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("select activo from listados where nombre = ?"), row).toInt(),
+             0);
+    QCOMPARE(
+        c.scalar(QStringLiteral("select porempleado from listados where nombre = ?"), row).toInt(),
+        -1);
+    QCOMPARE(c.scalar(QStringLiteral("select zona from listados where nombre = ?"), row).toInt(),
+             1);
 
     // Promotions: added once while the sales zone holds fewer than 20 entries.
     AñadirListadoPromociones(c);
     AñadirListadoPromociones(c);
-    QCOMPARE(count(c, QStringLiteral("listados"), QStringLiteral("nombre = ?"), {QStringLiteral("Ventas con Promociones")}), 1);
-    c.execute(QStringLiteral("delete from listados where nombre = ?"), {QStringLiteral("Ventas con Promociones")});
+    QCOMPARE(count(c,
+                   QStringLiteral("listados"),
+                   QStringLiteral("nombre = ?"),
+                   {QStringLiteral("Ventas con Promociones")}),
+             1);
+    c.execute(QStringLiteral("delete from listados where nombre = ?"),
+              {QStringLiteral("Ventas con Promociones")});
     for (int i = 0; i < 18; ++i)
-        c.execute(QStringLiteral("insert into listados (codigo, nombre, activo, porempleado, zona) values (?, ?, 0, -1, 1)"),
+        c.execute(QStringLiteral("insert into listados (codigo, nombre, activo, porempleado, zona) "
+                                 "values (?, ?, 0, -1, 1)"),
                   {100 + i, QStringLiteral("Listado %1").arg(i)});
     AñadirListadoPromociones(c);
-    QCOMPARE(count(c, QStringLiteral("listados"), QStringLiteral("nombre = ?"), {QStringLiteral("Ventas con Promociones")}), 0);
+    QCOMPARE(count(c,
+                   QStringLiteral("listados"),
+                   QStringLiteral("nombre = ?"),
+                   {QStringLiteral("Ventas con Promociones")}),
+             0);
 }
 
 void tst_Mantenimiento::printerSequences()
@@ -171,16 +244,20 @@ void tst_Mantenimiento::printerSequences()
     Connection c;
     demoDatabase(inst, TestEngine::SQLite, c);
     c.execute(QStringLiteral("delete from impresoras"));
-    const QList<QPair<QVariant, QVariant>> cases{{QStringLiteral("chr(27)+chr(112)"), QStringLiteral("27|112|0|9|9")},
-                                                 {QStringLiteral("CHR$(27)"), QStringLiteral("27|112|0|9|9")},
-                                                 {QStringLiteral("27|112|0|50|250"), QStringLiteral("27|112|0|50|250")},
-                                                 {QVariant(), QVariant()},
-                                                 {QStringLiteral("ch"), QStringLiteral("ch")}};
+    const QList<QPair<QVariant, QVariant>> cases{
+        {QStringLiteral("chr(27)+chr(112)"), QStringLiteral("27|112|0|9|9")},
+        {QStringLiteral("CHR$(27)"), QStringLiteral("27|112|0|9|9")},
+        {QStringLiteral("27|112|0|50|250"), QStringLiteral("27|112|0|50|250")},
+        {QVariant(), QVariant()},
+        {QStringLiteral("ch"), QStringLiteral("ch")}};
     for (int i = 0; i < cases.size(); ++i)
-        c.execute(QStringLiteral("insert into impresoras (codigo, secuencia) values (?, ?)"), {QString::number(i + 1), cases[i].first});
+        c.execute(QStringLiteral("insert into impresoras (codigo, secuencia) values (?, ?)"),
+                  {QString::number(i + 1), cases[i].first});
     CorregirSecuenciaImpresoras(c);
     for (int i = 0; i < cases.size(); ++i) {
-        const QVariant now = c.scalar(QStringLiteral("select secuencia from impresoras where codigo = ?"), {QString::number(i + 1)});
+        const QVariant now
+            = c.scalar(QStringLiteral("select secuencia from impresoras where codigo = ?"),
+                       {QString::number(i + 1)});
         QCOMPARE(now.isNull(), cases[i].second.isNull());
         QCOMPARE(now.toString(), cases[i].second.toString());
     }
@@ -197,11 +274,14 @@ void tst_Mantenimiento::wipeEmptiesTheDemoData()
     const int clientes = count(c, QStringLiteral("clientes"));
     QVERIFY(clientes > 0);
     const int salones = count(c, QStringLiteral("salones"));
-    c.execute(QStringLiteral("update valores_fijos set Num_factura = 15, Num_facturaReal = 9, cod_cliente = 4, "
-                             "ObservacionesTicket = 'Adios', EmailInformes = 'a@b.example', VerFacturacionTotal = -1, "
-                             "ActivadoVisor = -1"));
-    c.execute(QStringLiteral("insert into EmpleadosAtributos (CodEmpleado, CodAtributo, Tienda) values (0, 22, 'Tienda')"));
-    c.execute(QStringLiteral("insert into EmpleadosAtributos (CodEmpleado, CodAtributo, Tienda) values (3, 22, 'Tienda')"));
+    c.execute(QStringLiteral(
+        "update valores_fijos set Num_factura = 15, Num_facturaReal = 9, cod_cliente = 4, "
+        "ObservacionesTicket = 'Adios', EmailInformes = 'a@b.example', VerFacturacionTotal = -1, "
+        "ActivadoVisor = -1"));
+    c.execute(QStringLiteral("insert into EmpleadosAtributos (CodEmpleado, CodAtributo, Tienda) "
+                             "values (0, 22, 'Tienda')"));
+    c.execute(QStringLiteral("insert into EmpleadosAtributos (CodEmpleado, CodAtributo, Tienda) "
+                             "values (3, 22, 'Tienda')"));
 
     const QString carpeta = QDir(inst.programFolder()).filePath(QStringLiteral("fotos"));
     QString error, copia;
@@ -222,7 +302,10 @@ void tst_Mantenimiento::wipeEmptiesTheDemoData()
     QVERIFY(v.integer(QStringLiteral("EliminarDatos")) != 0);
     // Restrictions of employees that are gone go with them; management keeps its own.
     QCOMPARE(count(c, QStringLiteral("EmpleadosAtributos"), QStringLiteral("CodEmpleado = 3")), 0);
-    QCOMPARE(count(c, QStringLiteral("EmpleadosAtributos"), QStringLiteral("CodEmpleado = 0 and CodAtributo = 22")), 1);
+    QCOMPARE(count(c,
+                   QStringLiteral("EmpleadosAtributos"),
+                   QStringLiteral("CodEmpleado = 0 and CodAtributo = 22")),
+             1);
 
     // A second wipe finds the tables empty and succeeds.
     QVERIFY2(EliminarDatosPrueba(c, carpeta, &error, &copia), qPrintable(error));
@@ -237,7 +320,8 @@ void tst_Mantenimiento::wipeFailingHalfwayChangesNothing()
     QVERIFY(productos > 0);
     c.execute(QStringLiteral("drop table Retiradas")); // statement 27 fails
     QString error;
-    QVERIFY(!EliminarDatosPrueba(c, QDir(inst.programFolder()).filePath(QStringLiteral("fotos")), &error));
+    QVERIFY(!EliminarDatosPrueba(
+        c, QDir(inst.programFolder()).filePath(QStringLiteral("fotos")), &error));
     QVERIFY(error.contains(QLatin1String("Retiradas"), Qt::CaseInsensitive));
     QCOMPARE(count(c, QStringLiteral("Productos")), productos);
     QVERIFY(count(c, QStringLiteral("Empleados")) > 0);
@@ -273,7 +357,8 @@ void tst_Mantenimiento::wipeScreen()
         screen.showModeless();
         screen.ctl<QPushButton>(QStringLiteral("cmdAceptar"))->click();
         QCOMPARE(inst.dialogs().shown.size(), 1);
-        QVERIFY(inst.dialogs().shown.first().text.startsWith(QLatin1String("No se han podido eliminar los datos de prueba")));
+        QVERIFY(inst.dialogs().shown.first().text.startsWith(
+            QLatin1String("No se han podido eliminar los datos de prueba")));
         QVERIFY(!screen.control(QStringLiteral("frOK"))->isVisible());
         QVERIFY(screen.control(QStringLiteral("cmdAceptar"))->isVisible());
         screen.unload();
@@ -318,13 +403,20 @@ void tst_Mantenimiento::archivePaths_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("working");
-    QTest::newRow("archive") << "/srv/tez/fotos/cierresanuales/2025/hosteleria2025.db" << "/srv/tez/hosteleria.db";
-    QTest::newRow("capitals") << "/srv/tez/fotos/CierresAnuales/h.db" << "/srv/tez/hosteleria.db";
-    QTest::newRow("fotos first") << "fotos/cierresanuales/h.db" << "hosteleria.db";
-    QTest::newRow("first fotos counts") << "/a/fotos/b/fotos/cierresanuales/h.db" << "/a/hosteleria.db";
-    QTest::newRow("no fotos") << "/srv/cierresanuales/h.db" << "";
-    QTest::newRow("Fotos in capitals only") << "/srv/Fotos/cierresanuales/h.db" << "";
-    QTest::newRow("not an archive") << "/srv/tez/FASTFOOD/otra.db" << "";
+    QTest::newRow("archive") << "/srv/tez/fotos/cierresanuales/2025/hosteleria2025.db"
+                             << "/srv/tez/hosteleria.db";
+    QTest::newRow("capitals") << "/srv/tez/fotos/CierresAnuales/h.db"
+                              << "/srv/tez/hosteleria.db";
+    QTest::newRow("fotos first") << "fotos/cierresanuales/h.db"
+                                 << "hosteleria.db";
+    QTest::newRow("first fotos counts") << "/a/fotos/b/fotos/cierresanuales/h.db"
+                                        << "/a/hosteleria.db";
+    QTest::newRow("no fotos") << "/srv/cierresanuales/h.db"
+                              << "";
+    QTest::newRow("Fotos in capitals only") << "/srv/Fotos/cierresanuales/h.db"
+                                            << "";
+    QTest::newRow("not an archive") << "/srv/tez/FASTFOOD/otra.db"
+                                    << "";
 }
 
 void tst_Mantenimiento::archivePaths()
@@ -351,7 +443,8 @@ void tst_Mantenimiento::repairPointsTheSourceBack()
         a.execute(QStringLiteral("insert into cual values (2025)"));
     }
     inst.addSqliteSource(QStringLiteral("Hosteleria"), archive, true);
-    DataSource::write(QStringLiteral("Hosteleria"), {{QStringLiteral("Password"), QStringLiteral("secreta")}},
+    DataSource::write(QStringLiteral("Hosteleria"),
+                      {{QStringLiteral("Password"), QStringLiteral("secreta")}},
                       DataSource::Scope::System);
 
     // The working file missing: reported, nothing changed.
@@ -371,7 +464,8 @@ void tst_Mantenimiento::repairPointsTheSourceBack()
     const auto info = DataSource::find(QStringLiteral("Hosteleria"));
     QCOMPARE(info->database(), working);
     QCOMPARE(info->password(), QStringLiteral("secreta"));
-    QCOMPARE(info->entry(QStringLiteral("Description")), QStringLiteral("Conexión Programa Tezmarin"));
+    QCOMPARE(info->entry(QStringLiteral("Description")),
+             QStringLiteral("Conexión Programa Tezmarin"));
 
     // On the working database nothing is done.
     QVERIFY(ModificarDSN(c, &error));

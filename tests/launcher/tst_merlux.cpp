@@ -33,16 +33,17 @@ void tst_Merlux::arrancaPrincipalYTerminaConSuSplash()
     ProgramDouble::install(carpeta.path(), QStringLiteral("Principal"));
 
     carpeta.mkpath(QStringLiteral("FASTFOOD"));
-    const QString base = inst.addSqliteSource(QStringLiteral("Hosteleria"),
-                                              carpeta.filePath(QStringLiteral("FASTFOOD/hosteleria.db")));
+    const QString base = inst.addSqliteSource(
+        QStringLiteral("Hosteleria"), carpeta.filePath(QStringLiteral("FASTFOOD/hosteleria.db")));
     {
         Connection c;
         QVERIFY(c.open(base));
         for (const char *t : {"Opciones", "opciones_terminal", "empresas"})
-            c.execute(Catalogue::createStatement(*Catalogue::table(Catalogue::Database::Hosteleria, QLatin1String(t)),
-                                                 c.dialect()));
+            c.execute(Catalogue::createStatement(
+                *Catalogue::table(Catalogue::Database::Hosteleria, QLatin1String(t)), c.dialect()));
     }
-    inst.addSqliteSource(QStringLiteral("Informes"), carpeta.filePath(QStringLiteral("informes.db")));
+    inst.addSqliteSource(QStringLiteral("Informes"),
+                         carpeta.filePath(QStringLiteral("informes.db")));
 
     QTemporaryDir notas;
     QTemporaryDir runtime;

@@ -27,12 +27,16 @@ public:
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("casa"));
         QDir(m_dir.path()).mkpath(QStringLiteral("sistema"));
-        QFile::copy(QStringLiteral("/etc/odbcinst.ini"), QDir(sistema()).filePath(QStringLiteral("odbcinst.ini")));
+        QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
+                    QDir(sistema()).filePath(QStringLiteral("odbcinst.ini")));
     }
 
     QString casa() const { return QDir(m_dir.path()).filePath(QStringLiteral("casa")); }
     QString sistema() const { return QDir(m_dir.path()).filePath(QStringLiteral("sistema")); }
-    QString instalacion() const { return QDir(casa()).filePath(QStringLiteral(".local/share/tezmarin")); }
+    QString instalacion() const
+    {
+        return QDir(casa()).filePath(QStringLiteral(".local/share/tezmarin"));
+    }
     QString odbcIni() const { return QDir(casa()).filePath(QStringLiteral(".odbc.ini")); }
 
     Ejecucion run()
@@ -92,12 +96,14 @@ void tst_Run::instalaYSegundaVezConservaLosDatos()
     const QString base = inst.filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
     QVERIFY(QFileInfo(inst.filePath(QStringLiteral("Merlux_FASTFOOD"))).isExecutable());
     QCOMPARE(Maquina::origenes(m.odbcIni()),
-             (QMap<QString, QString>{{QStringLiteral("Hosteleria"), base},
-                                     {QStringLiteral("Informes"), inst.filePath(QStringLiteral("informes.db"))}}));
+             (QMap<QString, QString>{
+                 {QStringLiteral("Hosteleria"), base},
+                 {QStringLiteral("Informes"), inst.filePath(QStringLiteral("informes.db"))}}));
     {
         Connection c;
         QVERIFY(c.openSqliteFile(base));
-        QVERIFY(c.scalar(QStringLiteral("select count(*) from Productos")).toInt() > 0); // the demo data
+        QVERIFY(c.scalar(QStringLiteral("select count(*) from Productos")).toInt()
+                > 0); // the demo data
         c.execute(QStringLiteral("insert into empresas (BaseDatos, estado) values (?, ?)"),
                   {QStringLiteral("Prueba"), QStringLiteral("Baja")});
         Connection informes;
@@ -114,7 +120,8 @@ void tst_Run::instalaYSegundaVezConservaLosDatos()
     QVERIFY2(segunda.codigo == 0, qPrintable(segunda.salida));
     Connection c;
     QVERIFY(c.openSqliteFile(base));
-    QCOMPARE(c.scalar(QStringLiteral("select count(*) from empresas where BaseDatos = ?"), {QStringLiteral("Prueba")})
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from empresas where BaseDatos = ?"),
+                      {QStringLiteral("Prueba")})
                  .toInt(),
              1);
     QFile f(m.odbcIni());
@@ -136,7 +143,8 @@ void tst_Run::origenesExistentesNoSeTocan()
     QVERIFY2(e.codigo == 0, qPrintable(e.salida));
     QCOMPARE(Maquina::origenes(m.odbcIni()).keys(), QStringList{QStringLiteral("Informes")});
     // The edition's database is there for the launcher to point the source at.
-    QVERIFY(QFile::exists(QDir(m.instalacion()).filePath(QStringLiteral("FASTFOOD/hosteleria.db"))));
+    QVERIFY(
+        QFile::exists(QDir(m.instalacion()).filePath(QStringLiteral("FASTFOOD/hosteleria.db"))));
 }
 
 QTEST_MAIN(tst_Run)

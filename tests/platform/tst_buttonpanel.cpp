@@ -24,8 +24,10 @@ QVector<DatosBotonPanel> records(int n, bool trailingEmpty = true)
 {
     QVector<DatosBotonPanel> out;
     for (int i = 0; i < n; ++i)
-        out.append({.Numero = QString::number(i + 1), .Color = QString::number(0x0000FF * (i % 2)),
-                    .Caption = QStringLiteral("Empleado %1").arg(i), .Codigo = QString::number(100 + i)});
+        out.append({.Numero = QString::number(i + 1),
+                    .Color = QString::number(0x0000FF * (i % 2)),
+                    .Caption = QStringLiteral("Empleado %1").arg(i),
+                    .Codigo = QString::number(100 + i)});
     if (trailingEmpty)
         out.append(DatosBotonPanel{});
     return out;
@@ -44,7 +46,8 @@ void tst_ButtonPanel::oneButtonPerRecordWithACode_data()
 {
     QTest::addColumn<QVector<DatosBotonPanel>>("registros");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("three and the empty end") << records(3) << QStringList{"Empleado 0", "Empleado 1", "Empleado 2"};
+    QTest::newRow("three and the empty end")
+        << records(3) << QStringList{"Empleado 0", "Empleado 1", "Empleado 2"};
     QTest::newRow("only the empty element") << records(0) << QStringList{};
     QTest::newRow("nothing") << QVector<DatosBotonPanel>{} << QStringList{};
     auto gap = records(3);

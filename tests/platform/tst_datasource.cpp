@@ -76,9 +76,10 @@ void tst_DataSource::engineFollowsDriver_data()
     QTest::newRow("sqlite3 lower") << "sqlite3" << int(DataSourceInfo::Engine::SQLite);
     QTest::newRow("sqlite3 path") << "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
                                   << int(DataSourceInfo::Engine::SQLite);
-    QTest::newRow("PostgreSQL Unicode") << "PostgreSQL Unicode" << int(DataSourceInfo::Engine::PostgreSQL);
-    QTest::newRow("psqlodbc path") << "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
-                                   << int(DataSourceInfo::Engine::PostgreSQL);
+    QTest::newRow("PostgreSQL Unicode")
+        << "PostgreSQL Unicode" << int(DataSourceInfo::Engine::PostgreSQL);
+    QTest::newRow("psqlodbc path")
+        << "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so" << int(DataSourceInfo::Engine::PostgreSQL);
     QTest::newRow("FreeTDS") << "FreeTDS" << int(DataSourceInfo::Engine::Odbc);
     QTest::newRow("old SQLite 2") << "SQLite" << int(DataSourceInfo::Engine::Odbc);
 }
@@ -109,7 +110,8 @@ void tst_DataSource::sqliteAndOdbcPathsOpen()
     for (const QString &dsn : {QStringLiteral("hosteleria"), QStringLiteral("porodbc")}) {
         Connection c;
         QVERIFY2(c.open(dsn), qPrintable(dsn + QLatin1String(": ") + c.lastError()));
-        const Recordset rs = c.query(QStringLiteral("select codigo, nombre from t where codigo = ?"), {7});
+        const Recordset rs
+            = c.query(QStringLiteral("select codigo, nombre from t where codigo = ?"), {7});
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(rs.text(QStringLiteral("NOMBRE")), QStringLiteral("Caña"));
     }
@@ -119,7 +121,8 @@ void tst_DataSource::repointKeepsOtherEntries()
 {
     TestInstallation inst;
     inst.addSqliteSource(QStringLiteral("Hosteleria"));
-    DataSource::write(QStringLiteral("Hosteleria"), {{QStringLiteral("Password"), QStringLiteral("x")}},
+    DataSource::write(QStringLiteral("Hosteleria"),
+                      {{QStringLiteral("Password"), QStringLiteral("x")}},
                       DataSource::Scope::User);
     const QString other = QDir(inst.path()).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
     QVERIFY(DataSource::repoint(QStringLiteral("hosteleria"), other));
@@ -144,8 +147,7 @@ void tst_DataSource::repointOfUnwritableSystemSourceWritesUserSource()
     const QString sysDb = QDir(inst.path()).filePath(QStringLiteral("sys.db"));
     inst.addSqliteSource(QStringLiteral("Hosteleria"), sysDb, true);
     QFile::setPermissions(DataSource::systemIniPath(), QFileDevice::ReadOwner);
-    QFile::setPermissions(inst.systemDir(),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(inst.systemDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString other = QDir(inst.path()).filePath(QStringLiteral("other.db"));
     QVERIFY(DataSource::repoint(QStringLiteral("hosteleria"), other));
     const auto info = DataSource::find(QStringLiteral("hosteleria"));
@@ -160,7 +162,8 @@ void tst_DataSource::passwordDefaultsToTheSuitesValue()
 {
     TestInstallation inst;
     inst.addSqliteSource(QStringLiteral("hosteleria"));
-    QCOMPARE(DataSource::find(QStringLiteral("hosteleria"))->password(), DataSource::defaultPassword());
+    QCOMPARE(DataSource::find(QStringLiteral("hosteleria"))->password(),
+             DataSource::defaultPassword());
 }
 
 void tst_DataSource::missingDatabaseFileFailsWithoutCreatingIt()

@@ -41,13 +41,17 @@ void tst_Avisos::noticeForTheSeries_data()
     QTest::addColumn<AvisoRows>("rows");
     QTest::addColumn<QString>("expected");
     using Rows = QList<QPair<QString, QVariant>>;
-    QTest::newRow("series preferred") << "S7" << Rows{{"ALL", "Para todos"}, {"S7", "Solo S7"}} << "Solo S7";
-    QTest::newRow("series without notice") << "S8" << Rows{{"ALL", "Para todos"}, {"S7", "Solo S7"}} << "Para todos";
+    QTest::newRow("series preferred")
+        << "S7" << Rows{{"ALL", "Para todos"}, {"S7", "Solo S7"}} << "Solo S7";
+    QTest::newRow("series without notice")
+        << "S8" << Rows{{"ALL", "Para todos"}, {"S7", "Solo S7"}} << "Para todos";
     QTest::newRow("no series") << "" << Rows{{"ALL", "Para todos"}} << "Para todos";
-    QTest::newRow("null in series row") << "S7" << Rows{{"ALL", "Para todos"}, {"S7", QVariant()}} << "";
+    QTest::newRow("null in series row")
+        << "S7" << Rows{{"ALL", "Para todos"}, {"S7", QVariant()}} << "";
     QTest::newRow("null for all") << "" << Rows{{"ALL", QVariant()}} << "";
     QTest::newRow("nothing at all") << "S7" << Rows{} << "";
-    QTest::newRow("quote in the series") << "O'Brien" << Rows{{"O'Brien", "Con comilla"}} << "Con comilla";
+    QTest::newRow("quote in the series")
+        << "O'Brien" << Rows{{"O'Brien", "Con comilla"}} << "Con comilla";
 }
 
 void tst_Avisos::noticeForTheSeries()
@@ -66,8 +70,9 @@ void tst_Avisos::seriesComesFromTheTerminalsC1Row()
     Connection c;
     QVERIFY(c.openSqliteFile(inst.path() + QStringLiteral("/h.db"), true));
     const Dialect &d = c.dialect();
-    c.execute(QStringLiteral("create table relaciones_fijas (Indice %1, DatoN %2, DatoA %1, Otros %1)")
-                  .arg(d.columnType(QStringLiteral("text(50)")), d.columnType(QStringLiteral("double"))));
+    c.execute(
+        QStringLiteral("create table relaciones_fijas (Indice %1, DatoN %2, DatoA %1, Otros %1)")
+            .arg(d.columnType(QStringLiteral("text(50)")), d.columnType(QStringLiteral("double"))));
     c.execute(QStringLiteral("insert into relaciones_fijas values ('C1', 0, 'S7', '12345ABC')"));
     c.execute(QStringLiteral("insert into relaciones_fijas values ('C1', 0, null, '999XYZ')"));
     QCOMPARE(ObtenerSerieAzure(c, QStringLiteral("12345abc")), QStringLiteral("S7"));
