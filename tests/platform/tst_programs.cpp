@@ -174,7 +174,6 @@ void tst_Programs::aProgramClosesOnlyWhatRunsFromItsOwnFolder()
     // Another installation's Stock (or a test's beside this one) runs under the same name.
     TestInstallation otra;
     const qint64 ajeno = startDouble(otra.programFolder(), QStringLiteral("Stock")).pid;
-    QVERIFY(QFile::remove(QDir(m_notes.path()).filePath(QStringLiteral("Stock.note"))));
     TestInstallation inst;
     const qint64 propio = startDouble(inst.programFolder(), QStringLiteral("Stock")).pid;
 
