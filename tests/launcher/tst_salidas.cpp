@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -274,8 +275,9 @@ enum class Base {
 struct Paso
 {
     enum Tipo {
-        Mensaje, // accepts the message box the program shows next
-        Boton,   // presses a button of a full-screen screen
+        Mensaje,  // accepts the message box the program shows next
+        Boton,    // presses a button of a full-screen screen
+        Empleado, // touches an employee's button on the login's panel
     } tipo
         = Mensaje;
     // Boton: the screen's design size and the button's centre, in twips.
@@ -283,6 +285,10 @@ struct Paso
     QPoint centro;
     // Boton: on the screen pressed last rather than on a new one.
     bool mismaPantalla = false;
+    // Empleado: the button's place on the panel, from the left.
+    int indice = 0;
+    // The error log holds no line while this step's window is up, before the step acts.
+    bool sinErrores = false;
 };
 
 Paso mensaje()
@@ -295,6 +301,19 @@ Paso boton(QSize diseno, QRect twips, bool misma = false)
     return {Paso::Boton, diseno, twips.center(), misma};
 }
 
+Paso empleado(int indice)
+{
+    Paso p{Paso::Empleado};
+    p.indice = indice;
+    return p;
+}
+
+Paso sinErrores(Paso p)
+{
+    p.sinErrores = true;
+    return p;
+}
+
 // The error window's design size (4185 x 360 twips), in pixels: it is never scaled.
 const QSize kVentanaError(279, 24);
 
@@ -302,9 +321,17 @@ const QSize kVentanaError(279, 24);
 const QSize kAviso(15360, 11460);
 const QRect kAvisoSalir(4935 + 165, 1935 + 5490, 9495, 1275);
 const QSize kClave(15060, 8790);
-const QRect kClaveDireccion(9480, 2970, 4380, 1005);
 const QRect kClaveAceptar(3720, 4215, 3300, 900);
 const QRect kClaveSalir(9480, 4215, 4380, 900);
+// The employee panel: its place on the login, and its buttons' design (a fixed-width arrow at
+// either end in pixels, then the strip of cells in twips, shrunk when the panel is too low).
+const QRect kClavePanel(60 + 30, 630 + 30, 14865, 2070);
+constexpr int kTwipsPorPixel = 15;
+constexpr int kPanelFlecha = 56;
+constexpr int kPanelInicio = 180;
+constexpr int kPanelCelda = 1215;
+constexpr int kPanelSeparacion = 300;
+constexpr int kPanelAltoNecesario = 1100 + 400 + 60;
 const QSize kMenu(15360, 11280);
 const QRect kMenuSalir(45 + 1905, 7260 + 45, 2055, 945);
 
@@ -364,13 +391,14 @@ void tst_Salidas::salida_data()
         << principal << Base::ServidorCaido << aviso << 0 << QStringList{};
     QTest::newRow("principal: salir del login")
         << principal << Base::Demo << QList<Paso>{boton(kClave, kClaveSalir)} << 0 << QStringList{};
-    // In management mode: the demo database has no management password. The menu's exit
-    // starts the closing program, which this installation lacks.
+    // As the first demo employee (JUAN): touching the button fills the demo password in, so
+    // Aceptar alone logs in, and the menu comes up with nothing logged. The menu's exit starts
+    // the closing program, which this installation lacks.
     QTest::newRow("principal: salir del menú")
         << principal << Base::Demo
-        << QList<Paso>{boton(kClave, kClaveDireccion),
+        << QList<Paso>{empleado(0),
                        boton(kClave, kClaveAceptar, true),
-                       boton(kMenu, kMenuSalir)}
+                       sinErrores(boton(kMenu, kMenuSalir))}
         << 0 << QStringList{QStringLiteral("**Error Nro:  48")};
     QTest::newRow("lanzador: aviso, sin archivo")
         << lanzador << Base::SinArchivo << aviso << 0 << QStringList{};
@@ -460,12 +488,13 @@ void tst_Salidas::salida()
             QList<Ventana> vs = raton.ventanas(p.processId());
             // The red error window comes and goes on its own; no step is meant for it.
             vs.removeIf([](const Ventana &v) { return v.marco.size() == kVentanaError; });
-            if (vs.size() >= 2 || (paso.tipo == Paso::Boton && !vs.isEmpty())) {
+            const bool enPantalla = paso.tipo != Paso::Mensaje;
+            if (vs.size() >= 2 || (enPantalla && !vs.isEmpty())) {
                 const Ventana &nueva = vs.last();
                 const bool pantalla = nueva.marco.width() >= kAnchoPantalla;
-                if (paso.tipo == Paso::Boton && paso.mismaPantalla && anterior)
+                if (enPantalla && paso.mismaPantalla && anterior)
                     ventana = anterior;
-                else if ((paso.tipo == Paso::Boton) == pantalla && !usadas.contains(nueva.id))
+                else if (enPantalla == pantalla && !usadas.contains(nueva.id))
                     ventana = nueva;
             }
             if (!ventana)
@@ -477,9 +506,29 @@ void tst_Salidas::salida()
         anterior = ventana;
         // The screen has its events running before it takes input.
         QTest::qWait(300);
+        if (paso.sinErrores)
+            QVERIFY2(inst.codigosErrores().isEmpty(),
+                     qPrintable(informe(QStringLiteral("paso %1: errores registrados").arg(i))));
         bool hecho = false;
         if (paso.tipo == Paso::Mensaje) {
             hecho = raton.aceptar(*ventana);
+        } else if (paso.tipo == Paso::Empleado) {
+            // The panel scales with the screen; its arrows and, on a tall enough panel, its
+            // cells keep their size.
+            const QRect &m = ventana->marco;
+            const double ancho = double(m.width()) / kClave.width();
+            const double alto = double(m.height()) / kClave.height();
+            const double izquierda = kClavePanel.left() * ancho;
+            const double altoPanel = kClavePanel.height() * alto;
+            const double escala
+                = std::clamp(altoPanel * kTwipsPorPixel / kPanelAltoNecesario, 0.3, 1.0)
+                  / kTwipsPorPixel;
+            const double x = izquierda + kPanelFlecha
+                             + (kPanelInicio + paso.indice * (kPanelCelda + kPanelSeparacion)
+                                + kPanelCelda / 2.0)
+                                   * escala;
+            const double y = kClavePanel.top() * alto + altoPanel / 2;
+            hecho = raton.pulsar(*ventana, QPoint(int(x), int(y)));
         } else {
             const QRect &m = ventana->marco;
             const QPoint punto(paso.centro.x() * m.width() / paso.diseno.width(),
