@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -108,6 +109,25 @@ void Form::applyFont(QWidget *w, const FontSpec &f, const QFont &base)
     w->setFont(font);
 }
 
+namespace {
+
+// The style-sheet selector of one control. Qt's parser takes only plain identifiers after "#",
+// and some controls carry an "ñ" in their names.
+QString selectorOf(const QWidget *w)
+{
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    const QString name = w->objectName();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*$"));
+    if (plain.match(name).hasMatch())
+        return cls + QLatin1Char('#') + name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QStringLiteral("%1[objectName=\"%2\"]").arg(cls, quoted);
+}
+
+} // namespace
+
 void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags)
 {
     w->setProperty(kFore, fore);
@@ -127,11 +147,10 @@ void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, 
         if (flags & ControlFlag::NoBorder)
             css << QStringLiteral("border: none");
     }
-    const QString cls = QString::fromLatin1(w->metaObject()->className());
-    w->setStyleSheet(css.isEmpty()
-                         ? QString()
-                         : QStringLiteral("%1#%2 { %3 }")
-                               .arg(cls, w->objectName(), css.join(QStringLiteral("; "))));
+    w->setStyleSheet(
+        css.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 { %2 }").arg(selectorOf(w), css.join(QStringLiteral("; "))));
 }
 
 qint64 Form::foreColour(const QWidget *w)
@@ -321,8 +340,7 @@ QWidget *Form::loadElement(const QString &name, int index)
     QWidget *w = createControl(s);
     if (w) {
         // Keep the look element 0 has now (a scheme may have recoloured it since the build).
-        w->setStyleSheet(first->styleSheet().replace(QLatin1Char('#') + first->objectName(),
-                                                     QLatin1Char('#') + w->objectName()));
+        w->setStyleSheet(first->styleSheet().replace(selectorOf(first), selectorOf(w)));
         for (const char *p : {kFore, kBack, kFlags})
             w->setProperty(p, first->property(p));
         w->setFont(first->font());

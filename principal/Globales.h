@@ -19,6 +19,8 @@ struct GlobalesPrincipal : EntornoPantallas
     QString VersionSO;
     QString ArchivoBaseDatos;
     bool BuscarActualizaciones = false;
+    // The configuration screen has started the update search of the 7th in this run.
+    bool BusquedaActualizacionesLanzada = false;
     bool LanzarActualizador = false;
     long UsuarioActivo = 0;
     long EmpleadoActual = 0;

@@ -686,6 +686,7 @@ void Index21024::cmd_Configuracion_Click()
         ignorar.run([&] {
             control(QStringLiteral("lbl_Configuracion"))->setEnabled(false);
             frmopciones1024 opciones(*this, this);
+            opciones.iUser = Globales().UsuarioActivo;
             opciones.showModal();
         });
     }

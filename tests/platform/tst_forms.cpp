@@ -88,6 +88,8 @@ private Q_SLOTS:
     void keyboardTypesIntoTheLastBox();
     void keyboardVariantsOfTheScreens();
     void keyboardLayouts();
+    void coloursReachControlsWithAnyName_data();
+    void coloursReachControlsWithAnyName();
 };
 
 void tst_Forms::controlArrayElementsComeAndGo()
@@ -349,6 +351,33 @@ void tst_Forms::keyboardLayouts()
     QCOMPARE(padCodes, (QSet<int>{48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 44, 8, 13}));
     QCOMPARE(OnScreenKeyboard::character(209), QChar(0x00D1));
     QCOMPARE(OnScreenKeyboard::character(128), QChar(0x20AC));
+}
+
+void tst_Forms::coloursReachControlsWithAnyName_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("plain") << "frDiseno";
+    QTest::newRow("with an enye") << "frDiseño";
+    QTest::newRow("with a quote") << "fr\"Diseño";
+}
+
+void tst_Forms::coloursReachControlsWithAnyName()
+{
+    QFETCH(QString, nombre);
+    TestInstallation inst;
+    Probe f(QStringLiteral("frmColores"));
+    QWidget *marco = f.createControl({.name = nombre,
+                                      .kind = ControlKind::Frame,
+                                      .left = 0,
+                                      .top = 0,
+                                      .width = 1500,
+                                      .height = 1500,
+                                      .flags = ControlFlag::NoBorder});
+    f.show();
+    // Red in the low byte.
+    Form::applyColours(marco, ControlKind::Frame, -1, 0x0000FF, ControlFlag::NoBorder);
+    const QImage imagen = marco->grab().toImage();
+    QCOMPARE(imagen.pixelColor(imagen.width() / 2, imagen.height() / 2), QColor(Qt::red));
 }
 
 QTEST_MAIN(tst_Forms)

@@ -389,6 +389,17 @@ Screen menuDemo(const QString &edicion)
     return {[edicion] { return static_cast<QWidget *>(abrirMenuDemo(edicion)); }};
 }
 
+// The configuration of an edition over its main menu, which opens it.
+Screen opcionesDemo(const QString &edicion)
+{
+    return {[edicion] {
+        Index21024 *menu = abrirMenuDemo(edicion);
+        auto *f = new frmopciones1024(*menu, menu);
+        f->showModeless();
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -427,13 +438,9 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmConexionODBC"), pantallaDemo<frmConexionODBC>()},
         {QStringLiteral("frmAceptarActualizaciones"), pantallaDemo<frmAceptarActualizaciones>()},
         {QStringLiteral("FrmConfirmarEliminarDatos"), pantallaDemo<FrmConfirmarEliminarDatos>()},
-        {QStringLiteral("frmopciones1024"), {[] {
-             // Over the main menu, which opens it.
-             Index21024 *menu = abrirMenuDemo(QStringLiteral("FASTFOOD"));
-             auto *f = new frmopciones1024(*menu, menu);
-             f->showModeless();
-             return static_cast<QWidget *>(f);
-         }}},
+        {QStringLiteral("frmopciones1024"), opcionesDemo(QStringLiteral("FASTFOOD"))},
+        {QStringLiteral("frmopciones1024_RESTAURANTE"),
+         opcionesDemo(QStringLiteral("RESTAURANTE"))},
         {QStringLiteral("frmCierrePedidoMovil"), {[] {
              // With two requests waiting: the menu opens it only when there are some.
              abrirBaseDemo();
