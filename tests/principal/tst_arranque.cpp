@@ -176,6 +176,8 @@ private Q_SLOTS:
     void editionFromOpcionesWhenTheFolderNamesNone();
     void serverDatabaseTakesTheInstallationsEdition();
     void noConnectionEndsTheStart();
+    void badDatabaseFileIsToldAndLeftAlone_data();
+    void badDatabaseFileIsToldAndLeftAlone();
     void registrationPerEdition_data();
     void registrationPerEdition();
     void versionChange();
@@ -451,6 +453,51 @@ void tst_Arranque::noConnectionEndsTheStart()
     QCOMPARE(a.inst.ended, QList<int>{0});
     QCOMPARE(a.inst.dialogs().shown.size(), 1);
     QVERIFY(!a.menu);
+}
+
+void tst_Arranque::badDatabaseFileIsToldAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("0 bytes") << "empty"
+                             << "está vacío";
+    QTest::newRow("read-only") << "readonly"
+                               << "es de solo lectura";
+}
+
+// One message that says what is wrong with the file, then the connection notice; the file is
+// as it was (no schema written into an empty file, no upgrade run against a read-only one).
+void tst_Arranque::badDatabaseFileIsToldAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    Arranque a;
+    if (kind == QLatin1String("empty")) {
+        QFile f(a.file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    } else {
+        QVERIFY(
+            QFile::setPermissions(a.file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    QFile f(a.file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *n = qobject_cast<frmAvisoConexion *>(w); n && n->isVisible())
+                n->ctl<QPushButton>(QStringLiteral("Command3"))->click();
+    });
+    QCOMPARE(a.run(), FinArranque::Terminado);
+    QCOMPARE(a.inst.ended, QList<int>{0});
+    QCOMPARE(a.inst.dialogs().texts().size(), 1);
+    const QString shown = a.inst.dialogs().texts().constFirst();
+    QVERIFY2(shown.contains(says), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("no such")), qPrintable(shown));
+    QVERIFY(a.log().isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void tst_Arranque::registrationPerEdition_data()
