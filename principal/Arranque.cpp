@@ -3,6 +3,7 @@
 #include "Actualizaciones.h"
 #include "ActualizarBaseDatos.h"
 #include "Conexion.h"
+#include "CopiaBaseDatos.h"
 #include "DbError.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
@@ -26,6 +27,7 @@
 #include "frmClave1024.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStorageInfo>
@@ -299,7 +301,12 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (!conectado())
             return FinArranque::Terminado;
 
-        // 13. Schema upgrade, sharing one copy of the database.
+        // 13. Schema upgrade, sharing one copy of the database. A copy killed half-way (by a
+        // power cut or a kill) left its temporary file behind: it goes first.
+        for (const QString &carpeta :
+             {platform.programFolder(),
+              QDir(platform.programFolder()).filePath(QStringLiteral("fotos"))})
+            BorrarCopiasInterrumpidas(carpeta);
         {
             CopiaPrevia copia;
             ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia);

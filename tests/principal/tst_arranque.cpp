@@ -176,6 +176,7 @@ private Q_SLOTS:
     void editionFromOpcionesWhenTheFolderNamesNone();
     void serverDatabaseTakesTheInstallationsEdition();
     void noConnectionEndsTheStart();
+    void interruptedCopiesGoAtTheStart();
     void badDatabaseFileIsToldAndLeftAlone_data();
     void badDatabaseFileIsToldAndLeftAlone();
     void registrationPerEdition_data();
@@ -453,6 +454,28 @@ void tst_Arranque::noConnectionEndsTheStart()
     QCOMPARE(a.inst.ended, QList<int>{0});
     QCOMPARE(a.inst.dialogs().shown.size(), 1);
     QVERIFY(!a.menu);
+}
+
+void tst_Arranque::interruptedCopiesGoAtTheStart()
+{
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    const QDir programa(a.inst.programFolder());
+    QVERIFY(programa.mkpath(QStringLiteral("fotos")));
+    // Left by copies killed half-way (no process has an id this large), and a file of the
+    // user's that only looks alike.
+    const QStringList restos{QStringLiteral("Hosteleria3.db.copia-2147483647.tmp"),
+                             QStringLiteral("fotos/hosteleria3.db.copia-2147483647.tmp")};
+    const QString ajeno = QStringLiteral("fotos/hosteleria3.db.tmp");
+    for (const QString &nombre : restos + QStringList{ajeno}) {
+        QFile f(programa.filePath(nombre));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(a.run(), FinArranque::Menu);
+    for (const QString &nombre : restos)
+        QVERIFY2(!programa.exists(nombre), qPrintable(nombre));
+    QVERIFY(programa.exists(ajeno));
 }
 
 void tst_Arranque::badDatabaseFileIsToldAndLeftAlone_data()
