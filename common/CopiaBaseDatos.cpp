@@ -37,8 +37,10 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     QString user = info.entry(QStringLiteral("Username"));
     if (user.isEmpty())
         user = info.entry(QStringLiteral("UID"));
+    // A table another computer holds fails the copy instead of holding up the start.
     QStringList args{QStringLiteral("--format=custom"),
                      QStringLiteral("--no-password"),
+                     QStringLiteral("--lock-wait-timeout=%1").arg(Dialect::LockWaitMs),
                      QStringLiteral("--file"),
                      file,
                      QStringLiteral("--dbname"),

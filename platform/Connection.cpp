@@ -182,7 +182,7 @@ bool Connection::open(const QString &dataSourceName)
         m_dialect = Dialect(Dialect::Engine::SQLite);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
         break;
     }
     case DataSourceInfo::Engine::PostgreSQL: {
@@ -236,7 +236,7 @@ bool Connection::openSqliteFile(const QString &path, bool create)
     m_dialect = Dialect(Dialect::Engine::SQLite);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
     return finishOpen();
 }
 

@@ -309,9 +309,17 @@ FinArranque Main(const PantallasArranque &pantallas)
             BorrarCopiasInterrumpidas(carpeta);
         {
             CopiaPrevia copia;
-            ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia);
-            if (g.TipoPrograma == QLatin1String("RESTAURANTE"))
-                ActualizarTablasAndroid(Conexion(), &copia);
+            bool enUso
+                = ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia).enUso;
+            if (!enUso && g.TipoPrograma == QLatin1String("RESTAURANTE"))
+                enUso = ActualizarTablasAndroid(Conexion(), &copia).enUso;
+            // What the upgrade left for the next start is missing now: going on would meet the
+            // same lock, or a missing table, at every later step.
+            if (enUso) {
+                platform.dialogs().error(TextoBaseEnUso(), QStringLiteral("Principal"));
+                platform.endProgram(1);
+                return FinArranque::Terminado;
+            }
         }
 
         // 14, 15. Terminal and settings of the run.
@@ -381,9 +389,11 @@ FinArranque Main(const PantallasArranque &pantallas)
         }
         return FinArranque::Menu;
     } catch (const std::exception &e) {
-        const QString why = dynamic_cast<const DbError *>(&e)
-                                ? static_cast<const DbError &>(e).message()
-                                : QString::fromLocal8Bit(e.what());
+        const auto *dbError = dynamic_cast<const DbError *>(&e);
+        QString why = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
+        // A lock held by another computer is no fault of the database's: say so.
+        if (dbError && ConexionSlot() && ConexionSlot()->dialect().isLockConflict(why))
+            why = TextoBaseEnUso();
         platform.dialogs().error(
             QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
             QStringLiteral("Principal"));

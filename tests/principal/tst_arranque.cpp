@@ -177,6 +177,7 @@ private Q_SLOTS:
     void serverDatabaseTakesTheInstallationsEdition();
     void noConnectionEndsTheStart();
     void interruptedCopiesGoAtTheStart();
+    void databaseHeldByAnotherComputer();
     void badDatabaseFileIsToldAndLeftAlone_data();
     void badDatabaseFileIsToldAndLeftAlone();
     void registrationPerEdition_data();
@@ -476,6 +477,35 @@ void tst_Arranque::interruptedCopiesGoAtTheStart()
     for (const QString &nombre : restos)
         QVERIFY2(!programa.exists(nombre), qPrintable(nombre));
     QVERIFY(programa.exists(ajeno));
+}
+
+// Another computer is in the middle of a change: the start says so in a few seconds, without
+// a word about missing tables, and the next start goes through.
+void tst_Arranque::databaseHeldByAnotherComputer()
+{
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    {
+        Connection otro;
+        QVERIFY(otro.open(QStringLiteral("hosteleria")));
+        Transaction bloqueo(otro);
+        QElapsedTimer reloj;
+        reloj.start();
+        QCOMPARE(a.run(), FinArranque::Terminado);
+        QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
+    }
+    QCOMPARE(a.inst.ended, QList<int>{1});
+    QCOMPARE(a.inst.dialogs().texts().size(), 1);
+    const QString shown = a.inst.dialogs().texts().constFirst();
+    QVERIFY2(shown.contains(QLatin1String("en uso por otro equipo")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("no such")), qPrintable(shown));
+    QVERIFY(!a.menu);
+
+    ConexionSlot().reset();
+    a.inst.ended.clear();
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QVERIFY(a.inst.ended.isEmpty());
 }
 
 void tst_Arranque::badDatabaseFileIsToldAndLeftAlone_data()
