@@ -2,12 +2,17 @@
 
 #include "Connection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -32,8 +37,10 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     QString user = info.entry(QStringLiteral("Username"));
     if (user.isEmpty())
         user = info.entry(QStringLiteral("UID"));
+    // A table another computer holds fails the copy instead of holding up the start.
     QStringList args{QStringLiteral("--format=custom"),
                      QStringLiteral("--no-password"),
+                     QStringLiteral("--lock-wait-timeout=%1").arg(Dialect::LockWaitMs),
                      QStringLiteral("--file"),
                      file,
                      QStringLiteral("--dbname"),
@@ -60,7 +67,37 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     return true;
 }
 
+QString nombreTemporal(const QString &destino)
+{
+    return destino + QStringLiteral(".copia-%1.tmp").arg(QCoreApplication::applicationPid());
+}
+
+bool procesoVivo(qint64 pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 } // namespace
+
+int BorrarCopiasInterrumpidas(const QString &carpeta)
+{
+    static const QRegularExpression propio(
+        QStringLiteral(R"(^.+\.copia-(\d{1,19})\.tmp(-journal|-wal|-shm)?$)"));
+    const QDir folder(carpeta);
+    int borrados = 0;
+    const QStringList nombres = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &nombre : nombres) {
+        const QRegularExpressionMatch m = propio.match(nombre);
+        // A copy still being written by another program of this computer is left to it.
+        if (!m.hasMatch() || procesoVivo(m.captured(1).toLongLong()))
+            continue;
+        if (QFile::remove(folder.filePath(nombre)))
+            ++borrados;
+    }
+    return borrados;
+}
 
 QString ExtensionCopia(const Connection &c)
 {
@@ -77,7 +114,8 @@ bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
     if (!QDir().mkpath(target.absolutePath()))
         return fail(error,
                     QStringLiteral("No se puede crear la carpeta %1").arg(target.absolutePath()));
-    const QString temp = target.absoluteFilePath() + QStringLiteral(".tmp");
+    BorrarCopiasInterrumpidas(target.absolutePath());
+    const QString temp = nombreTemporal(target.absoluteFilePath());
     QFile::remove(temp);
     bool ok = false;
     QString why;

@@ -37,6 +37,7 @@ public:
 
     void ejecutar();
     QStringList aplazados() const { return m_p.aplazados() + m_aplazadosInformes; }
+    bool enUso() const { return m_p.enUso(); }
 
 private:
     bool edicion(const QString &e) const { return m_o.TipoPrograma == e; }
@@ -290,16 +291,17 @@ void Actualizador::filaRegistrada(int paso,
                                   const QVariantList &valores,
                                   const std::function<void()> &insertar)
 {
+    // A database held by another computer is no failure of the step: it waits for the next
+    // start like the others, and the start says why.
     ErrorTrap trap;
-    trap.run([&] {
-        if (!m_c.query(consulta, valores).isEmpty())
-            return;
-        if (!m_p.cambiar([&] {
-                if (m_c.query(consulta, valores).isEmpty())
-                    insertar();
-            }))
-            trap.set(m_p.errores().description());
-    });
+    m_p.errores().clear();
+    const auto rs = m_p.consultar(consulta, valores);
+    const bool hecho = rs && (!rs->isEmpty() || m_p.cambiar([&] {
+                           if (m_c.query(consulta, valores).isEmpty())
+                               insertar();
+                       }));
+    if (!hecho && !m_p.enUso())
+        trap.set(m_p.errores().description());
     m_p.errores().clear();
     trap.logIfPending(codigoError(paso));
 }
@@ -430,20 +432,18 @@ void Actualizador::s97DescripcionBorrarVenta()
 {
     const QString boton = QStringLiteral("Boton_BorrarVenta");
     ErrorTrap trap;
-    trap.run([&] {
-        if (m_c.query(QStringLiteral(
-                          "select * from atributos where boton like ? and boton_desc like ?"),
-                      {boton, DescripcionBorrarVentaAntigua()})
-                .isEmpty())
-            return;
-        if (!m_p.cambiar([&] {
-                m_c.execute(
-                    QStringLiteral("update atributos set boton_desc = ? where boton like ? and "
-                                   "boton_desc like ?"),
-                    {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()});
-            }))
-            trap.set(m_p.errores().description());
-    });
+    m_p.errores().clear();
+    const auto rs = m_p.consultar(
+        QStringLiteral("select * from atributos where boton like ? and boton_desc like ?"),
+        {boton, DescripcionBorrarVentaAntigua()});
+    const bool hecho
+        = rs && (rs->isEmpty() || m_p.cambiar([&] {
+              m_c.execute(QStringLiteral("update atributos set boton_desc = ? where boton like ? "
+                                         "and boton_desc like ?"),
+                          {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()});
+          }));
+    if (!hecho && !m_p.enUso())
+        trap.set(m_p.errores().description());
     m_p.errores().clear();
     trap.logIfPending(codigoError(97));
 }
@@ -528,7 +528,7 @@ ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
     CopiaPrevia propia;
     Actualizador a(conexion, opciones, copia ? *copia : propia);
     a.ejecutar();
-    return {a.aplazados()};
+    return {a.aplazados(), a.enUso()};
 }
 
 void CopiarHechoEnProductos(Connection &conexion)

@@ -19,6 +19,9 @@ struct ResultadoActualizacion
     // (a locked or unreachable database): nothing was changed for them, and they are tried
     // again at the next start.
     QStringList aplazados;
+    // Another computer held the database longer than a statement waits for a lock: the step
+    // that met the lock and every one after it wait for the next start.
+    bool enUso = false;
 };
 
 // Brings the shared database on `conexion`, and the identity cache table of this computer's

@@ -116,18 +116,18 @@ void AñadirListadoPedidosCocina(Connection &c)
 
 void CorregirSecuenciaImpresoras(Connection &c)
 {
-    Recordset rs = c.query(QStringLiteral("Select codigo, secuencia from impresoras"));
+    // Each old form is rewritten wherever it stands, whatever the row's code: a printer
+    // without a code holds the drawer too.
+    Recordset rs = c.query(QStringLiteral("Select distinct secuencia from impresoras"));
+    QVariantList antiguas;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (rs.isNull(QStringLiteral("secuencia")))
-            continue;
-        if (rs.text(QStringLiteral("secuencia")).left(3).toUpper() != QLatin1String("CHR"))
-            continue;
-        c.execute(QStringLiteral(
-                      "update impresoras set secuencia = ? where codigo = ? and secuencia = ?"),
-                  {QStringLiteral("27|112|0|9|9"),
-                   rs.value(QStringLiteral("codigo")),
-                   rs.value(QStringLiteral("secuencia"))});
+        const QVariant v = rs.value(QStringLiteral("secuencia"));
+        if (!v.isNull() && v.toString().left(3).toUpper() == QLatin1String("CHR"))
+            antiguas << v;
     }
+    for (const QVariant &antigua : std::as_const(antiguas))
+        c.execute(QStringLiteral("update impresoras set secuencia = ? where secuencia = ?"),
+                  {QStringLiteral("27|112|0|9|9"), antigua});
 }
 
 bool OpcionesVacia(Connection &c)

@@ -85,23 +85,50 @@ QStringList PasosEsquema::columnasCreadas(const QString &tabla) const
     return out;
 }
 
+QString TextoBaseEnUso()
+{
+    return QStringLiteral("La base de datos está en uso por otro equipo y no se ha podido "
+                          "preparar.\n\nEspere a que el otro equipo termine y vuelva a abrir el "
+                          "programa.");
+}
+
+bool PasosEsquema::bloqueo(const QString &texto)
+{
+    m_trap.set(texto);
+    if (m_c.dialect().isLockConflict(texto))
+        m_enUso = true;
+    return m_enUso;
+}
+
+bool PasosEsquema::saltar()
+{
+    if (m_enUso)
+        m_trap.set(TextoBaseEnUso());
+    return m_enUso;
+}
+
 PasosEsquema::Sonda PasosEsquema::sondear(const QString &tabla, const QStringList &columnas)
 {
+    if (saltar())
+        return Sonda::Fallo;
     try {
         m_c.query(sondaSql(tabla, columnas));
         return Sonda::Existe;
     } catch (const DbError &e) {
-        m_trap.set(e.message());
+        if (bloqueo(e.message()))
+            return Sonda::Fallo;
         return m_c.dialect().isMissingObject(e.message()) ? Sonda::Falta : Sonda::Fallo;
     }
 }
 
 std::optional<Recordset> PasosEsquema::consultar(const QString &sql, const QVariantList &params)
 {
+    if (saltar())
+        return std::nullopt;
     try {
         return m_c.query(sql, params);
     } catch (const DbError &e) {
-        m_trap.set(e.message());
+        bloqueo(e.message());
         return std::nullopt;
     }
 }
@@ -113,13 +140,18 @@ bool PasosEsquema::fallaPorFalta() const
 
 bool PasosEsquema::cambiar(const std::function<void()> &cambios)
 {
+    if (saltar())
+        return false;
     if (m_copia)
         m_copia->asegurar(m_c);
-    return m_trap.run([&] {
-        Transaction t(m_c);
-        cambios();
-        t.commit();
-    });
+    if (m_trap.run([&] {
+            Transaction t(m_c);
+            cambios();
+            t.commit();
+        }))
+        return true;
+    bloqueo(m_trap.description());
+    return false;
 }
 
 std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla,

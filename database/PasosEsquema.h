@@ -59,6 +59,10 @@ public:
     // Steps left for the next start because a probe or look-up failed for another reason.
     const QStringList &aplazados() const { return m_aplazados; }
     void aplazar(const QString &paso) { m_aplazados << paso; }
+    // Another connection held the database longer than a statement waits for a lock. From
+    // then on nothing more is asked of the database in this run: every later step waits for
+    // the next start rather than for the lock again.
+    bool enUso() const { return m_enUso; }
 
     // Opens "select <columnas> from <tabla>" (all columns when `columnas` is empty) without
     // reading a row.
@@ -108,9 +112,17 @@ private:
     Connection &m_c;
     Catalogue::Database m_base;
     CopiaPrevia *m_copia;
+    // Notes a failure; true when it was another connection's lock.
+    bool bloqueo(const QString &texto);
+    bool saltar();
+
     ErrorTrap m_trap;
     QStringList m_aplazados;
+    bool m_enUso = false;
 };
+
+// What the user is told when another computer holds the database.
+QString TextoBaseEnUso();
 
 // The data source of this computer's reports database.
 QString OrigenInformes();

@@ -22,5 +22,5 @@ ResultadoActualizacion ActualizarTablasAndroid(Connection &conexion, CopiaPrevia
     p.columna("A9", "cierre_pedidos_android", "Enviado");
     p.columna("A10", "cabecera_factura_temp", "Android");
     p.columna("A11", "detalle_factura_temp_android", "mesa");
-    return {p.aplazados()};
+    return {p.aplazados(), p.enUso()};
 }

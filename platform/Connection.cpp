@@ -1,9 +1,11 @@
 #include "Connection.h"
 
 #include "DbError.h"
+#include "FileAccess.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -59,6 +61,59 @@ int timeoutSeconds(const DataSourceInfo &info)
     bool ok = false;
     const int t = info.entry(QStringLiteral("Timeout")).toInt(&ok);
     return ok && t > 0 ? t : 10;
+}
+
+QString missingFileText(const QString &file)
+{
+    return QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos '%1'.")
+        .arg(file);
+}
+
+QString notADatabaseText(const QString &file)
+{
+    return QStringLiteral("El archivo '%1' no es una base de datos.").arg(file);
+}
+
+QString readOnlyText(const QString &file)
+{
+    return QStringLiteral("El archivo de base de datos '%1' es de solo lectura: el programa no "
+                          "puede guardar nada en él.")
+        .arg(file);
+}
+
+// Why an SQLite file cannot be opened as a database, in words the user understands; empty
+// when it can. Asked before the engine sees the file: SQLite takes an empty or missing file
+// for a new database and writes its header into it, and the upgrade would then fill it with
+// tables. `mayCreate` accepts a file that is not there yet.
+QString sqliteFileProblem(const QString &file, bool mayCreate)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return mayCreate && !file.isEmpty() ? QString() : missingFileText(file);
+    if (info.isDir())
+        return QStringLiteral("'%1' es una carpeta, no un archivo de base de datos.").arg(file);
+    if (!info.isFile())
+        return notADatabaseText(file);
+    if (info.size() == 0)
+        return QStringLiteral("El archivo de base de datos '%1' está vacío (0 bytes): no es una "
+                              "base de datos.")
+            .arg(file);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("No se puede leer el archivo de base de datos '%1': %2")
+            .arg(file, f.errorString());
+    static const QByteArray header("SQLite format 3\0", 16);
+    if (f.read(header.size()) != header)
+        return notADatabaseText(file);
+    if (!writableByUs(file))
+        return readOnlyText(file);
+    // The journal and its index live beside the file.
+    const QString folder = info.absolutePath();
+    if (!writableByUs(folder))
+        return QStringLiteral("La carpeta '%1' de la base de datos es de solo lectura: el "
+                              "programa no puede guardar nada en ella.")
+            .arg(folder);
+    return {};
 }
 
 } // namespace
@@ -120,17 +175,14 @@ bool Connection::open(const QString &dataSourceName)
     switch (info->engine()) {
     case DataSourceInfo::Engine::SQLite: {
         const QString file = info->database();
-        if (file.isEmpty() || !QFileInfo(file).isFile()) {
-            m_lastError
-                = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de "
-                                 "datos '%1'.")
-                      .arg(file);
+        if (const QString problem = sqliteFileProblem(file, false); !problem.isEmpty()) {
+            m_lastError = problem;
             return false;
         }
         m_dialect = Dialect(Dialect::Engine::SQLite);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
         break;
     }
     case DataSourceInfo::Engine::PostgreSQL: {
@@ -172,11 +224,8 @@ bool Connection::openSqliteFile(const QString &path, bool create)
 {
     close();
     m_lastError.clear();
-    if (!create && !QFileInfo(path).isFile()) {
-        m_lastError
-            = QStringLiteral("[unixODBC][SQLite3] No se encuentra el archivo de base de datos "
-                             "'%1'.")
-                  .arg(path);
+    if (const QString problem = sqliteFileProblem(path, create); !problem.isEmpty()) {
+        m_lastError = problem;
         return false;
     }
     if (QSqlDatabase::contains(m_name))
@@ -187,7 +236,7 @@ bool Connection::openSqliteFile(const QString &path, bool create)
     m_dialect = Dialect(Dialect::Engine::SQLite);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
     return finishOpen();
 }
 
@@ -200,6 +249,18 @@ bool Connection::finishOpen()
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
+    if (m_dialect.engine() == Dialect::Engine::SQLite) {
+        // A read-only medium: SQLite opens the file for reading alone without a word.
+        const QVariant h = db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+            if (handle && sqlite3_db_readonly(handle, "main") == 1) {
+                m_lastError = readOnlyText(db.databaseName());
+                db.close();
+                return false;
+            }
+        }
+    }
     try {
         for (const QString &s : m_dialect.sessionSetup())
             execute(s);
@@ -207,7 +268,10 @@ bool Connection::finishOpen()
             query(QStringLiteral(
                 "select count(*) from sqlite_master")); // rejects a file that is no database
     } catch (const DbError &e) {
-        m_lastError = e.message();
+        m_lastError = m_dialect.engine() == Dialect::Engine::SQLite
+                              && e.message().contains(QLatin1String("not a database"))
+                          ? notADatabaseText(db.databaseName())
+                          : e.message();
         db.close();
         return false;
     }

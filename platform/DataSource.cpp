@@ -1,9 +1,12 @@
 #include "DataSource.h"
 
+#include "FileAccess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 
 #include <odbcinst.h>
 #include <pwd.h>
@@ -126,12 +129,45 @@ bool writeLocked(UWORD mode,
     return true;
 }
 
+bool removeLocked(UWORD mode, const QString &section, const QStringList &keys)
+{
+    ConfigMode cm(mode);
+    const QByteArray sec = section.toLocal8Bit();
+    for (const QString &key : keys)
+        if (!SQLWritePrivateProfileString(
+                sec.constData(), key.toLocal8Bit().constData(), nullptr, "odbc.ini"))
+            return false;
+    return true;
+}
+
 bool systemWritable()
 {
     const QFileInfo fi(DataSource::systemIniPath());
-    if (fi.exists())
-        return fi.isWritable();
-    return QFileInfo(fi.absolutePath()).isWritable();
+    return writableByUs(fi.exists() ? fi.absoluteFilePath() : fi.absolutePath());
+}
+
+// The entries unixODBC's SQLite driver reads. A server source shadowed by a file source keeps
+// nothing else: its password and server entries would only sit in the user's file.
+bool sqliteEntry(const QString &key)
+{
+    static const QStringList known{QStringLiteral("Driver"),
+                                   QStringLiteral("Description"),
+                                   QStringLiteral("Database"),
+                                   QStringLiteral("Timeout"),
+                                   QStringLiteral("StepAPI"),
+                                   QStringLiteral("SyncPragma"),
+                                   QStringLiteral("NoTXN"),
+                                   QStringLiteral("ShortNames"),
+                                   QStringLiteral("LongNames"),
+                                   QStringLiteral("NoCreat"),
+                                   QStringLiteral("NoWCHAR"),
+                                   QStringLiteral("FKSupport"),
+                                   QStringLiteral("JournalMode"),
+                                   QStringLiteral("OEMCP"),
+                                   QStringLiteral("LoadExt"),
+                                   QStringLiteral("BigInt"),
+                                   QStringLiteral("JDConv")};
+    return known.contains(key, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -225,12 +261,23 @@ bool DataSource::write(const QString &name,
     QMap<QString, QString> all = entries;
     if (auto stored = matchName(sectionsLocked(mode), name))
         section = *stored;
+    bool onlySqliteEntries = false;
     if (mode == ODBC_SYSTEM_DSN && !systemWritable()) {
-        // Shadow the system source with a user one carrying the same entries.
+        // Shadow the system source with a user one carrying its entries and the new ones.
         QMap<QString, QString> merged = entriesLocked(ODBC_SYSTEM_DSN, section);
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            for (const QString &key : merged.keys())
+                if (key.compare(it.key(), Qt::CaseInsensitive) == 0)
+                    merged.remove(key);
             merged.insert(it.key(), it.value());
-        all = merged;
+        }
+        DataSourceInfo shadow;
+        shadow.entries = merged;
+        onlySqliteEntries = shadow.engine() == DataSourceInfo::Engine::SQLite;
+        all.clear();
+        for (auto it = merged.cbegin(); it != merged.cend(); ++it)
+            if (!onlySqliteEntries || sqliteEntry(it.key()))
+                all.insert(it.key(), it.value());
         mode = ODBC_USER_DSN;
         if (auto storedUser = matchName(sectionsLocked(mode), name))
             section = *storedUser;
@@ -245,13 +292,32 @@ bool DataSource::write(const QString &name,
                 key = e.key();
         toWrite.insert(key, it.value());
     }
-    // The driver manager writes into an existing file only.
+    // The driver manager writes into an existing file only, and writes it anew each time with
+    // the process's default mode. It may hold a password: a file of ours, and the user's own,
+    // are read by their owner only; a system file we did not create keeps its mode.
     const QString file = mode == ODBC_USER_DSN ? userIniPath() : systemIniPath();
-    if (!QFileInfo::exists(file)) {
+    const bool created = !QFileInfo::exists(file);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions keep
+        = mode == ODBC_USER_DSN || created ? ownerOnly : QFile::permissions(file);
+    if (created) {
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly)) {
+        if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly)) {
             if (error)
                 *error = f.errorString();
+            return false;
+        }
+    }
+    const auto restoreMode = qScopeGuard([&] { QFile::setPermissions(file, keep); });
+    if (onlySqliteEntries) {
+        // What an earlier shadow copied from the server goes too.
+        QStringList stale;
+        for (auto e = existing.cbegin(); e != existing.cend(); ++e)
+            if (!sqliteEntry(e.key()))
+                stale << e.key();
+        if (!removeLocked(mode, section, stale)) {
+            if (error)
+                *error = installerError();
             return false;
         }
     }

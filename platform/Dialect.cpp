@@ -70,7 +70,8 @@ QStringList Dialect::sessionSetup() const
                 QStringLiteral("PRAGMA synchronous=NORMAL")};
     case Engine::PostgreSQL:
         return {QStringLiteral("SET client_min_messages TO warning"),
-                QStringLiteral("SET datestyle TO ISO, DMY")};
+                QStringLiteral("SET datestyle TO ISO, DMY"),
+                QStringLiteral("SET lock_timeout TO %1").arg(LockWaitMs)};
     case Engine::Odbc:
         return {};
     }
@@ -80,6 +81,28 @@ QStringList Dialect::sessionSetup() const
 QString Dialect::beginStatement() const
 {
     return m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+bool Dialect::isLockConflict(const QString &engineText) const
+{
+    // SQLite: "database is locked", "database table is locked", "database schema is locked".
+    // PostgreSQL: "canceling statement due to lock timeout", "could not obtain lock on ..."
+    // (SQLSTATE 55P03).
+    static const QRegularExpression sqlite(
+        QStringLiteral(R"(\bdatabase (table |schema )?is locked\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pg(
+        QStringLiteral(R"(\block timeout\b|\bcould not obtain lock\b|\b55P03\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    switch (m_engine) {
+    case Engine::SQLite:
+        return sqlite.match(engineText).hasMatch();
+    case Engine::PostgreSQL:
+        return pg.match(engineText).hasMatch();
+    case Engine::Odbc:
+        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
+    }
+    return false;
 }
 
 bool Dialect::isMissingObject(const QString &engineText) const

@@ -30,6 +30,13 @@ public:
     // True when a failing statement's text (DbError::message) says that a table or column it
     // names does not exist, as opposed to any other failure (locked, unreachable, refused).
     bool isMissingObject(const QString &engineText) const;
+    // Whether the engine's text says a statement gave up waiting on another connection's lock
+    // (SQLite busy, PostgreSQL's lock time-out).
+    bool isLockConflict(const QString &engineText) const;
+    // How long a statement waits on another connection's lock before it fails: long enough
+    // for another computer's own change to end, short enough that a start-up held up by a
+    // forgotten transaction says so instead of freezing.
+    static constexpr int LockWaitMs = 5000;
 
     // Access booleans.
     static constexpr int True = -1;

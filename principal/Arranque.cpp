@@ -3,6 +3,7 @@
 #include "Actualizaciones.h"
 #include "ActualizarBaseDatos.h"
 #include "Conexion.h"
+#include "CopiaBaseDatos.h"
 #include "DbError.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
@@ -26,6 +27,7 @@
 #include "frmClave1024.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStorageInfo>
@@ -299,12 +301,25 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (!conectado())
             return FinArranque::Terminado;
 
-        // 13. Schema upgrade, sharing one copy of the database.
+        // 13. Schema upgrade, sharing one copy of the database. A copy killed half-way (by a
+        // power cut or a kill) left its temporary file behind: it goes first.
+        for (const QString &carpeta :
+             {platform.programFolder(),
+              QDir(platform.programFolder()).filePath(QStringLiteral("fotos"))})
+            BorrarCopiasInterrumpidas(carpeta);
         {
             CopiaPrevia copia;
-            ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia);
-            if (g.TipoPrograma == QLatin1String("RESTAURANTE"))
-                ActualizarTablasAndroid(Conexion(), &copia);
+            bool enUso
+                = ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia).enUso;
+            if (!enUso && g.TipoPrograma == QLatin1String("RESTAURANTE"))
+                enUso = ActualizarTablasAndroid(Conexion(), &copia).enUso;
+            // What the upgrade left for the next start is missing now: going on would meet the
+            // same lock, or a missing table, at every later step.
+            if (enUso) {
+                platform.dialogs().error(TextoBaseEnUso(), QStringLiteral("Principal"));
+                platform.endProgram(1);
+                return FinArranque::Terminado;
+            }
         }
 
         // 14, 15. Terminal and settings of the run.
@@ -374,9 +389,11 @@ FinArranque Main(const PantallasArranque &pantallas)
         }
         return FinArranque::Menu;
     } catch (const std::exception &e) {
-        const QString why = dynamic_cast<const DbError *>(&e)
-                                ? static_cast<const DbError &>(e).message()
-                                : QString::fromLocal8Bit(e.what());
+        const auto *dbError = dynamic_cast<const DbError *>(&e);
+        QString why = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
+        // A lock held by another computer is no fault of the database's: say so.
+        if (dbError && ConexionSlot() && ConexionSlot()->dialect().isLockConflict(why))
+            why = TextoBaseEnUso();
         platform.dialogs().error(
             QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
             QStringLiteral("Principal"));

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <unistd.h>
+
 class tst_CopiaBaseDatos : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,7 @@ private Q_SLOTS:
     void copiesAndReplaces_data() { addEngineRows(); }
     void copiesAndReplaces();
     void failedCopyKeepsTheEarlierOne();
+    void interruptedCopiesGoAtTheNextCopy();
 };
 
 void tst_CopiaBaseDatos::copiesAndReplaces()
@@ -34,7 +37,8 @@ void tst_CopiaBaseDatos::copiesAndReplaces()
     QVERIFY(first > 0);
     c.execute(QStringLiteral("insert into t values (2)"));
     QVERIFY2(CopiarBaseDatos(c, copy, &error), qPrintable(error));
-    QVERIFY(!QFile::exists(copy + QStringLiteral(".tmp")));
+    QCOMPARE(QFileInfo(copy).dir().entryList({QStringLiteral("*.tmp*")}, QDir::Files),
+             QStringList());
     if (engine == TestEngine::SQLite) {
         Connection back;
         QVERIFY(back.openSqliteFile(copy));
@@ -58,6 +62,41 @@ void tst_CopiaBaseDatos::failedCopyKeepsTheEarlierOne()
     QVERIFY(!CopiarBaseDatos(c, copy, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(QFileInfo(copy).size(), size);
+}
+
+void tst_CopiaBaseDatos::interruptedCopiesGoAtTheNextCopy()
+{
+    TestInstallation inst;
+    inst.addSqliteSource(QStringLiteral("hosteleria"));
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    const QDir fotos(QDir(inst.programFolder()).filePath(QStringLiteral("fotos")));
+    QVERIFY(fotos.mkpath(QStringLiteral(".")));
+    // No process has an id this large: these copies were killed half-way.
+    const QString muerto = QStringLiteral(".copia-2147483647.tmp");
+    // A process that is running (the one that started this test) is still writing its copy.
+    const QString vivo = QStringLiteral(".copia-%1.tmp").arg(getppid());
+    const QStringList restos{QStringLiteral("hosteleria14.db") + muerto,
+                             QStringLiteral("hosteleria14.db") + muerto
+                                 + QStringLiteral("-journal"),
+                             QStringLiteral("hosteleria_antes_de_actualizar_1.dump") + muerto};
+    const QStringList ajenos{QStringLiteral("hosteleria14.db") + vivo,
+                             QStringLiteral("notas.tmp"),
+                             QStringLiteral("hosteleria14.db.tmp"),
+                             QStringLiteral("copia-99.tmp"),
+                             QStringLiteral("hosteleria14.db.copia-12.tmp.txt")};
+    for (const QString &nombre : restos + ajenos) {
+        QFile f(fotos.filePath(nombre));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QString error;
+    QVERIFY2(CopiarBaseDatos(c, fotos.filePath(QStringLiteral("hosteleria15.db")), &error),
+             qPrintable(error));
+    QStringList esperado = ajenos;
+    esperado << QStringLiteral("hosteleria15.db");
+    esperado.sort();
+    QCOMPARE(fotos.entryList(QDir::Files), esperado);
 }
 
 QTEST_MAIN(tst_CopiaBaseDatos)

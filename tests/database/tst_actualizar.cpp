@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -210,6 +211,8 @@ private Q_SLOTS:
     void lockedProbesChangeNothing_data() { addEngineRows(); }
     void lockedProbesChangeNothing();
     void lockHeldByAnotherComputer();
+    void heldDatabaseIsLeftForTheNextStart_data() { addEngineRows(); }
+    void heldDatabaseIsLeftForTheNextStart();
     void failedCreateLeavesNoSeedAndIsRetried_data() { addEngineRows(); }
     void failedCreateLeavesNoSeedAndIsRetried();
     void loggedStepsLogAndGoOn_data() { addEngineRows(); }
@@ -787,11 +790,45 @@ void tst_Actualizar::lockHeldByAnotherComputer()
     e.c.execute(QStringLiteral("set lock_timeout = '150ms'"));
     const ResultadoActualizacion r = e.actualizar();
     bloqueo.reset();
+    QVERIFY(r.enUso);
     QVERIFY(r.aplazados.contains(QStringLiteral("S2")));
     QVERIFY(r.aplazados.contains(QStringLiteral("S79")));
-    QVERIFY(!r.aplazados.contains(QStringLiteral("S3")));
+    // Nothing after the lock waits for it again in this start.
+    QVERIFY(r.aplazados.contains(QStringLiteral("S3")));
     QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
     QCOMPARE(e.c.scalar(QStringLiteral("select quitarpunitarioticket from opciones")).toInt(), -1);
+}
+
+// Another computer holds the database in an open transaction (SQLite: a writer's lock; the
+// server: a table lock), with the waits the programs really use. The upgrade gives up after one
+// wait, leaves every change for the next start and says so; the next start does them all.
+void tst_Actualizar::heldDatabaseIsLeftForTheNextStart()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    const QStringList antes = tablas(e.c);
+    {
+        Connection otro;
+        QVERIFY(otro.open(QStringLiteral("hosteleria")));
+        Transaction bloqueo(otro);
+        if (engine == TestEngine::PostgreSQL)
+            otro.execute(QStringLiteral("lock table opciones in access exclusive mode"));
+        QElapsedTimer reloj;
+        reloj.start();
+        const ResultadoActualizacion r = e.actualizar();
+        QVERIFY2(reloj.elapsed() < 2 * Dialect::LockWaitMs,
+                 qPrintable(QString::number(reloj.elapsed())));
+        QVERIFY(r.enUso);
+        QVERIFY(r.aplazados.contains(QStringLiteral("S111")));
+    }
+    QCOMPARE(tablas(e.c), antes);
+    QVERIFY2(e.log().isEmpty(), qPrintable(e.log()));
+
+    const ResultadoActualizacion despues = e.actualizar();
+    QVERIFY(!despues.enUso);
+    QVERIFY(despues.aplazados.isEmpty());
+    QVERIFY(existeTabla(e.c, QStringLiteral("opciones_terminal")));
+    QVERIFY(existeColumna(e.c, QStringLiteral("opciones"), QStringLiteral("ModoCaja")));
 }
 
 void tst_Actualizar::failedCreateLeavesNoSeedAndIsRetried()
@@ -946,7 +983,7 @@ void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
     e.c.execute(QStringLiteral("insert into dispositivosmoviles (identificador) values (?)"),
                 {QStringLiteral("D1")});
 
-    // While the database is locked, the devices stay.
+    // While the database is locked, the devices stay; nothing after the lock is tried.
     e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
         if (sql.contains(QLatin1String("from DispositivosMoviles"), Qt::CaseInsensitive))
             return textoBloqueo(engine);
@@ -954,7 +991,8 @@ void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
     };
     ResultadoActualizacion r = ActualizarTablasAndroid(e.c);
     e.c.fallo = nullptr;
-    QCOMPARE(r.aplazados, (QStringList{"A5", "A6", "A7", "A8"}));
+    QCOMPARE(r.aplazados, (QStringList{"A5", "A6", "A7", "A8", "A9", "A10", "A11"}));
+    QVERIFY(r.enUso);
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 1);
 
     // An alter that fails empties nothing.

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <array>
+
 namespace {
 
 // The shared database as a computer finds it after its first start: shipped tables, the
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void templateRebuiltOnlyWhenEmpty();
     void reportListEntries_data() { addEngineRows(); }
     void reportListEntries();
+    void printerSequences_data() { addEngineRows(); }
     void printerSequences();
     void wipeEmptiesTheDemoData_data() { addEngineRows(); }
     void wipeEmptiesTheDemoData();
@@ -240,27 +243,41 @@ void tst_Mantenimiento::reportListEntries()
 
 void tst_Mantenimiento::printerSequences()
 {
+    TEZ_FETCH_ENGINE(engine);
     TestInstallation inst;
     Connection c;
-    demoDatabase(inst, TestEngine::SQLite, c);
+    demoDatabase(inst, engine, c);
     c.execute(QStringLiteral("delete from impresoras"));
-    const QList<QPair<QVariant, QVariant>> cases{
-        {QStringLiteral("chr(27)+chr(112)"), QStringLiteral("27|112|0|9|9")},
-        {QStringLiteral("CHR$(27)"), QStringLiteral("27|112|0|9|9")},
-        {QStringLiteral("27|112|0|50|250"), QStringLiteral("27|112|0|50|250")},
-        {QVariant(), QVariant()},
-        {QStringLiteral("ch"), QStringLiteral("ch")}};
-    for (int i = 0; i < cases.size(); ++i)
+    // codigo, secuencia before, secuencia after. A printer without a code is fixed too, and
+    // rows are fixed by their own sequence, not by their neighbours'.
+    const QList<std::array<QVariant, 3>> cases{
+        {1, QStringLiteral("chr(27)"), QStringLiteral("27|112|0|9|9")},
+        {QVariant(), QStringLiteral("CHR(27)+CHR(112)"), QStringLiteral("27|112|0|9|9")},
+        {2, QVariant(), QVariant()},
+        {3, QStringLiteral("CHR$(27)"), QStringLiteral("27|112|0|9|9")},
+        {4, QStringLiteral("27|112|0|50|250"), QStringLiteral("27|112|0|50|250")},
+        {5, QStringLiteral("ch"), QStringLiteral("ch")},
+        {QVariant(), QStringLiteral("27|112|0|25|250"), QStringLiteral("27|112|0|25|250")}};
+    for (const auto &[codigo, antes, despues] : cases)
         c.execute(QStringLiteral("insert into impresoras (codigo, secuencia) values (?, ?)"),
-                  {QString::number(i + 1), cases[i].first});
+                  {codigo, antes});
     CorregirSecuenciaImpresoras(c);
-    for (int i = 0; i < cases.size(); ++i) {
-        const QVariant now
-            = c.scalar(QStringLiteral("select secuencia from impresoras where codigo = ?"),
-                       {QString::number(i + 1)});
-        QCOMPARE(now.isNull(), cases[i].second.isNull());
-        QCOMPARE(now.toString(), cases[i].second.toString());
-    }
+
+    const auto fila = [](const QVariant &codigo, const QVariant &secuencia) {
+        return QStringLiteral("%1=%2").arg(
+            codigo.isNull() ? QStringLiteral("Null") : QString::number(codigo.toInt()),
+            secuencia.isNull() ? QStringLiteral("Null") : secuencia.toString());
+    };
+    QStringList esperado;
+    for (const auto &[codigo, antes, despues] : cases)
+        esperado << fila(codigo, despues);
+    QStringList ahora;
+    Recordset rs = c.query(QStringLiteral("select codigo, secuencia from impresoras"));
+    for (; !rs.eof(); rs.moveNext())
+        ahora << fila(rs.value(QStringLiteral("codigo")), rs.value(QStringLiteral("secuencia")));
+    esperado.sort();
+    ahora.sort();
+    QCOMPARE(ahora, esperado);
 }
 
 void tst_Mantenimiento::wipeEmptiesTheDemoData()

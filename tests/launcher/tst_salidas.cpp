@@ -1,6 +1,8 @@
 // Every way out of Principal and of the launcher, taken for real: the built programs in a
 // throw-away installation, on an X server of the test's own, driven through xdotool as a user
 // at the screen would. Each must end with the code it means, never through a signal.
+#include "Connection.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -267,6 +269,7 @@ enum class Base {
     SinOrigen,     // no Hosteleria data source
     SinArchivo,    // the source names a file that is not there
     NoEsBase,      // the file is no database
+    CeroBytes,     // the file is empty (0 bytes)
     Vacia,         // an empty database, none of the suite's tables
     ServidorCaido, // a PostgreSQL source on a loopback port nobody listens on
 };
@@ -387,6 +390,8 @@ void tst_Salidas::salida_data()
         << principal << Base::SinArchivo << aviso << 0 << QStringList{};
     QTest::newRow("principal: aviso, archivo que no es base")
         << principal << Base::NoEsBase << aviso << 0 << QStringList{};
+    QTest::newRow("principal: aviso, archivo vacío")
+        << principal << Base::CeroBytes << aviso << 0 << QStringList{};
     QTest::newRow("principal: aviso, servidor caído")
         << principal << Base::ServidorCaido << aviso << 0 << QStringList{};
     QTest::newRow("principal: salir del login")
@@ -402,6 +407,8 @@ void tst_Salidas::salida_data()
         << 0 << QStringList{QStringLiteral("**Error Nro:  48")};
     QTest::newRow("lanzador: aviso, sin archivo")
         << lanzador << Base::SinArchivo << aviso << 0 << QStringList{};
+    QTest::newRow("lanzador: aviso, archivo vacío")
+        << lanzador << Base::CeroBytes << aviso << 0 << QStringList{};
     QTest::newRow("lanzador: fallo al preparar")
         << lanzador << Base::Vacia << QList<Paso>{mensaje()} << 1
         << QStringList{QStringLiteral("EsBaseDeLaEdicion")};
@@ -429,11 +436,17 @@ void tst_Salidas::salida()
         QVERIFY(QFile::remove(inst.baseDatos()));
         break;
     case Base::NoEsBase:
-    case Base::Vacia: {
+    case Base::CeroBytes: {
         QFile f(inst.baseDatos());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         if (base == Base::NoEsBase)
             f.write(QByteArray(4096, 'x'));
+        break;
+    }
+    case Base::Vacia: {
+        QVERIFY(QFile::remove(inst.baseDatos()));
+        Connection c;
+        QVERIFY2(c.openSqliteFile(inst.baseDatos(), true), qPrintable(c.lastError()));
         break;
     }
     case Base::ServidorCaido: {

@@ -1,7 +1,10 @@
 #include "Connection.h"
+#include "DataSource.h"
 #include "DbError.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <unistd.h>
@@ -42,6 +45,8 @@ private Q_SLOTS:
     void recordsetNavigation();
     void backupCopiesTheSqliteFile();
     void unknownAccessTypeIsRefused();
+    void badFilesAreRefusedUntouched_data();
+    void badFilesAreRefusedUntouched();
 };
 
 namespace {
@@ -630,6 +635,100 @@ void tst_Connection::backupCopiesTheSqliteFile()
     QVERIFY(other.openSqliteFile(copy));
     QCOMPARE(other.scalar(QStringLiteral("select nombre from t")).toString(),
              QStringLiteral("O'Brien"));
+}
+
+namespace {
+// What a path holds, to show that a refused open left it alone: its bytes, its permissions,
+// and the files beside it (an engine that got as far as the file leaves its journal there).
+struct Snapshot
+{
+    bool exists = false;
+    QByteArray bytes;
+    QFile::Permissions permissions;
+    QStringList folder;
+
+    static Snapshot of(const QString &path)
+    {
+        Snapshot s;
+        const QFileInfo info(path);
+        s.exists = info.exists();
+        if (info.isFile()) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                s.bytes = f.readAll();
+        }
+        if (s.exists)
+            s.permissions = info.permissions();
+        s.folder = QDir(info.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        if (info.isDir())
+            s.folder << QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return s;
+    }
+    bool operator==(const Snapshot &) const = default;
+};
+} // namespace
+
+void tst_Connection::badFilesAreRefusedUntouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("0 bytes") << "empty"
+                             << "está vacío";
+    QTest::newRow("random bytes") << "random"
+                                  << "no es una base de datos";
+    QTest::newRow("read-only") << "readonly"
+                               << "es de solo lectura";
+    QTest::newRow("a folder") << "folder"
+                              << "es una carpeta";
+    QTest::newRow("missing") << "missing"
+                             << "No se encuentra";
+}
+
+void tst_Connection::badFilesAreRefusedUntouched()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    TestInstallation inst;
+    const QString file = QDir(inst.path()).filePath(QStringLiteral("hosteleria.db"));
+    if (kind == QLatin1String("empty")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("random")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray noise(8192, Qt::Uninitialized);
+        QRandomGenerator(17).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        f.write(noise);
+    } else if (kind == QLatin1String("readonly")) {
+        {
+            Connection c;
+            QVERIFY(c.openSqliteFile(file, true));
+            createTable(c, QStringLiteral("t"), {{"n", "long"}});
+            insert(c, 1);
+        }
+        // Nobody may write it, root included (the tests run as root, who passes access()).
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file));
+    }
+    QVERIFY(DataSource::write(
+        QStringLiteral("hosteleria"),
+        {{QStringLiteral("Driver"), QStringLiteral("SQLite3")}, {QStringLiteral("Database"), file}},
+        DataSource::Scope::User));
+    const Snapshot before = Snapshot::of(file);
+
+    Connection c;
+    QVERIFY(!c.open(QStringLiteral("hosteleria")));
+    QVERIFY2(c.lastError().contains(says), qPrintable(c.lastError()));
+    QVERIFY2(c.lastError().contains(file), qPrintable(c.lastError()));
+    QVERIFY(!c.isOpen());
+    // Tools open files directly and are refused alike, except that they may create one.
+    Connection direct;
+    QVERIFY(!direct.openSqliteFile(file));
+    QVERIFY2(direct.lastError().contains(says), qPrintable(direct.lastError()));
+
+    QVERIFY(Snapshot::of(file) == before);
 }
 
 QTEST_MAIN(tst_Connection)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_DataSource : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void sqliteAndOdbcPathsOpen();
     void repointKeepsOtherEntries();
     void repointOfUnwritableSystemSourceWritesUserSource();
+    void fileSourceShadowingServerSourceKeepsNoPassword();
     void passwordDefaultsToTheSuitesValue();
     void missingDatabaseFileFailsWithoutCreatingIt();
 };
@@ -141,8 +144,6 @@ void tst_DataSource::repointKeepsOtherEntries()
 
 void tst_DataSource::repointOfUnwritableSystemSourceWritesUserSource()
 {
-    if (geteuid() == 0)
-        QSKIP("root can write any file");
     TestInstallation inst;
     const QString sysDb = QDir(inst.path()).filePath(QStringLiteral("sys.db"));
     inst.addSqliteSource(QStringLiteral("Hosteleria"), sysDb, true);
@@ -156,6 +157,54 @@ void tst_DataSource::repointOfUnwritableSystemSourceWritesUserSource()
     QCOMPARE(info->driver(), QStringLiteral("SQLite3"));
     QFile::setPermissions(inst.systemDir(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void tst_DataSource::fileSourceShadowingServerSourceKeepsNoPassword()
+{
+    TestInstallation inst;
+    const QMap<QString, QString> servidor{
+        {QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+        {QStringLiteral("Servername"), QStringLiteral("10.0.0.5")},
+        {QStringLiteral("Port"), QStringLiteral("5432")},
+        {QStringLiteral("Database"), QStringLiteral("hosteleria")},
+        {QStringLiteral("Username"), QStringLiteral("caja")},
+        {QStringLiteral("Password"), QStringLiteral("s3creto")}};
+    QVERIFY(DataSource::write(QStringLiteral("Hosteleria"), servidor, DataSource::Scope::System));
+    // Another account's file: nobody may write it, root included.
+    QVERIFY(QFile::setPermissions(DataSource::systemIniPath(), QFileDevice::ReadOwner));
+    QFile::remove(DataSource::userIniPath());
+    const QString file = QDir(inst.path()).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
+    QString error;
+    QVERIFY2(DataSource::write(QStringLiteral("hosteleria"),
+                               {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                                {QStringLiteral("Database"), file}},
+                               DataSource::Scope::System,
+                               &error),
+             qPrintable(error));
+
+    const auto info = DataSource::find(QStringLiteral("hosteleria"));
+    QVERIFY(!info->system);
+    QCOMPARE(info->engine(), DataSourceInfo::Engine::SQLite);
+    QCOMPARE(info->database(), file);
+    QCOMPARE(info->password(), DataSource::defaultPassword());
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(DataSource::userIniPath()).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    // The driver manager writes the file anew at each change; it stays the owner's.
+    QVERIFY(DataSource::repoint(QStringLiteral("hosteleria"), file + QStringLiteral("2")));
+    QVERIFY(::stat(QFile::encodeName(DataSource::userIniPath()).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QFile user(DataSource::userIniPath());
+    QVERIFY(user.open(QIODevice::ReadOnly));
+    const QByteArray ini = user.readAll();
+    for (const char *gone : {"Password", "s3creto", "Servername", "Username"})
+        QVERIFY2(!ini.contains(gone), ini.constData());
+    // The system source is as it was.
+    QVERIFY(QFile::setPermissions(DataSource::systemIniPath(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile system(DataSource::systemIniPath());
+    QVERIFY(system.open(QIODevice::ReadOnly));
+    QVERIFY(system.readAll().contains("s3creto"));
 }
 
 void tst_DataSource::passwordDefaultsToTheSuitesValue()

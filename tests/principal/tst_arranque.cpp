@@ -176,6 +176,10 @@ private Q_SLOTS:
     void editionFromOpcionesWhenTheFolderNamesNone();
     void serverDatabaseTakesTheInstallationsEdition();
     void noConnectionEndsTheStart();
+    void interruptedCopiesGoAtTheStart();
+    void databaseHeldByAnotherComputer();
+    void badDatabaseFileIsToldAndLeftAlone_data();
+    void badDatabaseFileIsToldAndLeftAlone();
     void registrationPerEdition_data();
     void registrationPerEdition();
     void versionChange();
@@ -451,6 +455,102 @@ void tst_Arranque::noConnectionEndsTheStart()
     QCOMPARE(a.inst.ended, QList<int>{0});
     QCOMPARE(a.inst.dialogs().shown.size(), 1);
     QVERIFY(!a.menu);
+}
+
+void tst_Arranque::interruptedCopiesGoAtTheStart()
+{
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    const QDir programa(a.inst.programFolder());
+    QVERIFY(programa.mkpath(QStringLiteral("fotos")));
+    // Left by copies killed half-way (no process has an id this large), and a file of the
+    // user's that only looks alike.
+    const QStringList restos{QStringLiteral("Hosteleria3.db.copia-2147483647.tmp"),
+                             QStringLiteral("fotos/hosteleria3.db.copia-2147483647.tmp")};
+    const QString ajeno = QStringLiteral("fotos/hosteleria3.db.tmp");
+    for (const QString &nombre : restos + QStringList{ajeno}) {
+        QFile f(programa.filePath(nombre));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(a.run(), FinArranque::Menu);
+    for (const QString &nombre : restos)
+        QVERIFY2(!programa.exists(nombre), qPrintable(nombre));
+    QVERIFY(programa.exists(ajeno));
+}
+
+// Another computer is in the middle of a change: the start says so in a few seconds, without
+// a word about missing tables, and the next start goes through.
+void tst_Arranque::databaseHeldByAnotherComputer()
+{
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    {
+        Connection otro;
+        QVERIFY(otro.open(QStringLiteral("hosteleria")));
+        Transaction bloqueo(otro);
+        QElapsedTimer reloj;
+        reloj.start();
+        QCOMPARE(a.run(), FinArranque::Terminado);
+        QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
+    }
+    QCOMPARE(a.inst.ended, QList<int>{1});
+    QCOMPARE(a.inst.dialogs().texts().size(), 1);
+    const QString shown = a.inst.dialogs().texts().constFirst();
+    QVERIFY2(shown.contains(QLatin1String("en uso por otro equipo")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("no such")), qPrintable(shown));
+    QVERIFY(!a.menu);
+
+    ConexionSlot().reset();
+    a.inst.ended.clear();
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QVERIFY(a.inst.ended.isEmpty());
+}
+
+void tst_Arranque::badDatabaseFileIsToldAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("0 bytes") << "empty"
+                             << "está vacío";
+    QTest::newRow("read-only") << "readonly"
+                               << "es de solo lectura";
+}
+
+// One message that says what is wrong with the file, then the connection notice; the file is
+// as it was (no schema written into an empty file, no upgrade run against a read-only one).
+void tst_Arranque::badDatabaseFileIsToldAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    Arranque a;
+    if (kind == QLatin1String("empty")) {
+        QFile f(a.file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    } else {
+        QVERIFY(
+            QFile::setPermissions(a.file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    QFile f(a.file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *n = qobject_cast<frmAvisoConexion *>(w); n && n->isVisible())
+                n->ctl<QPushButton>(QStringLiteral("Command3"))->click();
+    });
+    QCOMPARE(a.run(), FinArranque::Terminado);
+    QCOMPARE(a.inst.ended, QList<int>{0});
+    QCOMPARE(a.inst.dialogs().texts().size(), 1);
+    const QString shown = a.inst.dialogs().texts().constFirst();
+    QVERIFY2(shown.contains(says), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("no such")), qPrintable(shown));
+    QVERIFY(a.log().isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void tst_Arranque::registrationPerEdition_data()
