@@ -296,10 +296,11 @@ void Actualizador::filaRegistrada(int paso,
     ErrorTrap trap;
     m_p.errores().clear();
     const auto rs = m_p.consultar(consulta, valores);
-    const bool hecho = rs && (!rs->isEmpty() || m_p.cambiar([&] {
-                           if (m_c.query(consulta, valores).isEmpty())
-                               insertar();
-                       }));
+    const auto añadir = [&] {
+        if (m_c.query(consulta, valores).isEmpty())
+            insertar();
+    };
+    const bool hecho = rs && (!rs->isEmpty() || m_p.cambiar(añadir, PasosEsquema::Copia::Sin));
     if (!hecho && !m_p.enUso())
         trap.set(m_p.errores().description());
     m_p.errores().clear();

@@ -8,7 +8,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +25,31 @@ QString sondaSql(const QString &tabla, const QStringList &columnas)
         = columnas.isEmpty() ? QStringLiteral("*") : columnas.join(QStringLiteral(", "));
     // Only whether the probe can be opened matters: no row is read.
     return QStringLiteral("select %1 from %2 where 1 = 0").arg(lista, tabla);
+}
+
+const QString kFormatoFecha = QStringLiteral("yyyyMMdd_HHmmss_zzz");
+
+QString prefijoCopia(const QString &base)
+{
+    return base + QStringLiteral("_antes_de_actualizar_");
+}
+
+// Removes all but the `conservar` newest upgrade copies of `base` from `carpeta`. Other files,
+// the daily copies among them, stay.
+void podarCopias(const QString &carpeta, const QString &base, const QString &ext, int conservar)
+{
+    const QRegularExpression nombre(
+        QStringLiteral("^%1(\\d{8}_\\d{6}_\\d{3})%2$")
+            .arg(QRegularExpression::escape(prefijoCopia(base)), QRegularExpression::escape(ext)));
+    const QDir dir(carpeta);
+    QStringList copias;
+    for (const QString &f : dir.entryList(QDir::Files))
+        if (nombre.match(f).hasMatch())
+            copias << f;
+    // The date and time sort as text; the prefix is the same for all.
+    std::sort(copias.begin(), copias.end(), std::greater<>());
+    for (qsizetype i = conservar; i < copias.size(); ++i)
+        QFile::remove(dir.filePath(copias.at(i)));
 }
 
 } // namespace
@@ -50,16 +79,16 @@ void CopiaPrevia::asegurar(Connection &c)
                        : c.databaseName();
     if (base.isEmpty())
         base = QStringLiteral("hosteleria");
+    const QString ext = ExtensionCopia(c);
     const QString archivo = QDir(carpeta).filePath(
-        QStringLiteral("%1_antes_de_actualizar_%2%3")
-            .arg(base,
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")),
-                 ExtensionCopia(c)));
+        prefijoCopia(base) + QDateTime::currentDateTime().toString(kFormatoFecha) + ext);
     QString error;
-    if (CopiarBaseDatos(c, archivo, &error))
-        m_archivo = archivo;
-    else
+    if (!CopiarBaseDatos(c, archivo, &error)) {
         GrabarError(kCodigoCopia, error);
+        return;
+    }
+    m_archivo = archivo;
+    podarCopias(carpeta, base, ext, CopiasConservadas);
 }
 
 PasosEsquema::PasosEsquema(Connection &c, Catalogue::Database base, CopiaPrevia *copia)
@@ -138,11 +167,11 @@ bool PasosEsquema::fallaPorFalta() const
     return m_trap.pending() && m_c.dialect().isMissingObject(m_trap.description());
 }
 
-bool PasosEsquema::cambiar(const std::function<void()> &cambios)
+bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia)
 {
     if (saltar())
         return false;
-    if (m_copia)
+    if (m_copia && copia == Copia::Antes)
         m_copia->asegurar(m_c);
     if (m_trap.run([&] {
             Transaction t(m_c);
@@ -273,11 +302,13 @@ bool PasosEsquema::fila(const QString &paso,
     if (!rs->isEmpty())
         return false;
     bool añadida = false;
-    const bool hecho = cambiar([&] {
-        if (!m_c.query(consulta, valores).isEmpty())
-            return;
-        insertar();
-        añadida = true;
-    });
+    const bool hecho = cambiar(
+        [&] {
+            if (!m_c.query(consulta, valores).isEmpty())
+                return;
+            insertar();
+            añadida = true;
+        },
+        Copia::Sin);
     return hecho && añadida;
 }

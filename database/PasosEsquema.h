@@ -12,16 +12,20 @@
 
 class Connection;
 
-// Keeps one copy of a database before its first change in this start, so that an upgrade
-// that went wrong can be undone. The copy is the engine's own (CopiarBaseDatos): a consistent
-// copy of an SQLite file, or the server's dump of a PostgreSQL database. It goes beside the
-// daily copies, in the program folder's "fotos" folder, as
-// "<database>_antes_de_actualizar_<date and time>" with the engine's extension. A database
-// behind another ODBC driver gets none. Either way every change of the upgrade runs in a
-// transaction of its own, so a failed step leaves nothing half done.
+// Keeps one copy of a database before its first change in this start that alters or creates a
+// table or rewrites stored values, so that an upgrade that went wrong can be undone; a row
+// added where none was is undone by deleting it and takes no copy. The copy is the engine's
+// own (CopiarBaseDatos): a consistent copy of an SQLite file, or the server's dump of a
+// PostgreSQL database. It goes beside the daily copies, in the program folder's "fotos"
+// folder, as "<database>_antes_de_actualizar_<yyyyMMdd_HHmmss_zzz>" with the engine's
+// extension; once it is written, only the newest CopiasConservadas of that database's copies
+// stay there. A database behind another ODBC driver gets none. Either way every change of the
+// upgrade runs in a transaction of its own, so a failed step leaves nothing half done.
 class CopiaPrevia
 {
 public:
+    static constexpr int CopiasConservadas = 3;
+
     // `carpeta`: where the copy goes; empty = <program folder>/fotos.
     explicit CopiaPrevia(QString carpeta = {});
 
@@ -71,8 +75,10 @@ public:
     std::optional<Recordset> consultar(const QString &sql, const QVariantList &params = {});
     // Whether the pending failure says a table or column is missing.
     bool fallaPorFalta() const;
-    // Runs `cambios` in one transaction after the copy. False when it failed (pending).
-    bool cambiar(const std::function<void()> &cambios);
+    // Runs `cambios` in one transaction, after the copy unless told that it only adds rows
+    // (Copia::Sin). False when it failed (pending).
+    enum class Copia { Antes, Sin };
+    bool cambiar(const std::function<void()> &cambios, Copia copia = Copia::Antes);
 
     // Column step: adds the column when the probe says it is missing, then runs `despues`
     // in the same transaction. True when the column was added.

@@ -100,12 +100,13 @@ struct Entorno
 
     QString log() const { return errorLogText(inst); }
 
+    QString fotos() const { return QDir(inst.programFolder()).filePath(QStringLiteral("fotos")); }
+
     QStringList copias() const
     {
-        return QDir(QDir(inst.programFolder()).filePath(QStringLiteral("fotos")))
-            .entryList({QStringLiteral("*_antes_de_actualizar_*.db"),
-                        QStringLiteral("*_antes_de_actualizar_*.dump")},
-                       QDir::Files);
+        return QDir(fotos()).entryList({QStringLiteral("*_antes_de_actualizar_*.db"),
+                                        QStringLiteral("*_antes_de_actualizar_*.dump")},
+                                       QDir::Files);
     }
 };
 
@@ -223,6 +224,10 @@ private Q_SLOTS:
     void ecuadorGetsItsInvoiceTable();
     void copyBeforeTheFirstChange_data() { addEngineRows(); }
     void copyBeforeTheFirstChange();
+    void copyOnlyBeforeSchemaOrValueChanges_data();
+    void copyOnlyBeforeSchemaOrValueChanges();
+    void onlyTheThreeNewestCopiesStay_data() { addEngineRows(); }
+    void onlyTheThreeNewestCopiesStay();
     void mobileDevicesEmptiedOnlyWhenAltered_data() { addEngineRows(); }
     void mobileDevicesEmptiedOnlyWhenAltered();
     void clientComputerTables_data() { addEngineRows(); }
@@ -968,6 +973,118 @@ void tst_Actualizar::copyBeforeTheFirstChange()
     e.c.execute(QStringLiteral("drop table cierre_pedidos_android"));
     ActualizarTablasAndroid(e.c);
     QCOMPARE(e.copias().size(), 3);
+}
+
+void tst_Actualizar::copyOnlyBeforeSchemaOrValueChanges_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QVariantList>("valores");
+    QTest::addColumn<int>("copias");
+    struct Caso
+    {
+        const char *nombre;
+        QString cambio;
+        QVariantList valores;
+        int copias;
+    };
+    const Caso casos[] = {
+        {"up to date", {}, {}, 0},
+        {"settings row missing",
+         QStringLiteral("delete from relaciones_fijas where indice = ?"),
+         {QStringLiteral("CompartirVentasRed")},
+         0},
+        {"profile seed missing", QStringLiteral("delete from perfiles where empleado = ?"), {0}, 0},
+        {"logged permission entry missing",
+         QStringLiteral("delete from atributos where codigo = ?"),
+         {112},
+         0},
+        {"table missing", QStringLiteral("drop table propinas"), {}, 1},
+        {"stored value repaired",
+         QStringLiteral("update opciones set numdecimales = ?"),
+         {QVariant()},
+         1},
+        {"settings value repaired",
+         QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
+         {QVariant(), QStringLiteral("FormatoFactura")},
+         1},
+    };
+    for (const auto &[nombre, engine] :
+         {std::pair{"sqlite", TestEngine::SQLite}, std::pair{"postgresql", TestEngine::PostgreSQL}})
+        for (const Caso &c : casos)
+            QTest::addRow("%s/%s", nombre, c.nombre) << engine << c.cambio << c.valores << c.copias;
+}
+
+// A start copies the database only when it alters or creates a table or rewrites stored
+// values; a row added where none was needs no copy to be undone.
+void tst_Actualizar::copyOnlyBeforeSchemaOrValueChanges()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, cambio);
+    QFETCH(QVariantList, valores);
+    QFETCH(int, copias);
+    Entorno e(engine);
+    e.c.execute(QStringLiteral("insert into opciones (identificador) values (?)"),
+                {QStringLiteral("A")});
+    e.actualizar();
+    QCOMPARE(e.copias().size(), 1);
+    QVERIFY(QDir(e.fotos()).removeRecursively());
+
+    if (!cambio.isEmpty())
+        e.c.execute(cambio, valores);
+    const ResultadoActualizacion r = e.actualizar();
+    QVERIFY(r.aplazados.isEmpty());
+    QCOMPARE(e.copias().size(), copias);
+    QCOMPARE(e.log(), QString());
+    // The change was made all the same.
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from relaciones_fijas where indice = ?"),
+                      {QStringLiteral("CompartirVentasRed")}),
+             1);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from atributos where codigo = ?"), {112}), 1);
+    QVERIFY(existeTabla(e.c, QStringLiteral("propinas")));
+}
+
+// The fourth copy removes the oldest; files of other names, and another database's copies,
+// stay.
+void tst_Actualizar::onlyTheThreeNewestCopiesStay()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.actualizar();
+    QCOMPARE(e.copias().size(), 1);
+    const QString primera = e.copias().first();
+    // The database's name: its file's on SQLite, the server's on PostgreSQL.
+    const QString marca = QStringLiteral("_antes_de_actualizar_");
+    QVERIFY(primera.contains(marca));
+    const QString prefijo = primera.left(primera.indexOf(marca) + marca.size());
+    const QString ext = QLatin1Char('.') + QFileInfo(primera).suffix();
+
+    const QStringList viejas{prefijo + QStringLiteral("20240101_080000_000") + ext,
+                             prefijo + QStringLiteral("20240101_090000_000") + ext,
+                             prefijo + QStringLiteral("20240101_100000_000") + ext};
+    const QStringList ajenas{prefijo + QStringLiteral("notas.txt"),
+                             QStringLiteral("otra_antes_de_actualizar_20200101_000000_000") + ext,
+                             QStringLiteral("hosteleria20240101") + ext};
+    for (const QString &f : viejas + ajenas) {
+        QFile file(QDir(e.fotos()).filePath(f));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    // Three copies and a change that takes none: nothing goes.
+    e.c.execute(QStringLiteral("delete from relaciones_fijas where indice = ?"),
+                {QStringLiteral("CompartirVentasRed")});
+    e.actualizar();
+    QCOMPARE(QDir(e.fotos()).entryList(QDir::Files).size(), 7);
+
+    e.c.execute(QStringLiteral("drop table propinas"));
+    e.actualizar();
+    QStringList quedan = QDir(e.fotos()).entryList(QDir::Files);
+    QCOMPARE(quedan.size(), 6);
+    for (const QString &f : ajenas + QStringList{primera, viejas.at(2)})
+        QVERIFY2(quedan.removeOne(f), qPrintable(f));
+    QCOMPARE(quedan.size(), 1);
+    QVERIFY(quedan.first().startsWith(prefijo));
+    QVERIFY(quedan.first() > primera);
 }
 
 void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
