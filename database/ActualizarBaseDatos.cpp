@@ -38,6 +38,7 @@ public:
     void ejecutar();
     QStringList aplazados() const { return m_p.aplazados() + m_aplazadosInformes; }
     bool enUso() const { return m_p.enUso(); }
+    void marcarEnUso() { m_p.marcarEnUso(); }
 
 private:
     bool edicion(const QString &e) const { return m_o.TipoPrograma == e; }
@@ -527,7 +528,10 @@ ResultadoActualizacion
 ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones, CopiaPrevia *copia)
 {
     CopiaPrevia propia;
+    const CerrojoActualizacion cerrojo(conexion);
     Actualizador a(conexion, opciones, copia ? *copia : propia);
+    if (cerrojo.enUso())
+        a.marcarEnUso();
     a.ejecutar();
     return {a.aplazados(), a.enUso()};
 }

@@ -91,6 +91,32 @@ void CopiaPrevia::asegurar(Connection &c)
     podarCopias(carpeta, base, ext, CopiasConservadas);
 }
 
+CerrojoActualizacion::CerrojoActualizacion(Connection &c)
+    : m_c(c)
+{
+    if (c.dialect().engine() != Dialect::Engine::PostgreSQL)
+        return;
+    try {
+        // Waits no longer than the session's lock_timeout.
+        c.query(QStringLiteral("select pg_advisory_lock(?)"), {QVariant(Clave)});
+        m_tomado = true;
+    } catch (const DbError &e) {
+        // Any other failure leaves each step to its own transaction, as without the lock.
+        m_enUso = c.dialect().isLockConflict(e.message());
+    }
+}
+
+CerrojoActualizacion::~CerrojoActualizacion()
+{
+    if (!m_tomado)
+        return;
+    try {
+        m_c.query(QStringLiteral("select pg_advisory_unlock(?)"), {QVariant(Clave)});
+    } catch (const DbError &) {
+        // The server releases it when the session ends.
+    }
+}
+
 PasosEsquema::PasosEsquema(Connection &c, Catalogue::Database base, CopiaPrevia *copia)
     : m_c(c)
     , m_base(base)

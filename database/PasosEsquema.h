@@ -42,6 +42,30 @@ private:
     bool m_intentada = false;
 };
 
+// Holds the upgrade of a PostgreSQL database for one computer at a time: a session-level
+// advisory lock on a fixed key, taken when made and released when it goes (or when the
+// connection ends). Taken again on the same connection it is had at once, so the start-up can
+// hold it across both upgrades. A lock another computer keeps longer than the connection's
+// lock time-out leaves the database "in use": the upgrade waits for the next start. Other
+// engines get nothing here (an SQLite step's BEGIN IMMEDIATE already serialises writers).
+class CerrojoActualizacion
+{
+public:
+    explicit CerrojoActualizacion(Connection &c);
+    ~CerrojoActualizacion();
+    CerrojoActualizacion(const CerrojoActualizacion &) = delete;
+    CerrojoActualizacion &operator=(const CerrojoActualizacion &) = delete;
+
+    bool enUso() const { return m_enUso; }
+
+    static constexpr qint64 Clave = 0x54657a4163747561; // "TezActua"
+
+private:
+    Connection &m_c;
+    bool m_tomado = false;
+    bool m_enUso = false;
+};
+
 // The probe-and-repair mechanics of the schema upgrades. A step opens a probe that can only
 // succeed when its change is in place (its rows are never read) and acts only when the engine
 // says that a table or column is missing; any other failure (a locked or unreachable
@@ -67,6 +91,8 @@ public:
     // then on nothing more is asked of the database in this run: every later step waits for
     // the next start rather than for the lock again.
     bool enUso() const { return m_enUso; }
+    // The database is held before the run starts (CerrojoActualizacion): every step waits.
+    void marcarEnUso() { m_enUso = true; }
 
     // Opens "select <columnas> from <tabla>" (all columns when `columnas` is empty) without
     // reading a row.

@@ -6,7 +6,10 @@
 ResultadoActualizacion ActualizarTablasAndroid(Connection &conexion, CopiaPrevia *copia)
 {
     CopiaPrevia propia;
+    const CerrojoActualizacion cerrojo(conexion);
     PasosEsquema p(conexion, Catalogue::Database::Hosteleria, copia ? copia : &propia);
+    if (cerrojo.enUso())
+        p.marcarEnUso();
     // The registered devices sign up again once their table has the new column.
     const auto vaciarDispositivos
         = [&] { conexion.execute(QStringLiteral("delete from DispositivosMoviles")); };

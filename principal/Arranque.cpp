@@ -309,8 +309,12 @@ FinArranque Main(const PantallasArranque &pantallas)
             BorrarCopiasInterrumpidas(carpeta);
         {
             CopiaPrevia copia;
+            // Held across both upgrades: another computer starting now waits for them whole.
+            const CerrojoActualizacion cerrojo(Conexion());
             bool enUso
-                = ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia).enUso;
+                = cerrojo.enUso()
+                  || ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia)
+                         .enUso;
             if (!enUso && g.TipoPrograma == QLatin1String("RESTAURANTE"))
                 enUso = ActualizarTablasAndroid(Conexion(), &copia).enUso;
             // What the upgrade left for the next start is missing now: going on would meet the

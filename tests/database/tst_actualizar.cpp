@@ -19,8 +19,10 @@
 #include <QTest>
 
 #include <functional>
+#include <latch>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -212,6 +214,8 @@ private Q_SLOTS:
     void lockedProbesChangeNothing_data() { addEngineRows(); }
     void lockedProbesChangeNothing();
     void lockHeldByAnotherComputer();
+    void twoComputersUpgradeOneServerDatabase();
+    void anotherComputersUpgradeIsWaitedForBriefly();
     void heldDatabaseIsLeftForTheNextStart_data() { addEngineRows(); }
     void heldDatabaseIsLeftForTheNextStart();
     void failedCreateLeavesNoSeedAndIsRetried_data() { addEngineRows(); }
@@ -802,6 +806,92 @@ void tst_Actualizar::lockHeldByAnotherComputer()
     QVERIFY(r.aplazados.contains(QStringLiteral("S3")));
     QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
     QCOMPARE(e.c.scalar(QStringLiteral("select quitarpunitarioticket from opciones")).toInt(), -1);
+}
+
+// Two computers start on a fresh server database at the same moment, each on its own
+// connection: one upgrades, the other waits and finds nothing left to do. Every settings and
+// seed row is there once, as after two starts one after the other.
+void tst_Actualizar::twoComputersUpgradeOneServerDatabase()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    const QString identificadores[2] = {QStringLiteral("1111111111"), QStringLiteral("2222222222")};
+
+    Entorno e(TestEngine::PostgreSQL);
+    ResultadoActualizacion resultados[2];
+    QString fallos[2];
+    std::latch salida(2);
+    const auto equipo = [&](int i) {
+        Connection c;
+        const bool abierta = c.open(QStringLiteral("hosteleria"));
+        salida.arrive_and_wait();
+        if (!abierta) {
+            fallos[i] = c.lastError();
+            return;
+        }
+        try {
+            // Each computer keeps its copies in its own program folder.
+            CopiaPrevia copia(QDir(e.inst.path()).filePath(QStringLiteral("fotos%1").arg(i)));
+            resultados[i]
+                = ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), identificadores[i]}, &copia);
+        } catch (const DbError &error) {
+            fallos[i] = error.message();
+        }
+    };
+    std::thread uno(equipo, 0);
+    std::thread otro(equipo, 1);
+    uno.join();
+    otro.join();
+
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(fallos[i].isEmpty(), qPrintable(fallos[i]));
+        QVERIFY2(!resultados[i].enUso, "the first upgrade outlasted the lock wait");
+        QCOMPARE(resultados[i].aplazados, QStringList());
+    }
+    QVERIFY2(e.log().isEmpty(), qPrintable(e.log()));
+
+    Entorno seguidos(TestEngine::PostgreSQL);
+    for (const QString &id : identificadores)
+        seguidos.actualizar(QStringLiteral("FASTFOOD"), id);
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from perfiles")),
+             seguidos.cuenta(QStringLiteral("select count(*) from perfiles")));
+    for (int codigo = 109; codigo <= 113; ++codigo)
+        QCOMPARE(
+            e.cuenta(QStringLiteral("select count(*) from atributos where codigo = ?"), {codigo}),
+            1);
+    QCOMPARE(volcado(e.c), volcado(seguidos.c));
+}
+
+// Another computer is upgrading (it holds the upgrade's lock) for longer than a lock is waited
+// for: this start changes nothing, copies nothing and says the database is in use; the next
+// start does it all.
+void tst_Actualizar::anotherComputersUpgradeIsWaitedForBriefly()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    Entorno e(TestEngine::PostgreSQL);
+    const QStringList antes = tablas(e.c);
+    {
+        Connection otro;
+        QVERIFY(otro.open(QStringLiteral("hosteleria")));
+        const CerrojoActualizacion suyo(otro);
+        QVERIFY(!suyo.enUso());
+        e.c.execute(QStringLiteral("set lock_timeout = '150ms'"));
+        const ResultadoActualizacion r = e.actualizar(QStringLiteral("RESTAURANTE"));
+        QVERIFY(r.enUso);
+        QVERIFY(r.aplazados.contains(QStringLiteral("S1")));
+        QVERIFY(r.aplazados.contains(QStringLiteral("S111")));
+        QVERIFY(r.aplazados.contains(QStringLiteral("A1")));
+    }
+    QCOMPARE(tablas(e.c), antes);
+    QCOMPARE(e.copias(), QStringList());
+    QVERIFY2(e.log().isEmpty(), qPrintable(e.log()));
+
+    // Once the other computer is done, the next start upgrades.
+    const ResultadoActualizacion despues = e.actualizar(QStringLiteral("RESTAURANTE"));
+    QVERIFY(!despues.enUso);
+    QCOMPARE(despues.aplazados, QStringList());
+    QVERIFY(existeTabla(e.c, QStringLiteral("opciones_terminal")));
 }
 
 // Another computer holds the database in an open transaction (SQLite: a writer's lock; the
