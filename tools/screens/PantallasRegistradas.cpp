@@ -21,6 +21,7 @@
 #include "ModificarTamanos.h"
 #include "Platform.h"
 #include "RegistroTerminal.h"
+#include "Semillas.h"
 #include "ShippedDatabase.h"
 #include "TablasAndroid.h"
 #include "frmAceptarActualizaciones.h"
@@ -235,76 +236,17 @@ std::unique_ptr<Connection> basesMuestra(const QString &carpeta)
             .arg(c->dialect().columnType(QStringLiteral("text(20)")),
                  c->dialect().columnType(QStringLiteral("long")),
                  c->dialect().columnType(QStringLiteral("bit"))));
-    const QList<QStringList> filas = {
-        {"1",
-         "&HEBF5EC",
-         "&HCDE7D2",
-         "&HEBF5EC",
-         "&HCDE7D2",
-         "&HFFFFFF",
-         "&H000000",
-         "&HFFFFFF",
-         "&H66AF43",
-         "&H9FCD8B",
-         "&HE1F3D3",
-         "&HEFF8EF",
-         "&H3F9255",
-         "&HFFFF",
-         "&HEBF5EC"},
-        {"2",
-         "&HF7E7D9",
-         "&HE3D9C6",
-         "&HEEE3DD",
-         "&HE3D9C6",
-         "&HFFFFFF",
-         "&H000000",
-         "&HFFFFFF",
-         "&HBB9D6C",
-         "&HC8B088",
-         "&HD6C5A7",
-         "&HEEE3DD",
-         "&HA79585",
-         "&HFFFF",
-         "&HF7E7D9"},
-        {"3",
-         "&HE0E0E0",
-         "&HD6D3CD",
-         "&HEEEDEA",
-         "&HC0C0C0",
-         "&HFFFFFF",
-         "&H000000",
-         "&HFFFFFF",
-         "&H646362",
-         "&H808080",
-         "&HC0C0C0",
-         "&HDDDDDD",
-         "&H767367",
-         "&HC2E7E7",
-         "&HC2E7E7"},
-        {"4",
-         "&HE1E0DC",
-         "&HE9E9E7",
-         "&HEEEEED",
-         "&HD7D7D2",
-         "&HFFFFFF",
-         "&H000000",
-         "&HB6B6B5",
-         "&H404040",
-         "&HA9A9A8",
-         "&H404040",
-         "&H404040",
-         "&HA9A9A8",
-         "&H8080",
-         "&HEBF5EC"},
-    };
-    for (const QStringList &f : filas) {
-        QVariantList valores;
-        for (const QString &v : f)
-            valores << v;
-        c->execute(QStringLiteral(
-                       "insert into colores values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   valores);
+    InsertarEsquemasColor(*c);
+    // Scheme 4 as the upgrade recolours it.
+    QStringList asignaciones;
+    QVariantList valores;
+    for (const ColorCambiado &cc : ColoresNuevosEsquema4()) {
+        asignaciones << QStringLiteral("%1 = ?").arg(QLatin1String(cc.columna));
+        valores << QString::fromLatin1(cc.valor);
     }
+    c->execute(QStringLiteral("update colores set %1 where id_color = 4")
+                   .arg(asignaciones.join(QStringLiteral(", "))),
+               valores);
     return c;
 }
 
