@@ -49,3 +49,30 @@ int FiltrarTeclaNumerica(int KeyAscii, const QWidget *caja)
     trap.logIfPending(QStringLiteral("Opciones  265"));
     return result;
 }
+
+int textoNumerico(int KeyAscii,
+                  const QString &texto,
+                  int NumDecimales,
+                  const std::function<QString()> &separador)
+{
+    const QChar marca = separador() == QLatin1String(".") ? QLatin1Char('.') : QLatin1Char(',');
+    if (KeyAscii == '.' && marca == QLatin1Char(','))
+        KeyAscii = ',';
+    if (KeyAscii == 13)
+        return 0;
+    if (KeyAscii == 8)
+        return 8;
+    const bool digito = KeyAscii >= '0' && KeyAscii <= '9';
+    const qsizetype donde = texto.indexOf(marca);
+    if (donde >= 0) {
+        // The mark and the decimals already typed: the box is full.
+        if (texto.size() - donde >= qsizetype(NumDecimales) + 1)
+            return 0;
+        return digito ? KeyAscii : 0;
+    }
+    if (digito)
+        return KeyAscii;
+    if (KeyAscii == marca.unicode())
+        return !texto.isEmpty() && NumDecimales != 0 ? KeyAscii : 0;
+    return 0;
+}

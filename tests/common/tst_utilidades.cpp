@@ -70,6 +70,8 @@ private Q_SLOTS:
     void numericKeyFilter();
     void numericKeyFilterTypesANumber();
     void numericKeyFilterWithoutABox();
+    void quantityKeyFilter_data();
+    void quantityKeyFilter();
     void windowTitleTest();
 
 private:
@@ -287,6 +289,46 @@ void tst_Utilidades::numericKeyFilterWithoutABox()
         errorLogText(inst),
         QStringLiteral(
             "Opciones  265, Descripcion: Variable de objeto o bloque With no establecida\r\n"));
+}
+
+void tst_Utilidades::quantityKeyFilter_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("kept");
+    auto row
+        = [](const char *name, const char *sep, const char *box, int decimals, int key, int kept) {
+              QTest::newRow(name) << QString::fromLatin1(sep) << QString::fromLatin1(box)
+                                  << decimals << key << kept;
+          };
+    row("no decimals: digit", ",", "61", 0, '5', '5');
+    row("no decimals: point", ",", "61", 0, '.', 0);
+    row("no decimals: comma", ",", "61", 0, ',', 0);
+    row("enter is swallowed", ",", "61", 2, 13, 0);
+    row("backspace on a full box", ",", "12,34", 2, 8, 8);
+    row("one decimal typed: digit", ",", "12,3", 2, '4', '4');
+    row("one decimal typed: second mark", ",", "12,3", 2, ',', 0);
+    row("full: digit refused", ",", "12,34", 2, '5', 0);
+    row("full: enter", ",", "12,34", 2, 13, 0);
+    row("empty box: mark refused", ",", "", 2, ',', 0);
+    row("point becomes comma", ",", "12", 2, '.', ',');
+    row("point locale: comma refused", ".", "12", 2, ',', 0);
+    row("point locale: point kept", ".", "12", 2, '.', '.');
+    row("letter", ",", "12", 2, 'a', 0);
+    row("three decimals", ",", "1,23", 3, '4', '4');
+    row("mark alone with no decimals allowed", ",", "1,", 0, '4', 0);
+}
+
+void tst_Utilidades::quantityKeyFilter()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, box);
+    QFETCH(int, decimals);
+    QFETCH(int, key);
+    QFETCH(int, kept);
+    QCOMPARE(textoNumerico(key, box, decimals, [&] { return separator; }), kept);
 }
 
 void tst_Utilidades::windowTitleTest()
