@@ -16,6 +16,7 @@
 #include "Utilidades.h"
 #include "VbColor.h"
 #include "frmConexionODBC.h"
+#include "frmControlUsuarios.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -263,6 +264,10 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     conectar("cmd_ayuda", &frmopciones1024::cmd_ayuda_Click);
     onClick(QStringLiteral("Opivainc"), [this] { mostrarAceptarCancelar(true); });
     onClick(QStringLiteral("Opivanoinc"), [this] { mostrarAceptarCancelar(true); });
+    onClick(QStringLiteral("cmd_usuarios"), [this] {
+        frmControlUsuarios seguridad(this);
+        seguridad.showModal();
+    });
 }
 
 QLineEdit *frmopciones1024::caja(const char *nombre) const

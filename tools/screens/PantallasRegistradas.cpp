@@ -29,10 +29,12 @@
 #include "frmClave1024.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
+#include "frmControlUsuarios.h"
 #include "frmMenuEntradas.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -342,6 +344,22 @@ Screen opcionesDemo(const QString &edicion)
     }};
 }
 
+// The security settings over the configuration that opens them, with the demo employees'
+// tiles; with the management-password panel and its keypad open when asked.
+Screen controlUsuariosDemo(bool conPanel)
+{
+    return {[conPanel] {
+        Index21024 *menu = abrirMenuDemo(QStringLiteral("FASTFOOD"));
+        auto *opciones = new frmopciones1024(*menu, menu);
+        opciones->showModeless();
+        auto *f = new frmControlUsuarios(opciones);
+        f->showModeless();
+        if (conPanel)
+            f->ctl<QAbstractButton>(QStringLiteral("Label43"))->click();
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -383,6 +401,8 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmopciones1024"), opcionesDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("frmopciones1024_RESTAURANTE"),
          opcionesDemo(QStringLiteral("RESTAURANTE"))},
+        {QStringLiteral("frmControlUsuarios"), controlUsuariosDemo(false)},
+        {QStringLiteral("frmControlUsuarios_clave"), controlUsuariosDemo(true)},
         {QStringLiteral("frmCierrePedidoMovil"), {[] {
              // With two requests waiting: the menu opens it only when there are some.
              abrirBaseDemo();
