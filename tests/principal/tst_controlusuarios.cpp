@@ -1,8 +1,10 @@
 #include "MenuPruebas.h"
 
+#include "DemoData.h"
 #include "Gerencia.h"
 #include "Login.h"
 #include "ProgramFakes.h"
+#include "VariablesGlobales.h"
 #include "VbColor.h"
 #include "frmClave1024.h"
 #include "frmControlUsuarios.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace MenuPruebas;
 
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void noActiveEmployee();
     void help();
     void openedFromTheConfiguration();
+    void onTheDemoDatabase_data() { addEngineRows(); }
+    void onTheDemoDatabase();
 };
 
 namespace {
@@ -838,6 +843,79 @@ void tst_ControlUsuarios::openedFromTheConfiguration()
     clickControl(opciones, QStringLiteral("cmd_usuarios"));
     QVERIFY(abierta);
     QVERIFY(opciones.isVisible());
+}
+
+// A manager turns on the login password and sets a management password; from the next start
+// the login asks for the employee's password and takes the new management password.
+void tst_ControlUsuarios::onTheDemoDatabase()
+{
+    TEZ_FETCH_ENGINE(engine);
+    // The demo data goes in before the upgrade, as on a new installation.
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), engine);
+    inst.addSource(QStringLiteral("informes"), engine);
+    AbrirConexion();
+    Connection &c = Conexion();
+    createShippedDatabase(c);
+    DemoData::fillDemoData(c, QStringLiteral("FASTFOOD"), QDate(2026, 4, 3));
+    ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), kId1});
+    c.execute(QStringLiteral("insert into opciones (identificador, tipo_programa, idioma) "
+                             "values (?, 'FASTFOOD', 'CASTELLANO')"),
+              {kId1});
+    c.execute(QStringLiteral("insert into opciones_terminal (identificador, id_color, "
+                             "colorpredefinido) values (?, 1, 0)"),
+              {kId1 + kId2});
+    GlobalesPrincipal &g = Globales();
+    g = {};
+    g.TipoPrograma = QStringLiteral("FASTFOOD");
+    g.Identificador1 = kId1;
+    g.Identificador2 = kId2;
+    g.Idioma = QStringLiteral("CASTELLANO");
+    g.IdColor = 1;
+    g.codis = [] { return kId1; };
+    const auto fin = qScopeGuard([] {
+        ConexionSlot().reset();
+        Globales() = {};
+    });
+
+    Globales().EmpleadoActual = 0;
+    {
+        Pantalla s;
+        QCOMPARE(s->elementIndices(QStringLiteral("lblEmpleadoImagen")).size(), 5);
+        s.pulsar("cmdActivarContraseñaEntrar");
+        s.pulsar("Label43");
+        QVERIFY(s.visible("cmdGrabarClaveGerencia"));
+        s.escribirClaves(QStringLiteral("2468"), QStringLiteral("2468"));
+        s.pulsar("cmdGrabarClaveGerencia");
+        s.pulsar("Command5");
+    }
+    QVERIFY(inst.dialogs().shown.isEmpty());
+
+    // The next start.
+    g.PedirContraseña = false;
+    g.ClaveGerencia.clear();
+    CargarVariablesGlobales(Conexion(), g);
+    QVERIFY(g.PedirContraseña);
+    QCOMPARE(g.ClaveGerencia, QStringLiteral("2468"));
+    CargarEmpleados(Conexion(), g);
+    const auto entrar = [&](int codigo, const QString &clave) {
+        frmClave1024 login;
+        login.showModeless();
+        if (codigo == 0) {
+            clickControl(login, QStringLiteral("cmdAdministrador"));
+        } else {
+            auto *panel = login.ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"));
+            panel->button(codigo - 1)->click();
+        }
+        login.ctl<QLineEdit>(QStringLiteral("txtClave"))->setText(clave);
+        clickControl(login, QStringLiteral("cmd_aceptar"));
+        return !login.isLoaded();
+    };
+    QVERIFY(!entrar(2, QStringLiteral("mala")));
+    QVERIFY(entrar(2, DemoData::demoUserName(2)));
+    QCOMPARE(g.EmpleadoActual, 2L);
+    QVERIFY(entrar(0, QStringLiteral("2468")));
+    QCOMPARE(g.EmpleadoActual, 0L);
 }
 
 QTEST_MAIN(tst_ControlUsuarios)
