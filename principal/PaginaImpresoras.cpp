@@ -169,8 +169,10 @@ QVector<ControlSpec> PaginaImpresoras::diseno()
          .left = 240, .top = 1380, .width = 2280, .height = 360, .font = texto},
         {.name = "lblTipoLetra", .kind = ControlKind::Label, .container = "Frame3", .caption = "Tipo de letra",
          .left = 2760, .top = 420, .width = 4800, .height = 300, .font = boton, .flags = rotulo},
+        // Drop-down lists keep their design size when the screen is scaled: on small screens
+        // the font list must still end before the size list.
         {.name = "cb_TipoLetra", .kind = ControlKind::ComboBox, .container = "Frame3", .left = 2760, .top = 780,
-         .width = 4800, .height = 390, .font = texto},
+         .width = 3600, .height = 390, .font = texto},
         {.name = "lblTamLetra", .kind = ControlKind::Label, .container = "Frame3", .caption = "Tamaño de letra",
          .left = 7800, .top = 420, .width = 2400, .height = 300, .font = boton, .flags = rotulo},
         {.name = "cb_tamLetra", .kind = ControlKind::ComboBox, .container = "Frame3", .left = 7800, .top = 780,
@@ -180,7 +182,7 @@ QVector<ControlSpec> PaginaImpresoras::diseno()
 
         // Name step.
         {.name = "Frame4", .kind = ControlKind::Frame, .container = "fr_Impresoras", .left = 120, .top = 3420,
-         .width = 13800, .height = 1200, .flags = oculto},
+         .width = 13800, .height = 1200, .flags = ControlFlag::NoBorder | oculto},
         {.name = "lblNombreImp", .kind = ControlKind::Label, .container = "Frame4", .left = 120, .top = 150,
          .width = 13560, .height = 330, .font = boton, .flags = rotulo},
         {.name = "txt_nombreImp", .kind = ControlKind::TextBox, .container = "Frame4", .left = 120, .top = 600,

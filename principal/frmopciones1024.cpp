@@ -186,8 +186,8 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
          .top = 5760, .width = 2280, .height = 945, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
 
         // The pages that take the main page's place; colocarpaneles puts them over it.
-        {.name = "fr_Impresoras", .kind = ControlKind::Frame, .container = "frCabecera", .left = 15000, .top = 900, .width = 14040, .height = 6900,
-         .font = etiqueta, .flags = oculto},
+        {.name = "fr_Impresoras", .kind = ControlKind::Frame, .container = "frCabecera", .left = 15000, .top = 900,
+         .width = 14040, .height = 6900, .font = etiqueta, .flags = ControlFlag::NoBorder | oculto},
         {.name = "cmd_ayuda", .kind = ControlKind::CommandButton, .container = "fr_Impresoras", .caption = "Ayuda",
          .left = 120, .top = 5880, .width = 2280, .height = 780, .font = boton},
         {.name = "FrAltaImpresoras", .kind = ControlKind::Frame, .container = "frCabecera",
