@@ -31,6 +31,7 @@ private Q_SLOTS:
     void changeLoadsTheRowAndKeepsItsFont_data();
     void changeLoadsTheRowAndKeepsItsFont();
     void clickDuringAnAddStaysAnAdd();
+    void everyOpeningStartsWithoutAWizard();
     void deleteTakesThePrinterItsUsesAndSections_data();
     void deleteTakesThePrinterItsUsesAndSections();
     void usesExcludeEachOther();
@@ -526,6 +527,25 @@ void tst_Impresoras::clickDuringAnAddStaysAnAdd()
     QCOMPARE(
         p.fila(3),
         QStringLiteral("Barra|Termica_Barra|serie|Barra|Courier New|CAJA1|COM1:|27|112|0|40|40"));
+}
+
+void tst_Impresoras::everyOpeningStartsWithoutAWizard()
+{
+    Prueba p;
+    p.impresora(2, QStringLiteral("Cocina"), QStringLiteral("Laser_Oficina"));
+    Pantalla s;
+    s.abrir(QStringLiteral("TICKET"));
+    doubleClickItem(s.lista("lb_Impresoras"), 0);
+    s.pulsar("cmd_SalirImpresoras");
+    QVERIFY(s.visible("fr_datos"));
+
+    s.abrir(QStringLiteral("TICKET"));
+    QVERIFY(!s.visible("Frame3"));
+    QVERIFY(!s.visible("cmd_eliminarImpresora"));
+    // The add left behind is over: a click on a configured line starts its change.
+    clickItem(s.lista("lb_ImpresorasUtilizadas"), 0);
+    QCOMPARE(s.nombre()->text(), QStringLiteral("Cocina"));
+    QVERIFY(s.visible("Frame3"));
 }
 
 void tst_Impresoras::deleteTakesThePrinterItsUsesAndSections_data()
