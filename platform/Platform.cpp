@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Formats.h"
 #include "Identity.h"
+#include "Printers.h"
 #include "ProgramControl.h"
 #include "ProgramStarter.h"
 #include "WindowRegistry.h"
@@ -94,6 +95,13 @@ ProgramControl &Platform::programControl()
     if (!m_programControl)
         m_programControl = std::make_shared<ProcessProgramControl>(programFolder());
     return *m_programControl;
+}
+
+Printers &Platform::printers()
+{
+    if (!m_printers)
+        m_printers = std::make_shared<Printers>();
+    return *m_printers;
 }
 
 ProgramStarter &Platform::programStarter()

@@ -10,6 +10,7 @@
 #include "Globales.h"
 #include "Index21024.h"
 #include "OnScreenKeyboard.h"
+#include "PaginaImpresoras.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
@@ -186,11 +187,10 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
          .top = 5760, .width = 2280, .height = 945, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
 
         // The pages that take the main page's place; colocarpaneles puts them over it.
-        {.name = "fr_Impresoras", .kind = ControlKind::Frame, .container = "frCabecera",
-         .caption = "IMPRESORAS A UTILIZAR", .left = 15000, .top = 900, .width = 14040, .height = 6900,
-         .font = etiqueta, .flags = oculto},
+        {.name = "fr_Impresoras", .kind = ControlKind::Frame, .container = "frCabecera", .left = 15000, .top = 900,
+         .width = 14040, .height = 6900, .font = etiqueta, .flags = ControlFlag::NoBorder | oculto},
         {.name = "cmd_ayuda", .kind = ControlKind::CommandButton, .container = "fr_Impresoras", .caption = "Ayuda",
-         .left = 11520, .top = 5760, .width = 2280, .height = 780, .font = boton},
+         .left = 120, .top = 5880, .width = 2280, .height = 780, .font = boton},
         {.name = "FrAltaImpresoras", .kind = ControlKind::Frame, .container = "frCabecera",
          .caption = "INDIQUE EL TIPO DE IMPRESORA", .left = 15000, .top = 900, .width = 14040, .height = 6945,
          .font = etiqueta, .flags = oculto},
@@ -224,6 +224,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
         }
         c.append(tecla);
     }
+    c += PaginaImpresoras::diseno();
     build(diseno, c);
 
     // It closes the configuration only.
@@ -243,9 +244,10 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     caja("txtIdFiscal")->installEventFilter(this);
     for (const char *pagina : kPaginas)
         control(QLatin1String(pagina))->installEventFilter(this);
+    m_impresoras = new PaginaImpresoras(*this);
 
-    // Buttons that open the screens of the printers, the rooms and bars, the security and
-    // the other options come with those screens.
+    // Buttons that open the screens of the rooms and bars, the security and the other
+    // options come with those screens.
     const auto conectar = [this](const char *nombre, void (frmopciones1024::*handler)()) {
         onClick(QString::fromUtf8(nombre), handler);
     };
@@ -332,6 +334,8 @@ void frmopciones1024::Form_Load()
     // the scheme's colour like the boxes that never had it.
     carga.paso([&] { colorNormal = QString::number(Form::backColour(caja("txt_direccion"))); });
     carga.paso([&] { BuscarActualizacionesDelDia(); });
+    carga.paso([&] { m_impresoras->CargarComboFuentes(); });
+    carga.paso([&] { m_impresoras->CargarComboTam(); });
     carga.terminar();
 }
 

@@ -8,6 +8,7 @@
 
 class Index21024;
 class OnScreenKeyboard;
+class PaginaImpresoras;
 class QLineEdit;
 
 // The configuration screen, opened modally from the main menu: the company data printed on
@@ -78,6 +79,7 @@ private:
 
     Index21024 &m_menu;
     OnScreenKeyboard *m_teclado = nullptr;
+    PaginaImpresoras *m_impresoras = nullptr;
     QList<QPointer<QLineEdit>> m_cajas;
     // The bars, kept open for the rooms-and-bars page.
     Recordset rsBarras;

@@ -20,6 +20,7 @@
 #include "Login.h"
 #include "ModificarTamanos.h"
 #include "Platform.h"
+#include "Printers.h"
 #include "RegistroTerminal.h"
 #include "Semillas.h"
 #include "ShippedDatabase.h"
@@ -42,6 +43,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -360,6 +363,44 @@ Screen controlUsuariosDemo(bool conPanel)
     }};
 }
 
+// The configuration's printers pages, at one step of registering a ticket printer. Step 0 is
+// the kind chooser, 1 the model, 2 the name, 3 the connection, 4 the uses panel.
+Screen impresorasDemo(int paso)
+{
+    return {[paso] {
+        Index21024 *menu = abrirMenuDemo(QStringLiteral("FASTFOOD"));
+        Globales().NombreTerminal = QStringLiteral("CAJA1");
+        Platform::current().setPrinters(
+            std::make_shared<FixedPrinters>(QStringList{QStringLiteral("Termica_Barra"),
+                                                        QStringLiteral("Termica_Cocina"),
+                                                        QStringLiteral("Laser_Oficina")}));
+        auto *f = new frmopciones1024(*menu, menu);
+        f->showModeless();
+        const auto pulsar = [f](const char *nombre) {
+            f->ctl<QAbstractButton>(QString::fromUtf8(nombre))->click();
+        };
+        pulsar("cmd_impresoras");
+        if (paso == 0)
+            return static_cast<QWidget *>(f);
+        pulsar("cmdImTicket");
+        auto *lista = f->ctl<QListWidget>(QStringLiteral("lb_Impresoras"));
+        lista->setCurrentRow(0);
+        Q_EMIT lista->itemDoubleClicked(lista->item(0));
+        if (paso >= 2)
+            pulsar("Command1");
+        if (paso >= 3) {
+            // Each showing registers a printer of its own on the shared demo copy.
+            static int vez = 0;
+            f->ctl<QLineEdit>(QStringLiteral("txt_nombreImp"))
+                ->setText(QStringLiteral("Barra %1").arg(++vez));
+            pulsar("cmd_AceptarNombre");
+        }
+        if (paso >= 4)
+            pulsar("cmd_AceptarImp");
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -403,6 +444,11 @@ const std::map<QString, Screen> &screens()
          opcionesDemo(QStringLiteral("RESTAURANTE"))},
         {QStringLiteral("frmControlUsuarios"), controlUsuariosDemo(false)},
         {QStringLiteral("frmControlUsuarios_clave"), controlUsuariosDemo(true)},
+        {QStringLiteral("frmopciones1024_TipoImpresora"), impresorasDemo(0)},
+        {QStringLiteral("frmopciones1024_ModeloImpresora"), impresorasDemo(1)},
+        {QStringLiteral("frmopciones1024_NombreImpresora"), impresorasDemo(2)},
+        {QStringLiteral("frmopciones1024_ConexionImpresora"), impresorasDemo(3)},
+        {QStringLiteral("frmopciones1024_UsosImpresora"), impresorasDemo(4)},
         {QStringLiteral("frmCierrePedidoMovil"), {[] {
              // With two requests waiting: the menu opens it only when there are some.
              abrirBaseDemo();
