@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Formats.h"
 #include "Identity.h"
+#include "PortWriter.h"
 #include "ProgramControl.h"
 #include "ProgramStarter.h"
 #include "WindowRegistry.h"
@@ -101,6 +102,13 @@ ProgramStarter &Platform::programStarter()
     if (!m_programStarter)
         m_programStarter = std::make_shared<ProgramStarter>();
     return *m_programStarter;
+}
+
+PortWriter &Platform::portWriter()
+{
+    if (!m_portWriter)
+        m_portWriter = std::make_shared<PortWriter>();
+    return *m_portWriter;
 }
 
 QString Platform::runtimeFolder() const
