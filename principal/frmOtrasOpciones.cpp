@@ -305,12 +305,12 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
          .width = 4440, .height = 360, .font = titulo, .flags = transparente | ControlFlag::Centred},
         {.name = "lblDesde", .kind = ControlKind::Label, .container = "frHorario", .caption = "Desde:",
          .left = 240, .top = 690, .width = 1200, .height = 330, .font = titulo, .flags = transparente},
-        {.name = "txtDesde", .kind = ControlKind::ComboBox, .container = "frHorario", .left = 1560, .top = 630,
-         .width = 2760, .height = 420, .font = letraTexto},
+        {.name = "txtDesde", .kind = ControlKind::ComboBox, .container = "frHorario", .left = 1440, .top = 630,
+         .width = 2280, .height = 420, .font = letraTexto},
         {.name = "lblHasta", .kind = ControlKind::Label, .container = "frHorario", .caption = "Hasta:",
          .left = 240, .top = 1290, .width = 1200, .height = 330, .font = titulo, .flags = transparente},
-        {.name = "txtHasta", .kind = ControlKind::ComboBox, .container = "frHorario", .left = 1560, .top = 1230,
-         .width = 2760, .height = 420, .font = letraTexto},
+        {.name = "txtHasta", .kind = ControlKind::ComboBox, .container = "frHorario", .left = 1440, .top = 1230,
+         .width = 2280, .height = 420, .font = letraTexto},
         {.name = "cmdHorario", .kind = ControlKind::CommandButton, .container = "frHorario", .caption = "Aceptar",
          .left = 240, .top = 1920, .width = 2040, .height = 600, .font = letraBoton, .index = 0},
         {.name = "cmdHorario", .kind = ControlKind::CommandButton, .container = "frHorario", .caption = "Cancelar",
@@ -479,12 +479,12 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
          .top = 4200, .width = 1620, .height = 1200, .backColor = kBlanco, .flags = grafico},
 
         // The keyboard along the bottom; no box of this screen takes its keys.
-        {.name = "fr_teclas", .kind = ControlKind::Frame, .left = 240, .top = 7980, .width = 14880,
-         .height = 3360, .flags = ControlFlag::NoBorder},
+        {.name = "fr_teclas", .kind = ControlKind::Frame, .left = 240, .top = 7950, .width = 14880,
+         .height = 3300, .flags = ControlFlag::NoBorder},
     };
     // clang-format on
     for (const ControlSpec &tecla : OnScreenKeyboard::fullLayout(
-             QStringLiteral("fr_teclas"), QRect(60, 60, 14760, 3240), {verdana, 11.25, true})) {
+             QStringLiteral("fr_teclas"), QRect(60, 60, 14760, 3180), {verdana, 11.25, true})) {
         // Letters, Ñ, digits, the comma, blank, erase and OK only.
         const int k = tecla.index;
         if (k == '-' || k == '_' || k == '@' || k == '.')
