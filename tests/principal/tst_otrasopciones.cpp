@@ -632,10 +632,11 @@ void tst_OtrasOpciones::launchers()
 {
     Prueba p;
     p.control->run(QStringLiteral("morvaldi"));
+    p.i.c().execute(QStringLiteral("update opciones set modulo_factura = ?"), {-1});
     Pantalla s;
     clickControl(*s, QStringLiteral("Command2"));
     clickControl(*s, QStringLiteral("Command3"));
-    clickControl(*s, QStringLiteral("Label37"));
+    clickControl(*s, QStringLiteral("cmd_EnviarInformes"));
     clickControl(*s, QStringLiteral("Command6"));
     clickControl(*s, QStringLiteral("cmd_Facturas"));
     QCOMPARE(p.inicios(),
