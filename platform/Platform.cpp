@@ -5,6 +5,7 @@
 #include "Formats.h"
 #include "Identity.h"
 #include "Printers.h"
+#include "PortWriter.h"
 #include "ProgramControl.h"
 #include "ProgramStarter.h"
 #include "WindowRegistry.h"
@@ -109,6 +110,13 @@ ProgramStarter &Platform::programStarter()
     if (!m_programStarter)
         m_programStarter = std::make_shared<ProgramStarter>();
     return *m_programStarter;
+}
+
+PortWriter &Platform::portWriter()
+{
+    if (!m_portWriter)
+        m_portWriter = std::make_shared<PortWriter>();
+    return *m_portWriter;
 }
 
 QString Platform::runtimeFolder() const

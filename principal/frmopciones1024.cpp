@@ -18,6 +18,7 @@
 #include "VbColor.h"
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
+#include "frmOtrasOpciones.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -264,6 +265,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     conectar("cmdEliminarDatos", &frmopciones1024::cmdEliminarDatos_Click);
     conectar("cmdAyuda", &frmopciones1024::cmdAyuda_Click);
     conectar("cmd_ayuda", &frmopciones1024::cmd_ayuda_Click);
+    conectar("cmd_OtrasOpciones", &frmopciones1024::cmd_OtrasOpciones_Click);
     onClick(QStringLiteral("Opivainc"), [this] { mostrarAceptarCancelar(true); });
     onClick(QStringLiteral("Opivanoinc"), [this] { mostrarAceptarCancelar(true); });
     onClick(QStringLiteral("cmd_usuarios"), [this] {
@@ -686,6 +688,19 @@ void frmopciones1024::cmdEliminarDatos_Click()
 {
     FrmConfirmarEliminarDatos confirmacion(this);
     confirmacion.showModal();
+}
+
+void frmopciones1024::cmd_OtrasOpciones_Click()
+{
+    ErrorTrap trap;
+    trap.run([&] {
+        frmOtrasOpciones otras(*this, this);
+        otras.showModal();
+    });
+    // Its year-end closing has started: the program ends through the menu.
+    if (CierraMe)
+        trap.run([&] { cerrar(); });
+    trap.logIfPending(kFormulario + QStringLiteral("  224"));
 }
 
 void frmopciones1024::cmdAyuda_Click()

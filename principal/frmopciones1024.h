@@ -75,6 +75,7 @@ private:
     void cmd_red_Click();
     void cmdEliminarDatos_Click();
     void cmdAyuda_Click();
+    void cmd_OtrasOpciones_Click();
     void cmd_ayuda_Click();
 
     Index21024 &m_menu;

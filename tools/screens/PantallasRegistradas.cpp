@@ -32,6 +32,7 @@
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
 #include "frmMenuEntradas.h"
+#include "frmOtrasOpciones.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
 
@@ -401,6 +402,31 @@ Screen impresorasDemo(int paso)
     }};
 }
 
+// The other options over the configuration of an edition; `abrir` opens one of its frames:
+// "cajon" the drawer panel, "mensaje" the drawer's notice, "horario" the hours dialog.
+Screen otrasOpcionesDemo(const QString &edicion, const QString &abrir = {})
+{
+    return {[edicion, abrir] {
+        Index21024 *menu = abrirMenuDemo(edicion);
+        auto *opciones = new frmopciones1024(*menu, menu);
+        opciones->showModeless();
+        auto *f = new frmOtrasOpciones(*opciones, opciones);
+        f->showModeless();
+        const auto pulsar = [f](const char *boton) {
+            qobject_cast<QAbstractButton *>(f->control(QLatin1String(boton)))->click();
+        };
+        if (abrir == QLatin1String("cajon") || abrir == QLatin1String("mensaje")) {
+            pulsar("cmd_AperturaCajon");
+            const bool panel = abrir == QLatin1String("cajon");
+            f->control(QStringLiteral("frAP"))->setVisible(panel);
+            f->control(QStringLiteral("frMensaje"))->setVisible(!panel);
+        } else if (abrir == QLatin1String("horario")) {
+            pulsar("Boton_SM5");
+        }
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -449,6 +475,14 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmopciones1024_NombreImpresora"), impresorasDemo(2)},
         {QStringLiteral("frmopciones1024_ConexionImpresora"), impresorasDemo(3)},
         {QStringLiteral("frmopciones1024_UsosImpresora"), impresorasDemo(4)},
+        {QStringLiteral("frmOtrasOpciones"), otrasOpcionesDemo(QStringLiteral("FASTFOOD"))},
+        {QStringLiteral("frmOtrasOpciones_COPAS"), otrasOpcionesDemo(QStringLiteral("COPAS"))},
+        {QStringLiteral("frmOtrasOpciones_Cajon"),
+         otrasOpcionesDemo(QStringLiteral("FASTFOOD"), QStringLiteral("cajon"))},
+        {QStringLiteral("frmOtrasOpciones_CajonSinImpresora"),
+         otrasOpcionesDemo(QStringLiteral("FASTFOOD"), QStringLiteral("mensaje"))},
+        {QStringLiteral("frmOtrasOpciones_Horario"),
+         otrasOpcionesDemo(QStringLiteral("FASTFOOD"), QStringLiteral("horario"))},
         {QStringLiteral("frmCierrePedidoMovil"), {[] {
              // With two requests waiting: the menu opens it only when there are some.
              abrirBaseDemo();
