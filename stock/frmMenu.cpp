@@ -243,6 +243,8 @@ void frmMenu::Form_Load()
     carga.paso([this] { ponerEdicion(); });
     carga.traduccion().escalado().restricciones();
     carga.paso([this] {
+        // The program's main window: the top left corner of the screen.
+        move(0, 0);
         // A restricted entry's picture goes with its caption button.
         for (const Entrada &e : Entradas())
             control(QString::fromLatin1(e.dibujo))

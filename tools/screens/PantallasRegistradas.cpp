@@ -16,6 +16,7 @@
 #include "FRMABOUT.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
+#include "GlobalesStock.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -25,10 +26,12 @@
 #include "ShippedDatabase.h"
 #include "TablasAndroid.h"
 #include "frmAceptarActualizaciones.h"
+#include "frmAviso.h"
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
+#include "frmMenu.h"
 #include "frmMenuEntradas.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
@@ -342,6 +345,31 @@ Screen opcionesDemo(const QString &edicion)
     }};
 }
 
+// A screen of Stock on the demo database, with Stock's run state while it is made; the
+// screens of the other programs read their own again afterwards.
+Screen pantallaStock(const QString &edicion, std::function<Form *()> crearla)
+{
+    return {[edicion, crearla] {
+        abrirBaseDemo();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = edicion;
+        g.IdColor = ColorInicialEdicion(edicion);
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.EmpleadoActual = 0;
+        RegistrarEntornoStock();
+        Form *f = crearla();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+Form *menuStock()
+{
+    auto *f = new frmMenu;
+    f->showModeless();
+    return f;
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -414,6 +442,20 @@ const std::map<QString, Screen> &screens()
              f->showModeless();
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("frmMenu"), pantallaStock(QStringLiteral("FASTFOOD"), menuStock)},
+        {QStringLiteral("frmMenu_COPAS"), pantallaStock(QStringLiteral("COPAS"), menuStock)},
+        {QStringLiteral("frmAviso"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // As a posting screen fills it in.
+                           auto *f = new frmAviso;
+                           f->setTextos(
+                               QStringLiteral("ESTA REGISTRANDO UNA PERDIDA/MERMA/CONSUMO DE "),
+                               QStringLiteral("AGUA MINERAL 50 CL"),
+                               QStringLiteral("CANTIDAD = 12,5"));
+                           f->showModeless();
+                           return static_cast<Form *>(f);
+                       })},
         {QStringLiteral("frmSplash"), {[] {
              auto *f = new frmSplash(QStringLiteral("FASTFOOD"));
              f->showModeless();
