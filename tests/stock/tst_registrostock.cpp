@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbError.h"
+#include "FechaSQL.h"
 #include "Formats.h"
 #include "RegistroStock.h"
 #include "ScreenFixtures.h"
@@ -155,6 +156,7 @@ private Q_SLOTS:
     void cantidadNoValida();
     void leerCantidad_data();
     void leerCantidad();
+    void fechaSQL();
     void variosProcesosALaVez_data();
     void variosProcesosALaVez();
 };
@@ -710,6 +712,16 @@ void tst_RegistroStock::leerCantidad()
     } else {
         QVERIFY(leida);
         QCOMPARE(*leida, esperado);
+    }
+}
+
+void tst_RegistroStock::fechaSQL()
+{
+    // Year first, whatever the regional settings: Access reads "#2026-03-04#" one way only.
+    for (const QLocale &l : {QLocale(QLocale::Spanish, QLocale::Spain),
+                             QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        m_inst->platform().setLocale(l);
+        QCOMPARE(FechaSQL(QDate(2026, 3, 4)), QStringLiteral("2026-03-04"));
     }
 }
 
