@@ -5,7 +5,6 @@
 #include "Conexion.h"
 #include "ErrorTrap.h"
 #include "Formats.h"
-#include "Formats.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
 #include "ModificarTamanos.h"
@@ -159,6 +158,7 @@ frmListadoInterno::frmListadoInterno(QWidget *parent)
     for (int n = 1; n <= 2; ++n) {
         auto *cal = new QCalendarWidget(cabecera);
         cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        cal->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
         addControl(cal, QStringLiteral("calendar%1").arg(n), ControlKind::Custom);
         Form::setTwipsGeometry(cal, sitios[n - 1]);
         on(cal, &QCalendarWidget::clicked, QStringLiteral("calendar%1_Click").arg(n), [this] {
@@ -240,6 +240,13 @@ void frmListadoInterno::Form_Load()
 
     CargaPantalla carga(*this, {g.IdColor, g.Idioma, 0});
     carga.colores();
+    // The kind panels and their keys keep their green and red: the rows take them.
+    carga.paso([this] {
+        for (const char *n : {"picTraspasos", "Shape1"})
+            Form::applyColours(control(QLatin1String(n)), ControlKind::PictureBox, -1, 0x80FF80, 0);
+        for (const char *n : {"picBajas", "Shape3"})
+            Form::applyColours(control(QLatin1String(n)), ControlKind::PictureBox, -1, 0x8080FF, 0);
+    });
     carga.traduccion();
     carga.paso([this] { ModificarTamaños(*this, ReglasEscalado::para(Programa::Stock)); });
     carga.terminar();
@@ -253,6 +260,7 @@ void frmListadoInterno::Form_Load()
 
 void frmListadoInterno::Form_Activate()
 {
+    control(QStringLiteral("frCabecera"))->resize(width(), height());
     if (!ProductoABuscar.isEmpty())
         CargarGrid();
 }
@@ -369,6 +377,13 @@ void frmListadoInterno::CargarGrid()
         grid->setColumnHidden(c, twips == 0);
         grid->setColumnWidth(c, twips / Platform::TwipsPerPixel);
     }
+    // The designed widths are wider than the grid: the product column gives way.
+    int ancho = 0;
+    for (int c = 0; c < 7; ++c)
+        ancho += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+    const int sitio = grid->width() - 2 * grid->frameWidth() - 20;
+    if (ancho > sitio)
+        grid->setColumnWidth(2, qMax(40, grid->columnWidth(2) - (ancho - sitio)));
 
     // Both ends of the range count whole: a move at any time of the last day is in.
     const QDate desde = calendario(1)->selectedDate();
