@@ -430,8 +430,13 @@ int Report::render(QPagedPaintDevice &device) const
 
     auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, const QFont &f) {
         p.setFont(f);
+        p.setPen(Qt::black);
         const QFontMetricsF fm(f, &device);
-        p.drawText(r, int(a | Qt::AlignVCenter), fm.elidedText(s, Qt::ElideRight, r.width()));
+        // Figures are never cut: a long one reaches into the space to its left.
+        const bool figure = a & Qt::AlignRight;
+        p.drawText(r,
+                   int(a | Qt::AlignVCenter | (figure ? Qt::TextDontClip : 0)),
+                   figure ? s : fm.elidedText(s, Qt::ElideRight, r.width()));
     };
     auto cell = [&](int c, double top, double h) {
         return QRectF(x[c] + pad, top, w[c] - 2 * pad, h);

@@ -291,7 +291,7 @@ bool FRMALMACENINTERNO::ValoracionStockCocina()
     const Recordset productos = c.query(
         QStringLiteral("select codigo, nombre, coste, stockconsumointerno from productos "
                        "where borrar = ? and codigo <> ? and stockconsumointerno > ?"),
-        {false, QString(), 0});
+        {false, QStringLiteral(""), 0});
     for (int i = 0; i < productos.RecordCount(); ++i) {
         const QVector<QVariant> &p = productos.row(i);
         bool ok = false;
