@@ -220,9 +220,8 @@ QString Report::cellText(int row, const ReportDefinition::Column &column) const
     const int type = v.metaType().id();
     if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
         const auto day = toDay(v, m_formats);
-        return day ? m_formats.date(*day,
-                                    column.format.isEmpty() ? QStringLiteral("dd/mm/yyyy")
-                                                            : column.format)
+        return day ? m_formats.date(
+                   *day, column.format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : column.format)
                    : QString();
     }
     if (type == QMetaType::QString || type == QMetaType::QByteArray)
@@ -246,9 +245,9 @@ QList<Report::Band> Report::bands() const
             const int ra = groupRank(a), rb = groupRank(b);
             if (ra != rb)
                 return ra < rb;
-            const int c = QString::localeAwareCompare(
-                FieldValue::text(value(a, m_def.group->field)),
-                FieldValue::text(value(b, m_def.group->field)));
+            const int c
+                = QString::localeAwareCompare(FieldValue::text(value(a, m_def.group->field)),
+                                              FieldValue::text(value(b, m_def.group->field)));
             if (c != 0)
                 return c < 0;
         }
@@ -314,11 +313,11 @@ QList<Report::Band> Report::bands() const
 
 void Report::setUp(QPagedPaintDevice &device) const
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     m_def.landscape ? QPageLayout::Landscape
-                                                     : QPageLayout::Portrait,
-                                     QMarginsF(12, 12, 12, 12),
-                                     QPageLayout::Millimeter));
+    device.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4),
+                    m_def.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(12, 12, 12, 12),
+                    QPageLayout::Millimeter));
 }
 
 int Report::render(QPagedPaintDevice &device) const
@@ -368,8 +367,8 @@ int Report::render(QPagedPaintDevice &device) const
     }
 
     // Heading height, the same on every page.
-    double headHeight = lineHeight(fCompany) + lineHeight(fAddress) + 2 * mm
-                        + lineHeight(fTitle) * 1.2;
+    double headHeight
+        = lineHeight(fCompany) + lineHeight(fAddress) + 2 * mm + lineHeight(fTitle) * 1.2;
     if (!m_def.subtitle.isEmpty())
         headHeight += lineHeight(fSub);
     if (!rangeText.isEmpty())
@@ -438,9 +437,8 @@ int Report::render(QPagedPaintDevice &device) const
                    int(a | Qt::AlignVCenter | (figure ? Qt::TextDontClip : 0)),
                    figure ? s : fm.elidedText(s, Qt::ElideRight, r.width()));
     };
-    auto cell = [&](int c, double top, double h) {
-        return QRectF(x[c] + pad, top, w[c] - 2 * pad, h);
-    };
+    auto cell
+        = [&](int c, double top, double h) { return QRectF(x[c] + pad, top, w[c] - 2 * pad, h); };
     const QPen thin(Qt::black, 0.2 * mm), hair(QColor(150, 150, 150), 0.1 * mm);
     const QString title = m_def.title;
 
@@ -571,16 +569,16 @@ Report load(const QString &folder, const QString &name, Connection &connection)
     const QStringList fields = def.fields();
     QVector<QVector<QVariant>> rows;
     // Identifiers come from our own definition and were checked above; there are no values.
-    connection.forEachRow(QStringLiteral("select %1 from %2")
-                              .arg(fields.join(QStringLiteral(", ")), def.source),
-                          {},
-                          [&](const QueryRow &r) {
-                              QVector<QVariant> row(fields.size());
-                              for (int i = 0; i < fields.size(); ++i)
-                                  row[i] = r.value(i);
-                              rows.append(std::move(row));
-                              return true;
-                          });
+    connection.forEachRow(
+        QStringLiteral("select %1 from %2").arg(fields.join(QStringLiteral(", ")), def.source),
+        {},
+        [&](const QueryRow &r) {
+            QVector<QVariant> row(fields.size());
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] = r.value(i);
+            rows.append(std::move(row));
+            return true;
+        });
     return Report(std::move(def), fields, std::move(rows));
 }
 

@@ -1,8 +1,8 @@
 #include "FRMALMACENINTERNO.h"
 
 #include "CargaPantalla.h"
-#include "Formats.h"
 #include "Conexion.h"
+#include "Formats.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
 #include "ModificarTamanos.h"
@@ -182,7 +182,8 @@ FRMALMACENINTERNO::FRMALMACENINTERNO(QWidget *parent)
     onClick(QStringLiteral("lb_listado"), [this] { ValoracionStockCocina(); });
     onClick(QStringLiteral("bt_reciclaje"), &FRMALMACENINTERNO::AbrirBajas);
     onClick(QStringLiteral("lb_regu"), &FRMALMACENINTERNO::AbrirBajas);
-    onClick(QStringLiteral("Bt_Ayuda"), [] { AbrirAyuda(QStringLiteral("A_TraspasoCocina.html")); });
+    onClick(QStringLiteral("Bt_Ayuda"),
+            [] { AbrirAyuda(QStringLiteral("A_TraspasoCocina.html")); });
     onClick(QStringLiteral("br_salir"), [this] { unload(); });
 }
 
@@ -200,7 +201,8 @@ void FRMALMACENINTERNO::Form_Load()
     titulos->setText(QStringLiteral("Traspasos y movimientos de cocina"));
     CargaPantalla carga(*this, {g.IdColor, g.Idioma, 0});
     carga.colores();
-    carga.paso([&] { Form::applyColours(titulos, ControlKind::Label, 0, -1, ControlFlag::Transparent); });
+    carga.paso(
+        [&] { Form::applyColours(titulos, ControlKind::Label, 0, -1, ControlFlag::Transparent); });
     carga.traduccion();
     carga.paso([this] { ModificarTamaños(*this, ReglasEscalado::para(Programa::Stock)); });
     carga.terminar();
@@ -260,7 +262,8 @@ void FRMALMACENINTERNO::ObtenerConsumoInterno(const QString &codigo,
 bool FRMALMACENINTERNO::ValoracionStockCocina()
 {
     std::optional<BotonesBloqueados> bloqueo;
-    bloqueo.emplace(*this, QStringList{QStringLiteral("bt_imprimir"), QStringLiteral("lb_listado")});
+    bloqueo.emplace(*this,
+                    QStringList{QStringLiteral("bt_imprimir"), QStringLiteral("lb_listado")});
     Connection &c = Conexion();
     const CabeceraEmpresa empresa = LeerCabeceraEmpresa(c);
     TablaInformes tabla;
@@ -288,10 +291,10 @@ bool FRMALMACENINTERNO::ValoracionStockCocina()
                     QStringLiteral("numerico3"),
                     QStringLiteral("numerico4"),
                     QStringLiteral("numerico5")});
-    const Recordset productos = c.query(
-        QStringLiteral("select codigo, nombre, coste, stockconsumointerno from productos "
-                       "where borrar = ? and codigo <> ? and stockconsumointerno > ?"),
-        {false, QStringLiteral(""), 0});
+    const Recordset productos
+        = c.query(QStringLiteral("select codigo, nombre, coste, stockconsumointerno from productos "
+                                 "where borrar = ? and codigo <> ? and stockconsumointerno > ?"),
+                  {false, QStringLiteral(""), 0});
     for (int i = 0; i < productos.RecordCount(); ++i) {
         const QVector<QVariant> &p = productos.row(i);
         bool ok = false;
@@ -312,9 +315,8 @@ bool FRMALMACENINTERNO::ValoracionStockCocina()
     tabla.guardar();
     bloqueo.reset();
     if (tabla.filas() == 0) {
-        Platform::current().dialogs().information(QStringLiteral("No hay datos para ser mostrados."),
-                                                  {},
-                                                  this);
+        Platform::current().dialogs().information(
+            QStringLiteral("No hay datos para ser mostrados."), {}, this);
         return false;
     }
     return MostrarInforme(this, QStringLiteral("consumostock"), tabla);

@@ -75,10 +75,10 @@ void TablaInformes::guardar()
     for (int i = 0; i < m_columnas.size(); ++i)
         marcas << QStringLiteral("?");
     Transaction tx(*m_conexion);
-    m_conexion->executeMany(QStringLiteral("insert into informes (%1) values (%2)")
-                                .arg(m_columnas.join(QStringLiteral(", ")),
-                                     marcas.join(QStringLiteral(", "))),
-                            m_pendientes);
+    m_conexion->executeMany(
+        QStringLiteral("insert into informes (%1) values (%2)")
+            .arg(m_columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        m_pendientes);
     tx.commit();
     m_filas += int(m_pendientes.size());
     m_pendientes.clear();
@@ -139,7 +139,8 @@ bool MostrarInforme(QWidget *pantalla, const QString &nombre, TablaInformes &tab
     } catch (const ReportError &e) {
         fallo = e.message();
     } catch (const DbError &e) {
-        fallo = QStringLiteral("No se pudo preparar el informe \"%1\": %2").arg(nombre, e.message());
+        fallo
+            = QStringLiteral("No se pudo preparar el informe \"%1\": %2").arg(nombre, e.message());
     } catch (const std::exception &e) {
         fallo = QStringLiteral("No se pudo mostrar el informe \"%1\": %2")
                     .arg(nombre, QString::fromLocal8Bit(e.what()));

@@ -33,9 +33,8 @@ void Ocultar()
     if (!e.vigilada && QCoreApplication::instance()) {
         // A program that ends with the bar hidden would leave the desktop without it.
         e.vigilada = true;
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
-            Restaurar();
-        });
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { Restaurar(); });
     }
     if (e.accion)
         e.accion(false);

@@ -30,10 +30,8 @@ namespace {
 // Kind 3 has no button on this screen: its rows take a fixed light yellow.
 constexpr qint64 ColorDevoluciones = 0x80FFFF;
 
-const QStringList TextosTipo = {QString(),
-                                QStringLiteral("Traspaso"),
-                                QStringLiteral("Baja"),
-                                QStringLiteral("Devolución")};
+const QStringList TextosTipo
+    = {QString(), QStringLiteral("Traspaso"), QStringLiteral("Baja"), QStringLiteral("Devolución")};
 
 std::optional<QDate> dia(const QVariant &v)
 {
@@ -209,9 +207,10 @@ void frmListadoInterno::Form_Load()
     ProductoABuscar.clear();
     ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
 
-    const QString nivel = Platform::current().computerSettings().LeerDato(QStringLiteral("nivel"), 1);
-    const bool tiendas = g.TipoTienda == QLatin1String("Servidor Central")
-                         && nivel == QLatin1String("Di");
+    const QString nivel
+        = Platform::current().computerSettings().LeerDato(QStringLiteral("nivel"), 1);
+    const bool tiendas
+        = g.TipoTienda == QLatin1String("Servidor Central") && nivel == QLatin1String("Di");
     control(QStringLiteral("lb_tienda"))->setVisible(tiendas);
     control(QStringLiteral("cb_tienda"))->setVisible(tiendas);
     if (tiendas) {
@@ -282,8 +281,8 @@ bool frmListadoInterno::eventFilter(QObject *watched, QEvent *e)
     if (!click || !w->isEnabled())
         return true;
     const QString nombre = w->objectName();
-    const bool traspasos = nombre == QLatin1String("picTraspasos")
-                           || nombre == QLatin1String("Label6");
+    const bool traspasos
+        = nombre == QLatin1String("picTraspasos") || nombre == QLatin1String("Label6");
     guard(nombre + QStringLiteral("_Click"), [&] { kind_Click(traspasos ? 1 : 2); });
     return true;
 }
@@ -474,9 +473,8 @@ bool frmListadoInterno::Imprimir()
     TablaInformes tabla;
     QTableWidget *grid = Grid();
     if (grid->rowCount() == 0) {
-        Platform::current().dialogs().information(QStringLiteral("No hay datos para ser mostrados"),
-                                                  {},
-                                                  this);
+        Platform::current().dialogs().information(
+            QStringLiteral("No hay datos para ser mostrados"), {}, this);
         return false;
     }
     {

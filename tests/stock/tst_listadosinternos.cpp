@@ -66,9 +66,10 @@ struct Listados_
     }
     void movimiento(const QVariant &fecha, qint64 codigo, double cantidad, int tipo)
     {
-        c->execute(QStringLiteral("insert into stockconsumointerno (fecha, codigoproducto, "
-                                  "cantidadEntrada, tipomovimiento, ticket) values (?, ?, ?, ?, ?)"),
-                   {fecha, codigo, cantidad, tipo, 0});
+        c->execute(
+            QStringLiteral("insert into stockconsumointerno (fecha, codigoproducto, "
+                           "cantidadEntrada, tipomovimiento, ticket) values (?, ?, ?, ?, ?)"),
+            {fecha, codigo, cantidad, tipo, 0});
     }
     // The staging rows, sorted by the given text column.
     Recordset staging(const QString &columnas, const QString &orden = QStringLiteral("texto1"))
@@ -162,9 +163,8 @@ void tst_ListadosInternos::reportPdfHoldsEveryLine()
         total += i * 1.25;
     }
     tabla.guardar();
-    const Report r = ReportEngine::load(QStringLiteral(TEZ_REPORTS_DIR),
-                                        QStringLiteral("consumostock"),
-                                        tabla.conexion());
+    const Report r = ReportEngine::load(
+        QStringLiteral(TEZ_REPORTS_DIR), QStringLiteral("consumostock"), tabla.conexion());
     QCOMPARE(r.rowCount(), rows);
     const QString pdf = QDir(l.inst.path()).filePath(QStringLiteral("consumostock.pdf"));
     ReportEngine::writePdf(r, pdf);
@@ -175,17 +175,19 @@ void tst_ListadosInternos::reportPdfHoldsEveryLine()
         QVERIFY(pages.size() > 50);
     const Formats f = Platform::current().formats();
     for (int p = 0; p < pages.size(); ++p) {
-        QVERIFY2(pages.at(p).contains(QStringLiteral("Bar La Plaza")), qPrintable(QString::number(p)));
+        QVERIFY2(pages.at(p).contains(QStringLiteral("Bar La Plaza")),
+                 qPrintable(QString::number(p)));
         QVERIFY(pages.at(p).contains(QStringLiteral("Valoración del stock de cocina")));
-        QVERIFY(pages.at(p).contains(
-            QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())));
+        QVERIFY(
+            pages.at(p).contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())));
     }
     for (int i = 1; i <= rows; ++i) {
         const QString nombre = QStringLiteral("Producto %1").arg(i, 5, 10, QLatin1Char('0'));
-        const QRegularExpression linea(QRegularExpression::escape(nombre) + QStringLiteral("\\s.*")
-                                       + QRegularExpression::escape(f.number(i * 1.25, "#,##0.00"))
-                                       + QStringLiteral("\\s*$"),
-                                       QRegularExpression::MultilineOption);
+        const QRegularExpression linea(
+            QRegularExpression::escape(nombre) + QStringLiteral("\\s.*")
+                + QRegularExpression::escape(f.number(i * 1.25, "#,##0.00"))
+                + QStringLiteral("\\s*$"),
+            QRegularExpression::MultilineOption);
         QVERIFY2(linea.match(text).hasMatch(), qPrintable(nombre));
     }
     QVERIFY(pages.last().contains(QStringLiteral("Total general")));
@@ -227,7 +229,8 @@ void tst_ListadosInternos::companyHeading_data()
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<int>("empresas");
     for (int n : {0, 2}) {
-        QTest::newRow(qPrintable(QStringLiteral("SQLite, %1 rows").arg(n))) << TestEngine::SQLite << n;
+        QTest::newRow(qPrintable(QStringLiteral("SQLite, %1 rows").arg(n)))
+            << TestEngine::SQLite << n;
         QTest::newRow(qPrintable(QStringLiteral("PostgreSQL, %1 rows").arg(n)))
             << TestEngine::PostgreSQL << n;
     }
@@ -251,8 +254,10 @@ void tst_ListadosInternos::companyHeading()
     const Recordset rs = l.staging(QStringLiteral("texto2, texto3"));
     QCOMPARE(rs.RecordCount(), 2);
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(FieldValue::text(rs.row(i).at(0)), empresas ? QStringLiteral("Primera") : QString());
-        QCOMPARE(FieldValue::text(rs.row(i).at(1)), empresas ? QStringLiteral("Calle Uno") : QString());
+        QCOMPARE(FieldValue::text(rs.row(i).at(0)),
+                 empresas ? QStringLiteral("Primera") : QString());
+        QCOMPARE(FieldValue::text(rs.row(i).at(1)),
+                 empresas ? QStringLiteral("Calle Uno") : QString());
     }
 }
 
@@ -330,7 +335,8 @@ void tst_ListadosInternos::valuationWithNothingRefusesAndEmptiesStaging()
     l.c->execute(QStringLiteral("update productos set stockconsumointerno = ?"), {0});
     l.mostrado.reset();
     QVERIFY(!f.ValoracionStockCocina());
-    QCOMPARE(l.inst.dialogs().texts(), QStringList{QStringLiteral("No hay datos para ser mostrados.")});
+    QCOMPARE(l.inst.dialogs().texts(),
+             QStringList{QStringLiteral("No hay datos para ser mostrados.")});
     QCOMPARE(l.stagingRows(), 0);
     QVERIFY(!l.mostrado);
     QCOMPARE(l.progresos, 1);
@@ -475,7 +481,8 @@ void tst_ListadosInternos::journalPrintRefusesAnEmptyGrid()
     f.showModeless();
     QCOMPARE(f.Grid()->rowCount(), 0);
     QVERIFY(!f.Imprimir());
-    QCOMPARE(l.inst.dialogs().texts(), QStringList{QStringLiteral("No hay datos para ser mostrados")});
+    QCOMPARE(l.inst.dialogs().texts(),
+             QStringList{QStringLiteral("No hay datos para ser mostrados")});
     QCOMPARE(l.stagingRows(), 0);
     QCOMPARE(l.progresos, 0);
 }

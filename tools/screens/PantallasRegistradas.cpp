@@ -13,8 +13,8 @@
 #include "DataSource.h"
 #include "DemoData.h"
 #include "ErrorLog.h"
-#include "FRMALMACENINTERNO.h"
 #include "FRMABOUT.h"
+#include "FRMALMACENINTERNO.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
 #include "Index21024.h"
@@ -29,8 +29,8 @@
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
 #include "frmCondiciones.h"
-#include "frmListadoInterno.h"
 #include "frmConexionODBC.h"
+#include "frmListadoInterno.h"
 #include "frmMenuEntradas.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
@@ -353,7 +353,8 @@ FRMALMACENINTERNO *abrirAlmacenInterno()
     if (!movimientos) {
         movimientos = true;
         const Recordset productos = Conexion().query(
-            QStringLiteral("select codigo from productos where borrar = ? order by codigo"), {false});
+            QStringLiteral("select codigo from productos where borrar = ? order by codigo"),
+            {false});
         for (int i = 0; i < qMin(6, productos.RecordCount()); ++i) {
             bool ok = false;
             const qint64 codigo = FieldValue::text(productos.row(i).at(0)).toLongLong(&ok);
@@ -437,9 +438,8 @@ const std::map<QString, Screen> &screens()
                  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
              return static_cast<QWidget *>(f);
          }}},
-        {QStringLiteral("FRMALMACENINTERNO"), {[] {
-             return static_cast<QWidget *>(abrirAlmacenInterno());
-         }}},
+        {QStringLiteral("FRMALMACENINTERNO"),
+         {[] { return static_cast<QWidget *>(abrirAlmacenInterno()); }}},
         {QStringLiteral("frmListadoInterno"), {[] {
              FRMALMACENINTERNO *almacen = abrirAlmacenInterno();
              clickListado(*almacen);
