@@ -14,6 +14,7 @@
 #include "DemoData.h"
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
+#include "FRMALMACENINTERNO.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
 #include "GlobalesStock.h"
@@ -32,10 +33,12 @@
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmMenu.h"
+#include "frmListadoInterno.h"
 #include "frmMenuEntradas.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -370,6 +373,35 @@ Form *menuStock()
     return f;
 }
 
+// The internal store of Stock on the demo database, with a few of today's internal moves.
+FRMALMACENINTERNO *abrirAlmacenInterno()
+{
+    abrirBaseDemo();
+    static bool movimientos = false;
+    if (!movimientos) {
+        movimientos = true;
+        const Recordset productos = Conexion().query(
+            QStringLiteral("select codigo from productos where borrar = ? order by codigo"),
+            {false});
+        for (int i = 0; i < qMin(6, productos.RecordCount()); ++i) {
+            bool ok = false;
+            const qint64 codigo = FieldValue::text(productos.row(i).at(0)).toLongLong(&ok);
+            if (ok)
+                Conexion().execute(QStringLiteral("insert into stockconsumointerno (fecha, "
+                                                  "codigoproducto, cantidadEntrada, "
+                                                  "tipomovimiento, ticket) values (?, ?, ?, ?, ?)"),
+                                   {QDate::currentDate(), codigo, 2 + i, 1 + i % 3, 0});
+        }
+    }
+    return &MostrarAlmacenInterno();
+}
+
+void clickListado(FRMALMACENINTERNO &almacen)
+{
+    if (auto *b = almacen.ctl<QAbstractButton>(QStringLiteral("lb_entrada")))
+        b->click();
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -433,6 +465,13 @@ const std::map<QString, Screen> &screens()
              while (f->timer(QStringLiteral("tmrSubir"))->isActive() && !plazo.hasExpired())
                  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
              return static_cast<QWidget *>(f);
+         }}},
+        {QStringLiteral("FRMALMACENINTERNO"),
+         {[] { return static_cast<QWidget *>(abrirAlmacenInterno()); }}},
+        {QStringLiteral("frmListadoInterno"), {[] {
+             FRMALMACENINTERNO *almacen = abrirAlmacenInterno();
+             clickListado(*almacen);
+             return static_cast<QWidget *>(almacen->listado());
          }}},
         {QStringLiteral("frmInfo"), {[] {
              // The status window of the start-up, while it connects.
