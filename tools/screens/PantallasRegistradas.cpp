@@ -14,8 +14,10 @@
 #include "DemoData.h"
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
+#include "FRMALMACENINTERNO.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
+#include "GlobalesStock.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -26,11 +28,14 @@
 #include "ShippedDatabase.h"
 #include "TablasAndroid.h"
 #include "frmAceptarActualizaciones.h"
+#include "frmAviso.h"
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
+#include "frmMenu.h"
+#include "frmListadoInterno.h"
 #include "frmMenuEntradas.h"
 #include "frmOtrasOpciones.h"
 #include "frmSplash.h"
@@ -364,6 +369,24 @@ Screen controlUsuariosDemo(bool conPanel)
     }};
 }
 
+// A screen of Stock on the demo database, with Stock's run state while it is made; the
+// screens of the other programs read their own again afterwards.
+Screen pantallaStock(const QString &edicion, std::function<Form *()> crearla)
+{
+    return {[edicion, crearla] {
+        abrirBaseDemo();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = edicion;
+        g.IdColor = ColorInicialEdicion(edicion);
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.EmpleadoActual = 0;
+        RegistrarEntornoStock();
+        Form *f = crearla();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // The configuration's printers pages, at one step of registering a ticket printer. Step 0 is
 // the kind chooser, 1 the model, 2 the name, 3 the connection, 4 the uses panel.
 Screen impresorasDemo(int paso)
@@ -425,6 +448,42 @@ Screen otrasOpcionesDemo(const QString &edicion, const QString &abrir = {})
         }
         return static_cast<QWidget *>(f);
     }};
+}
+
+Form *menuStock()
+{
+    auto *f = new frmMenu;
+    f->showModeless();
+    return f;
+}
+
+// The internal store of Stock on the demo database, with a few of today's internal moves.
+FRMALMACENINTERNO *abrirAlmacenInterno()
+{
+    abrirBaseDemo();
+    static bool movimientos = false;
+    if (!movimientos) {
+        movimientos = true;
+        const Recordset productos = Conexion().query(
+            QStringLiteral("select codigo from productos where borrar = ? order by codigo"),
+            {false});
+        for (int i = 0; i < qMin(6, productos.RecordCount()); ++i) {
+            bool ok = false;
+            const qint64 codigo = FieldValue::text(productos.row(i).at(0)).toLongLong(&ok);
+            if (ok)
+                Conexion().execute(QStringLiteral("insert into stockconsumointerno (fecha, "
+                                                  "codigoproducto, cantidadEntrada, "
+                                                  "tipomovimiento, ticket) values (?, ?, ?, ?, ?)"),
+                                   {QDate::currentDate(), codigo, 2 + i, 1 + i % 3, 0});
+        }
+    }
+    return &MostrarAlmacenInterno();
+}
+
+void clickListado(FRMALMACENINTERNO &almacen)
+{
+    if (auto *b = almacen.ctl<QAbstractButton>(QStringLiteral("lb_entrada")))
+        b->click();
 }
 
 const std::map<QString, Screen> &screens()
@@ -506,6 +565,13 @@ const std::map<QString, Screen> &screens()
                  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("FRMALMACENINTERNO"),
+         {[] { return static_cast<QWidget *>(abrirAlmacenInterno()); }}},
+        {QStringLiteral("frmListadoInterno"), {[] {
+             FRMALMACENINTERNO *almacen = abrirAlmacenInterno();
+             clickListado(*almacen);
+             return static_cast<QWidget *>(almacen->listado());
+         }}},
         {QStringLiteral("frmInfo"), {[] {
              // The status window of the start-up, while it connects.
              auto *f = new frmInfo;
@@ -514,6 +580,20 @@ const std::map<QString, Screen> &screens()
              f->showModeless();
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("frmMenu"), pantallaStock(QStringLiteral("FASTFOOD"), menuStock)},
+        {QStringLiteral("frmMenu_COPAS"), pantallaStock(QStringLiteral("COPAS"), menuStock)},
+        {QStringLiteral("frmAviso"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // As a posting screen fills it in.
+                           auto *f = new frmAviso;
+                           f->setTextos(
+                               QStringLiteral("ESTA REGISTRANDO UNA PERDIDA/MERMA/CONSUMO DE "),
+                               QStringLiteral("AGUA MINERAL 50 CL"),
+                               QStringLiteral("CANTIDAD = 12,5"));
+                           f->showModeless();
+                           return static_cast<Form *>(f);
+                       })},
         {QStringLiteral("frmSplash"), {[] {
              auto *f = new frmSplash(QStringLiteral("FASTFOOD"));
              f->showModeless();
