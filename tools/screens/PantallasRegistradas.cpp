@@ -16,6 +16,7 @@
 #include "FRMABOUT.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
+#include "GlobalesClientes.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -27,6 +28,7 @@
 #include "frmAceptarActualizaciones.h"
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
+#include "frmClientes.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmMenuEntradas.h"
@@ -374,6 +376,20 @@ const std::map<QString, Screen> &screens()
              return static_cast<QWidget *>(f);
          }}},
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
+        {QStringLiteral("frmClientes"), {[] {
+             // On the demo customers, with the settings Clientes starts with in management
+             // mode. Its screen services read Clientes' settings while it loads.
+             abrirBaseDemo();
+             GlobalesClientes &g = VariablesClientes();
+             g.IdColor = Globales().IdColor;
+             g.Idioma = QStringLiteral("CASTELLANO");
+             g.EmpleadoActual = 0;
+             RegistrarEntorno(g);
+             auto *f = new frmClientes;
+             f->showModeless();
+             RegistrarEntorno(Globales());
+             return static_cast<QWidget *>(f);
+         }}},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
