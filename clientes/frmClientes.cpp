@@ -114,6 +114,8 @@ frmClientes::frmClientes(QWidget *parent)
     diseno.height = Proporcion::AltoDisenoClientes;
     // It fills the monitor but the task bar, so it has no frame of its own to run past it.
     diseno.borderless = true;
+    // From the top-left corner: the task bar keeps the bottom.
+    diseno.centred = false;
 
     const QString verdana = QStringLiteral("Verdana");
     const FontSpec rotulo{verdana, 9.75};
@@ -127,7 +129,7 @@ frmClientes::frmClientes(QWidget *parent)
         {.name = "Image1", .kind = ControlKind::Image, .left = 450, .top = 135, .width = 705, .height = 705},
         {.name = "lblTitulo", .kind = ControlKind::Label, .caption = "CLIENTES", .left = 1275, .top = 255,
          .width = 3600, .height = 480, .font = {verdana, 18, true}, .flags = transparente},
-        {.name = "Frame1", .kind = ControlKind::Frame, .left = 0, .top = 855, .width = 15240, .height = 8205,
+        {.name = "Frame1", .kind = ControlKind::Frame, .left = 0, .top = 855, .width = 15330, .height = 8205,
          .flags = ControlFlag::NoBorder},
         // The customer list and its sort buttons take the left half (195,555 to 9150,6165).
 
@@ -205,14 +207,14 @@ frmClientes::frmClientes(QWidget *parent)
 
         // Aceptar / Cancelar and the deletion question, where the sort buttons are.
         {.name = "fm_boton", .kind = ControlKind::Frame, .container = "Frame1", .left = 195, .top = 5640,
-         .width = 8955, .height = 1380, .flags = ControlFlag::NoBorder | oculto},
+         .width = 8955, .height = 1200, .flags = ControlFlag::NoBorder | oculto},
         {.name = "Label9", .kind = ControlKind::Label, .container = "fm_boton",
          .caption = "¿Confirma que desea eliminar el siguiente registro?", .left = 60, .top = 30, .width = 8835,
          .height = 420, .font = {verdana, 11.25, true}, .flags = transparente | ControlFlag::Centred | oculto},
         {.name = "cmdCancelar", .kind = ControlKind::CommandButton, .container = "fm_boton", .caption = "Cancelar",
-         .left = 1755, .top = 510, .width = 2460, .height = 780, .font = {verdana, 12, true}},
+         .left = 1755, .top = 480, .width = 2460, .height = 660, .font = {verdana, 12, true}},
         {.name = "cmdAceptar", .kind = ControlKind::CommandButton, .container = "fm_boton", .caption = "Aceptar",
-         .left = 4740, .top = 510, .width = 2460, .height = 780, .font = {verdana, 12, true}},
+         .left = 4740, .top = 480, .width = 2460, .height = 660, .font = {verdana, 12, true}},
 
         // The bar of buttons.
         {.name = "fr_Pie", .kind = ControlKind::Frame, .left = 0, .top = 9060, .width = 15330, .height = 1995,
@@ -351,6 +353,7 @@ void frmClientes::Form_Load()
         double anchoNuevo = 0, altoNuevo = 0, anchoAnt = 0, altoAnt = 0;
         ProporcionClientes().ModificarTamaños(
             Conexion(), *this, anchoNuevo, altoNuevo, anchoAnt, altoAnt);
+        move(0, 0);
     });
     // 7.
     carga.restricciones();

@@ -42,6 +42,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -344,6 +345,27 @@ Screen opcionesDemo(const QString &edicion)
     }};
 }
 
+// The customer screen on the demo customers, with the settings Clientes starts with in
+// management mode (its screen services read Clientes' settings while it loads); in edit mode
+// it shows a new customer over the on-screen keyboard.
+Screen clientesDemo(bool edicion)
+{
+    return {[edicion] {
+        abrirBaseDemo();
+        GlobalesClientes &g = VariablesClientes();
+        g.IdColor = Globales().IdColor;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.EmpleadoActual = 0;
+        RegistrarEntorno(g);
+        auto *f = new frmClientes;
+        f->showModeless();
+        if (edicion)
+            f->ctl<QPushButton>(QStringLiteral("cmdNuevo"))->click();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -376,20 +398,8 @@ const std::map<QString, Screen> &screens()
              return static_cast<QWidget *>(f);
          }}},
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
-        {QStringLiteral("frmClientes"), {[] {
-             // On the demo customers, with the settings Clientes starts with in management
-             // mode. Its screen services read Clientes' settings while it loads.
-             abrirBaseDemo();
-             GlobalesClientes &g = VariablesClientes();
-             g.IdColor = Globales().IdColor;
-             g.Idioma = QStringLiteral("CASTELLANO");
-             g.EmpleadoActual = 0;
-             RegistrarEntorno(g);
-             auto *f = new frmClientes;
-             f->showModeless();
-             RegistrarEntorno(Globales());
-             return static_cast<QWidget *>(f);
-         }}},
+        {QStringLiteral("frmClientes"), clientesDemo(false)},
+        {QStringLiteral("frmClientes_edicion"), clientesDemo(true)},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
