@@ -18,6 +18,7 @@
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
 #include "GlobalesStock.h"
+#include "GlobalesClientes.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -31,6 +32,7 @@
 #include "frmAviso.h"
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
+#include "frmClientes.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
@@ -51,6 +53,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -387,6 +390,27 @@ Screen pantallaStock(const QString &edicion, std::function<Form *()> crearla)
     }};
 }
 
+// The customer screen on the demo customers, with the settings Clientes starts with in
+// management mode (its screen services read Clientes' settings while it loads); in edit mode
+// it shows a new customer over the on-screen keyboard.
+Screen clientesDemo(bool edicion)
+{
+    return {[edicion] {
+        abrirBaseDemo();
+        GlobalesClientes &g = VariablesClientes();
+        g.IdColor = Globales().IdColor;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.EmpleadoActual = 0;
+        RegistrarEntorno(g);
+        auto *f = new frmClientes;
+        f->showModeless();
+        if (edicion)
+            f->ctl<QPushButton>(QStringLiteral("cmdNuevo"))->click();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // The configuration's printers pages, at one step of registering a ticket printer. Step 0 is
 // the kind chooser, 1 the model, 2 the name, 3 the connection, 4 the uses panel.
 Screen impresorasDemo(int paso)
@@ -518,6 +542,8 @@ const std::map<QString, Screen> &screens()
              return static_cast<QWidget *>(f);
          }}},
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
+        {QStringLiteral("frmClientes"), clientesDemo(false)},
+        {QStringLiteral("frmClientes_edicion"), clientesDemo(true)},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
