@@ -213,17 +213,17 @@ QVector<ControlSpec> PaginaSalones::diseno()
     for (int i = 0; i < 12; ++i)
         c.append({.name = QStringLiteral("imgMesaTipo"), .kind = ControlKind::CommandButton,
                   .container = QStringLiteral("fr_ImgColor"), .left = 210 + (i % 4) * 1290,
-                  .top = 450 + (i / 4) * 1350, .width = 1140, .height = 1140, .backColor = 0xFFFFFF,
+                  .top = 420 + (i / 4) * 1290, .width = 1140, .height = 1140, .backColor = 0xFFFFFF,
                   .flags = grafico, .index = i,
                   .toolTip = QStringLiteral("Mesas del salon seleccionado arriba.")});
     c += QVector<ControlSpec>{
         {.name = "lblColorAleatorio", .kind = ControlKind::Label, .container = "fr_ImgColor",
-         .caption = "Color Aleatorio", .left = 3900, .top = 3630, .width = 1560, .height = 270,
+         .caption = "Color Aleatorio", .left = 3900, .top = 4170, .width = 1560, .height = 270,
          .font = {verdana, 7.5, true}, .flags = rotulo | ControlFlag::Centred},
-        {.name = "lblSeleccion", .kind = ControlKind::Label, .container = "fr_ImgColor", .left = 120, .top = 4140,
+        {.name = "lblSeleccion", .kind = ControlKind::Label, .container = "fr_ImgColor", .left = 120, .top = 4560,
          .width = 3960, .height = 600, .font = pequena, .flags = rotulo | oculto},
         {.name = "cmd_AceptarTipoMesa", .kind = ControlKind::CommandButton, .container = "fr_ImgColor",
-         .left = 4200, .top = 4140, .width = 1200, .height = 1080, .backColor = 0xFFFFFF, .flags = grafico},
+         .left = 4200, .top = 4560, .width = 1200, .height = 1080, .backColor = 0xFFFFFF, .flags = grafico},
 
         // The button row of the record page.
         {.name = "lblEliminar", .kind = ControlKind::Label, .container = "fr_DatosSalones",
@@ -862,7 +862,6 @@ void PaginaSalones::ModoNavegacionSalones()
         trap.run([&] { ctl(n)->show(); });
     for (const char *n : {"cmd_aceptarSalones", "cmd_cancelarSalones"})
         trap.run([&] { ctl(n)->hide(); });
-    trap.run([&] { ctl("cmdSalir")->raise(); });
     trap.run([&] { ctl("Frame2")->setEnabled(false); });
     trap.logIfPending(donde("  222"));
 }

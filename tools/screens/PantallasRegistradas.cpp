@@ -42,6 +42,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -359,7 +360,11 @@ Screen salonesDemo(int paso)
         if (paso > 0 && p.botonesSalones().size() > 1)
             p.MostrarRegistro(p.botonesSalones().first().Codigo);
         if (paso > 1) {
-            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("cmd_modificar")))->click();
+            // A new room of 12 tables, as a manager makes one.
+            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("Command5")))->click();
+            f->ctl<QLineEdit>(QStringLiteral("txtNombreSalon"))->setText(QStringLiteral("Patio"));
+            f->ctl<QLineEdit>(QStringLiteral("txtCapacidad"))->setText(QStringLiteral("48"));
+            f->ctl<QLineEdit>(QStringLiteral("txt_CapacidadMesas"))->setText(QStringLiteral("12"));
             qobject_cast<QAbstractButton *>(f->control(QStringLiteral("cmd_aceptarSalones")))
                 ->click();
             qobject_cast<QAbstractButton *>(f->control(QStringLiteral("imgMesaTipo"), 11))->click();
