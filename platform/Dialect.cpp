@@ -105,6 +105,25 @@ bool Dialect::isLockConflict(const QString &engineText) const
     return false;
 }
 
+bool Dialect::isKeyClash(const QString &engineText) const
+{
+    static const QRegularExpression sqlite(
+        QStringLiteral(R"(\bUNIQUE constraint failed\b|\bis not unique\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pg(
+        QStringLiteral(R"(\bduplicate key value violates unique constraint\b|\b23505\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    switch (m_engine) {
+    case Engine::SQLite:
+        return sqlite.match(engineText).hasMatch();
+    case Engine::PostgreSQL:
+        return pg.match(engineText).hasMatch();
+    case Engine::Odbc:
+        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
+    }
+    return false;
+}
+
 bool Dialect::isMissingObject(const QString &engineText) const
 {
     // SQLite (directly or through an ODBC driver): "no such table: x", "no such column: x".

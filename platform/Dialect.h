@@ -37,6 +37,9 @@ public:
     // for another computer's own change to end, short enough that a start-up held up by a
     // forgotten transaction says so instead of freezing.
     static constexpr int LockWaitMs = 5000;
+    // Whether the engine's text says a row was refused because a unique key already holds
+    // its value (SQLite "UNIQUE constraint failed", PostgreSQL SQLSTATE 23505).
+    bool isKeyClash(const QString &engineText) const;
 
     // Access booleans.
     static constexpr int True = -1;

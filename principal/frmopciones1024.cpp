@@ -11,6 +11,7 @@
 #include "Index21024.h"
 #include "OnScreenKeyboard.h"
 #include "PaginaImpresoras.h"
+#include "PaginaSalones.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
@@ -216,6 +217,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
               .width = bloque.width(),
               .height = bloque.height(),
               .flags = ControlFlag::NoBorder});
+    c += PaginaSalones::diseno();
     for (ControlSpec tecla : OnScreenKeyboard::fullLayout(
              QStringLiteral("fr_teclas"), teclas, {verdana, 11.25, true})) {
         if (esLetraDelBloque(tecla.index)) {
@@ -266,6 +268,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     conectar("cmdAyuda", &frmopciones1024::cmdAyuda_Click);
     conectar("cmd_ayuda", &frmopciones1024::cmd_ayuda_Click);
     conectar("cmd_OtrasOpciones", &frmopciones1024::cmd_OtrasOpciones_Click);
+    m_salones = new PaginaSalones(*this);
     onClick(QStringLiteral("Opivainc"), [this] { mostrarAceptarCancelar(true); });
     onClick(QStringLiteral("Opivanoinc"), [this] { mostrarAceptarCancelar(true); });
     onClick(QStringLiteral("cmd_usuarios"), [this] {
@@ -290,6 +293,13 @@ void frmopciones1024::cajaDelTeclado(QLineEdit *caja, bool soloNumeros)
     if (soloNumeros)
         m_teclado->setKeyFilter(caja, soloDigitos);
     caja->installEventFilter(this);
+}
+
+void frmopciones1024::cajaNumericaDelTeclado(QLineEdit *caja,
+                                             std::function<int(int, QWidget *)> filtro)
+{
+    cajaDelTeclado(caja);
+    m_teclado->setKeyFilter(caja, std::move(filtro));
 }
 
 QLineEdit *frmopciones1024::cajaActiva() const
@@ -335,6 +345,7 @@ void frmopciones1024::Form_Load()
     // The design colour is gone once the scheme is on; a box that loses the focus gets back
     // the scheme's colour like the boxes that never had it.
     carga.paso([&] { colorNormal = QString::number(Form::backColour(caja("txt_direccion"))); });
+    carga.paso([&] { m_salones->alCargar(); });
     carga.paso([&] { BuscarActualizacionesDelDia(); });
     carga.paso([&] { m_impresoras->CargarComboFuentes(); });
     carga.paso([&] { m_impresoras->CargarComboTam(); });

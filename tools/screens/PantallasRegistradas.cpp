@@ -22,6 +22,7 @@
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
+#include "PaginaSalones.h"
 #include "Platform.h"
 #include "Printers.h"
 #include "RegistroTerminal.h"
@@ -449,6 +450,38 @@ Screen impresorasDemo(int paso)
     }};
 }
 
+// The rooms-and-bars frame of the configuration on the demo rooms: the selection panel, a
+// room with its tables, or the look chooser after a save.
+Screen salonesDemo(int paso)
+{
+    return {[paso] {
+        Index21024 *menu = abrirMenuDemo(QStringLiteral("RESTAURANTE"));
+        // The pictures the build writes beside the programs.
+        Globales().RutaFotos = QDir(Platform::current().programFolder()).path() + QLatin1Char('/');
+        auto *f = new frmopciones1024(*menu, menu);
+        f->showModeless();
+        PaginaSalones &p = f->paginaSalones();
+        p.AbrirSalonesBarras(true);
+        if (paso > 0 && p.botonesSalones().size() > 1)
+            p.MostrarRegistro(p.botonesSalones().first().Codigo);
+        if (paso > 1) {
+            // A new room of 12 tables, as a manager makes one.
+            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("Command5")))->click();
+            f->ctl<QLineEdit>(QStringLiteral("txtNombreSalon"))->setText(QStringLiteral("Patio"));
+            f->ctl<QLineEdit>(QStringLiteral("txtCapacidad"))->setText(QStringLiteral("48"));
+            f->ctl<QLineEdit>(QStringLiteral("txt_CapacidadMesas"))->setText(QStringLiteral("12"));
+            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("cmd_aceptarSalones")))
+                ->click();
+            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("imgMesaTipo"), 11))->click();
+        }
+        // Until the preview has placed its tables.
+        QDeadlineTimer plazo(15000);
+        while (f->timer(QStringLiteral("timerMesa"))->isActive() && !plazo.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // The other options over the configuration of an edition; `abrir` opens one of its frames:
 // "cajon" the drawer panel, "mensaje" the drawer's notice, "horario" the hours dialog.
 Screen otrasOpcionesDemo(const QString &edicion, const QString &abrir = {})
@@ -551,6 +584,9 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmAceptarActualizaciones"), pantallaDemo<frmAceptarActualizaciones>()},
         {QStringLiteral("FrmConfirmarEliminarDatos"), pantallaDemo<FrmConfirmarEliminarDatos>()},
         {QStringLiteral("frmopciones1024"), opcionesDemo(QStringLiteral("FASTFOOD"))},
+        {QStringLiteral("frmopciones1024_Salones"), salonesDemo(0)},
+        {QStringLiteral("frmopciones1024_Salon"), salonesDemo(1)},
+        {QStringLiteral("frmopciones1024_TipoMesa"), salonesDemo(2)},
         {QStringLiteral("frmopciones1024_RESTAURANTE"),
          opcionesDemo(QStringLiteral("RESTAURANTE"))},
         {QStringLiteral("frmControlUsuarios"), controlUsuariosDemo(false)},
