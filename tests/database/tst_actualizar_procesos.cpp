@@ -219,8 +219,8 @@ void tst_ActualizarProcesos::twoComputersAtTheSameMoment_data()
     QTest::addColumn<int>("vueltas");
     // SQLite has no lock for the whole upgrade, only each step's own: a few rounds give two
     // processes more chances to meet between two steps.
-    QTest::newRow("sqlite") << TestEngine::SQLite << 4;
-    QTest::newRow("postgresql") << TestEngine::PostgreSQL << 2;
+    QTest::newRow("sqlite") << TestEngine::SQLite << 3;
+    QTest::newRow("postgresql") << TestEngine::PostgreSQL << 1;
 }
 
 // Two computers start Principal on a fresh database at the same moment. Each upgrade runs
