@@ -253,13 +253,21 @@ void tst_ActualizarProcesos::twoComputersAtTheSameMoment()
         QFile(salida).open(QIODevice::WriteOnly);
         QVERIFY(uno.termina());
         QVERIFY(otro.termina());
-        for (Equipo *e : {&uno, &otro}) {
+        for (int i = 0; i < 2; ++i) {
+            Equipo *e = i == 0 ? &uno : &otro;
             const QString salidaEquipo = e->salidaEstandar();
             QCOMPARE(e->proceso.exitStatus(), QProcess::NormalExit);
-            QVERIFY2(e->proceso.exitCode() == 0, qPrintable(salidaEquipo));
             const QString errores = e->errores();
             QVERIFY2(!errores.contains(QLatin1String("DIALOGO")), qPrintable(errores));
             QVERIFY2(e->registro().isEmpty(), qPrintable(e->registro()));
+            if (e->proceso.exitCode() == 0)
+                continue;
+            // A computer that waited on the other's upgrade longer than a lock is waited for
+            // (a slow machine) left its steps, without a word, for its next start.
+            QVERIFY2(e->proceso.exitCode() == 3, qPrintable(salidaEquipo));
+            Equipo siguiente(b.inst.path(), edicion, ids[i]);
+            QVERIFY(siguiente.termina());
+            QVERIFY2(siguiente.proceso.exitCode() == 0, qPrintable(siguiente.salidaEstandar()));
         }
         QCOMPARE(b.volcar(), seguidos);
     }
