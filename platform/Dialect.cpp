@@ -13,8 +13,8 @@ QString Dialect::columnType(const QString &accessType) const
         throw DbError(QStringLiteral("Tipo de datos desconocido: %1").arg(accessType));
     const QString base = m.captured(1).toLower();
     const QString size = m.captured(2);
-    const bool sqlite = m_engine == Engine::SQLite;
-    const bool pg = m_engine == Engine::PostgreSQL;
+    const bool sqlite = m_types == Engine::SQLite;
+    const bool pg = m_types == Engine::PostgreSQL;
 
     if (base == QLatin1String("text") || base == QLatin1String("varchar")
         || base == QLatin1String("char") || base == QLatin1String("string")) {

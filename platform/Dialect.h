@@ -11,9 +11,19 @@ public:
 
     explicit Dialect(Engine engine = Engine::SQLite)
         : m_engine(engine)
+        , m_types(engine)
+    {}
+    // A connection through another driver to a database of a known engine (unixODBC's SQLite
+    // driver, a PostgreSQL ODBC driver) creates columns as that engine's own driver does, so
+    // the schema is the same whichever driver made it.
+    Dialect(Engine engine, Engine columnTypes)
+        : m_engine(engine)
+        , m_types(columnTypes)
     {}
 
     Engine engine() const { return m_engine; }
+    // The engine whose column types columnType() gives.
+    Engine columnTypes() const { return m_types; }
 
     // Maps an Access column type ("text(20)", "memo", "long", "int", "integer", "byte", "short",
     // "double", "single", "currency", "bit", "yesno", "date", "datetime", "counter") to this
@@ -47,4 +57,5 @@ public:
 
 private:
     Engine m_engine;
+    Engine m_types;
 };
