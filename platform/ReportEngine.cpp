@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -192,14 +193,21 @@ Report::Report(ReportDefinition definition, QStringList fields, QVector<QVector<
     , m_fields(std::move(fields))
     , m_rows(std::move(rows))
     , m_formats(Platform::current().formats())
-{}
+{
+    for (const auto &c : m_def.columns)
+        m_columnIndex << FieldValue::indexOf(m_fields, c.field);
+}
 
 QVariant Report::value(int row, const QString &field) const
 {
-    const int i = FieldValue::indexOf(m_fields, field);
-    if (i < 0 || row < 0 || row >= m_rows.size())
+    return value(row, FieldValue::indexOf(m_fields, field));
+}
+
+QVariant Report::value(int row, int index) const
+{
+    if (index < 0 || row < 0 || row >= m_rows.size())
         return {};
-    return m_rows.at(row).value(i);
+    return m_rows.at(row).value(index);
 }
 
 double Report::number(int row, const QString &field) const
@@ -214,7 +222,11 @@ QString Report::formatNumber(double v, const QString &format) const
 
 QString Report::cellText(int row, const ReportDefinition::Column &column) const
 {
-    const QVariant v = value(row, column.field);
+    return cellText(value(row, column.field), column);
+}
+
+QString Report::cellText(const QVariant &v, const ReportDefinition::Column &column) const
+{
     if (v.isNull())
         return {};
     const int type = v.metaType().id();
@@ -233,42 +245,70 @@ QString Report::cellText(int row, const ReportDefinition::Column &column) const
 
 QList<Report::Band> Report::bands() const
 {
-    QVector<int> order(m_rows.size());
+    // Sort keys are read once a row rather than at every comparison.
+    struct Key
+    {
+        std::optional<QDate> day;
+        QVariant value;
+        QString text;
+    };
+    const int groupIndex = m_def.group ? FieldValue::indexOf(m_fields, m_def.group->field) : -1;
+    QVector<int> sortIndex;
+    for (const ReportDefinition::SortKey &k : m_def.sort)
+        sortIndex << FieldValue::indexOf(m_fields, k.field);
+    const int nrow = int(m_rows.size());
+    const int nkey = int(m_def.sort.size());
+    QVector<QString> groupText(nrow);
+    QVector<int> groupRank(nrow, 0);
+    QVector<Key> keys(qsizetype(nrow) * nkey);
+    for (int row = 0; row < nrow; ++row) {
+        if (m_def.group) {
+            groupText[row] = FieldValue::text(value(row, groupIndex));
+            const int i = m_def.group->order.indexOf(groupText.at(row));
+            groupRank[row] = i < 0 ? int(m_def.group->order.size()) : i;
+        }
+        for (int k = 0; k < nkey; ++k) {
+            Key &key = keys[row * nkey + k];
+            const QVariant v = value(row, sortIndex.at(k));
+            if (m_def.sort.at(k).date) {
+                key.day = toDay(v, m_formats);
+            } else {
+                key.value = v;
+                key.text = FieldValue::text(v);
+            }
+        }
+    }
+
+    QVector<int> order(nrow);
     for (int i = 0; i < order.size(); ++i)
         order[i] = i;
-    auto groupRank = [&](int row) {
-        const int i = m_def.group->order.indexOf(FieldValue::text(value(row, m_def.group->field)));
-        return i < 0 ? int(m_def.group->order.size()) : i;
-    };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (m_def.group) {
-            const int ra = groupRank(a), rb = groupRank(b);
+            const int ra = groupRank.at(a), rb = groupRank.at(b);
             if (ra != rb)
                 return ra < rb;
-            const int c
-                = QString::localeAwareCompare(FieldValue::text(value(a, m_def.group->field)),
-                                              FieldValue::text(value(b, m_def.group->field)));
+            const int c = QString::localeAwareCompare(groupText.at(a), groupText.at(b));
             if (c != 0)
                 return c < 0;
         }
-        for (const ReportDefinition::SortKey &k : m_def.sort) {
+        for (int k = 0; k < nkey; ++k) {
+            const Key &ka = keys.at(a * nkey + k), &kb = keys.at(b * nkey + k);
             int c = 0;
-            if (k.date) {
-                const auto da = toDay(value(a, k.field), m_formats);
-                const auto db = toDay(value(b, k.field), m_formats);
+            if (m_def.sort.at(k).date) {
+                const auto &da = ka.day, &db = kb.day;
                 c = da == db ? 0 : (!da ? -1 : (!db ? 1 : (*da < *db ? -1 : 1)));
             } else {
-                const QVariant va = value(a, k.field), vb = value(b, k.field);
+                const QVariant &va = ka.value, &vb = kb.value;
                 bool na = false, nb = false;
                 const double xa = va.toDouble(&na), xb = vb.toDouble(&nb);
                 const int ta = va.metaType().id();
                 if (na && nb && ta != QMetaType::QString)
                     c = xa == xb ? 0 : (xa < xb ? -1 : 1);
                 else
-                    c = QString::localeAwareCompare(FieldValue::text(va), FieldValue::text(vb));
+                    c = QString::localeAwareCompare(ka.text, kb.text);
             }
             if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+                return m_def.sort.at(k).descending ? c > 0 : c < 0;
         }
         return false;
     });
@@ -277,7 +317,7 @@ QList<Report::Band> Report::bands() const
     auto add = [&](QVector<double> &sum, int row) {
         for (int c = 0; c < ncol; ++c)
             if (m_def.columns.at(c).total)
-                sum[c] += number(row, m_def.columns.at(c).field);
+                sum[c] += FieldValue::number(value(row, m_columnIndex.at(c)), 0);
     };
     QList<Band> out;
     QVector<double> grand(ncol, 0), groupSum(ncol, 0);
@@ -285,7 +325,7 @@ QList<Report::Band> Report::bands() const
     bool inGroup = false;
     for (int row : order) {
         if (m_def.group) {
-            const QString g = FieldValue::text(value(row, m_def.group->field));
+            const QString &g = groupText.at(row);
             if (!inGroup || g != current) {
                 if (inGroup && m_def.group->totals)
                     out.append(Band{Band::GroupTotal, -1, current, groupSum});
@@ -330,16 +370,24 @@ int Report::render(QPagedPaintDevice &device) const
     const double height = area.height();
     const double mm = device.logicalDpiY() / 25.4;
 
-    auto font = [&](double points, bool bold) {
+    // Each font with its metrics, made once, and the advance of every text it draws, measured
+    // once per distinct text.
+    struct Face
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    auto face = [&](double points, bool bold) {
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPointSizeF(points);
         f.setBold(bold);
-        return f;
+        return Face{f, QFontMetricsF(f, &device), {}};
     };
-    const QFont fCompany = font(11, true), fAddress = font(8.5, false), fTitle = font(14, true),
-                fSub = font(9, false), fHead = font(8.5, true), fBody = font(8.5, false),
-                fBold = font(8.5, true), fFoot = font(7.5, false);
-    auto lineHeight = [&](const QFont &f) { return QFontMetricsF(f, &device).height(); };
+    Face fCompany = face(11, true), fAddress = face(8.5, false), fTitle = face(14, true),
+         fSub = face(9, false), fHead = face(8.5, true), fBody = face(8.5, false),
+         fBold = face(8.5, true), fFoot = face(7.5, false);
+    auto lineHeight = [](const Face &f) { return f.metrics.height(); };
     const double lh = lineHeight(fBody) * 1.3;
     const double pad = 1.2 * mm;
 
@@ -427,15 +475,46 @@ int Report::render(QPagedPaintDevice &device) const
         y += bandHeight(b);
     }
 
-    auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, const QFont &f) {
-        p.setFont(f);
-        p.setPen(Qt::black);
-        const QFontMetricsF fm(f, &device);
+    const QFont *painterFont = nullptr;
+    const QPen black(Qt::black);
+    auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, Face &f) {
+        if (s.isEmpty())
+            return;
+        if (painterFont != &f.font) {
+            p.setFont(f.font);
+            painterFont = &f.font;
+        }
+        if (p.pen() != black)
+            p.setPen(black);
         // Figures are never cut: a long one reaches into the space to its left.
         const bool figure = a & Qt::AlignRight;
-        p.drawText(r,
-                   int(a | Qt::AlignVCenter | (figure ? Qt::TextDontClip : 0)),
-                   figure ? s : fm.elidedText(s, Qt::ElideRight, r.width()));
+        if (s.contains(QLatin1Char('\n')) || s.contains(QChar::LineSeparator)) {
+            p.drawText(r,
+                       int(a | Qt::AlignVCenter | (figure ? Qt::TextDontClip : 0)),
+                       figure ? s : f.metrics.elidedText(s, Qt::ElideRight, r.width()));
+            return;
+        }
+        // One line placed by hand: Qt's rectangle layout costs far more than the glyphs.
+        auto advance = [&](const QString &t) {
+            auto it = f.widths.constFind(t);
+            if (it == f.widths.cend())
+                it = f.widths.insert(t, f.metrics.horizontalAdvance(t));
+            return *it;
+        };
+        QString shown = s;
+        double span = advance(s);
+        if (!figure && span > r.width()) {
+            shown = f.metrics.elidedText(s, Qt::ElideRight, r.width());
+            span = advance(shown);
+        }
+        double left = r.left();
+        if (a & Qt::AlignRight)
+            left = r.right() - span;
+        else if (a & Qt::AlignHCenter)
+            left = r.left() + (r.width() - span) / 2;
+        const double baseline
+            = r.top() + (r.height() - f.metrics.height()) / 2 + f.metrics.ascent();
+        p.drawText(QPointF(left, baseline), shown);
     };
     auto cell
         = [&](int c, double top, double h) { return QRectF(x[c] + pad, top, w[c] - 2 * pad, h); };
@@ -484,7 +563,7 @@ int Report::render(QPagedPaintDevice &device) const
             case Band::Detail:
                 for (int c = 0; c < m_def.columns.size(); ++c)
                     text(cell(c, top, h),
-                         cellText(b.row, m_def.columns.at(c)),
+                         cellText(value(b.row, m_columnIndex.at(c)), m_def.columns.at(c)),
                          m_def.columns.at(c).align,
                          fBody);
                 p.setPen(hair);

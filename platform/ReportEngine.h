@@ -115,14 +115,17 @@ public:
 private:
     struct Band;
     QVariant value(int row, const QString &field) const;
+    QVariant value(int row, int index) const;
     double number(int row, const QString &field) const;
     QString formatNumber(double v, const QString &format) const;
+    QString cellText(const QVariant &v, const ReportDefinition::Column &column) const;
     QList<Band> bands() const;
 
     ReportDefinition m_def;
     QStringList m_fields;
     QVector<QVector<QVariant>> m_rows;
     Formats m_formats;
+    QVector<int> m_columnIndex; // each column's place in a row, looked up once
 };
 
 namespace ReportEngine {

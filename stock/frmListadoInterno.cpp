@@ -15,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -518,8 +519,14 @@ bool frmListadoInterno::Imprimir()
         double bajas = 0, traspasos = 0, devoluciones = 0;
         int guardadas = 0;
         const int filas = grid->rowCount();
+        // The moving bar needs the events a few times a second, not after every line.
+        QElapsedTimer pulso;
+        pulso.start();
         for (int f = 0; f < filas; ++f) {
-            QCoreApplication::processEvents();
+            if (pulso.hasExpired(40)) {
+                QCoreApplication::processEvents();
+                pulso.restart();
+            }
             const QString tipo = celda(f, 5);
             QString grupo;
             double *total = nullptr;
