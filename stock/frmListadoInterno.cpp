@@ -523,7 +523,7 @@ bool frmListadoInterno::Imprimir()
         QElapsedTimer pulso;
         pulso.start();
         for (int f = 0; f < filas; ++f) {
-            if (pulso.hasExpired(40)) {
+            if (f == 0 || pulso.hasExpired(40)) {
                 QCoreApplication::processEvents();
                 pulso.restart();
             }
