@@ -58,16 +58,6 @@ bool esEdicionSinTiendas(const QString &tipoPrograma)
 
 } // namespace
 
-long ObtenerEmpleadoTerminal(Connection &c, const QString &identificadorTerminal)
-{
-    const Recordset rs
-        = c.query(QStringLiteral("Select empleado from opciones_terminal where identificador = ?"),
-                  {identificadorTerminal});
-    if (rs.isEmpty() || rs.isNull(QStringLiteral("empleado")))
-        return -1;
-    return long(rs.value(QStringLiteral("empleado")).toLongLong());
-}
-
 void ObtenerProductoHechoEn(Connection &c, qint64 codigo, QString &lugar, QString &nombre)
 {
     lugar.clear();
