@@ -32,8 +32,9 @@
 #include "frmClave1024.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
-#include "frmMenu.h"
+#include "frmListado.h"
 #include "frmListadoInterno.h"
+#include "frmMenu.h"
 #include "frmMenuEntradas.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
@@ -481,6 +482,15 @@ const std::map<QString, Screen> &screens()
              f->showModeless();
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("frmListado"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // A supplier chosen, so the type panel shows too.
+                           frmListado &f = MostrarListado(false);
+                           if (f.botonesEnPagina() > 0)
+                               f.ElegirProveedor(0);
+                           return &f;
+                       })},
         {QStringLiteral("frmMenu"), pantallaStock(QStringLiteral("FASTFOOD"), menuStock)},
         {QStringLiteral("frmMenu_COPAS"), pantallaStock(QStringLiteral("COPAS"), menuStock)},
         {QStringLiteral("frmAviso"),
