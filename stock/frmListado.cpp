@@ -25,6 +25,9 @@ const QString kTile = QStringLiteral("picProveedor");
 const QString kEtiqueta = QStringLiteral("lblProveedorImagen");
 
 // Back colours of the tiles after the first, by the number already on the page.
+// The type buttons keep their own colours over the scheme.
+const qint64 kColoresTipo[] = {0x80FF80, 0x80FFFF, 0x80C0FF, 0x8080FF};
+
 const qint64 kColores[] = {0x808080, 0xC0, 0x40C0, 0xC0C0, 0xC000, 0xC0C000, 0xC00000, 0xC000C0};
 
 Pictures::Drawing flecha(QStyle::StandardPixmap cual)
@@ -164,6 +167,12 @@ void frmListado::Form_Load()
     carga.colores();
     carga.paso([this] { ModificarTamaños(*this, ReglasEscalado::para(Programa::Stock)); });
     carga.terminar();
+    for (int k = 0; k < 4; ++k)
+        Form::applyColours(control(QStringLiteral("cmdTipo"), k),
+                           ControlKind::CommandButton,
+                           -1,
+                           kColoresTipo[k],
+                           ControlFlag::Graphical);
     // Over the menu, kept on the screen, its frame filling it.
     const QSize pantalla = Platform::current().screenSize();
     move(qMax(0, qMin(g.XMenu / Platform::TwipsPerPixel, pantalla.width() - width())),
