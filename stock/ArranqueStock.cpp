@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "GlobalesStock.h"
 #include "Identidad.h"
+#include "ListadosStock.h"
 #include "Platform.h"
 #include "ProgramControl.h"
 #include "SingleInstanceLock.h"
@@ -157,6 +158,8 @@ FinArranqueStock MainStock(const std::function<Form *()> &menu)
 
 void LiberarStock()
 {
+    // The internal store may have hidden the task bar; the desktop keeps it after we end.
+    BarraTareas::Restaurar();
     g_menu.reset();
     ConexionSlot().reset();
     g_unaCopia.reset();

@@ -22,7 +22,8 @@ enum class FinArranqueStock {
 // `menu` shows the menu modeless (the program's own by default) and returns it.
 FinArranqueStock MainStock(const std::function<Form *()> &menu = {});
 
-// Releases the menu, the connection and the one-copy lock (before the application object goes).
+// Releases the menu, the connection and the one-copy lock (before the application object goes)
+// and shows the task bar again if a screen of ours hid it.
 void LiberarStock();
 
 // Where product `codigo` is made ("Barra" when hechoen is 1, else "Cocina") and its name; both

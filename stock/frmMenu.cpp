@@ -3,12 +3,14 @@
 #include "CargaPantalla.h"
 #include "Colorear.h"
 #include "Conexion.h"
+#include "FRMALMACENINTERNO.h"
 #include "Fabricante.h"
 #include "GlobalesStock.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
+#include "frmListado.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -329,7 +331,13 @@ void frmMenu::clickEntrada(const QString &control_)
     const QString boton = QString::fromLatin1(entrada->boton);
     if (boton == QLatin1String("lblPedidos"))
         lblPedidos_Click();
-    // The movement screens and listings open from here as they join the program.
+    else if (boton == QLatin1String("LbCitas"))
+        MostrarAlmacenInterno(this);
+    else if (boton == QLatin1String("lb_listado"))
+        MostrarListado(false, this);
+    else if (boton == QLatin1String("lblproductos"))
+        MostrarListado(true, this);
+    // The movement screens open from here as they join the program.
 }
 
 void frmMenu::lblPedidos_Click()

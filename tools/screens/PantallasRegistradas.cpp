@@ -17,8 +17,8 @@
 #include "FRMALMACENINTERNO.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
-#include "GlobalesStock.h"
 #include "GlobalesClientes.h"
+#include "GlobalesStock.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -37,8 +37,9 @@
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
-#include "frmMenu.h"
+#include "frmListado.h"
 #include "frmListadoInterno.h"
+#include "frmMenu.h"
 #include "frmMenuEntradas.h"
 #include "frmOtrasOpciones.h"
 #include "frmSplash.h"
@@ -642,6 +643,15 @@ const std::map<QString, Screen> &screens()
              f->showModeless();
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("frmListado"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // A supplier chosen, so the type panel shows too.
+                           frmListado &f = MostrarListado(false);
+                           if (f.botonesEnPagina() > 0)
+                               f.ElegirProveedor(0);
+                           return &f;
+                       })},
         {QStringLiteral("frmMenu"), pantallaStock(QStringLiteral("FASTFOOD"), menuStock)},
         {QStringLiteral("frmMenu_COPAS"), pantallaStock(QStringLiteral("COPAS"), menuStock)},
         {QStringLiteral("frmAviso"),
