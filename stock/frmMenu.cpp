@@ -9,6 +9,7 @@
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
+#include "frmEntradaStock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -327,7 +328,17 @@ void frmMenu::clickEntrada(const QString &control_)
     const QString boton = QString::fromLatin1(entrada->boton);
     if (boton == QLatin1String("lblPedidos"))
         lblPedidos_Click();
+    if (boton == QLatin1String("lblEntrada"))
+        lblEntrada_Click();
     // The movement screens and listings open from here as they join the program.
+}
+
+void frmMenu::lblEntrada_Click()
+{
+    // One screen for the whole run: a later opening finds the supplier chosen last.
+    if (!m_entradaStock)
+        m_entradaStock = new frmEntradaStock(this);
+    m_entradaStock->showModeless();
 }
 
 void frmMenu::lblPedidos_Click()

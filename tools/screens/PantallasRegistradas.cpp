@@ -16,6 +16,8 @@
 #include "FRMABOUT.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
+#include "GlobalesStock.h"
+#include "GridView.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -29,6 +31,7 @@
 #include "frmClave1024.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
+#include "frmEntradaStock.h"
 #include "frmMenuEntradas.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
@@ -40,6 +43,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -342,6 +346,42 @@ Screen opcionesDemo(const QString &edicion)
     }};
 }
 
+// Goods received on the demo database, on the pending order that has part of its goods in;
+// with `cantidad`, the entry panel open on its first line.
+Screen entradaStockDemo(bool cantidad)
+{
+    return {[cantidad] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new frmEntradaStock;
+        f->showModeless();
+        f->ctl<QPushButton>(QStringLiteral("lblPPrev"))->click();
+        const qint64 pedido
+            = Conexion()
+                  .scalar(
+                      QStringLiteral(
+                          "select min(d.pedido) from detalle_entrada d join pedidos p on p.cod = "
+                          "d.pedido where p.estado is null or p.estado <> ?"),
+                      {QStringLiteral("2")})
+                  .toLongLong();
+        if (pedido > 0)
+            f->MostrarDetallesPedido(QString::number(pedido));
+        if (cantidad) {
+            auto *g2 = f->ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
+            if (g2->rowCount() > 0)
+                Q_EMIT g2->rowClicked(0);
+        }
+        // Principal's screens go on with their own state.
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -374,6 +414,8 @@ const std::map<QString, Screen> &screens()
              return static_cast<QWidget *>(f);
          }}},
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
+        {QStringLiteral("frmEntradaStock"), entradaStockDemo(false)},
+        {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(true)},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
