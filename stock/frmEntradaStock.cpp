@@ -9,6 +9,7 @@
 #include "GlobalesStock.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Recordset.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+
+#include <cmath>
 
 namespace {
 
@@ -74,10 +77,23 @@ Pictures::Drawing dibujoEstandar(QStyle::StandardPixmap cual)
     };
 }
 
+// The design widths at the screen's scale: scaling leaves a grid's columns alone.
+void anchosColumnas(GridView *g)
+{
+    const double proporcion = ProporcionAncho > 0 ? ProporcionAncho : 1.0;
+    const QVector<GridColumn> &columnas = g->gridModel()->columns();
+    for (int i = 0; i < columnas.size(); ++i)
+        g->setColumnWidthTwips(i, int(std::lround(columnas.at(i).width * proporcion)));
+}
+
 void colorCabecera(GridView *g, qint64 fondo)
 {
+    anchosColumnas(g);
+    // The captions in the rows' letter size as scaled, so they fit the scaled columns.
     g->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { color: black; background-color: %1; }")
+        QStringLiteral("QHeaderView::section { color: black; font-weight: normal; font-size: "
+                       "%1pt; background-color: %2; }")
+            .arg(g->font().pointSizeF())
             .arg(VbColor::toQColor(fondo).name()));
 }
 
@@ -292,8 +308,6 @@ frmEntradaStock::frmEntradaStock(QWidget *parent)
                          dibujoEstandar(QStyle::SP_DialogSaveButton));
     Pictures::setPicture(control(QStringLiteral("btnCancelar")),
                          dibujoEstandar(QStyle::SP_DialogCancelButton));
-    Pictures::setPicture(control(QStringLiteral("cmd_DejarPedidoAbierto")),
-                         dibujoEstandar(QStyle::SP_ArrowBack));
     Pictures::setPicture(control(QStringLiteral("cmd_ayuda")),
                          dibujoEstandar(QStyle::SP_DialogHelpButton));
     Pictures::setPicture(control(QStringLiteral("cmd_salir")),
@@ -329,6 +343,7 @@ void frmEntradaStock::Form_Load()
         }
     });
     carga.escalado();
+    carga.paso([this] { move(0, 0); });
     carga.paso([this] { PrepararCabeceraGridPedidos(); });
     carga.paso([this] { ColocarPaneles(); });
     carga.paso([this] { bCargarTablaDinamicaProveedores(); });

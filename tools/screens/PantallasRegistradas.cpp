@@ -346,11 +346,11 @@ Screen opcionesDemo(const QString &edicion)
     }};
 }
 
-// Goods received on the demo database, on the pending order that has part of its goods in;
-// with `cantidad`, the entry panel open on its first line.
-Screen entradaStockDemo(bool cantidad)
+// Goods received on the demo database: on its choice panel (paso 0), on the pending order
+// that has part of its goods in (1), or with the entry panel open on that order's first line.
+Screen entradaStockDemo(int paso)
 {
-    return {[cantidad] {
+    return {[paso] {
         abrirBaseDemo();
         RegistrarEntornoStock();
         GlobalesStock &g = GlobalesDeStock();
@@ -360,6 +360,10 @@ Screen entradaStockDemo(bool cantidad)
         g.NumeroDecimales = 2;
         auto *f = new frmEntradaStock;
         f->showModeless();
+        if (paso == 0) {
+            RegistrarEntorno(Globales());
+            return static_cast<QWidget *>(f);
+        }
         f->ctl<QPushButton>(QStringLiteral("lblPPrev"))->click();
         const qint64 pedido
             = Conexion()
@@ -369,9 +373,11 @@ Screen entradaStockDemo(bool cantidad)
                           "d.pedido where p.estado is null or p.estado <> ?"),
                       {QStringLiteral("2")})
                   .toLongLong();
-        if (pedido > 0)
-            f->MostrarDetallesPedido(QString::number(pedido));
-        if (cantidad) {
+        auto *pendientes = f->ctl<GridView>(QStringLiteral("grid_pedidosGen"));
+        for (int i = 0; i < pendientes->rowCount(); ++i)
+            if (pendientes->value(i, QStringLiteral("cod")).toLongLong() == pedido)
+                Q_EMIT pendientes->rowClicked(i);
+        if (paso == 2) {
             auto *g2 = f->ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
             if (g2->rowCount() > 0)
                 Q_EMIT g2->rowClicked(0);
@@ -414,8 +420,9 @@ const std::map<QString, Screen> &screens()
              return static_cast<QWidget *>(f);
          }}},
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
-        {QStringLiteral("frmEntradaStock"), entradaStockDemo(false)},
-        {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(true)},
+        {QStringLiteral("frmEntradaStock"), entradaStockDemo(1)},
+        {QStringLiteral("frmEntradaStock_Eleccion"), entradaStockDemo(0)},
+        {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(2)},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
