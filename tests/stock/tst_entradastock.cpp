@@ -7,6 +7,7 @@
 #include "Semillas.h"
 #include "frmAviso.h"
 #include "frmEntradaStock.h"
+#include "frmMenu.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -132,32 +133,28 @@ QString texto(const Form &f, const char *nombre)
     return qobject_cast<QLineEdit *>(w)->text();
 }
 
-// Answers the next confirmation window; `mostrado` tells whether one came.
+// Answers the next confirmation window; `mostrado` tells whether one came. The answer goes
+// with the object: a window that never came is not answered later for somebody else.
 struct Aviso
 {
     bool mostrado = false;
     QStringList lineas;
-    QRect lugar;
+    QTimer timer;
 
     void responder(bool si)
     {
-        auto *timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, si] {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, si] {
             auto *a = qobject_cast<frmAviso *>(QApplication::activeModalWidget());
             if (!a || !a->isVisible())
                 return;
-            timer->stop();
-            timer->deleteLater();
+            timer.stop();
             mostrado = true;
             for (const char *l : {"Label1", "Label2", "Label3"})
                 lineas << a->ctl<QLabel>(QString::fromLatin1(l))->text();
-            lugar = a->geometry();
             clickControl(*a, si ? QStringLiteral("command1") : QStringLiteral("command2"));
         });
-        timer->start();
-        // A window that never comes leaves the timer: it goes with the test's cleanup.
-        QTimer::singleShot(3000, timer, [timer] { timer->deleteLater(); });
+        timer.start();
     }
 };
 
@@ -186,6 +183,7 @@ private Q_SLOTS:
     void proveedorFiltraLasListas();
     void paginador_data();
     void paginador();
+    void elMenuLaAbreUnaVez();
 
 private:
     bool abrir(TestEngine engine);
@@ -693,6 +691,30 @@ void tst_EntradaStock::paginador()
         vistas << pagina();
     }
     QCOMPARE(vistas, paginas);
+}
+
+void tst_EntradaStock::elMenuLaAbreUnaVez()
+{
+    QVERIFY(abrir(TestEngine::SQLite));
+    pedidoDePrueba(Conexion());
+    frmMenu menu;
+    clickControl(menu, QStringLiteral("lblEntrada"));
+    const QList<frmEntradaStock *> abiertas = menu.findChildren<frmEntradaStock *>();
+    QCOMPARE(abiertas.size(), 1);
+    frmEntradaStock *f = abiertas.first();
+    QVERIFY(f->isVisible());
+    QVERIFY(f->control(QStringLiteral("frPrincipal"))->isVisible());
+    clickControl(*f, QStringLiteral("lblPPrev"));
+    clickAtCentre(f->control(QStringLiteral("picProveedor"), 1));
+    QCOMPARE(f->proveedorSeleccionado, QStringLiteral("70001"));
+    clickControl(*f, QStringLiteral("cmd_salir"));
+    QVERIFY(!f->isVisible());
+    // Opened again, the same screen keeps the supplier chosen last.
+    clickControl(menu, QStringLiteral("btnEntrada"));
+    QCOMPARE(menu.findChildren<frmEntradaStock *>().size(), 1);
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->proveedorSeleccionado, QStringLiteral("70001"));
+    QCOMPARE(grid(*f, "grid_pedidosGen")->rowCount(), 1);
 }
 
 QTEST_MAIN(tst_EntradaStock)
