@@ -362,26 +362,28 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
         producto_(QStringLiteral("stock = coalesce(stock, 0) + ?, entrada = coalesce(entrada, 0) "
                                  "+ ?, Coste = ?"),
                   {q, q, m.coste});
-        // The note's header: written by the order's first posting, never changed after.
-        const QVariant cabecera = m_c.scalar(
-            QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {m.pedido});
-        if (cabecera.toLongLong() == 0) {
-            const Recordset pedido = m_c.query(
-                QStringLiteral(
-                    "select proveedor, observaciones, estado from pedidos where cod = ?"),
-                {m.pedido});
-            if (!pedido.isEmpty())
-                m_c.execute(QStringLiteral("insert into cabecera_entrada (cod, proveedor, fecha, "
-                                           "entrega, observaciones, estado) values (?, ?, ?, ?, "
-                                           "?, ?)"),
-                            {m.pedido,
-                             pedido.value(QStringLiteral("proveedor")),
-                             hoy,
-                             hoy,
-                             pedido.value(QStringLiteral("observaciones")),
-                             pedido.value(QStringLiteral("estado"))});
-        }
+        // Nothing received writes no note: the cost alone changes.
         if (q > 0) {
+            // The note's header: written by the order's first posting, never changed after.
+            const QVariant cabecera = m_c.scalar(
+                QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {m.pedido});
+            if (cabecera.toLongLong() == 0) {
+                const Recordset pedido = m_c.query(
+                    QStringLiteral(
+                        "select proveedor, observaciones, estado from pedidos where cod = ?"),
+                    {m.pedido});
+                if (!pedido.isEmpty())
+                    m_c.execute(
+                        QStringLiteral("insert into cabecera_entrada (cod, proveedor, fecha, "
+                                       "entrega, observaciones, estado) values (?, ?, ?, ?, "
+                                       "?, ?)"),
+                        {m.pedido,
+                         pedido.value(QStringLiteral("proveedor")),
+                         hoy,
+                         hoy,
+                         pedido.value(QStringLiteral("observaciones")),
+                         pedido.value(QStringLiteral("estado"))});
+            }
             const QVariant alto
                 = m_c.scalar(QStringLiteral("select max(cod) from detalle_entrada"));
             const qint64 cod = alto.isNull() ? 1 : alto.toLongLong() + 1;

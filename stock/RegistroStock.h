@@ -46,7 +46,8 @@ struct MovimientoStock
     // Checks against the kitchen stock (Productos.stockconsumointerno).
     static MovimientoStock bajaCocina(const QString &codigo, double cantidad);
     // Units received of one order line at unit cost `coste`; `observaciones` goes to the
-    // goods-received note line.
+    // goods-received note line. With 0 units only the product's cost changes: no note header
+    // or line is written.
     static MovimientoStock entradaPedido(qint64 pedido,
                                          const QString &codigo,
                                          double unidades,

@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
+#include "frmEntradaStock.h"
 #include "frmListado.h"
 
 #include <QApplication>
@@ -337,7 +338,17 @@ void frmMenu::clickEntrada(const QString &control_)
         MostrarListado(false, this);
     else if (boton == QLatin1String("lblproductos"))
         MostrarListado(true, this);
-    // The movement screens open from here as they join the program.
+    else if (boton == QLatin1String("lblEntrada"))
+        lblEntrada_Click();
+    // The other movement screens open from here as they join the program.
+}
+
+void frmMenu::lblEntrada_Click()
+{
+    // One screen for the whole run: a later opening finds the supplier chosen last.
+    if (!m_entradaStock)
+        m_entradaStock = new frmEntradaStock(this);
+    m_entradaStock->showModeless();
 }
 
 void frmMenu::lblPedidos_Click()

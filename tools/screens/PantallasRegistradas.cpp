@@ -19,6 +19,7 @@
 #include "Globales.h"
 #include "GlobalesClientes.h"
 #include "GlobalesStock.h"
+#include "GridView.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -37,6 +38,7 @@
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
+#include "frmEntradaStock.h"
 #include "frmListado.h"
 #include "frmListadoInterno.h"
 #include "frmMenu.h"
@@ -413,6 +415,48 @@ Screen clientesDemo(bool edicion)
     }};
 }
 
+// Goods received on the demo database: on its choice panel (paso 0), on the pending order
+// that has part of its goods in (1), or with the entry panel open on that order's first line.
+Screen entradaStockDemo(int paso)
+{
+    return {[paso] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new frmEntradaStock;
+        f->showModeless();
+        if (paso == 0) {
+            RegistrarEntorno(Globales());
+            return static_cast<QWidget *>(f);
+        }
+        f->ctl<QPushButton>(QStringLiteral("lblPPrev"))->click();
+        const qint64 pedido
+            = Conexion()
+                  .scalar(
+                      QStringLiteral(
+                          "select min(d.pedido) from detalle_entrada d join pedidos p on p.cod = "
+                          "d.pedido where p.estado is null or p.estado <> ?"),
+                      {QStringLiteral("2")})
+                  .toLongLong();
+        auto *pendientes = f->ctl<GridView>(QStringLiteral("grid_pedidosGen"));
+        for (int i = 0; i < pendientes->rowCount(); ++i)
+            if (pendientes->value(i, QStringLiteral("cod")).toLongLong() == pedido)
+                Q_EMIT pendientes->rowClicked(i);
+        if (paso == 2) {
+            auto *g2 = f->ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
+            if (g2->rowCount() > 0)
+                Q_EMIT g2->rowClicked(0);
+        }
+        // Principal's screens go on with their own state.
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // The configuration's printers pages, at one step of registering a ticket printer. Step 0 is
 // the kind chooser, 1 the model, 2 the name, 3 the connection, 4 the uses panel.
 Screen impresorasDemo(int paso)
@@ -578,6 +622,9 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
         {QStringLiteral("frmClientes"), clientesDemo(false)},
         {QStringLiteral("frmClientes_edicion"), clientesDemo(true)},
+        {QStringLiteral("frmEntradaStock"), entradaStockDemo(1)},
+        {QStringLiteral("frmEntradaStock_Eleccion"), entradaStockDemo(0)},
+        {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(2)},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
