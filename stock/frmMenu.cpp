@@ -9,6 +9,9 @@
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
+#include "frmDevProveedor.h"
+#include "frmInventario08.h"
+#include "frmRegularizacionStock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -327,6 +330,19 @@ void frmMenu::clickEntrada(const QString &control_)
     const QString boton = QString::fromLatin1(entrada->boton);
     if (boton == QLatin1String("lblPedidos"))
         lblPedidos_Click();
+    if (boton == QLatin1String("lblregularizacion") || boton == QLatin1String("lblmermas")) {
+        frmRegularizacionStock &f = RegularizacionStock();
+        // Each opening starts from the mode it is given, also over an open screen.
+        if (f.isLoaded())
+            f.unload();
+        f.modo = boton == QLatin1String("lblregularizacion") ? 0 : 2;
+        f.Busqueda = false;
+        f.showModeless();
+    }
+    if (boton == QLatin1String("lbl_inventario"))
+        Inventario08().showModeless();
+    if (boton == QLatin1String("lbl_proveedor"))
+        DevProveedor().showModeless();
     // The movement screens and listings open from here as they join the program.
 }
 

@@ -16,6 +16,7 @@
 #include "FRMABOUT.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
+#include "GlobalesStock.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -29,7 +30,10 @@
 #include "frmClave1024.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
+#include "frmDevProveedor.h"
+#include "frmInventario08.h"
 #include "frmMenuEntradas.h"
+#include "frmRegularizacionStock.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
 
@@ -310,6 +314,29 @@ Screen pantallaDemo()
     }};
 }
 
+// A movement screen of Stock on the demo database, with a product chosen; Principal's
+// screens go on reading Principal's state afterwards.
+template<class F>
+Screen pantallaStock(const std::function<void(F &)> &antes = {})
+{
+    return {[antes] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new F;
+        if (antes)
+            antes(*f);
+        f->showModeless();
+        QCoreApplication::processEvents();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // The main menu of an edition on the demo database, as the start-up leaves it.
 Index21024 *abrirMenuDemo(const QString &edicion)
 {
@@ -374,6 +401,11 @@ const std::map<QString, Screen> &screens()
              return static_cast<QWidget *>(f);
          }}},
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
+        {QStringLiteral("frmRegularizacionStock"), pantallaStock<frmRegularizacionStock>()},
+        {QStringLiteral("frmRegularizacionStock_entrada"),
+         pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 1; })},
+        {QStringLiteral("frmInventario08"), pantallaStock<frmInventario08>()},
+        {QStringLiteral("frmDevProveedor"), pantallaStock<frmDevProveedor>()},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
