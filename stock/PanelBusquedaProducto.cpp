@@ -48,31 +48,31 @@ QVector<ControlSpec> PanelBusquedaProducto::diseno(int arriba, int arribaTeclado
     const QString verdana = QStringLiteral("Verdana");
     const QString lucida = QStringLiteral("Lucida Sans");
     const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
-    const unsigned derecha = ControlFlag::Transparent | ControlFlag::RightAligned;
+    const unsigned derecha = texto | ControlFlag::RightAligned;
     // clang-format off
     QVector<ControlSpec> c = {
         {.name = "FrProd", .kind = ControlKind::Frame, .left = 480, .top = arriba, .width = 3240, .height = 2625,
          .backColor = 0xF7E7D9, .flags = ControlFlag::Hidden},
         {.name = "lblBusque", .kind = ControlKind::Label, .container = "FrProd",
-         .caption = "Busque el producto con estas opciones:", .left = 90, .top = 90, .width = 3060, .height = 270,
+         .caption = "Busque el producto con estas opciones:", .left = 90, .top = 30, .width = 3060, .height = 390,
          .font = {lucida, 8.25, true}, .flags = texto},
         {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Nombre:",
-         .left = 60, .top = 480, .width = 1065, .height = 270, .font = {lucida, 8.25}, .flags = derecha, .index = 2},
+         .left = 30, .top = 435, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 2},
         {.name = "TxtBusProd", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 435,
          .width = 1980, .height = 345, .font = {verdana, 9.75}, .index = 2},
         {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Proveedor:",
-         .left = 60, .top = 900, .width = 1065, .height = 270, .font = {lucida, 8.25}, .flags = derecha, .index = 0},
+         .left = 30, .top = 855, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 0},
         {.name = "TxtBusProd", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 855,
          .width = 1980, .height = 345, .font = {verdana, 9.75}, .index = 0},
         {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Familia:",
-         .left = 60, .top = 1320, .width = 1065, .height = 270, .font = {lucida, 8.25}, .flags = derecha, .index = 1},
+         .left = 30, .top = 1275, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 1},
         {.name = "TxtBusProd", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 1275,
          .width = 1980, .height = 345, .font = {verdana, 9.75}, .index = 1},
         {.name = "chSinAsignar", .kind = ControlKind::CheckBox, .container = "FrProd",
          .caption = "Familia sin asignar:", .left = 240, .top = 1710, .width = 2910, .height = 300,
          .font = {lucida, 8.25}},
         {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Cod. Barras:",
-         .left = 60, .top = 2175, .width = 1065, .height = 270, .font = {lucida, 8.25}, .flags = derecha, .index = 3},
+         .left = 30, .top = 2130, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 3},
         {.name = "txtCodBarras", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 2130,
          .width = 1980, .height = 345, .font = {verdana, 9.75}},
         {.name = "BtnBusClie", .kind = ControlKind::CommandButton, .caption = "Nueva", .left = 555,

@@ -2,10 +2,10 @@
 
 #include "CargaPantalla.h"
 #include "Conexion.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "ListadosProducto.h"
 #include "PanelBusquedaProducto.h"
-#include "Formats.h"
 #include "Platform.h"
 #include "RegistroStock.h"
 #include "Utilidades.h"
@@ -36,7 +36,7 @@ frmDevProveedor::frmDevProveedor(QWidget *parent)
     diseno.name = QStringLiteral("frmDevProveedor");
     diseno.caption = QStringLiteral("Stock");
     diseno.width = 15360;
-    diseno.height = 11430;
+    diseno.height = 11280;
     diseno.backColor = 0xE0E0E0;
     diseno.borderless = true;
     diseno.showInTaskbar = false;
@@ -78,6 +78,8 @@ void frmDevProveedor::Form_Load()
 {
     CargaPantalla carga(*this, DatosCargaStock());
     carga.colores().traduccion().escalado();
+    // The whole screen.
+    carga.paso([this] { move(0, 0); });
     carga.paso([this] { m_panel->limpiarcajas(); });
     carga.paso([this] { control(QStringLiteral("frMensajeCant"))->hide(); });
     carga.terminar();

@@ -2,9 +2,9 @@
 
 #include "CargaPantalla.h"
 #include "Conexion.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "PanelBusquedaProducto.h"
-#include "Formats.h"
 #include "Platform.h"
 #include "RegistroStock.h"
 #include "Utilidades.h"
@@ -43,7 +43,7 @@ frmInventario08::frmInventario08(QWidget *parent)
     diseno.name = QStringLiteral("frmInventario08");
     diseno.caption = QStringLiteral("Stock");
     diseno.width = 15360;
-    diseno.height = 11430;
+    diseno.height = 11280;
     diseno.backColor = 0xE0E0E0;
     diseno.borderless = true;
     diseno.showInTaskbar = false;
@@ -132,6 +132,8 @@ void frmInventario08::Form_Load()
 {
     CargaPantalla carga(*this, DatosCargaStock());
     carga.colores().traduccion().escalado();
+    // The whole screen.
+    carga.paso([this] { move(0, 0); });
     carga.paso([this] { m_panel->limpiarcajas(); });
     carga.paso([this] { m_panel->Buscar(); });
     carga.terminar();

@@ -2,12 +2,12 @@
 
 #include "CargaPantalla.h"
 #include "Conexion.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "ListadosProducto.h"
 #include "ModificarTamanos.h"
 #include "PanelBusquedaProducto.h"
 #include "Pictures.h"
-#include "Formats.h"
 #include "Platform.h"
 #include "Utilidades.h"
 #include "frmAviso.h"
@@ -163,7 +163,7 @@ frmRegularizacionStock::frmRegularizacionStock(QWidget *parent)
     diseno.name = QStringLiteral("frmRegularizacionStock");
     diseno.caption = QStringLiteral("Stock");
     diseno.width = 15360;
-    diseno.height = 11430;
+    diseno.height = 11280;
     diseno.backColor = 0xE0E0E0;
     diseno.borderless = true;
     diseno.showInTaskbar = false;
@@ -207,6 +207,8 @@ void frmRegularizacionStock::Form_Load()
 {
     CargaPantalla carga(*this, DatosCargaStock());
     carga.colores().traduccion().escalado();
+    // The whole screen.
+    carga.paso([this] { move(0, 0); });
     carga.paso([this] { m_panel->limpiarcajas(); });
     carga.paso([this] {
         control(QStringLiteral("frMensajeCant"))->hide();
