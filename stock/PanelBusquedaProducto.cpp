@@ -54,7 +54,7 @@ QVector<ControlSpec> PanelBusquedaProducto::diseno(int arriba, int arribaTeclado
         {.name = "FrProd", .kind = ControlKind::Frame, .left = 480, .top = arriba, .width = 3240, .height = 2625,
          .backColor = 0xF7E7D9, .flags = ControlFlag::Hidden},
         {.name = "lblBusque", .kind = ControlKind::Label, .container = "FrProd",
-         .caption = "Busque el producto con estas opciones:", .left = 90, .top = 30, .width = 3060, .height = 390,
+         .caption = "Busque el producto con estas opciones:", .left = 90, .top = 15, .width = 3060, .height = 420,
          .font = {lucida, 8.25, true}, .flags = texto},
         {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Nombre:",
          .left = 30, .top = 435, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 2},
