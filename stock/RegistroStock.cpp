@@ -69,6 +69,12 @@ double numero(const QVariant &v)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
+// The lowest stock that, rounded to 3 decimals, is not below `q`.
+double stockMinimo(double q)
+{
+    return std::ceil(q * 1000.0 - 1e-6) / 1000.0 - 0.0005;
+}
+
 QString observacionONada(const QString &texto)
 {
     return texto.isEmpty() ? Espacio : texto;
@@ -121,9 +127,13 @@ MovimientoStock MovimientoStock::devolucionProveedor(const QString &codigo,
             .comprobarStock = true};
 }
 
-MovimientoStock MovimientoStock::inventario(const QString &codigo, double cantidad)
+MovimientoStock
+MovimientoStock::inventario(const QString &codigo, double cantidad, const QString &observacion)
 {
-    return {.tipo = TipoMovimiento::Inventario, .codigo = codigo, .cantidad = cantidad};
+    return {.tipo = TipoMovimiento::Inventario,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .observacion = observacion};
 }
 
 MovimientoStock MovimientoStock::bajaCocina(const QString &codigo, double cantidad)
@@ -273,7 +283,7 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
     if (m.comprobarStock) {
         const double disponible
             = tipo == TipoMovimiento::BajaCocina ? producto->stockConsumoInterno : producto->stock;
-        if (disponible < q)
+        if (std::round(disponible * 1000.0) / 1000.0 < q)
             throw Rechazo(EstadoRegistro::StockInsuficiente);
     }
 
@@ -282,9 +292,9 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
         const qint64 indice = SiguienteIndice(tipo, hoy);
         const bool conCoste
             = tipo == TipoMovimiento::Inventario || tipo == TipoMovimiento::BajaCocina;
-        const bool observacionR = tipo == TipoMovimiento::EntradaDirecta
-                                  || tipo == TipoMovimiento::Regularizacion
-                                  || tipo == TipoMovimiento::Merma;
+        const bool observacionR
+            = tipo == TipoMovimiento::EntradaDirecta || tipo == TipoMovimiento::Regularizacion
+              || tipo == TipoMovimiento::Merma || tipo == TipoMovimiento::Inventario;
         const bool observacionC = tipo == TipoMovimiento::DevolucionProveedor;
         QString columnas = QStringLiteral("Codigo, Nombre, Tipo, DescripcionTipo, Cantidad, Coste, "
                                           "ObservacionR, ObservacionC, fecha, Tienda, indice");
@@ -322,7 +332,7 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
               }
               if (!columnaComprobada.isEmpty()) {
                   sql += QStringLiteral(" and coalesce(%1, 0) >= ?").arg(columnaComprobada);
-                  valores << q;
+                  valores << stockMinimo(q);
               }
               if (m_c.execute(sql, valores) != 1)
                   throw Rechazo(columnaComprobada.isEmpty() ? EstadoRegistro::ProductoNoEncontrado

@@ -1,5 +1,7 @@
 #include "frmEntradaStock.h"
 
+#include "frmRegularizacionStock.h"
+
 #include "CargaPantalla.h"
 #include "ColocarElemento.h"
 #include "Conexion.h"
@@ -640,7 +642,14 @@ void frmEntradaStock::lblPPrev_Click()
 void frmEntradaStock::lblsinPed_Click()
 {
     // Direct entries without an order are posted on the regularisation screen in its
-    // direct-entry mode; this opens it once that screen is part of the program.
+    // direct-entry mode, even when it was last a product picker; this screen stays on its
+    // choice panel.
+    frmRegularizacionStock &f = RegularizacionStock();
+    if (f.isLoaded())
+        f.unload();
+    f.modo = 1;
+    f.Busqueda = false;
+    f.showModeless();
 }
 
 void frmEntradaStock::grid_pedidosGen_Click(int fila)

@@ -10,8 +10,11 @@
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
+#include "frmDevProveedor.h"
 #include "frmEntradaStock.h"
+#include "frmInventario08.h"
 #include "frmListado.h"
+#include "frmRegularizacionStock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -340,7 +343,19 @@ void frmMenu::clickEntrada(const QString &control_)
         MostrarListado(true, this);
     else if (boton == QLatin1String("lblEntrada"))
         lblEntrada_Click();
-    // The other movement screens open from here as they join the program.
+    else if (boton == QLatin1String("lblregularizacion") || boton == QLatin1String("lblmermas")) {
+        frmRegularizacionStock &f = RegularizacionStock();
+        // Each opening starts from the mode it is given, also over an open screen.
+        if (f.isLoaded())
+            f.unload();
+        f.modo = boton == QLatin1String("lblregularizacion") ? 0 : 2;
+        f.Busqueda = false;
+        f.showModeless();
+    } else if (boton == QLatin1String("lbl_inventario"))
+        Inventario08().showModeless();
+    else if (boton == QLatin1String("lbl_proveedor"))
+        DevProveedor().showModeless();
+    // The movement screens and listings open from here as they join the program.
 }
 
 void frmMenu::lblEntrada_Click()

@@ -38,12 +38,15 @@
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
+#include "frmDevProveedor.h"
 #include "frmEntradaStock.h"
+#include "frmInventario08.h"
 #include "frmListado.h"
 #include "frmListadoInterno.h"
 #include "frmMenu.h"
 #include "frmMenuEntradas.h"
 #include "frmOtrasOpciones.h"
+#include "frmRegularizacionStock.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
 
@@ -324,6 +327,29 @@ Screen pantallaDemo()
         abrirBaseDemo();
         auto *f = new F;
         f->showModeless();
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+// A movement screen of Stock on the demo database, with a product chosen; Principal's
+// screens go on reading Principal's state afterwards.
+template<class F>
+Screen pantallaStock(const std::function<void(F &)> &antes = {})
+{
+    return {[antes] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new F;
+        if (antes)
+            antes(*f);
+        f->showModeless();
+        QCoreApplication::processEvents();
+        RegistrarEntorno(Globales());
         return static_cast<QWidget *>(f);
     }};
 }
@@ -625,6 +651,11 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmEntradaStock"), entradaStockDemo(1)},
         {QStringLiteral("frmEntradaStock_Eleccion"), entradaStockDemo(0)},
         {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(2)},
+        {QStringLiteral("frmRegularizacionStock"), pantallaStock<frmRegularizacionStock>()},
+        {QStringLiteral("frmRegularizacionStock_entrada"),
+         pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 1; })},
+        {QStringLiteral("frmInventario08"), pantallaStock<frmInventario08>()},
+        {QStringLiteral("frmDevProveedor"), pantallaStock<frmDevProveedor>()},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
