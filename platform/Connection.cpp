@@ -383,6 +383,8 @@ public:
         for (int i = 0; i < rec.count(); ++i)
             m_fields << rec.fieldName(i);
         m_dateColumn.fill(false, rec.count());
+        m_lastText.resize(rec.count());
+        m_lastDate.resize(rec.count());
         if (engine != Dialect::Engine::SQLite)
             return;
         const QVariant h = q.result()->handle();
@@ -407,7 +409,16 @@ public:
         row.resize(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i) {
             QVariant v = m_q.value(i);
-            row[i] = m_dateColumn[i] ? sqliteDate(v) : std::move(v);
+            if (!m_dateColumn[i]) {
+                row[i] = std::move(v);
+            } else if (v.typeId() == QMetaType::QString && v == m_lastText[i]) {
+                // Columns often repeat a date (a listing's range on every line): read it once.
+                row[i] = m_lastDate[i];
+            } else {
+                row[i] = sqliteDate(v);
+                m_lastText[i] = std::move(v);
+                m_lastDate[i] = row[i];
+            }
         }
         return true;
     }
@@ -416,6 +427,8 @@ private:
     QSqlQuery &m_q;
     QStringList m_fields;
     QVector<bool> m_dateColumn;
+    QVector<QVariant> m_lastText;
+    QVector<QVariant> m_lastDate;
 };
 
 } // namespace

@@ -96,6 +96,9 @@ public:
     QStringList fields() const;
 };
 
+class PdfFile;
+class ReportCanvas;
+
 // A definition with its rows, ready to be painted on any paged device (a printer, a PDF).
 class Report
 {
@@ -108,6 +111,7 @@ public:
     void setUp(QPagedPaintDevice &device) const;
     // Lays out and paints every page; returns the number of pages.
     int render(QPagedPaintDevice &device) const;
+    int render(PdfFile &pdf) const;
 
     // The text a cell shows (tests and the layout).
     QString cellText(int row, const ReportDefinition::Column &column) const;
@@ -120,6 +124,7 @@ private:
     QString formatNumber(double v, const QString &format) const;
     QString cellText(const QVariant &v, const ReportDefinition::Column &column) const;
     QList<Band> bands() const;
+    int paint(ReportCanvas &canvas) const;
 
     ReportDefinition m_def;
     QStringList m_fields;
