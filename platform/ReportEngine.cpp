@@ -2,15 +2,18 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "PdfFile.h"
 #include "Platform.h"
 #include "Recordset.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +30,16 @@
 #include <cmath>
 
 namespace {
+
+const QString ReportFamily = QStringLiteral("DejaVu Sans");
+
+QPageLayout pageLayout(const ReportDefinition &def)
+{
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       def.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(12, 12, 12, 12),
+                       QPageLayout::Millimeter);
+}
 
 bool isIdentifier(const QString &name)
 {
@@ -192,14 +205,21 @@ Report::Report(ReportDefinition definition, QStringList fields, QVector<QVector<
     , m_fields(std::move(fields))
     , m_rows(std::move(rows))
     , m_formats(Platform::current().formats())
-{}
+{
+    for (const auto &c : m_def.columns)
+        m_columnIndex << FieldValue::indexOf(m_fields, c.field);
+}
 
 QVariant Report::value(int row, const QString &field) const
 {
-    const int i = FieldValue::indexOf(m_fields, field);
-    if (i < 0 || row < 0 || row >= m_rows.size())
+    return value(row, FieldValue::indexOf(m_fields, field));
+}
+
+QVariant Report::value(int row, int index) const
+{
+    if (index < 0 || row < 0 || row >= m_rows.size())
         return {};
-    return m_rows.at(row).value(i);
+    return m_rows.at(row).value(index);
 }
 
 double Report::number(int row, const QString &field) const
@@ -214,7 +234,11 @@ QString Report::formatNumber(double v, const QString &format) const
 
 QString Report::cellText(int row, const ReportDefinition::Column &column) const
 {
-    const QVariant v = value(row, column.field);
+    return cellText(value(row, column.field), column);
+}
+
+QString Report::cellText(const QVariant &v, const ReportDefinition::Column &column) const
+{
     if (v.isNull())
         return {};
     const int type = v.metaType().id();
@@ -233,42 +257,83 @@ QString Report::cellText(int row, const ReportDefinition::Column &column) const
 
 QList<Report::Band> Report::bands() const
 {
-    QVector<int> order(m_rows.size());
+    // Sort keys are read once a row rather than at every comparison.
+    struct Key
+    {
+        std::optional<QDate> day;
+        bool numeric = false; // a number that is not text
+        double number = 0;
+        std::optional<QCollatorSortKey> text;
+    };
+    // Texts compare as the locale sorts them; each is turned into its sort key once.
+    const QCollator collator{QLocale()};
+    QHash<QString, std::optional<QDate>> days;
+    const int groupIndex = m_def.group ? FieldValue::indexOf(m_fields, m_def.group->field) : -1;
+    QVector<int> sortIndex;
+    for (const ReportDefinition::SortKey &k : m_def.sort)
+        sortIndex << FieldValue::indexOf(m_fields, k.field);
+    const int nrow = int(m_rows.size());
+    const int nkey = int(m_def.sort.size());
+    QVector<QString> groupText(nrow);
+    std::vector<std::optional<QCollatorSortKey>> groupKey(nrow);
+    QVector<int> groupRank(nrow, 0);
+    QVector<Key> keys(qsizetype(nrow) * nkey);
+    for (int row = 0; row < nrow; ++row) {
+        if (m_def.group) {
+            groupText[row] = FieldValue::text(value(row, groupIndex));
+            groupKey[row] = collator.sortKey(groupText.at(row));
+            const int i = m_def.group->order.indexOf(groupText.at(row));
+            groupRank[row] = i < 0 ? int(m_def.group->order.size()) : i;
+        }
+        for (int k = 0; k < nkey; ++k) {
+            Key &key = keys[row * nkey + k];
+            const QVariant v = value(row, sortIndex.at(k));
+            if (m_def.sort.at(k).date) {
+                // Rows share few days: each text is read as a date once.
+                if (v.metaType().id() == QMetaType::QString) {
+                    const QString t = v.toString();
+                    auto it = days.constFind(t);
+                    if (it == days.cend())
+                        it = days.insert(t, toDay(v, m_formats));
+                    key.day = *it;
+                } else {
+                    key.day = toDay(v, m_formats);
+                }
+            } else {
+                bool ok = false;
+                key.number = v.toDouble(&ok);
+                key.numeric = ok && v.metaType().id() != QMetaType::QString;
+                key.text = collator.sortKey(FieldValue::text(v));
+            }
+        }
+    }
+
+    QVector<int> order(nrow);
     for (int i = 0; i < order.size(); ++i)
         order[i] = i;
-    auto groupRank = [&](int row) {
-        const int i = m_def.group->order.indexOf(FieldValue::text(value(row, m_def.group->field)));
-        return i < 0 ? int(m_def.group->order.size()) : i;
-    };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (m_def.group) {
-            const int ra = groupRank(a), rb = groupRank(b);
+            const int ra = groupRank.at(a), rb = groupRank.at(b);
             if (ra != rb)
                 return ra < rb;
-            const int c
-                = QString::localeAwareCompare(FieldValue::text(value(a, m_def.group->field)),
-                                              FieldValue::text(value(b, m_def.group->field)));
+            const int c = groupKey[a]->compare(*groupKey[b]);
             if (c != 0)
                 return c < 0;
         }
-        for (const ReportDefinition::SortKey &k : m_def.sort) {
+        for (int k = 0; k < nkey; ++k) {
+            const Key &ka = keys.at(a * nkey + k), &kb = keys.at(b * nkey + k);
             int c = 0;
-            if (k.date) {
-                const auto da = toDay(value(a, k.field), m_formats);
-                const auto db = toDay(value(b, k.field), m_formats);
+            if (m_def.sort.at(k).date) {
+                const auto &da = ka.day, &db = kb.day;
                 c = da == db ? 0 : (!da ? -1 : (!db ? 1 : (*da < *db ? -1 : 1)));
             } else {
-                const QVariant va = value(a, k.field), vb = value(b, k.field);
-                bool na = false, nb = false;
-                const double xa = va.toDouble(&na), xb = vb.toDouble(&nb);
-                const int ta = va.metaType().id();
-                if (na && nb && ta != QMetaType::QString)
-                    c = xa == xb ? 0 : (xa < xb ? -1 : 1);
+                if (ka.numeric && kb.numeric)
+                    c = ka.number == kb.number ? 0 : (ka.number < kb.number ? -1 : 1);
                 else
-                    c = QString::localeAwareCompare(FieldValue::text(va), FieldValue::text(vb));
+                    c = ka.text->compare(*kb.text);
             }
             if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+                return m_def.sort.at(k).descending ? c > 0 : c < 0;
         }
         return false;
     });
@@ -277,7 +342,7 @@ QList<Report::Band> Report::bands() const
     auto add = [&](QVector<double> &sum, int row) {
         for (int c = 0; c < ncol; ++c)
             if (m_def.columns.at(c).total)
-                sum[c] += number(row, m_def.columns.at(c).field);
+                sum[c] += FieldValue::number(value(row, m_columnIndex.at(c)), 0);
     };
     QList<Band> out;
     QVector<double> grand(ncol, 0), groupSum(ncol, 0);
@@ -285,7 +350,7 @@ QList<Report::Band> Report::bands() const
     bool inGroup = false;
     for (int row : order) {
         if (m_def.group) {
-            const QString g = FieldValue::text(value(row, m_def.group->field));
+            const QString &g = groupText.at(row);
             if (!inGroup || g != current) {
                 if (inGroup && m_def.group->totals)
                     out.append(Band{Band::GroupTotal, -1, current, groupSum});
@@ -313,33 +378,184 @@ QList<Report::Band> Report::bands() const
 
 void Report::setUp(QPagedPaintDevice &device) const
 {
-    device.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4),
-                    m_def.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                    QMarginsF(12, 12, 12, 12),
-                    QPageLayout::Millimeter));
+    device.setPageLayout(pageLayout(m_def));
 }
+
+// What a report is laid out on: a printer or the preview through QPainter, or a PDF file
+// written directly. Units are the canvas's own; faces are fonts at a size.
+class ReportCanvas
+{
+public:
+    virtual ~ReportCanvas() = default;
+    virtual double unitsPerMm() const = 0;
+    virtual QSizeF area() const = 0;
+    virtual int face(double points, bool bold) = 0;
+    virtual double height(int face) const = 0;
+    virtual double ascent(int face) const = 0;
+    virtual double advance(int face, const QString &text) = 0;
+    virtual void text(int face, QPointF baseline, const QString &text) = 0;
+    virtual void fill(const QRectF &rect, const QColor &color) = 0;
+    virtual void line(QPointF from, QPointF to, const QColor &color, double width) = 0;
+    virtual void newPage() = 0;
+};
+
+namespace {
+
+class PainterCanvas : public ReportCanvas
+{
+public:
+    PainterCanvas(QPainter &painter, QPagedPaintDevice &device)
+        : m_p(painter)
+        , m_device(device)
+        , m_area(device.pageLayout().paintRectPixels(device.logicalDpiX()).size())
+    {}
+    double unitsPerMm() const override { return m_device.logicalDpiY() / 25.4; }
+    QSizeF area() const override { return m_area; }
+    int face(double points, bool bold) override
+    {
+        QFont f(ReportFamily);
+        f.setPointSizeF(points);
+        f.setBold(bold);
+        m_faces.push_back(Face{f, QFontMetricsF(f, &m_device), {}});
+        return int(m_faces.size()) - 1;
+    }
+    double height(int face) const override { return m_faces.at(face).metrics.height(); }
+    double ascent(int face) const override { return m_faces.at(face).metrics.ascent(); }
+    double advance(int face, const QString &text) override
+    {
+        Face &f = m_faces.at(face);
+        auto it = f.widths.constFind(text);
+        if (it == f.widths.cend())
+            it = f.widths.insert(text, f.metrics.horizontalAdvance(text));
+        return *it;
+    }
+    void text(int face, QPointF baseline, const QString &text) override
+    {
+        if (m_font != face) {
+            m_p.setFont(m_faces.at(face).font);
+            m_font = face;
+        }
+        if (m_p.pen() != m_black)
+            m_p.setPen(m_black);
+        m_p.drawText(baseline, text);
+    }
+    void fill(const QRectF &rect, const QColor &color) override { m_p.fillRect(rect, color); }
+    void line(QPointF from, QPointF to, const QColor &color, double width) override
+    {
+        const QPen pen(color, width);
+        if (m_p.pen() != pen)
+            m_p.setPen(pen);
+        m_p.drawLine(from, to);
+    }
+    void newPage() override { m_device.newPage(); }
+
+private:
+    struct Face
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    QPainter &m_p;
+    QPagedPaintDevice &m_device;
+    QSizeF m_area;
+    std::vector<Face> m_faces;
+    int m_font = -1;
+    const QPen m_black{Qt::black};
+};
+
+// Points; the page's margins are added here.
+class PdfCanvas : public ReportCanvas
+{
+public:
+    PdfCanvas(PdfFile &pdf, const QPageLayout &layout)
+        : m_pdf(pdf)
+        , m_origin(layout.paintRect(QPageLayout::Point).topLeft())
+        , m_area(layout.paintRect(QPageLayout::Point).size())
+    {}
+    double unitsPerMm() const override { return 72 / 25.4; }
+    QSizeF area() const override { return m_area; }
+    int face(double points, bool bold) override
+    {
+        QFont f(ReportFamily);
+        f.setBold(bold);
+        const int font = m_pdf.addFont(f);
+        if (font < 0)
+            throw ReportError(QStringLiteral("No se puede incluir la letra en el PDF."));
+        m_faces.push_back(Face{font, points});
+        return int(m_faces.size()) - 1;
+    }
+    double height(int face) const override
+    {
+        const Face &f = m_faces.at(face);
+        return m_pdf.ascent(f.font, f.size) + m_pdf.descent(f.font, f.size);
+    }
+    double ascent(int face) const override
+    {
+        return m_pdf.ascent(m_faces.at(face).font, m_faces.at(face).size);
+    }
+    double advance(int face, const QString &text) override
+    {
+        return m_pdf.advance(m_faces.at(face).font, m_faces.at(face).size, text);
+    }
+    void text(int face, QPointF baseline, const QString &text) override
+    {
+        m_pdf.text(m_faces.at(face).font, m_faces.at(face).size, baseline + m_origin, text);
+    }
+    void fill(const QRectF &rect, const QColor &color) override
+    {
+        m_pdf.fill(rect.translated(m_origin), color);
+    }
+    void line(QPointF from, QPointF to, const QColor &color, double width) override
+    {
+        m_pdf.line(from + m_origin, to + m_origin, color, width);
+    }
+    void newPage() override { m_pdf.newPage(); }
+
+private:
+    struct Face
+    {
+        int font;
+        double size;
+    };
+    PdfFile &m_pdf;
+    QPointF m_origin;
+    QSizeF m_area;
+    std::vector<Face> m_faces;
+};
+
+} // namespace
 
 int Report::render(QPagedPaintDevice &device) const
 {
     QPainter p;
     if (!p.begin(&device))
         return 0;
-    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    PainterCanvas canvas(p, device);
+    const int pages = paint(canvas);
+    p.end();
+    return pages;
+}
+
+int Report::render(PdfFile &pdf) const
+{
+    PdfCanvas canvas(pdf, pageLayout(m_def));
+    pdf.newPage();
+    return paint(canvas);
+}
+
+int Report::paint(ReportCanvas &canvas) const
+{
+    const QSizeF area = canvas.area();
     const double width = area.width();
     const double height = area.height();
-    const double mm = device.logicalDpiY() / 25.4;
+    const double mm = canvas.unitsPerMm();
 
-    auto font = [&](double points, bool bold) {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        return f;
-    };
-    const QFont fCompany = font(11, true), fAddress = font(8.5, false), fTitle = font(14, true),
-                fSub = font(9, false), fHead = font(8.5, true), fBody = font(8.5, false),
-                fBold = font(8.5, true), fFoot = font(7.5, false);
-    auto lineHeight = [&](const QFont &f) { return QFontMetricsF(f, &device).height(); };
+    const int fCompany = canvas.face(11, true), fAddress = canvas.face(8.5, false),
+              fTitle = canvas.face(14, true), fSub = canvas.face(9, false),
+              fHead = canvas.face(8.5, true), fBody = canvas.face(8.5, false),
+              fBold = canvas.face(8.5, true), fFoot = canvas.face(7.5, false);
+    auto lineHeight = [&](int f) { return canvas.height(f); };
     const double lh = lineHeight(fBody) * 1.3;
     const double pad = 1.2 * mm;
 
@@ -427,24 +643,72 @@ int Report::render(QPagedPaintDevice &device) const
         y += bandHeight(b);
     }
 
-    auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, const QFont &f) {
-        p.setFont(f);
-        p.setPen(Qt::black);
-        const QFontMetricsF fm(f, &device);
-        // Figures are never cut: a long one reaches into the space to its left.
+    // Elided at the end when too wide; figures are never cut: a long one reaches into the
+    // space to its left.
+    auto elided = [&](int f, const QString &s, double room) {
+        if (canvas.advance(f, s) <= room)
+            return s;
+        const QString dots(QChar(0x2026));
+        int lo = 0, hi = int(s.size());
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (canvas.advance(f, s.left(mid) + dots) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return lo == 0 ? QString() : s.left(lo) + dots;
+    };
+    auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, int f) {
+        if (s.isEmpty())
+            return;
         const bool figure = a & Qt::AlignRight;
-        p.drawText(r,
-                   int(a | Qt::AlignVCenter | (figure ? Qt::TextDontClip : 0)),
-                   figure ? s : fm.elidedText(s, Qt::ElideRight, r.width()));
+        QStringList lines{s};
+        if (s.contains(QLatin1Char('\n')) || s.contains(QChar::LineSeparator)) {
+            QString flat = s;
+            flat.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            lines = flat.split(QLatin1Char('\n'));
+        }
+        double top = r.top() + (r.height() - lines.size() * lineHeight(f)) / 2;
+        for (const QString &one : std::as_const(lines)) {
+            const QString shown = figure ? one : elided(f, one, r.width());
+            const double span = canvas.advance(f, shown);
+            double left = r.left();
+            if (a & Qt::AlignRight)
+                left = r.right() - span;
+            else if (a & Qt::AlignHCenter)
+                left = r.left() + (r.width() - span) / 2;
+            if (!shown.isEmpty())
+                canvas.text(f, QPointF(left, top + canvas.ascent(f)), shown);
+            top += lineHeight(f);
+        }
+    };
+    // Listings repeat their figures (quantities, prices): each is formatted once per column.
+    QVector<QHash<double, QString>> figures(m_def.columns.size());
+    auto detailText = [&](int row, int c) {
+        const QVariant v = value(row, m_columnIndex.at(c));
+        const int type = v.metaType().id();
+        if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong)
+            return cellText(v, m_def.columns.at(c));
+        QHash<double, QString> &memo = figures[c];
+        const double d = v.toDouble();
+        auto it = memo.constFind(d);
+        if (it == memo.cend()) {
+            if (memo.size() > 4096)
+                memo.clear();
+            it = memo.insert(d, cellText(v, m_def.columns.at(c)));
+        }
+        return *it;
     };
     auto cell
         = [&](int c, double top, double h) { return QRectF(x[c] + pad, top, w[c] - 2 * pad, h); };
-    const QPen thin(Qt::black, 0.2 * mm), hair(QColor(150, 150, 150), 0.1 * mm);
+    const QColor black(Qt::black), grey(150, 150, 150);
+    const double thin = 0.2 * mm, hair = 0.1 * mm;
     const QString title = m_def.title;
 
     for (int page = 0; page < pages.size(); ++page) {
         if (page > 0)
-            device.newPage();
+            canvas.newPage();
         // Heading.
         double hy = 0;
         text(QRectF(0, hy, width, lineHeight(fCompany)), company, Qt::AlignLeft, fCompany);
@@ -462,11 +726,10 @@ int Report::render(QPagedPaintDevice &device) const
             hy += lineHeight(fSub);
         }
         hy += 2 * mm;
-        p.fillRect(QRectF(0, hy, width, lh), QColor(225, 225, 225));
+        canvas.fill(QRectF(0, hy, width, lh), QColor(225, 225, 225));
         for (int c = 0; c < m_def.columns.size(); ++c)
             text(cell(c, hy, lh), m_def.columns.at(c).caption, m_def.columns.at(c).align, fHead);
-        p.setPen(thin);
-        p.drawLine(QPointF(0, hy + lh), QPointF(width, hy + lh));
+        canvas.line(QPointF(0, hy + lh), QPointF(width, hy + lh), black, thin);
 
         // Bands.
         for (const Placed &pl : pages.at(page)) {
@@ -475,7 +738,7 @@ int Report::render(QPagedPaintDevice &device) const
             const double h = bandHeight(b);
             switch (b.kind) {
             case Band::GroupHeader:
-                p.fillRect(QRectF(0, top + lh * 0.25, width, lh * 1.15), QColor(242, 242, 242));
+                canvas.fill(QRectF(0, top + lh * 0.25, width, lh * 1.15), QColor(242, 242, 242));
                 text(QRectF(pad, top + lh * 0.25, width - 2 * pad, lh * 1.15),
                      pl.continued ? b.text + QStringLiteral(" (continuación)") : b.text,
                      Qt::AlignLeft,
@@ -483,27 +746,24 @@ int Report::render(QPagedPaintDevice &device) const
                 break;
             case Band::Detail:
                 for (int c = 0; c < m_def.columns.size(); ++c)
-                    text(cell(c, top, h),
-                         cellText(b.row, m_def.columns.at(c)),
-                         m_def.columns.at(c).align,
-                         fBody);
-                p.setPen(hair);
-                p.drawLine(QPointF(0, top + h), QPointF(width, top + h));
+                    text(cell(c, top, h), detailText(b.row, c), m_def.columns.at(c).align, fBody);
+                canvas.line(QPointF(0, top + h), QPointF(width, top + h), grey, hair);
                 break;
             case Band::GroupTotal:
             case Band::GrandTotal: {
                 const bool grand = b.kind == Band::GrandTotal;
                 const double ty = top + lh * 0.2;
-                p.setPen(thin);
                 int first = -1;
                 for (int c = 0; c < m_def.columns.size(); ++c)
                     if (m_def.columns.at(c).total) {
                         if (first < 0)
                             first = c;
-                        p.drawLine(QPointF(x[c], ty), QPointF(x[c] + w[c], ty));
+                        canvas.line(QPointF(x[c], ty), QPointF(x[c] + w[c], ty), black, thin);
                         if (grand)
-                            p.drawLine(QPointF(x[c], ty + 0.6 * mm),
-                                       QPointF(x[c] + w[c], ty + 0.6 * mm));
+                            canvas.line(QPointF(x[c], ty + 0.6 * mm),
+                                        QPointF(x[c] + w[c], ty + 0.6 * mm),
+                                        black,
+                                        thin);
                         text(cell(c, ty + 0.8 * mm, lh),
                              formatNumber(b.totals.value(c), m_def.columns.at(c).format),
                              m_def.columns.at(c).align,
@@ -538,9 +798,10 @@ int Report::render(QPagedPaintDevice &device) const
         }
 
         // Foot.
-        p.setPen(thin);
-        p.drawLine(QPointF(0, height - footHeight + 1.5 * mm),
-                   QPointF(width, height - footHeight + 1.5 * mm));
+        canvas.line(QPointF(0, height - footHeight + 1.5 * mm),
+                    QPointF(width, height - footHeight + 1.5 * mm),
+                    black,
+                    thin);
         const QRectF foot(0, height - lineHeight(fFoot), width, lineHeight(fFoot));
         text(foot, title, Qt::AlignLeft, fFoot);
         text(foot,
@@ -548,7 +809,6 @@ int Report::render(QPagedPaintDevice &device) const
              Qt::AlignRight,
              fFoot);
     }
-    p.end();
     return int(pages.size());
 }
 
@@ -585,12 +845,24 @@ Report load(const QString &folder, const QString &name, Connection &connection)
 void writePdf(const Report &report, const QString &file)
 {
     {
-        QPdfWriter writer(file);
-        writer.setTitle(report.definition().title);
-        writer.setCreator(QStringLiteral("Tezmarin"));
-        report.setUp(writer);
-        if (report.render(writer) > 0)
-            return;
+        const QPageLayout layout = pageLayout(report.definition());
+        PdfFile pdf(layout.fullRect(QPageLayout::Point).size());
+        QFont regular(ReportFamily), bold(ReportFamily);
+        bold.setBold(true);
+        if (pdf.addFont(regular) >= 0 && pdf.addFont(bold) >= 0) {
+            pdf.setTitle(report.definition().title);
+            pdf.setCreator(QStringLiteral("Tezmarin"));
+            if (report.render(pdf) > 0 && pdf.save(file))
+                return;
+        } else {
+            // Outlines that cannot be embedded by hand: the general paint engine does it.
+            QPdfWriter writer(file);
+            writer.setTitle(report.definition().title);
+            writer.setCreator(QStringLiteral("Tezmarin"));
+            report.setUp(writer);
+            if (report.render(writer) > 0)
+                return;
+        }
     }
     throw ReportError(QStringLiteral("No se pudo escribir el informe \"%1\" en %2.")
                           .arg(report.definition().name, file));

@@ -96,6 +96,9 @@ public:
     QStringList fields() const;
 };
 
+class PdfFile;
+class ReportCanvas;
+
 // A definition with its rows, ready to be painted on any paged device (a printer, a PDF).
 class Report
 {
@@ -108,6 +111,7 @@ public:
     void setUp(QPagedPaintDevice &device) const;
     // Lays out and paints every page; returns the number of pages.
     int render(QPagedPaintDevice &device) const;
+    int render(PdfFile &pdf) const;
 
     // The text a cell shows (tests and the layout).
     QString cellText(int row, const ReportDefinition::Column &column) const;
@@ -115,14 +119,18 @@ public:
 private:
     struct Band;
     QVariant value(int row, const QString &field) const;
+    QVariant value(int row, int index) const;
     double number(int row, const QString &field) const;
     QString formatNumber(double v, const QString &format) const;
+    QString cellText(const QVariant &v, const ReportDefinition::Column &column) const;
     QList<Band> bands() const;
+    int paint(ReportCanvas &canvas) const;
 
     ReportDefinition m_def;
     QStringList m_fields;
     QVector<QVector<QVariant>> m_rows;
     Formats m_formats;
+    QVector<int> m_columnIndex; // each column's place in a row, looked up once
 };
 
 namespace ReportEngine {

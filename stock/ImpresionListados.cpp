@@ -14,7 +14,7 @@ namespace {
 
 const QString Staging = QStringLiteral("informes");
 
-// Rows per insert transaction: small enough to keep the screen alive, large enough to be quick.
+// Lines held in memory before they are sent to the engine.
 constexpr int Lote = 500;
 
 void crearSiFalta(Connection &c)
@@ -48,6 +48,7 @@ TablaInformes::TablaInformes()
     m_conexion->execute(QStringLiteral("delete from informes"));
 }
 
+// Lines not confirmed by guardar() are undone with the transaction, before the connection goes.
 TablaInformes::~TablaInformes() = default;
 
 void TablaInformes::columnas(const QStringList &columnas)
@@ -64,32 +65,44 @@ void TablaInformes::agregar(const QVariantList &valores)
                           .arg(m_columnas.size()));
     m_pendientes.append(valores);
     if (m_pendientes.size() >= Lote)
-        guardar();
+        escribir();
 }
 
-void TablaInformes::guardar()
+void TablaInformes::escribir()
 {
     if (m_pendientes.isEmpty())
         return;
     QStringList marcas;
     for (int i = 0; i < m_columnas.size(); ++i)
         marcas << QStringLiteral("?");
-    Transaction tx(*m_conexion);
+    // One transaction for the whole print: a commit per batch costs more than the inserts.
+    if (!m_transaccion)
+        m_transaccion = std::make_unique<Transaction>(*m_conexion);
     m_conexion->executeMany(
         QStringLiteral("insert into informes (%1) values (%2)")
             .arg(m_columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
         m_pendientes);
-    tx.commit();
     m_filas += int(m_pendientes.size());
     m_pendientes.clear();
 }
 
+void TablaInformes::guardar()
+{
+    escribir();
+    if (!m_transaccion)
+        return;
+    m_transaccion->commit();
+    m_transaccion.reset();
+}
+
 void TablaInformes::fijarEnTodas(const QStringList &columnas, const QVariantList &valores)
 {
-    guardar();
+    escribir();
     QStringList asignaciones;
     for (const QString &c : columnas)
         asignaciones << c + QStringLiteral(" = ?");
+    if (!m_transaccion)
+        m_transaccion = std::make_unique<Transaction>(*m_conexion);
     m_conexion->execute(
         QStringLiteral("update informes set %1").arg(asignaciones.join(QStringLiteral(", "))),
         valores);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Connection;
+class Transaction;
 class QWidget;
 class Report;
 
@@ -23,8 +24,8 @@ CabeceraEmpresa LeerCabeceraEmpresa(Connection &conexion);
 
 // The staging table `informes` of this computer's reports database for one print: opened on
 // the data source "informes" (which needs no password), created with its generic columns when
-// missing, and emptied. Lines are written in batches, each batch in one transaction. Failures
-// throw DbError.
+// missing, and emptied. Lines are sent in batches, all of them in one transaction that
+// guardar() commits (a print that fails before leaves the table empty). Failures throw DbError.
 class TablaInformes
 {
 public:
@@ -38,7 +39,7 @@ public:
     // The staging columns every line of this print fills, in the order agregar() gets them.
     void columnas(const QStringList &columnas);
     void agregar(const QVariantList &valores);
-    // Writes what is still waiting.
+    // Writes what is still waiting and commits the lines.
     void guardar();
     // Lines written so far.
     int filas() const { return m_filas; }
@@ -46,7 +47,10 @@ public:
     void fijarEnTodas(const QStringList &columnas, const QVariantList &valores);
 
 private:
+    void escribir();
+
     std::unique_ptr<Connection> m_conexion;
+    std::unique_ptr<Transaction> m_transaccion; // after the connection: it ends first
     QStringList m_columnas;
     QList<QVariantList> m_pendientes;
     int m_filas = 0;

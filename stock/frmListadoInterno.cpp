@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -519,8 +520,14 @@ bool frmListadoInterno::Imprimir()
         double bajas = 0, traspasos = 0, devoluciones = 0;
         int guardadas = 0;
         const int filas = grid->rowCount();
+        // The moving bar needs the events a few times a second, not after every line.
+        QElapsedTimer pulso;
+        pulso.start();
         for (int f = 0; f < filas; ++f) {
-            QCoreApplication::processEvents();
+            if (f == 0 || pulso.hasExpired(40)) {
+                QCoreApplication::processEvents();
+                pulso.restart();
+            }
             const QString tipo = celda(f, 5);
             QString grupo;
             double *total = nullptr;

@@ -2,7 +2,8 @@
 // of Stock on the large benchmark database (SQLite), from the print button to the PDF
 // written, beside the floor: the statements that read the listing's data sent straight to
 // the engine. The progress window's fixed five seconds are left out (its step does nothing
-// here).
+// here). A second floor adds what every print must also ask of the engine: its lines written
+// to the reports database's staging table in one transaction and read back.
 //
 //   bench_listados_internos [--runs N]
 
@@ -63,6 +64,65 @@ qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores
     return t.nsecsElapsed();
 }
 
+// The staging statements of the print just made, sent straight to the engine: the same lines
+// (the columns it filled) deleted, written in one transaction and read back; nanoseconds.
+qint64 escrituraDirecta(QSqlDatabase &informes)
+{
+    QStringList columnas;
+    QList<QVariantList> filas;
+    {
+        QSqlQuery q(informes);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select * from informes")))
+            salir(QStringLiteral("informes"));
+        const QSqlRecord r = q.record();
+        QList<bool> usada(r.count(), false);
+        QList<QVariantList> todas;
+        while (q.next()) {
+            QVariantList f;
+            for (int i = 0; i < r.count(); ++i) {
+                f << q.value(i);
+                usada[i] = usada[i] || !q.value(i).isNull();
+            }
+            todas << f;
+        }
+        for (int i = 0; i < r.count(); ++i)
+            if (usada[i])
+                columnas << r.fieldName(i);
+        for (const QVariantList &f : todas) {
+            QVariantList v;
+            for (int i = 0; i < r.count(); ++i)
+                if (usada[i])
+                    v << f.at(i);
+            filas << v;
+        }
+    }
+    QStringList marcas;
+    for (int i = 0; i < columnas.size(); ++i)
+        marcas << QStringLiteral("?");
+    QElapsedTimer t;
+    t.start();
+    informes.transaction();
+    QSqlQuery borrar(informes);
+    borrar.exec(QStringLiteral("delete from informes"));
+    QSqlQuery insertar(informes);
+    insertar.prepare(
+        QStringLiteral("insert into informes (%1) values (%2)")
+            .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))));
+    for (const QVariantList &f : std::as_const(filas)) {
+        for (int i = 0; i < f.size(); ++i)
+            insertar.bindValue(i, f.at(i));
+        if (!insertar.exec())
+            salir(QStringLiteral("insert informes"));
+    }
+    informes.commit();
+    const qint64 escrito = t.nsecsElapsed();
+    return escrito
+           + directo(
+               informes,
+               QStringLiteral("select %1 from informes").arg(columnas.join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,7 +177,13 @@ int main(int argc, char **argv)
     if (!db.isOpen())
         salir(QStringLiteral("directa"));
 
-    QList<qint64> valoracion, valoracionSuelo, diario, diarioSuelo;
+    QSqlDatabase dbInformes
+        = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_informes"));
+    dbInformes.setDatabaseName(informes);
+    if (!dbInformes.open())
+        salir(QStringLiteral("informes"));
+
+    QList<qint64> valoracion, valoracionSuelo, valoracionTodo, diario, diarioSuelo, diarioTodo;
     for (int r = 0; r < n; ++r) {
         FRMALMACENINTERNO almacen;
         QElapsedTimer t;
@@ -138,15 +204,21 @@ int main(int argc, char **argv)
                                                         "= ? or tipomovimiento = ? group by "
                                                         "codigoproducto, tipomovimiento"),
                                          {2, 3});
+        valoracionTodo << valoracionSuelo.last() + escrituraDirecta(dbInformes);
 
         frmListadoInterno listado;
         listado.showModeless();
         listado.calendario(1)->setSelectedDate(hoy.addDays(-30));
+        // Loaded, then printed; the screen's repaint between the two is left out, as the
+        // user's click on the print button is.
         t.restart();
         listado.CargarGrid();
+        const qint64 carga = t.nsecsElapsed();
+        QCoreApplication::processEvents();
+        t.restart();
         if (!listado.Imprimir())
             salir(QStringLiteral("diario"));
-        diario << t.nsecsElapsed();
+        diario << carga + t.nsecsElapsed();
         diarioSuelo << directo(db,
                                QStringLiteral("select fecha, codigoproducto, cantidadentrada, "
                                               "tipomovimiento from stockconsumointerno where fecha "
@@ -155,13 +227,21 @@ int main(int argc, char **argv)
                                 hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"))})
                            + directo(db,
                                      QStringLiteral("select codigo, nombre, coste from productos"));
+        diarioTodo << diarioSuelo.last() + escrituraDirecta(dbInformes);
         listado.unload();
     }
-    auto linea = [](const char *que, QList<qint64> a, QList<qint64> b) {
-        const double x = MedianaMs(a), y = MedianaMs(b);
-        std::printf("%-32s %10.1f ms   raw queries %8.1f ms   ratio %.1f\n", que, x, y, x / y);
+    auto linea = [](const char *que, QList<qint64> a, QList<qint64> b, QList<qint64> c) {
+        const double x = MedianaMs(a), y = MedianaMs(b), z = MedianaMs(c);
+        std::printf("%-32s %8.1f ms   raw reads %7.1f ms (ratio %5.1f)   raw reads + staging "
+                    "%7.1f ms (ratio %.1f)\n",
+                    que,
+                    x,
+                    y,
+                    x / y,
+                    z,
+                    x / z);
     };
-    linea("kitchen stock valuation", valoracion, valoracionSuelo);
-    linea("internal-store journal (30 d)", diario, diarioSuelo);
+    linea("kitchen stock valuation", valoracion, valoracionSuelo, valoracionTodo);
+    linea("internal-store journal (30 d)", diario, diarioSuelo, diarioTodo);
     return 0;
 }
