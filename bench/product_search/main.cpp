@@ -137,6 +137,10 @@ int main(int argc, char **argv)
         {"second letter", {'C'}, 'E'},
         {"erase back to one letter", {'C', 'E'}, 8},
     };
+    // One direct connection for every run, its page cache as warm as the screen's.
+    QSqlDatabase db = AbrirDirecta(*c, QStringLiteral("bench_suelo"));
+    if (!db.isOpen())
+        salir(db.lastError().text());
     for (const Caso &caso : casos) {
         QList<qint64> pantalla;
         QList<qint64> suelo;
@@ -157,16 +161,10 @@ int main(int argc, char **argv)
             pantalla << t.nsecsElapsed();
             lineas = f.panel().resultados()->rowCount();
 
-            QSqlDatabase db = AbrirDirecta(*c, QStringLiteral("bench_suelo"));
-            if (!db.isOpen())
-                salir(db.lastError().text());
             QElapsedTimer s;
             s.start();
             EnviarDirecto(db, true, c->grabacion().sentencias);
             suelo << s.nsecsElapsed();
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("bench_suelo"));
         }
         const double ms = MedianaMs(pantalla);
         const double msSuelo = MedianaMs(suelo);
@@ -177,6 +175,9 @@ int main(int argc, char **argv)
                     msSuelo,
                     msSuelo > 0 ? ms / msSuelo : 0.0);
     }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_suelo"));
     f.unload();
     ConexionSlot().reset();
     return 0;
