@@ -5,14 +5,17 @@
 #include "GlobalesStock.h"
 #include "OnScreenKeyboard.h"
 #include "Platform.h"
+#include "Recordset.h"
 #include "Regional.h"
 #include "VbColor.h"
 
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -32,6 +35,61 @@ QString prefijo(const QString &texto)
 }
 
 } // namespace
+
+void ResultadosBusqueda::anadir(const Recordset &rs)
+{
+    const int n = rs.RecordCount();
+    if (n == 0)
+        return;
+    // One reset (or one insertion) for the whole result: the view lays it out once.
+    const bool vacio = m_filas.isEmpty();
+    if (vacio)
+        beginResetModel();
+    else
+        beginInsertRows({}, int(m_filas.size()), int(m_filas.size()) + n - 1);
+    m_filas.reserve(m_filas.size() + n);
+    for (int i = 0; i < n; ++i) {
+        const QVector<QVariant> &fila = rs.row(i);
+        m_filas.append({fila.at(0).toString(), fila.at(1).toString()});
+    }
+    if (vacio)
+        endResetModel();
+    else
+        endInsertRows();
+}
+
+void ResultadosBusqueda::vaciar()
+{
+    if (m_filas.isEmpty())
+        return;
+    beginResetModel();
+    m_filas.clear();
+    endResetModel();
+}
+
+int ResultadosBusqueda::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_filas.size());
+}
+
+QVariant ResultadosBusqueda::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_filas.size())
+        return {};
+    const Linea &l = m_filas.at(index.row());
+    if (role == Qt::DisplayRole)
+        return l.nombre;
+    // The line keeps its code whole; the name is only shown.
+    if (role == Qt::UserRole)
+        return l.codigo;
+    return {};
+}
+
+Qt::ItemFlags ResultadosBusqueda::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
+}
 
 QString RecortarNombre(const QString &texto, int n)
 {
@@ -139,15 +197,53 @@ PanelBusquedaProducto::PanelBusquedaProducto(Form *form, OpcionesPanelBusqueda o
              &QAbstractButton::clicked,
              QStringLiteral("BtnBusClie_Click"),
              [this] { limpiarcajas(); });
-    auto *lista = lst_resultado();
-    form->on(lista,
-             &QListWidget::itemSelectionChanged,
-             QStringLiteral("lst_resultado_Click"),
-             [this] { elegirLinea(); });
-    form->on(lista,
-             &QListWidget::itemDoubleClicked,
-             QStringLiteral("lst_resultado_DblClick"),
-             [this] { elegirLinea(); });
+    ponerLista();
+    m_conexiones << form->on(m_lista->selectionModel(),
+                             &QItemSelectionModel::selectionChanged,
+                             QStringLiteral("lst_resultado_Click"),
+                             [this] {
+                                 if (!m_eligiendo)
+                                     elegirLinea();
+                             });
+    m_conexiones << form->on(static_cast<QAbstractItemView *>(m_lista.data()),
+                             &QAbstractItemView::doubleClicked,
+                             QStringLiteral("lst_resultado_DblClick"),
+                             [this] { elegirLinea(); });
+}
+
+PanelBusquedaProducto::~PanelBusquedaProducto()
+{
+    // The list may outlive the panel while the screen is being destroyed.
+    for (const QMetaObject::Connection &c : std::as_const(m_conexiones))
+        QObject::disconnect(c);
+}
+
+// The form makes its list boxes as item widgets, one object per line; a search can list
+// every product, so the result list is a view over the panel's own lines, put in the place,
+// stacking and tab order of the list box of the layout table.
+void PanelBusquedaProducto::ponerLista()
+{
+    QWidget *antes = m_form->control(QStringLiteral("lst_resultado"));
+    auto *lista = new QListView(antes->parentWidget());
+    lista->setFont(antes->font());
+    Form::applyColours(lista,
+                       ControlKind::ListBox,
+                       Form::foreColour(antes),
+                       Form::backColour(antes),
+                       Form::colourFlags(antes));
+    Form::setTwipsGeometry(lista, Form::twipsGeometry(antes));
+    lista->setHidden(antes->isHidden());
+    lista->setEnabled(antes->isEnabled());
+    lista->stackUnder(antes);
+    QWidget::setTabOrder(antes, lista);
+    lista->setUniformItemSizes(true);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultados = new ResultadosBusqueda(lista);
+    lista->setModel(m_resultados);
+    m_form->addControl(lista, QStringLiteral("lst_resultado"), ControlKind::ListBox);
+    delete antes;
+    m_lista = lista;
 }
 
 QLineEdit *PanelBusquedaProducto::caja(const QString &name, int index) const
@@ -165,9 +261,9 @@ QLineEdit *PanelBusquedaProducto::Text5() const
     return m_text5;
 }
 
-QListWidget *PanelBusquedaProducto::lst_resultado() const
+QListView *PanelBusquedaProducto::lst_resultado() const
 {
-    return m_form->ctl<QListWidget>(QStringLiteral("lst_resultado"));
+    return m_lista;
 }
 
 ConsultaProductos PanelBusquedaProducto::Consulta(const CriteriosBusqueda &k,
@@ -226,7 +322,7 @@ void PanelBusquedaProducto::Mostrar()
 
 void PanelBusquedaProducto::Buscar()
 {
-    lst_resultado()->clear();
+    m_resultados->vaciar();
     BuscarProducto();
 }
 
@@ -246,25 +342,25 @@ void PanelBusquedaProducto::BuscarProducto()
     if (m_opciones.filtro)
         m_opciones.filtro(extra, valoresExtra);
     const ConsultaProductos c = Consulta(k, extra, valoresExtra);
-    const Recordset rs = Conexion().query(c.sql, c.valores);
-    QListWidget *lista = lst_resultado();
-    const QSignalBlocker bloqueo(lista);
-    for (int i = 0; i < rs.RecordCount(); ++i) {
-        const QVariantList fila = rs.row(i);
-        auto *linea = new QListWidgetItem(fila.value(1).toString());
-        // The line keeps its code whole; the name is only shown.
-        linea->setData(Qt::UserRole, fila.value(0).toString());
-        lista->addItem(linea);
-    }
-    if (lista->count() == 1) {
-        lista->setCurrentRow(0);
+    m_resultados->anadir(Conexion().query(c.sql, c.valores));
+    if (m_resultados->rowCount() == 1) {
+        {
+            const QScopedValueRollback eligiendo(m_eligiendo, true);
+            m_lista->setCurrentIndex(m_resultados->index(0));
+        }
         elegirLinea();
     }
 }
 
+int PanelBusquedaProducto::filaElegida() const
+{
+    const QModelIndexList elegidas = m_lista->selectionModel()->selectedIndexes();
+    return elegidas.isEmpty() ? -1 : elegidas.first().row();
+}
+
 void PanelBusquedaProducto::elegirLinea()
 {
-    if (lst_resultado()->selectedItems().isEmpty())
+    if (filaElegida() < 0)
         return;
     if (m_opciones.lineaElegida)
         m_opciones.lineaElegida(codigoElegido(), nombreElegido());
@@ -272,22 +368,21 @@ void PanelBusquedaProducto::elegirLinea()
 
 QString PanelBusquedaProducto::codigoElegido() const
 {
-    const QList<QListWidgetItem *> elegidas = lst_resultado()->selectedItems();
-    return elegidas.isEmpty() ? QString() : elegidas.first()->data(Qt::UserRole).toString();
+    const int fila = filaElegida();
+    return fila < 0 ? QString() : m_resultados->codigo(fila);
 }
 
 QString PanelBusquedaProducto::nombreElegido() const
 {
-    const QList<QListWidgetItem *> elegidas = lst_resultado()->selectedItems();
-    return elegidas.isEmpty() ? QString() : elegidas.first()->text();
+    const int fila = filaElegida();
+    return fila < 0 ? QString() : m_resultados->nombre(fila);
 }
 
 void PanelBusquedaProducto::quitarSeleccion()
 {
-    QListWidget *lista = lst_resultado();
-    const QSignalBlocker bloqueo(lista);
-    lista->clearSelection();
-    lista->setCurrentRow(-1);
+    const QScopedValueRollback eligiendo(m_eligiendo, true);
+    m_lista->clearSelection();
+    m_lista->setCurrentIndex(QModelIndex());
 }
 
 void PanelBusquedaProducto::limpiarcajas()

@@ -2,17 +2,20 @@
 
 #include "Form.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 
 #include <functional>
 
 #include "OnScreenKeyboard.h"
 class QLineEdit;
-class QListWidget;
+class QListView;
 class Connection;
+class Recordset;
 
 // What the search boxes ask for.
 struct CriteriosBusqueda
@@ -44,6 +47,34 @@ struct OpcionesPanelBusqueda
     std::function<void(const QString &codigo, const QString &nombre)> lineaElegida;
 };
 
+// The lines of the result list: the product's name shown, its code kept whole as
+// Qt::UserRole. Read-only, filled from a query's rows in one pass.
+class ResultadosBusqueda : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Adds one line per row, in order: the code from column 0, the name from column 1.
+    void anadir(const Recordset &rs);
+    void vaciar();
+
+    QString codigo(int fila) const { return m_filas.value(fila).codigo; }
+    QString nombre(int fila) const { return m_filas.value(fila).nombre; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    struct Linea
+    {
+        QString codigo;
+        QString nombre;
+    };
+    QVector<Linea> m_filas;
+};
+
 // The product search panel of the stock movement screens: the search boxes (name, supplier,
 // family, "sin asignar", bar code), the result list, the on-screen keyboard, the key filters
 // and focus colours of the boxes and the box clearing. The screen puts diseno()'s rows into
@@ -58,6 +89,7 @@ public:
     static QVector<ControlSpec> diseno(int arriba, int arribaTeclado);
 
     PanelBusquedaProducto(Form *form, OpcionesPanelBusqueda opciones);
+    ~PanelBusquedaProducto() override;
 
     // The query BuscarProducto runs: typed text is bound, its LIKE wildcards taken literally.
     static ConsultaProductos Consulta(const CriteriosBusqueda &criterios,
@@ -78,7 +110,8 @@ public:
 
     QLineEdit *Text_Unidades() const;
     QLineEdit *Text5() const; // nullptr on screens without one
-    QListWidget *lst_resultado() const;
+    QListView *lst_resultado() const;
+    ResultadosBusqueda *resultados() const { return m_resultados; }
     OnScreenKeyboard *teclado() const { return m_teclado; }
 
 protected:
@@ -91,6 +124,8 @@ private:
     void pintar(QLineEdit *box, const QString &color);
     bool teclaFisica(QLineEdit *box, class QKeyEvent *k);
     void elegirLinea();
+    int filaElegida() const;
+    void ponerLista();
 
     QPointer<Form> m_form;
     OpcionesPanelBusqueda m_opciones;
@@ -99,6 +134,10 @@ private:
     QPointer<QLineEdit> m_unidades;
     QPointer<QLineEdit> m_barras;
     QPointer<QLineEdit> m_text5;
+    QPointer<QListView> m_lista;
+    ResultadosBusqueda *m_resultados = nullptr;
+    QList<QMetaObject::Connection> m_conexiones;
+    bool m_eligiendo = false; // the panel itself is selecting: no line handling from the signal
 };
 
 // A copy of `texto` cut to its first `n` characters, blanks around removed: what the labels

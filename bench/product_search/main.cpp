@@ -1,7 +1,8 @@
 // bench_product_search: a keystroke of the stock screens' product search on the large
-// benchmark database (5,000 products): a key of the on-screen keyboard into the name box and
-// the search it runs, up to the result list filled, beside the floor: the same statements sent
-// straight to the engine through QSqlQuery, every row read.
+// benchmark database (5,000 products): one more key of the on-screen keyboard into the name
+// box and the search it runs, up to the result list filled and drawn, and the search for
+// every product; each beside the floor: the same statements sent straight to the engine
+// through QSqlQuery, every row read.
 //
 //   bench_product_search [--runs N]
 
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -121,18 +121,26 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     auto *nombre = f.ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2);
     auto *buscar = f.ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 1);
-    auto *lista = f.ctl<QListWidget>(QStringLiteral("lst_resultado"));
 
     std::printf(
         "Product search keystroke on %d products, SQLite, median of %d runs\n\n", productos, runs);
     std::printf(
         "%-34s %8s %10s %10s %7s\n", "keystroke", "lines", "screen ms", "floor ms", "ratio");
+    // The large products are named "Producto 00001" onwards.
+    const QList<int> producto0 = {'P', 'R', 'O', 'D', 'U', 'C', 'T', 'O', ' ', '0'};
     const Caso casos[] = {
         {"OK on empty boxes (every product)", {}, 13},
-        {"first letter", {}, 'C'},
+        {"first letter, every product", {}, 'P'},
+        {"digit to 1,000 products", producto0, '1'},
+        {"digit to 100 products", producto0 + QList<int>{'1'}, '2'},
+        {"first letter, few products", {}, 'C'},
         {"second letter", {'C'}, 'E'},
         {"erase back to one letter", {'C', 'E'}, 8},
     };
+    // One direct connection for every run, its page cache as warm as the screen's.
+    QSqlDatabase db = AbrirDirecta(*c, QStringLiteral("bench_suelo"));
+    if (!db.isOpen())
+        salir(db.lastError().text());
     for (const Caso &caso : casos) {
         QList<qint64> pantalla;
         QList<qint64> suelo;
@@ -151,18 +159,12 @@ int main(int argc, char **argv)
             buscar->click();
             QCoreApplication::processEvents();
             pantalla << t.nsecsElapsed();
-            lineas = lista->count();
+            lineas = f.panel().resultados()->rowCount();
 
-            QSqlDatabase db = AbrirDirecta(*c, QStringLiteral("bench_suelo"));
-            if (!db.isOpen())
-                salir(db.lastError().text());
             QElapsedTimer s;
             s.start();
             EnviarDirecto(db, true, c->grabacion().sentencias);
             suelo << s.nsecsElapsed();
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("bench_suelo"));
         }
         const double ms = MedianaMs(pantalla);
         const double msSuelo = MedianaMs(suelo);
@@ -173,6 +175,9 @@ int main(int argc, char **argv)
                     msSuelo,
                     msSuelo > 0 ? ms / msSuelo : 0.0);
     }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_suelo"));
     f.unload();
     ConexionSlot().reset();
     return 0;

@@ -15,7 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
@@ -104,16 +104,17 @@ void catalogo(Connection &c)
         insertar(c, p);
 }
 
-QListWidget *lista(const Form &f)
+QListView *lista(const Form &f)
 {
-    return f.ctl<QListWidget>(QStringLiteral("lst_resultado"));
+    return f.ctl<QListView>(QStringLiteral("lst_resultado"));
 }
 
 QStringList lineas(const Form &f)
 {
     QStringList out;
-    for (int i = 0; i < lista(f)->count(); ++i)
-        out << lista(f)->item(i)->text();
+    const QAbstractItemModel *m = lista(f)->model();
+    for (int i = 0; i < m->rowCount(); ++i)
+        out << m->index(i, 0).data().toString();
     return out;
 }
 
@@ -135,16 +136,24 @@ void pulsarIntro(QLineEdit *box)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-// Chooses the result line of that name.
-bool elegir(const Form &f, const QString &nombre)
+// Clicks (or double clicks) the result line of that name; whether it ends up selected.
+bool elegir(const Form &f, const QString &nombre, bool doble = false)
 {
-    const QList<QListWidgetItem *> l = lista(f)->findItems(nombre, Qt::MatchExactly);
+    QListView *w = lista(f);
+    const QAbstractItemModel *m = w->model();
+    const QModelIndexList l
+        = m->match(m->index(0, 0), Qt::DisplayRole, nombre, -1, Qt::MatchExactly);
     if (l.size() != 1)
         return false;
-    QListWidget *w = lista(f);
-    w->scrollToItem(l.first());
-    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(l.first()).center());
-    return l.first()->isSelected();
+    w->scrollTo(l.first());
+    const QPoint centro = w->visualRect(l.first()).center();
+    QWidget *v = w->viewport();
+    QTest::mouseClick(v, Qt::LeftButton, {}, centro);
+    if (doble) {
+        QTest::mouseDClick(v, Qt::LeftButton, {}, centro, 1);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, centro, 1);
+    }
+    return w->selectionModel()->isSelected(l.first());
 }
 
 // Presses keys of the on-screen keyboard by their codes.
@@ -267,6 +276,8 @@ private Q_SLOTS:
     void sinCantidadOSinLinea_data();
     void sinCantidadOSinLinea();
     void cancelarNoEscribe();
+    void otraBusquedaQuitaLaLinea_data();
+    void otraBusquedaQuitaLaLinea();
     void selectorDeListados_data();
     void selectorDeListados();
     void inventario_data();
@@ -745,6 +756,46 @@ void tst_Movimientos::sinCantidadOSinLinea()
         QCOMPARE(notice->isVisible(), aviso);
     QCOMPARE(historico(c).size(), 0);
     QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), cantidad);
+}
+
+void tst_Movimientos::otraBusquedaQuitaLaLinea_data()
+{
+    QTest::addColumn<int>("pantalla");
+    QTest::addColumn<bool>("doble");
+    QTest::newRow("wastage, click") << 0 << false;
+    QTest::newRow("wastage, double click") << 0 << true;
+    QTest::newRow("inventory, click") << 2 << false;
+    QTest::newRow("inventory, double click") << 2 << true;
+}
+
+// The line chosen before a new search is not in its result: nothing may be posted to it, nor
+// to whatever product now stands in its place.
+void tst_Movimientos::otraBusquedaQuitaLaLinea()
+{
+    QFETCH(int, pantalla);
+    QFETCH(bool, doble);
+    Connection &c = abrir(TestEngine::SQLite);
+    std::unique_ptr<Form> f = crearPantalla(pantalla, 2);
+    f->showModeless();
+    waitUntilActive(f.get());
+    auto *panel = f->findChild<PanelBusquedaProducto *>();
+    QVERIFY(panel);
+    // Line 1 of every product; line 1 of the next search is another product.
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga de barril de la casa"), doble));
+    QCOMPARE(panel->codigoElegido(), QStringLiteral("123456789012"));
+    QCOMPARE(panel->nombreElegido(), QStringLiteral("Cerveza larga de barril de la casa"));
+    buscarPorNombre(*f, QStringLiteral("Zumo"));
+    QCOMPARE(lineas(*f),
+             (QStringList{QStringLiteral("Zumo 50% natural"), QStringLiteral("Zumo 500 ml")}));
+    QCOMPARE(lista(*f)->model()->index(1, 0).data(Qt::UserRole).toString(), QStringLiteral("10"));
+    QCOMPARE(panel->codigoElegido(), QString());
+    caja(*f, QStringLiteral("Text_Unidades"))->setText(QStringLiteral("1"));
+    Contestador si(true);
+    aceptar(*f, pantalla);
+    QCOMPARE(si.vistos, 0);
+    QCOMPARE(m_inst->dialogs().texts(),
+             QStringList{QStringLiteral("Primero debe seleccionar un producto")});
+    QCOMPARE(historico(c).size(), 0);
 }
 
 void tst_Movimientos::cancelarNoEscribe()
