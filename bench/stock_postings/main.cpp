@@ -76,8 +76,7 @@ void borrarBasePg()
 void escribirFuente(const QMap<QString, QString> &entradas)
 {
     QString error;
-    if (!DataSource::write(
-            QStringLiteral("hosteleria"), entradas, DataSource::Scope::User, &error))
+    if (!DataSource::write(QStringLiteral("hosteleria"), entradas, DataSource::Scope::User, &error))
         salir(error);
 }
 
@@ -201,8 +200,9 @@ int main(int argc, char **argv)
     }
 
     // Two products with stock enough for every run, one order to receive goods against.
-    const Recordset productos = c.query(QStringLiteral(
-        "select Codigo from Productos where Borrar = ? order by Codigo"), {Dialect::False});
+    const Recordset productos
+        = c.query(QStringLiteral("select Codigo from Productos where Borrar = ? order by Codigo"),
+                  {Dialect::False});
     if (productos.RecordCount() < 2)
         salir(QStringLiteral("the database has no products"));
     const QString codigo = productos.text(QStringLiteral("Codigo"));
@@ -230,22 +230,22 @@ int main(int argc, char **argv)
         {"direct entry (1)", [&] { return MovimientoStock::entradaDirecta(codigo, 2, obs); }},
         {"regularisation (3)", [&] { return MovimientoStock::regularizacion(codigo, 1, obs); }},
         {"kitchen write-off (7)", [&] { return MovimientoStock::bajaCocina(codigo, 1); }},
-        {"supplier return (9)", [&] { return MovimientoStock::devolucionProveedor(codigo, 1, obs); }},
+        {"supplier return (9)",
+         [&] { return MovimientoStock::devolucionProveedor(codigo, 1, obs); }},
         {"wastage (10)", [&] { return MovimientoStock::merma(codigo, 1, obs); }},
         // Last of the kinds on the product: it empties the kitchen stock.
         {"inventory (4)", [&] { return MovimientoStock::inventario(codigo, mucho); }},
         {"goods received (0)",
          [&] {
-             return MovimientoStock::entradaPedido(
-                 pedido.toLongLong(), codigoPedido, 3, 1.25, obs);
+             return MovimientoStock::entradaPedido(pedido.toLongLong(), codigoPedido, 3, 1.25, obs);
          }},
     };
 
     std::printf("\nStock postings on the large database, %s, median of %d runs\n\n",
                 pg ? "PostgreSQL" : "SQLite",
                 runs);
-    std::printf("  %-24s %10s %10s %7s %11s\n", "kind", "engine ms", "direct ms", "ratio",
-                "statements");
+    std::printf(
+        "  %-24s %10s %10s %7s %11s\n", "kind", "engine ms", "direct ms", "ratio", "statements");
     for (const Clase &clase : clases) {
         const auto registrar = [&] {
             const ResultadoRegistro r = registro.Registrar(clase.movimiento());

@@ -110,5 +110,6 @@ bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &senten
                 for (int i = 0; i < n; ++i)
                     q.value(i);
         }
-    }    return todas;
+    }
+    return todas;
 }
