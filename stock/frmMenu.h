@@ -49,6 +49,7 @@ private:
     void ajustarCaptions();
 
     QPointer<QWidget> m_pulsado;
+    QPointer<Form> m_versiones;
 };
 
 // The menu of this run (nullptr before the start shows it).

@@ -20,6 +20,7 @@
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
+#include "MtoVersiones.h"
 #include "Platform.h"
 #include "RegistroTerminal.h"
 #include "Semillas.h"
@@ -49,6 +50,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -454,6 +456,20 @@ const std::map<QString, Screen> &screens()
                                QStringLiteral("AGUA MINERAL 50 CL"),
                                QStringLiteral("CANTIDAD = 12,5"));
                            f->showModeless();
+                           return static_cast<Form *>(f);
+                       })},
+        {QStringLiteral("MtoVersiones"),
+         pantallaStock(QStringLiteral("RESTAURANTE"),
+                       [] {
+                           // With a program type and a screen chosen, as the user leaves it.
+                           auto *f = new MtoVersiones;
+                           f->showModeless();
+                           for (const auto &[combo, fila] :
+                                {std::pair{"cb_Version", 1}, std::pair{"cb_Formularios", 2}}) {
+                               auto *cb = f->ctl<QComboBox>(QString::fromLatin1(combo));
+                               cb->setCurrentIndex(fila);
+                               Q_EMIT cb->activated(fila);
+                           }
                            return static_cast<Form *>(f);
                        })},
         {QStringLiteral("frmSplash"), {[] {
