@@ -111,7 +111,7 @@ MtoVersiones::MtoVersiones(QWidget *parent)
         {.name = "cb_Formularios", .kind = ControlKind::ComboBox, .caption = "Combo1",
          .left = 300, .top = 1410, .width = 2610, .height = 315},
         {.name = "Label7", .kind = ControlKind::Label, .caption = "Posicion X:",
-         .left = 450, .top = 1920, .width = 900, .height = 390},
+         .left = 450, .top = 1920, .width = 1050, .height = 390},
         {.name = "Text4", .kind = ControlKind::TextBox, .caption = "Text1",
          .left = 1530, .top = 1875, .width = 1125, .height = 420},
         {.name = "Label6", .kind = ControlKind::Label, .caption = "Posicion Y:",
@@ -125,7 +125,7 @@ MtoVersiones::MtoVersiones(QWidget *parent)
         {.name = "lb_Objetos", .kind = ControlKind::ListBox,
          .left = 3210, .top = 1005, .width = 7950, .height = 9375, .font = {"Verdana", 14.25}},
         {.name = "Label3", .kind = ControlKind::Label, .caption = "Posicion X:",
-         .left = 11250, .top = 900, .width = 900, .height = 390},
+         .left = 11250, .top = 900, .width = 1050, .height = 390},
         {.name = "Text1", .kind = ControlKind::TextBox, .caption = "Text1",
          .left = 12330, .top = 855, .width = 1125, .height = 450},
         {.name = "Label4", .kind = ControlKind::Label, .caption = "Posicion Y:",
@@ -133,7 +133,7 @@ MtoVersiones::MtoVersiones(QWidget *parent)
         {.name = "Text2", .kind = ControlKind::TextBox, .caption = "Text2",
          .left = 12375, .top = 1635, .width = 1095, .height = 450},
         {.name = "Check1", .kind = ControlKind::CheckBox, .caption = "Desaparece",
-         .left = 12060, .top = 2880, .width = 1305, .height = 330},
+         .left = 12060, .top = 2880, .width = 1500, .height = 330},
         {.name = "Command2", .kind = ControlKind::CommandButton, .caption = "Aceptar Boton",
          .left = 11280, .top = 4095, .width = 2325, .height = 1980, .backColor = 0x09A49F,
          .flags = ControlFlag::Graphical},
@@ -175,6 +175,14 @@ void MtoVersiones::Form_Load()
         ReglasEscalado reglas;
         reglas.formasProporcionadas = {diseno().name};
         ModificarTamaños(*this, reglas);
+        // The scaling moves combo boxes without narrowing them: here they would run under the
+        // control list.
+        for (const char *nombre : {"cb_Version", "cb_Formularios"}) {
+            QWidget *cb = control(QString::fromLatin1(nombre));
+            QRect t = twipsGeometry(cb);
+            t.setWidth(int(designOf(cb)->width * ProporcionAncho));
+            setTwipsGeometry(cb, t);
+        }
     }
     CargarVersiones();
     CargarFormularios();
