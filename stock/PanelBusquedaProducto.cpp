@@ -260,6 +260,8 @@ void PanelBusquedaProducto::BuscarProducto()
         lista->setCurrentRow(0);
         elegirLinea();
     }
+    if (m_opciones.buscado)
+        m_opciones.buscado(rs.RecordCount());
 }
 
 void PanelBusquedaProducto::elegirLinea()

@@ -49,6 +49,7 @@
 #include "frmOtrasOpciones.h"
 #include "frmRegularizacionStock.h"
 #include "frmSplash.h"
+#include "frmTraspasosConsumoInterno.h"
 #include "frmopciones1024.h"
 
 #include <QAbstractButton>
@@ -658,6 +659,7 @@ const std::map<QString, Screen> &screens()
          pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 1; })},
         {QStringLiteral("frmInventario08"), pantallaStock<frmInventario08>()},
         {QStringLiteral("frmDevProveedor"), pantallaStock<frmDevProveedor>()},
+        {QStringLiteral("frmTraspasosConsumoInterno"), pantallaStock<frmTraspasosConsumoInterno>()},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
