@@ -62,6 +62,13 @@ frmTraspasosConsumoInterno::frmTraspasosConsumoInterno(QWidget *parent)
          .flags = ControlFlag::Transparent | ControlFlag::Centred},
     };
     c += PanelBusquedaProducto::diseno(780, 8100);
+    // The title bar takes the place above the list: its label goes under it.
+    for (ControlSpec &s : c) {
+        if (s.name == QLatin1String("lst_resultado"))
+            s.height = 6900;
+        else if (s.name == QLatin1String("lbl_Resultados"))
+            s.top = 7710;
+    }
     c += QVector<ControlSpec>{
         {.name = "Frame1", .kind = ControlKind::Frame, .left = 9630, .top = 780, .width = 5610, .height = 3360,
          .backColor = 0x8C5933, .flags = ControlFlag::NoBorder},

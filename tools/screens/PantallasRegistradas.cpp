@@ -25,6 +25,7 @@
 #include "ModificarTamanos.h"
 #include "MtoVersiones.h"
 #include "PaginaSalones.h"
+#include "PanelBusquedaProducto.h"
 #include "Platform.h"
 #include "Printers.h"
 #include "RegistroTerminal.h"
@@ -746,6 +747,20 @@ const std::map<QString, Screen> &screens()
                                QStringLiteral("AGUA MINERAL 50 CL"),
                                QStringLiteral("CANTIDAD = 12,5"));
                            f->showModeless();
+                           return static_cast<Form *>(f);
+                       })},
+        {QStringLiteral("frmTraspasosConsumoInterno_aviso"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // A product chosen and a quantity above its kitchen stock refused.
+                           auto *f = new frmTraspasosConsumoInterno;
+                           f->showModeless();
+                           f->ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2)
+                               ->setText(QStringLiteral("Carne picada"));
+                           f->panel().Buscar();
+                           f->ctl<QLineEdit>(QStringLiteral("Text_Unidades"))
+                               ->setText(QStringLiteral("9999"));
+                           f->ctl<QAbstractButton>(QStringLiteral("btnAceptar"))->click();
                            return static_cast<Form *>(f);
                        })},
         {QStringLiteral("MtoVersiones"),
