@@ -87,7 +87,7 @@ frmTraspasosConsumoInterno::frmTraspasosConsumoInterno(QWidget *parent)
          .left = 90, .top = 60, .width = 3270, .height = 300, .font = {verdana, 9.75, true},
          .flags = texto | ControlFlag::Centred, .index = 0},
         {.name = "Text_Unidades", .kind = ControlKind::TextBox, .container = "Frame2", .left = 300, .top = 435,
-         .width = 2850, .height = 525, .font = {verdana, 20.25, true}, .backColor = 0x00FFFF,
+         .width = 2850, .height = 570, .font = {verdana, 20.25, true}, .backColor = 0x00FFFF,
          .flags = ControlFlag::NoBorder | ControlFlag::Centred},
         {.name = "frMensajeCant", .kind = ControlKind::Frame, .left = 10200, .top = 4380, .width = 4590,
          .height = 1965, .flags = ControlFlag::NoBorder | ControlFlag::Hidden},
