@@ -233,7 +233,7 @@ void FRMALMACENINTERNO::AbrirListado()
 
 void FRMALMACENINTERNO::AbrirBajas()
 {
-    // The write-off screen belongs to the stock movements; until it is there nothing opens.
+    // The write-off screen belongs to the stock movements, which set the hook.
     if (GlobalesDeStock().abrirBajaCocina)
         GlobalesDeStock().abrirBajaCocina(this);
 }

@@ -2,6 +2,7 @@
 
 #include "Identidad.h"
 #include "frmMenu.h"
+#include "frmTraspasosConsumoInterno.h"
 
 GlobalesStock::GlobalesStock()
 {
@@ -22,5 +23,8 @@ GlobalesStock &GlobalesDeStock()
 
 void RegistrarEntornoStock()
 {
-    RegistrarEntorno(GlobalesDeStock());
+    GlobalesStock &g = GlobalesDeStock();
+    // The internal store opens the kitchen write-off through it.
+    g.abrirBajaCocina = MostrarBajaCocina;
+    RegistrarEntorno(g);
 }

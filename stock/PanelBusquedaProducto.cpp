@@ -350,6 +350,8 @@ void PanelBusquedaProducto::BuscarProducto()
         }
         elegirLinea();
     }
+    if (m_opciones.buscado)
+        m_opciones.buscado(rs.RecordCount());
 }
 
 int PanelBusquedaProducto::filaElegida() const

@@ -45,6 +45,8 @@ struct OpcionesPanelBusqueda
     std::function<void()> enter;
     // A result line chosen (click, double click, or the only line of a search).
     std::function<void(const QString &codigo, const QString &nombre)> lineaElegida;
+    // After each search, with the number of products it found.
+    std::function<void(int encontrados)> buscado;
 };
 
 // The lines of the result list: the product's name shown, its code kept whole as

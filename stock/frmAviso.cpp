@@ -16,8 +16,7 @@ const QString Cancelar = QStringLiteral("CANCELAR");
 
 } // namespace
 
-frmAviso::frmAviso(QWidget *parent)
-    : Form(parent)
+FormSpec frmAviso::DisenoFormulario()
 {
     FormSpec diseno;
     diseno.name = QStringLiteral("frmAviso");
@@ -28,11 +27,15 @@ frmAviso::frmAviso(QWidget *parent)
     diseno.showInTaskbar = false;
     // Placed by its load: the caller's place, or centred at its scaled size.
     diseno.centred = false;
+    return diseno;
+}
 
+QVector<ControlSpec> frmAviso::DisenoControles()
+{
     const QString verdana = QStringLiteral("Verdana");
     const unsigned linea = ControlFlag::Transparent | ControlFlag::Centred | ControlFlag::WordWrap;
     // clang-format off
-    build(diseno, {
+    return {
         {.name = "fr_SeparacionH1", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 10485, .height = 3570,
          .flags = ControlFlag::NoBorder},
         {.name = "Label1", .kind = ControlKind::Label, .container = "fr_SeparacionH1",
@@ -54,8 +57,14 @@ frmAviso::frmAviso(QWidget *parent)
          .flags = ControlFlag::Hidden, .index = 1},
         {.name = "shp_titulos", .kind = ControlKind::Shape, .left = 0, .top = 0, .width = 375, .height = 375,
          .flags = ControlFlag::Hidden, .index = 2},
-    });
+    };
     // clang-format on
+}
+
+frmAviso::frmAviso(QWidget *parent)
+    : Form(parent)
+{
+    build(DisenoFormulario(), DisenoControles());
 
     // Enter presses the button with the focus, and only that one.
     for (const char *nombre : {"command1", "command2"}) {

@@ -19,6 +19,10 @@ class frmAviso : public Form
 public:
     explicit frmAviso(QWidget *parent = nullptr);
 
+    // The layout table, readable without making the window.
+    static FormSpec DisenoFormulario();
+    static QVector<ControlSpec> DisenoControles();
+
     // A back colour a caller passes as decimal text; empty for none. It colours the window
     // behind its frame only, as it always has.
     QString COLORFondo;

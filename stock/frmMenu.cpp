@@ -6,6 +6,7 @@
 #include "FRMALMACENINTERNO.h"
 #include "Fabricante.h"
 #include "GlobalesStock.h"
+#include "MtoVersiones.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
@@ -406,7 +407,12 @@ void frmMenu::Command1_Click()
     if (!gerencia)
         return;
     control(QStringLiteral("frContraseñaVersion"))->hide();
-    // The layout version editor opens here once it joins the program.
+    // An editor closed by "salir" starts afresh; an open one comes to the front.
+    if (m_versiones && !m_versiones->isLoaded())
+        delete m_versiones.data();
+    if (!m_versiones)
+        m_versiones = new MtoVersiones(this);
+    m_versiones->showModeless();
 }
 
 void frmMenu::Command2_Click()

@@ -51,6 +51,7 @@ private:
 
     QPointer<QWidget> m_pulsado;
     QPointer<Form> m_entradaStock;
+    QPointer<Form> m_versiones;
 };
 
 // The menu of this run (nullptr before the start shows it).

@@ -7,6 +7,7 @@
 #include "GlobalesStock.h"
 #include "Identity.h"
 #include "ListadosStock.h"
+#include "MtoVersiones.h"
 #include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "ShippedDatabase.h"
@@ -471,6 +472,18 @@ void tst_MenuStock::entradaOcultaDeMantenimiento()
     typeInto(*menu, QStringLiteral("txtContraseña"), clave);
     clickControl(*menu, QStringLiteral("Command1"));
     QCOMPARE(caja->isVisible(), !abre);
+    auto *editor = menu->findChild<MtoVersiones *>();
+    QCOMPARE(editor && editor->isVisible(), abre);
+    if (abre) {
+        // Closed with "salir", it opens again from the entry.
+        clickControl(*editor, QStringLiteral("Command1"));
+        QVERIFY(!editor->isVisible());
+        clickControl(*menu, QStringLiteral("Label6"));
+        clickControl(*menu, QStringLiteral("Command1"));
+        editor = menu->findChild<MtoVersiones *>();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(menu->findChildren<MtoVersiones *>().size(), 1);
+    }
     if (!abre) {
         // Salir hides it; the typed text stays for the next time.
         clickControl(*menu, QStringLiteral("Command2"));

@@ -23,7 +23,9 @@
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
+#include "MtoVersiones.h"
 #include "PaginaSalones.h"
+#include "PanelBusquedaProducto.h"
 #include "Platform.h"
 #include "Printers.h"
 #include "RegistroTerminal.h"
@@ -48,6 +50,7 @@
 #include "frmOtrasOpciones.h"
 #include "frmRegularizacionStock.h"
 #include "frmSplash.h"
+#include "frmTraspasosConsumoInterno.h"
 #include "frmopciones1024.h"
 
 #include <QAbstractButton>
@@ -67,6 +70,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -656,6 +660,7 @@ const std::map<QString, Screen> &screens()
          pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 1; })},
         {QStringLiteral("frmInventario08"), pantallaStock<frmInventario08>()},
         {QStringLiteral("frmDevProveedor"), pantallaStock<frmDevProveedor>()},
+        {QStringLiteral("frmTraspasosConsumoInterno"), pantallaStock<frmTraspasosConsumoInterno>()},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
@@ -742,6 +747,34 @@ const std::map<QString, Screen> &screens()
                                QStringLiteral("AGUA MINERAL 50 CL"),
                                QStringLiteral("CANTIDAD = 12,5"));
                            f->showModeless();
+                           return static_cast<Form *>(f);
+                       })},
+        {QStringLiteral("frmTraspasosConsumoInterno_aviso"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // A product chosen and a quantity above its kitchen stock refused.
+                           auto *f = new frmTraspasosConsumoInterno;
+                           f->showModeless();
+                           f->ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2)
+                               ->setText(QStringLiteral("Carne picada"));
+                           f->panel().Buscar();
+                           f->ctl<QLineEdit>(QStringLiteral("Text_Unidades"))
+                               ->setText(QStringLiteral("9999"));
+                           f->ctl<QAbstractButton>(QStringLiteral("btnAceptar"))->click();
+                           return static_cast<Form *>(f);
+                       })},
+        {QStringLiteral("MtoVersiones"),
+         pantallaStock(QStringLiteral("RESTAURANTE"),
+                       [] {
+                           // With a program type and a screen chosen, as the user leaves it.
+                           auto *f = new MtoVersiones;
+                           f->showModeless();
+                           for (const auto &[combo, fila] :
+                                {std::pair{"cb_Version", 1}, std::pair{"cb_Formularios", 2}}) {
+                               auto *cb = f->ctl<QComboBox>(QString::fromLatin1(combo));
+                               cb->setCurrentIndex(fila);
+                               Q_EMIT cb->activated(fila);
+                           }
                            return static_cast<Form *>(f);
                        })},
         {QStringLiteral("frmSplash"), {[] {
