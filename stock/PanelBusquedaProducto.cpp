@@ -351,7 +351,7 @@ void PanelBusquedaProducto::BuscarProducto()
         elegirLinea();
     }
     if (m_opciones.buscado)
-        m_opciones.buscado(rs.RecordCount());
+        m_opciones.buscado(m_resultados->rowCount());
 }
 
 int PanelBusquedaProducto::filaElegida() const
