@@ -4,6 +4,13 @@
 
 TablaClientes::TablaClientes(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_titulos({QStringLiteral("Telefono"),
+                 QStringLiteral("Movil"),
+                 QStringLiteral("Nombre del Cliente"),
+                 QStringLiteral("Fecha Alta"),
+                 QStringLiteral("CodCliente"),
+                 QStringLiteral("Dni")})
+    , m_alineaciones(NumeroColumnas, Qt::AlignLeft | Qt::AlignVCenter)
 {}
 
 void TablaClientes::CargarTablaClientes(Connection &base)
@@ -84,8 +91,11 @@ int TablaClientes::columnCount(const QModelIndex &parent) const
 
 QVariant TablaClientes::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= count()
-        || (role != Qt::DisplayRole && role != Qt::UserRole))
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return int(m_alineaciones.value(index.column()));
+    if (role != Qt::DisplayRole && role != Qt::UserRole)
         return {};
     const EntradaCliente &e = m_entradas.at(index.row());
     const bool texto = role == Qt::DisplayRole;
@@ -110,11 +120,28 @@ QVariant TablaClientes::data(const QModelIndex &index, int role) const
 
 QVariant TablaClientes::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || section < 0 || section >= NumeroColumnas)
         return {};
-    static const char *const titulos[]
-        = {"Telefono", "Movil", "Nombre del Cliente", "Fecha Alta", "CodCliente", "Dni"};
-    if (section < 0 || section >= NumeroColumnas)
-        return {};
-    return QLatin1String(titulos[section]);
+    if (role == Qt::DisplayRole)
+        return m_titulos.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return int(m_alineaciones.at(section));
+    return {};
+}
+
+bool TablaClientes::setHeaderData(int section,
+                                  Qt::Orientation orientation,
+                                  const QVariant &value,
+                                  int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= NumeroColumnas)
+        return false;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_titulos[section] = value.toString();
+    else if (role == Qt::TextAlignmentRole)
+        m_alineaciones[section] = Qt::Alignment(value.toInt());
+    else
+        return false;
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
 }

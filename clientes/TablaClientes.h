@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class Connection;
@@ -54,10 +55,17 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column's caption or alignment, as a grid set-up gives them.
+    bool setHeaderData(int section,
+                       Qt::Orientation orientation,
+                       const QVariant &value,
+                       int role = Qt::EditRole) override;
 
     // The registration date of a customer whose column is null.
     static QDate fechaSinIngreso() { return QDate(2000, 1, 1); }
 
 private:
     QVector<EntradaCliente> m_entradas;
+    QStringList m_titulos;
+    QVector<Qt::Alignment> m_alineaciones;
 };

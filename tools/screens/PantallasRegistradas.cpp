@@ -26,6 +26,7 @@
 #include "ShippedDatabase.h"
 #include "TablasAndroid.h"
 #include "frmAceptarActualizaciones.h"
+#include "frmBuscar.h"
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
 #include "frmClientes.h"
@@ -366,6 +367,27 @@ Screen clientesDemo(bool edicion)
     }};
 }
 
+// The customer search over the customer screen that opens it, after a search that lists every
+// demo customer.
+Screen buscarDemo()
+{
+    return {[] {
+        abrirBaseDemo();
+        GlobalesClientes &g = VariablesClientes();
+        g.IdColor = Globales().IdColor;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.EmpleadoActual = 0;
+        RegistrarEntorno(g);
+        auto *clientes = new frmClientes;
+        clientes->showModeless();
+        auto *f = new frmBuscar(clientes->resultado_Bus, clientes);
+        f->showModeless();
+        f->Buscar();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -400,6 +422,7 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
         {QStringLiteral("frmClientes"), clientesDemo(false)},
         {QStringLiteral("frmClientes_edicion"), clientesDemo(true)},
+        {QStringLiteral("frmBuscar"), buscarDemo()},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
