@@ -3,6 +3,7 @@
 #include "GridView.h"
 #include "Platform.h"
 
+#include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
 
@@ -55,6 +56,27 @@ void InicializarGrid(QTableView &grid, const QString &NombreCols, const QString 
             if (const auto a = alineacion(partes.at(1)))
                 modelo->setHeaderData(i, Qt::Horizontal, int(*a), Qt::TextAlignmentRole);
     }
+}
+
+void AjustarFuente(QTableView &grid, double factor)
+{
+    if (factor < 1 && factor > 0) {
+        QFont f = grid.font();
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * factor);
+        else if (f.pixelSize() > 0)
+            f.setPixelSize(qMax(1, qRound(f.pixelSize() * factor)));
+        grid.setFont(f);
+        // The header's colour comes in a style sheet, which keeps its own font.
+        QHeaderView *cabecera = grid.horizontalHeader();
+        cabecera->setFont(f);
+        if (f.pointSizeF() > 0)
+            cabecera->setStyleSheet(cabecera->styleSheet()
+                                    + QStringLiteral(" QHeaderView::section { font-size: %1pt; }")
+                                          .arg(f.pointSizeF(), 0, 'f', 1));
+    }
+    grid.verticalHeader()->setMinimumSectionSize(1);
+    grid.verticalHeader()->setDefaultSectionSize(QFontMetrics(grid.font()).height() + 8);
 }
 
 } // namespace CargaGrid

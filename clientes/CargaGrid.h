@@ -17,4 +17,8 @@ namespace CargaGrid {
 
 void InicializarGrid(QTableView &grid, const QString &NombreCols, const QString &tamañosCols);
 
+// After the screen's scaling: the grid's text shrinks by `factor` below 1, as the screen's
+// other fonts do, so that narrowed columns still show their texts; rows follow the text.
+void AjustarFuente(QTableView &grid, double factor);
+
 } // namespace CargaGrid

@@ -233,6 +233,11 @@ void frmBuscar::Form_Load()
         ProporcionClientes().ModificarTamaños(
             Conexion(), *this, anchoNuevo, altoNuevo, anchoAnt, altoAnt);
     });
+    carga.paso([&] {
+        const Proporcion &p = ProporcionClientes();
+        CargaGrid::AjustarFuente(*ctl<GridView>(QStringLiteral("gridResultado")),
+                                 (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+    });
     carga.traduccion();
 }
 

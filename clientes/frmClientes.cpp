@@ -382,6 +382,11 @@ void frmClientes::Form_Load()
             Conexion(), *this, anchoNuevo, altoNuevo, anchoAnt, altoAnt);
         move(0, 0);
     });
+    carga.paso([&] {
+        const Proporcion &p = ProporcionClientes();
+        CargaGrid::AjustarFuente(*ctl<GridView>(QStringLiteral("List2")),
+                                 (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+    });
     // 7.
     carga.restricciones();
     carga.paso([&] { aplicarDerechos(); });

@@ -118,7 +118,8 @@ int main(int argc, char **argv)
             DemoData::fillLargeData(c, QStringLiteral("RESTAURANTE"), tam, QDate::currentDate());
             createShippedIndexes(c);
         });
-        // Registration dates spread over ten years, some unknown.
+        // The column the schema upgrade adds; registration dates over ten years, some unknown.
+        c.execute(QStringLiteral("alter table clientes add column Ingreso DATETIME"));
         c.execute(QStringLiteral("update clientes set ingreso = ? where codigo % 7 <> 0"),
                   {QDate(2016, 1, 1)});
         c.execute(QStringLiteral("update clientes set ingreso = datetime(ingreso, '+' || "
