@@ -44,7 +44,29 @@ QVariant sqliteDate(const QVariant &v)
     if (v.isNull() || v.typeId() != QMetaType::QString)
         return v;
     const QString s = v.toString();
-    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The shape the connection writes, read by hand: a large listing reads one per row, and
+    // the general parser costs more than the rest of the row.
+    QDateTime dt;
+    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')
+        && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':')
+        && s.at(16) == QLatin1Char(':')) {
+        const auto num = [&](int from, int len) {
+            int n = 0;
+            for (int i = from; i < from + len; ++i) {
+                const QChar ch = s.at(i);
+                if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                    return -1;
+                n = n * 10 + (ch.unicode() - '0');
+            }
+            return n;
+        };
+        const QDate d(num(0, 4), num(5, 2), num(8, 2));
+        const QTime t(num(11, 2), num(14, 2), num(17, 2));
+        if (d.isValid() && t.isValid())
+            dt = QDateTime(d, t);
+    }
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid()) {
