@@ -91,6 +91,8 @@ frmBuscar::frmBuscar(QString &resultado, QWidget *parent)
     diseno.width = 15270;
     diseno.height = 10710;
     diseno.centred = false;
+    // Scaled to the monitor like the record screen it covers, so without a frame of its own.
+    diseno.borderless = true;
 
     const QString verdana = QStringLiteral("Verdana");
     const FontSpec rotulo{verdana, 9.75, true};
