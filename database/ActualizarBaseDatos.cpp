@@ -37,6 +37,7 @@ public:
 
     void ejecutar();
     QStringList aplazados() const { return m_p.aplazados() + m_aplazadosInformes; }
+    QStringList motivos() const { return m_p.motivos() + m_motivosInformes; }
     bool enUso() const { return m_p.enUso(); }
     void marcarEnUso() { m_p.marcarEnUso(); }
 
@@ -60,8 +61,9 @@ private:
               const QString &consulta
               = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"))
     {
-        m_p.fila(
-            paso, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(indice)); });
+        m_p.fila(paso, QStringLiteral("relaciones_fijas"), consulta, {indice}, [&] {
+            InsertarFilaRelacion(m_c, FilaRelacionFija(indice));
+        });
     }
 
     // A settings row whose DatoA is also set again when it is Null or blank.
@@ -86,6 +88,7 @@ private:
     const OpcionesActualizacion &m_o;
     PasosEsquema m_p;
     QStringList m_aplazadosInformes;
+    QStringList m_motivosInformes;
 };
 
 void Actualizador::ejecutar()
@@ -161,9 +164,11 @@ void Actualizador::ejecutar()
         for (const Observacion &o : ObservacionesPredefinidas(m_o.TipoPrograma))
             InsertarObservacion(m_c, o);
     });
-    p.fila("S56", QStringLiteral("select * from perfiles where empleado = ?"), {0}, [&] {
-        CrearPerfilEmpleado(m_c, 0);
-    });
+    p.fila("S56",
+           QStringLiteral("perfiles"),
+           QStringLiteral("select * from perfiles where empleado = ?"),
+           {0},
+           [&] { CrearPerfilEmpleado(m_c, 0); });
     fijoConReparacion("S57", QStringLiteral("FormatoFactura"));
     fijoConReparacion("S58", QStringLiteral("IdentificadorFiscal"));
     s59FormaPago();
@@ -267,14 +272,15 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
     const QString consulta
         = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?");
     const auto rs = m_p.consultar(consulta, {indice});
+    const QString tabla = QStringLiteral("relaciones_fijas");
     if (!rs) {
-        if (!m_p.fallaPorFalta())
+        if (!m_p.fallaPorFalta(tabla, {QStringLiteral("datoA")}))
             m_p.aplazar(paso);
         return;
     }
     const FilaRelacion fila = FilaRelacionFija(indice);
     if (rs->isEmpty()) {
-        m_p.fila(paso, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, fila); });
+        m_p.fila(paso, tabla, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, fila); });
         return;
     }
     if (!rs->isNull(QStringLiteral("datoA"))
@@ -318,6 +324,7 @@ void Actualizador::s42ListadosTemporal()
     PasosEsquema p(*informes, Catalogue::Database::Informes, nullptr);
     p.tabla("S42", "ListadosTemporal", p.columnasCreadas("ListadosTemporal"));
     m_aplazadosInformes << p.aplazados();
+    m_motivosInformes << p.motivos();
 }
 
 void Actualizador::s44NumDecimales()
@@ -326,7 +333,7 @@ void Actualizador::s44NumDecimales()
     m_p.errores().clear();
     const auto rs = m_p.consultar(QStringLiteral("select NumDecimales from Opciones"));
     if (!rs) {
-        if (!m_p.fallaPorFalta())
+        if (!m_p.fallaPorFalta(QStringLiteral("Opciones"), {QStringLiteral("NumDecimales")}))
             m_p.aplazar("S44");
         return;
     }
@@ -383,6 +390,7 @@ void Actualizador::s80Banderas()
     for (const auto &[paso, pais] : {std::pair{"S81", "Mexico"}, std::pair{"S82", "Panama"}}) {
         const Bandera &b = BanderaDe(QString::fromUtf8(pais));
         m_p.fila(QString::fromLatin1(paso),
+                 QStringLiteral("banderas"),
                  QStringLiteral("select * from banderas where nombre like ?"),
                  {QString::fromUtf8(pais)},
                  [&] { InsertarBandera(m_c, b); });
@@ -397,20 +405,22 @@ void Actualizador::s92Atributos()
     m_p.errores().clear();
     const QVariantList codigos{57, 58, 107};
     int pendientes = 0;
-    for (const auto &[sql, valores] :
-         {std::pair{
+    for (const auto &[tabla, sql, valores] :
+         {std::tuple{
+              QStringLiteral("atributos"),
               QStringLiteral("select count(*) from atributos where (codigo in (?, ?, ?) and "
                              "(administrar is null "
                              "or administrar <> ?)) or (codigo = ? and (boton_auxiliar is null or "
                              "boton_auxiliar <> ?))"),
               codigos + QVariantList{0, 108, vacio()}},
-          std::pair{QStringLiteral(
-                        "select count(*) from empleadosatributos where codatributo in (?, ?, ?)"),
-                    codigos}}) {
+          std::tuple{QStringLiteral("empleadosatributos"),
+                     QStringLiteral(
+                         "select count(*) from empleadosatributos where codatributo in (?, ?, ?)"),
+                     codigos}}) {
         const auto rs = m_p.consultar(sql, valores);
         if (rs) {
             pendientes += rs->isEmpty() ? 0 : rs->value(0).toInt();
-        } else if (!m_p.fallaPorFalta()) {
+        } else if (!m_p.fallaPorFalta(tabla)) {
             m_p.aplazar("S92");
             return;
         }
@@ -463,7 +473,7 @@ void Actualizador::s106Esquema4()
             "select * from colores where color_Padre = ? and color_Hijo = ? and id_color = ?"),
         clave);
     if (!rs) {
-        if (!m_p.fallaPorFalta())
+        if (!m_p.fallaPorFalta(QStringLiteral("colores")))
             m_p.aplazar("S106");
         return;
     }
@@ -533,7 +543,7 @@ ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
     if (cerrojo.enUso())
         a.marcarEnUso();
     a.ejecutar();
-    return {a.aplazados(), a.enUso()};
+    return {a.aplazados(), a.motivos(), a.enUso()};
 }
 
 void CopiarHechoEnProductos(Connection &conexion)

@@ -19,6 +19,8 @@ struct ResultadoActualizacion
     // (a locked or unreachable database): nothing was changed for them, and they are tried
     // again at the next start.
     QStringList aplazados;
+    // Why each of them was left (the failure met), in the same order.
+    QStringList motivos;
     // Another computer held the database longer than a statement waits for a lock: the step
     // that met the lock and every one after it wait for the next start.
     bool enUso = false;

@@ -1,18 +1,24 @@
 #include "PasosEsquema.h"
 
+#include "ActualizarBaseDatos.h"
 #include "Connection.h"
 #include "CopiaBaseDatos.h"
 #include "DbError.h"
 #include "ErrorLog.h"
 #include "Platform.h"
+#include "TableColumns.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcActualizacion, "tezmarin.actualizacion")
 
 namespace {
 
@@ -172,7 +178,20 @@ PasosEsquema::Sonda PasosEsquema::sondear(const QString &tabla, const QStringLis
     } catch (const DbError &e) {
         if (bloqueo(e.message()))
             return Sonda::Fallo;
-        return m_c.dialect().isMissingObject(e.message()) ? Sonda::Falta : Sonda::Fallo;
+        // The probe failed: the catalogue says whether that is because something is missing.
+        const auto f = falta(tabla, columnas);
+        if (!f || *f)
+            return f ? Sonda::Falta : Sonda::Fallo;
+    }
+    // All there by the catalogue: another computer may have just added what the probe
+    // missed. A second probe tells that from a failure that stays.
+    try {
+        m_c.query(sondaSql(tabla, columnas));
+        m_trap.clear();
+        return Sonda::Existe;
+    } catch (const DbError &e) {
+        bloqueo(e.message());
+        return Sonda::Fallo;
     }
 }
 
@@ -188,9 +207,53 @@ std::optional<Recordset> PasosEsquema::consultar(const QString &sql, const QVari
     }
 }
 
-bool PasosEsquema::fallaPorFalta() const
+std::optional<bool> PasosEsquema::falta(const QString &tabla, const QStringList &columnas)
 {
-    return m_trap.pending() && m_c.dialect().isMissingObject(m_trap.description());
+    std::optional<QStringList> hay;
+    try {
+        hay = TableColumns::driverColumns(m_c, tabla);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (!hay)
+        return true;
+    for (const QString &c : columnas)
+        if (!hay->contains(c, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool PasosEsquema::fallaPorFalta(const QString &tabla, const QStringList &columnas)
+{
+    return m_trap.pending() && !m_enUso && falta(tabla, columnas).value_or(false);
+}
+
+void PasosEsquema::aplazar(const QString &paso)
+{
+    m_aplazados << paso;
+    m_motivos << (m_trap.pending() ? m_trap.description() : QString());
+}
+
+void RegistrarAplazados(const ResultadoActualizacion &r)
+{
+    if (r.aplazados.isEmpty())
+        return;
+    // In the order first met, so the line reads like the run.
+    QStringList motivos;
+    QHash<QString, QStringList> pasos;
+    for (qsizetype i = 0; i < r.aplazados.size(); ++i) {
+        const QString motivo = r.motivos.value(i).simplified();
+        if (!pasos.contains(motivo))
+            motivos << motivo;
+        pasos[motivo] << r.aplazados.at(i);
+    }
+    QStringList lineas;
+    for (const QString &m : motivos)
+        lineas << QStringLiteral("%1: %2").arg(pasos.value(m).join(QStringLiteral(", ")),
+                                               m.isEmpty() ? QStringLiteral("(sin motivo)") : m);
+    qCWarning(lcActualizacion).noquote()
+        << QStringLiteral("Pasos de la actualización aplazados hasta el próximo inicio:\n%1")
+               .arg(lineas.join(QLatin1Char('\n')));
 }
 
 bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia)
@@ -206,6 +269,19 @@ bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia)
         }))
         return true;
     bloqueo(m_trap.description());
+    return false;
+}
+
+bool PasosEsquema::cambiarPaso(const QString &paso,
+                               const std::function<void()> &cambios,
+                               Copia copia)
+{
+    const bool antes = m_enUso;
+    if (cambiar(cambios, copia))
+        return true;
+    // The step that met another computer's lock waits for the next start like those after it.
+    if (m_enUso && !antes)
+        aplazar(paso);
     return false;
 }
 
@@ -251,7 +327,7 @@ bool PasosEsquema::columnas(const QString &paso,
     }
     if (faltan->isEmpty())
         return false;
-    return cambiar([&] {
+    return cambiarPaso(paso, [&] {
         const Catalogue::Table &t = definicion(tabla);
         for (const QString &nombre : *faltan) {
             const Catalogue::Column *c = t.column(nombre);
@@ -303,7 +379,7 @@ bool PasosEsquema::tabla(const QString &paso,
             return false;
         }
     }
-    return cambiar([&] {
+    return cambiarPaso(paso, [&] {
         const Catalogue::Table &t = definicion(tabla);
         m_c.execute(Catalogue::createStatement(t, m_c.dialect()));
         for (const QString &indice : Catalogue::indexStatements(t))
@@ -314,6 +390,7 @@ bool PasosEsquema::tabla(const QString &paso,
 }
 
 bool PasosEsquema::fila(const QString &paso,
+                        const QString &tabla,
                         const QString &consulta,
                         const QVariantList &valores,
                         const std::function<void()> &insertar)
@@ -321,14 +398,15 @@ bool PasosEsquema::fila(const QString &paso,
     m_trap.clear();
     const auto rs = consultar(consulta, valores);
     if (!rs) {
-        if (!fallaPorFalta())
+        if (!fallaPorFalta(tabla))
             aplazar(paso);
         return false;
     }
     if (!rs->isEmpty())
         return false;
     bool añadida = false;
-    const bool hecho = cambiar(
+    const bool hecho = cambiarPaso(
+        paso,
         [&] {
             if (!m_c.query(consulta, valores).isEmpty())
                 return;

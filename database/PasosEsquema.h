@@ -84,9 +84,11 @@ public:
 
     Connection &conexion() { return m_c; }
     ErrorTrap &errores() { return m_trap; }
-    // Steps left for the next start because a probe or look-up failed for another reason.
+    // Steps left for the next start because a probe or look-up failed for another reason
+    // than a missing table or column, and why (the pending failure), one reason per step.
     const QStringList &aplazados() const { return m_aplazados; }
-    void aplazar(const QString &paso) { m_aplazados << paso; }
+    const QStringList &motivos() const { return m_motivos; }
+    void aplazar(const QString &paso);
     // Another connection held the database longer than a statement waits for a lock. From
     // then on nothing more is asked of the database in this run: every later step waits for
     // the next start rather than for the lock again.
@@ -99,8 +101,12 @@ public:
     Sonda sondear(const QString &tabla, const QStringList &columnas = {});
     // A look-up whose rows matter; nullopt when it failed (the failure is pending).
     std::optional<Recordset> consultar(const QString &sql, const QVariantList &params = {});
-    // Whether the pending failure says a table or column is missing.
-    bool fallaPorFalta() const;
+    // Whether a failure is pending and the driver's catalogue lacks the table or one of
+    // `columnas` (the engine's text is not read: its wording is every driver's own).
+    bool fallaPorFalta(const QString &tabla, const QStringList &columnas = {});
+    // Whether the driver's catalogue lacks the table or one of `columnas`; nullopt when the
+    // catalogue cannot be read.
+    std::optional<bool> falta(const QString &tabla, const QStringList &columnas = {});
     // Runs `cambios` in one transaction, after the copy unless told that it only adds rows
     // (Copia::Sin). False when it failed (pending).
     enum class Copia { Antes, Sin };
@@ -131,6 +137,7 @@ public:
     // Row step: runs `insertar` when the look-up returns no row (looked up again inside the
     // transaction, so two computers do not both add it). True when the row was added.
     bool fila(const QString &paso,
+              const QString &tabla,
               const QString &consulta,
               const QVariantList &valores,
               const std::function<void()> &insertar);
@@ -138,6 +145,11 @@ public:
 private:
     // The columns of `columnas` that the table lacks; nullopt when a probe failed otherwise.
     std::optional<QStringList> faltantes(const QString &tabla, const QStringList &columnas);
+    // cambiar() for a step: the step that meets another computer's lock is left for the next
+    // start.
+    bool cambiarPaso(const QString &paso,
+                     const std::function<void()> &cambios,
+                     Copia copia = Copia::Antes);
     // The catalogue's table; throws DbError for a table it does not know.
     const Catalogue::Table &definicion(const QString &tabla) const;
 
@@ -150,8 +162,15 @@ private:
 
     ErrorTrap m_trap;
     QStringList m_aplazados;
+    QStringList m_motivos;
     bool m_enUso = false;
 };
+
+struct ResultadoActualizacion;
+// Writes the steps an upgrade left for the next start, and why, as one warning of the
+// "tezmarin.actualizacion" category (steps that share a reason share a line); nothing when
+// none was left. The start-up calls it once with what both upgrades left.
+void RegistrarAplazados(const ResultadoActualizacion &r);
 
 // What the user is told when another computer holds the database.
 QString TextoBaseEnUso();

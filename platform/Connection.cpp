@@ -138,6 +138,16 @@ QString sqliteFileProblem(const QString &file, bool mayCreate)
     return {};
 }
 
+// The engine behind an ODBC driver, when it is one whose column types we know.
+Dialect::Engine engineBehind(QSqlDatabase &db)
+{
+    if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return Dialect::Engine::PostgreSQL;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select sqlite_version()")) && q.next())
+        return Dialect::Engine::SQLite;
+    return Dialect::Engine::Odbc;
+}
 } // namespace
 
 Connection::Connection()
@@ -283,6 +293,8 @@ bool Connection::finishOpen()
             }
         }
     }
+    if (m_dialect.engine() == Dialect::Engine::Odbc)
+        m_dialect = Dialect(Dialect::Engine::Odbc, engineBehind(db));
     try {
         for (const QString &s : m_dialect.sessionSetup())
             execute(s);

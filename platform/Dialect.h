@@ -11,9 +11,19 @@ public:
 
     explicit Dialect(Engine engine = Engine::SQLite)
         : m_engine(engine)
+        , m_types(engine)
+    {}
+    // A connection through another driver to a database of a known engine (unixODBC's SQLite
+    // driver, a PostgreSQL ODBC driver) creates columns as that engine's own driver does, so
+    // the schema is the same whichever driver made it.
+    Dialect(Engine engine, Engine columnTypes)
+        : m_engine(engine)
+        , m_types(columnTypes)
     {}
 
     Engine engine() const { return m_engine; }
+    // The engine whose column types columnType() gives.
+    Engine columnTypes() const { return m_types; }
 
     // Maps an Access column type ("text(20)", "memo", "long", "int", "integer", "byte", "short",
     // "double", "single", "currency", "bit", "yesno", "date", "datetime", "counter") to this
@@ -37,6 +47,9 @@ public:
     // for another computer's own change to end, short enough that a start-up held up by a
     // forgotten transaction says so instead of freezing.
     static constexpr int LockWaitMs = 5000;
+    // Whether the engine's text says a row was refused because a unique key already holds
+    // its value (SQLite "UNIQUE constraint failed", PostgreSQL SQLSTATE 23505).
+    bool isKeyClash(const QString &engineText) const;
 
     // Access booleans.
     static constexpr int True = -1;
@@ -44,4 +57,5 @@ public:
 
 private:
     Engine m_engine;
+    Engine m_types;
 };

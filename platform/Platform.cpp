@@ -4,6 +4,8 @@
 #include "Connection.h"
 #include "Formats.h"
 #include "Identity.h"
+#include "PortWriter.h"
+#include "Printers.h"
 #include "ProgramControl.h"
 #include "ProgramStarter.h"
 #include "WindowRegistry.h"
@@ -96,11 +98,25 @@ ProgramControl &Platform::programControl()
     return *m_programControl;
 }
 
+Printers &Platform::printers()
+{
+    if (!m_printers)
+        m_printers = std::make_shared<Printers>();
+    return *m_printers;
+}
+
 ProgramStarter &Platform::programStarter()
 {
     if (!m_programStarter)
         m_programStarter = std::make_shared<ProgramStarter>();
     return *m_programStarter;
+}
+
+PortWriter &Platform::portWriter()
+{
+    if (!m_portWriter)
+        m_portWriter = std::make_shared<PortWriter>();
+    return *m_portWriter;
 }
 
 QString Platform::runtimeFolder() const

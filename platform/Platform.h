@@ -14,6 +14,8 @@ class ComputerSettings;
 class Connection;
 class Formats;
 class Identity;
+class Printers;
+class PortWriter;
 class ProgramControl;
 class ProgramStarter;
 class WindowRegistry;
@@ -75,6 +77,13 @@ public:
     ProgramStarter &programStarter();
     void setProgramStarter(std::shared_ptr<ProgramStarter> s) { m_programStarter = std::move(s); }
 
+    // The printers installed on this computer (the print system's, made on first use).
+    Printers &printers();
+    void setPrinters(std::shared_ptr<Printers> p) { m_printers = std::move(p); }
+    // Raw bytes to the printers' ports and queues.
+    PortWriter &portWriter();
+    void setPortWriter(std::shared_ptr<PortWriter> w) { m_portWriter = std::move(w); }
+
     // How long a wait on another program may last (closing it, waiting for it to end).
     int programWaitMs() const { return m_programWaitMs; }
     void setProgramWaitMs(int ms) { m_programWaitMs = ms; }
@@ -121,6 +130,8 @@ private:
     std::shared_ptr<Identity> m_identity;
     std::shared_ptr<ProgramControl> m_programControl;
     std::shared_ptr<ProgramStarter> m_programStarter;
+    std::shared_ptr<Printers> m_printers;
+    std::shared_ptr<PortWriter> m_portWriter;
     int m_programWaitMs = 10000;
     QString m_runtimeFolder;
     std::shared_ptr<WindowRegistry> m_windowRegistry;

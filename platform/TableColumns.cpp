@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -203,6 +204,25 @@ QList<TableColumn> cached(Connection &c, const QString &table)
         g_sessions.erase(oldest);
     }
     return columns;
+}
+
+std::optional<QStringList> driverColumns(Connection &c, const QString &table)
+{
+    const QSqlDatabase db = c.database();
+    // The name as the catalogue stores it: drivers differ in how they fold case.
+    QString stored;
+    for (const QString &t : db.tables(QSql::Tables))
+        if (t.compare(table, Qt::CaseInsensitive) == 0) {
+            stored = t;
+            break;
+        }
+    if (stored.isEmpty())
+        return std::nullopt;
+    const QSqlRecord r = db.record(stored);
+    QStringList out;
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
+    return out;
 }
 
 const TableColumn *find(const QList<TableColumn> &columns, const QString &name)

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class Connection;
 
@@ -38,6 +41,11 @@ QList<TableColumn> read(Connection &c, const QString &table);
 // statement ran on it (see Connection::schemaGeneration). A missing table is not remembered,
 // so it is found once it has been created.
 QList<TableColumn> cached(Connection &c, const QString &table);
+
+// The table's column names as the driver's own catalogue lists them (QSqlDatabase::tables()
+// and record()), which every driver answers the same way; nullopt when it lists no such
+// table. Unlike an engine's error text, this tells a missing table or column on any driver.
+std::optional<QStringList> driverColumns(Connection &c, const QString &table);
 
 // The column of that name (without regard to case), or nullptr.
 const TableColumn *find(const QList<TableColumn> &columns, const QString &name);

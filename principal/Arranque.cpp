@@ -243,6 +243,7 @@ FinArranque Main(const PantallasArranque &pantallas)
     // 2. The date format is the programs' own business (dd/MM/yyyy in every date text they
     // write); the computer's settings are left alone.
 
+    bool baseEnUso = false;
     try {
         // 3. Connect.
         AbrirConexion();
@@ -311,19 +312,24 @@ FinArranque Main(const PantallasArranque &pantallas)
             CopiaPrevia copia;
             // Held across both upgrades: another computer starting now waits for them whole.
             const CerrojoActualizacion cerrojo(Conexion());
-            bool enUso
-                = cerrojo.enUso()
-                  || ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia)
-                         .enUso;
-            if (!enUso && g.TipoPrograma == QLatin1String("RESTAURANTE"))
-                enUso = ActualizarTablasAndroid(Conexion(), &copia).enUso;
-            // What the upgrade left for the next start is missing now: going on would meet the
-            // same lock, or a missing table, at every later step.
-            if (enUso) {
-                platform.dialogs().error(TextoBaseEnUso(), QStringLiteral("Principal"));
-                platform.endProgram(1);
-                return FinArranque::Terminado;
+            ResultadoActualizacion r;
+            if (cerrojo.enUso()) {
+                r = {{QStringLiteral("todos")}, {TextoBaseEnUso()}, true};
+            } else {
+                r = ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia);
+                if (!r.enUso && g.TipoPrograma == QLatin1String("RESTAURANTE")) {
+                    const ResultadoActualizacion movil
+                        = ActualizarTablasAndroid(Conexion(), &copia);
+                    r.aplazados << movil.aplazados;
+                    r.motivos << movil.motivos;
+                    r.enUso = movil.enUso;
+                }
             }
+            RegistrarAplazados(r);
+            // What was left waits for the next start, and this one goes on. Should a later
+            // step fail now, it is for what the other computer holds (the lock itself, or a
+            // table the upgrade could not add yet): the user is told that.
+            baseEnUso = r.enUso;
         }
 
         // 14, 15. Terminal and settings of the run.
@@ -396,7 +402,8 @@ FinArranque Main(const PantallasArranque &pantallas)
         const auto *dbError = dynamic_cast<const DbError *>(&e);
         QString why = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
         // A lock held by another computer is no fault of the database's: say so.
-        if (dbError && ConexionSlot() && ConexionSlot()->dialect().isLockConflict(why))
+        if (dbError
+            && (baseEnUso || (ConexionSlot() && ConexionSlot()->dialect().isLockConflict(why))))
             why = TextoBaseEnUso();
         platform.dialogs().error(
             QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),

@@ -8,6 +8,7 @@
 #include "DbError.h"
 #include "DemoData.h"
 #include "ErrorTrap.h"
+#include "Gerencia.h"
 #include "Globales.h"
 #include "Grabacion_BD.h"
 #include "Login.h"
@@ -218,6 +219,8 @@ void frmClave1024::Form_Load()
 
     m_codigoElegido = -1;
     m_modoDireccion = false;
+    m_claveNueva.clear();
+    carga.paso([&] { pasoClaveNueva(0); });
     txtUsuario()->clear();
     txtClave()->clear();
 
@@ -339,6 +342,7 @@ void frmClave1024::PanelEmpleados_BotonPulsado(const QString &codigo,
 {
     Q_UNUSED(indice)
     m_modoDireccion = false;
+    pasoClaveNueva(0);
     m_codigoElegido = codigo.toInt();
     txtUsuario()->setText(caption);
     txtClave()->clear();
@@ -381,6 +385,74 @@ void frmClave1024::cmdAdministrador_Click()
     m_codigoElegido = 0;
     txtUsuario()->setText(QStringLiteral("Director"));
     txtClave()->clear();
+    pasoClaveNueva(0);
+    bool sinClave = false;
+    try {
+        sinClave = Login::ClaveGerencia(Conexion()).isEmpty();
+    } catch (const DbError &) {
+        // Aceptar reads it again and tells why it cannot.
+    }
+    if (sinClave)
+        empezarClaveNueva();
+    enfocar(txtClave());
+}
+
+void frmClave1024::pasoClaveNueva(int paso)
+{
+    m_pasoClaveNueva = paso;
+    if (paso != 2)
+        m_claveNueva.clear();
+    const char *rotulos[] = {"Clave:", "Nueva:", "Repita:"};
+    ctl<QLabel>(QStringLiteral("lbl_titulo"), 2)->setText(QString::fromUtf8(rotulos[paso]));
+}
+
+void frmClave1024::empezarClaveNueva()
+{
+    pasoClaveNueva(1);
+    txtClave()->clear();
+    mensaje(QStringLiteral("Todavía no hay contraseña de Direccion. Escriba una nueva (de 1 a %1 "
+                           "números) y pulse Aceptar; después escríbala otra vez para "
+                           "confirmarla.")
+                .arg(Gerencia::LongitudMaxima),
+            QStringLiteral("Clave de Gerencia"),
+            Dialogs::Icon::Information);
+}
+
+void frmClave1024::claveNuevaAceptar()
+{
+    const QString tecleada = txtClave()->text();
+    txtClave()->clear();
+    if (m_pasoClaveNueva == 0) {
+        // No management mode on an empty box: a password is set first.
+        empezarClaveNueva();
+    } else if (m_pasoClaveNueva == 1) {
+        if (const QString motivo = Gerencia::MotivoRechazo(tecleada); !motivo.isEmpty()) {
+            mensaje(motivo, QStringLiteral("Clave de Gerencia"), Dialogs::Icon::Critical);
+        } else {
+            pasoClaveNueva(2);
+            m_claveNueva = tecleada;
+        }
+    } else if (tecleada != m_claveNueva) {
+        pasoClaveNueva(1);
+        mensaje(QStringLiteral("Las dos contraseñas no son iguales. Escriba otra vez la nueva "
+                               "contraseña."),
+                QStringLiteral("Clave de Gerencia"),
+                Dialogs::Icon::Critical);
+    } else {
+        try {
+            Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva);
+        } catch (const DbError &e) {
+            mensaje(QStringLiteral("No se ha podido guardar la contraseña de Direccion.\n\n%1")
+                        .arg(e.message()),
+                    QStringLiteral("Claves"),
+                    Dialogs::Icon::Critical);
+            enfocar(txtClave());
+            return;
+        }
+        pasoClaveNueva(0);
+        entrar();
+        return;
+    }
     enfocar(txtClave());
 }
 
@@ -401,7 +473,14 @@ void frmClave1024::cmd_aceptar_Click()
         return;
     }
 
-    GlobalesPrincipal &g = Globales();
+    if (m_modoDireccion) {
+        if (const int espera = Gerencia::SegundosDeEspera(); espera > 0) {
+            mensaje(Gerencia::TextoEspera(espera),
+                    QStringLiteral("Clave de Gerencia"),
+                    Dialogs::Icon::Critical);
+            return;
+        }
+    }
     std::optional<QString> esperada;
     try {
         if (m_modoDireccion)
@@ -420,8 +499,17 @@ void frmClave1024::cmd_aceptar_Click()
                 Dialogs::Icon::Information);
         return;
     }
+    if (m_modoDireccion && esperada->isEmpty()) {
+        claveNuevaAceptar();
+        return;
+    }
+    // One set meanwhile on another computer is asked for like any other.
+    if (m_pasoClaveNueva != 0)
+        pasoClaveNueva(0);
     // Whole and exact: letter case and blanks count.
     if (txtClave()->text() != *esperada) {
+        if (m_modoDireccion)
+            Gerencia::AnotarFallo();
         mensaje(m_modoDireccion ? QStringLiteral("Clave de gerencia errónea.")
                                 : QStringLiteral("Contraseña errónea."),
                 QStringLiteral("Clave de Gerencia"),
@@ -429,7 +517,14 @@ void frmClave1024::cmd_aceptar_Click()
         enfocar(txtClave());
         return;
     }
+    if (m_modoDireccion)
+        Gerencia::OlvidarFallos();
+    entrar();
+}
 
+void frmClave1024::entrar()
+{
+    GlobalesPrincipal &g = Globales();
     try {
         Grabacion_BD().Update_BD_Local(
             Conexion(),

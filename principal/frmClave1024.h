@@ -49,12 +49,21 @@ private:
     void cmdAdministrador_Click();
     void bt_letra_Enter(QWidget *caja);
     void cmd_aceptar_Click();
+    // The chosen employee or management mode becomes this terminal's, and the screen goes.
+    void entrar();
+    // Management mode while no management password is stored: a new one is typed twice
+    // (step 1 and 2) and stored before the screen lets management in. Step 0: not asked.
+    void pasoClaveNueva(int paso);
+    void empezarClaveNueva();
+    void claveNuevaAceptar();
     void cmdsalir_Click();
     void CuentaAtras_Timer();
 
     OnScreenKeyboard *m_teclado = nullptr;
     int m_codigoElegido = -1; // -1 nobody, 0 management mode, else an employee's code
     bool m_modoDireccion = false;
+    int m_pasoClaveNueva = 0;
+    QString m_claveNueva;
     QLineEdit *m_cajaUsar = nullptr;
     QString m_colorFoco;
     QString m_colorCajaTexto;

@@ -10,12 +10,16 @@
 #include "Globales.h"
 #include "Index21024.h"
 #include "OnScreenKeyboard.h"
+#include "PaginaImpresoras.h"
+#include "PaginaSalones.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
 #include "VbColor.h"
 #include "frmConexionODBC.h"
+#include "frmControlUsuarios.h"
+#include "frmOtrasOpciones.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -185,11 +189,10 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
          .top = 5760, .width = 2280, .height = 945, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
 
         // The pages that take the main page's place; colocarpaneles puts them over it.
-        {.name = "fr_Impresoras", .kind = ControlKind::Frame, .container = "frCabecera",
-         .caption = "IMPRESORAS A UTILIZAR", .left = 15000, .top = 900, .width = 14040, .height = 6900,
-         .font = etiqueta, .flags = oculto},
+        {.name = "fr_Impresoras", .kind = ControlKind::Frame, .container = "frCabecera", .left = 15000, .top = 900,
+         .width = 14040, .height = 6900, .font = etiqueta, .flags = ControlFlag::NoBorder | oculto},
         {.name = "cmd_ayuda", .kind = ControlKind::CommandButton, .container = "fr_Impresoras", .caption = "Ayuda",
-         .left = 11520, .top = 5760, .width = 2280, .height = 780, .font = boton},
+         .left = 120, .top = 5880, .width = 2280, .height = 780, .font = boton},
         {.name = "FrAltaImpresoras", .kind = ControlKind::Frame, .container = "frCabecera",
          .caption = "INDIQUE EL TIPO DE IMPRESORA", .left = 15000, .top = 900, .width = 14040, .height = 6945,
          .font = etiqueta, .flags = oculto},
@@ -214,6 +217,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
               .width = bloque.width(),
               .height = bloque.height(),
               .flags = ControlFlag::NoBorder});
+    c += PaginaSalones::diseno();
     for (ControlSpec tecla : OnScreenKeyboard::fullLayout(
              QStringLiteral("fr_teclas"), teclas, {verdana, 11.25, true})) {
         if (esLetraDelBloque(tecla.index)) {
@@ -223,6 +227,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
         }
         c.append(tecla);
     }
+    c += PaginaImpresoras::diseno();
     build(diseno, c);
 
     // It closes the configuration only.
@@ -242,9 +247,10 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     caja("txtIdFiscal")->installEventFilter(this);
     for (const char *pagina : kPaginas)
         control(QLatin1String(pagina))->installEventFilter(this);
+    m_impresoras = new PaginaImpresoras(*this);
 
-    // Buttons that open the screens of the printers, the rooms and bars, the security and
-    // the other options come with those screens.
+    // Buttons that open the screens of the rooms and bars, the security and the other
+    // options come with those screens.
     const auto conectar = [this](const char *nombre, void (frmopciones1024::*handler)()) {
         onClick(QString::fromUtf8(nombre), handler);
     };
@@ -261,8 +267,14 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     conectar("cmdEliminarDatos", &frmopciones1024::cmdEliminarDatos_Click);
     conectar("cmdAyuda", &frmopciones1024::cmdAyuda_Click);
     conectar("cmd_ayuda", &frmopciones1024::cmd_ayuda_Click);
+    conectar("cmd_OtrasOpciones", &frmopciones1024::cmd_OtrasOpciones_Click);
+    m_salones = new PaginaSalones(*this);
     onClick(QStringLiteral("Opivainc"), [this] { mostrarAceptarCancelar(true); });
     onClick(QStringLiteral("Opivanoinc"), [this] { mostrarAceptarCancelar(true); });
+    onClick(QStringLiteral("cmd_usuarios"), [this] {
+        frmControlUsuarios seguridad(this);
+        seguridad.showModal();
+    });
 }
 
 QLineEdit *frmopciones1024::caja(const char *nombre) const
@@ -281,6 +293,13 @@ void frmopciones1024::cajaDelTeclado(QLineEdit *caja, bool soloNumeros)
     if (soloNumeros)
         m_teclado->setKeyFilter(caja, soloDigitos);
     caja->installEventFilter(this);
+}
+
+void frmopciones1024::cajaNumericaDelTeclado(QLineEdit *caja,
+                                             std::function<int(int, QWidget *)> filtro)
+{
+    cajaDelTeclado(caja);
+    m_teclado->setKeyFilter(caja, std::move(filtro));
 }
 
 QLineEdit *frmopciones1024::cajaActiva() const
@@ -326,7 +345,10 @@ void frmopciones1024::Form_Load()
     // The design colour is gone once the scheme is on; a box that loses the focus gets back
     // the scheme's colour like the boxes that never had it.
     carga.paso([&] { colorNormal = QString::number(Form::backColour(caja("txt_direccion"))); });
+    carga.paso([&] { m_salones->alCargar(); });
     carga.paso([&] { BuscarActualizacionesDelDia(); });
+    carga.paso([&] { m_impresoras->CargarComboFuentes(); });
+    carga.paso([&] { m_impresoras->CargarComboTam(); });
     carga.terminar();
 }
 
@@ -677,6 +699,19 @@ void frmopciones1024::cmdEliminarDatos_Click()
 {
     FrmConfirmarEliminarDatos confirmacion(this);
     confirmacion.showModal();
+}
+
+void frmopciones1024::cmd_OtrasOpciones_Click()
+{
+    ErrorTrap trap;
+    trap.run([&] {
+        frmOtrasOpciones otras(*this, this);
+        otras.showModal();
+    });
+    // Its year-end closing has started: the program ends through the menu.
+    if (CierraMe)
+        trap.run([&] { cerrar(); });
+    trap.logIfPending(kFormulario + QStringLiteral("  224"));
 }
 
 void frmopciones1024::cmdAyuda_Click()

@@ -6,8 +6,12 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class Index21024;
+class PaginaSalones;
 class OnScreenKeyboard;
+class PaginaImpresoras;
 class QLineEdit;
 
 // The configuration screen, opened modally from the main menu: the company data printed on
@@ -34,8 +38,13 @@ public:
     // Makes `caja` a target of the on-screen keyboard: yellow while it has the focus, the
     // keyboard's box once it had it. A numeric box takes digits only from the keys.
     void cajaDelTeclado(QLineEdit *caja, bool soloNumeros = false);
+    // The same for a box whose keys pass through `filtro` (the key to type, 0 for none).
+    void cajaNumericaDelTeclado(QLineEdit *caja, std::function<int(int, QWidget *)> filtro);
     // The box the keys type into; null when none has had the focus or its page was hidden.
     QLineEdit *cajaActiva() const;
+
+    // The rooms-and-bars frame.
+    PaginaSalones &paginaSalones() const { return *m_salones; }
 
     // Focus colours of the target boxes, as decimal colour texts.
     QString colorFoco;
@@ -74,10 +83,14 @@ private:
     void cmd_red_Click();
     void cmdEliminarDatos_Click();
     void cmdAyuda_Click();
+    void cmd_OtrasOpciones_Click();
     void cmd_ayuda_Click();
 
     Index21024 &m_menu;
+    // The rooms-and-bars frame.
+    PaginaSalones *m_salones = nullptr;
     OnScreenKeyboard *m_teclado = nullptr;
+    PaginaImpresoras *m_impresoras = nullptr;
     QList<QPointer<QLineEdit>> m_cajas;
     // The bars, kept open for the rooms-and-bars page.
     Recordset rsBarras;

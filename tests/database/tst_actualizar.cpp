@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "ErrorLog.h"
+#include "EsquemaPruebas.h"
 #include "PasosEsquema.h"
 #include "Semillas.h"
 #include "ShippedDatabase.h"
@@ -34,6 +35,9 @@ class ConexionPrueba : public Connection
 {
 public:
     std::function<std::optional<QString>(const QString &sql)> fallo;
+    // Every failure of the engine comes with this text instead of its own, as from a driver
+    // whose wording nothing here knows.
+    QString textoAjeno;
     QStringList consultas;
     QStringList sentencias;
 
@@ -41,16 +45,27 @@ public:
     {
         consultas << sql;
         falla(sql);
-        return Connection::query(sql, params);
+        return ajeno([&] { return Connection::query(sql, params); });
     }
     int execute(const QString &sql, const QVariantList &params = {}) override
     {
         sentencias << sql;
         falla(sql);
-        return Connection::execute(sql, params);
+        return ajeno([&] { return Connection::execute(sql, params); });
     }
 
 private:
+    template<typename F>
+    std::invoke_result_t<F> ajeno(F f)
+    {
+        try {
+            return f();
+        } catch (const DbError &) {
+            if (textoAjeno.isEmpty())
+                throw;
+            throw DbError(textoAjeno);
+        }
+    }
     void falla(const QString &sql)
     {
         if (fallo)
@@ -123,45 +138,6 @@ bool existeColumna(Connection &c, const QString &tabla, const QString &columna)
     return TableColumns::find(cols, columna) != nullptr;
 }
 
-QStringList tablas(Connection &c)
-{
-    const Recordset rs
-        = c.dialect().engine() == Dialect::Engine::SQLite
-              ? c.query(QStringLiteral("select name from sqlite_master where type = ?"),
-                        {QStringLiteral("table")})
-              : c.query(QStringLiteral("select table_name from information_schema.tables "
-                                       "where table_schema = current_schema()"));
-    QStringList out;
-    for (int i = 0; i < rs.RecordCount(); ++i)
-        out << rs.row(i).at(0).toString().toLower();
-    out.sort();
-    return out;
-}
-
-// Every table with its columns and its rows, in an order that does not depend on the engine.
-QStringList volcado(Connection &c)
-{
-    QStringList out;
-    for (const QString &t : tablas(c)) {
-        const Recordset rs = c.query(QStringLiteral("select * from %1").arg(t));
-        QStringList campos;
-        for (const QString &f : rs.fields())
-            campos << f.toLower();
-        out << t + QLatin1Char('(') + campos.join(QLatin1Char(',')) + QLatin1Char(')');
-        QStringList filas;
-        for (int i = 0; i < rs.RecordCount(); ++i) {
-            QStringList valores;
-            for (const QVariant &v : rs.row(i))
-                valores << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            filas << valores.join(QLatin1Char('|'));
-        }
-        filas.sort();
-        for (const QString &f : filas)
-            out << QStringLiteral("  ") + f;
-    }
-    return out;
-}
-
 // Columns of the catalogue that the upgrade of an edition does not add.
 bool columnaDeLaEdicion(const QString &tabla, const QString &columna, const QString &edicion)
 {
@@ -211,6 +187,14 @@ private Q_SLOTS:
     void familyValueCopySkipsNullFamilies();
     void partlyMissingColumnsAreAddedOneByOne_data() { addEngineRows(); }
     void partlyMissingColumnsAreAddedOneByOne();
+    void anyDriverIsAskedItsCatalogue_data() { addEngineRows(); }
+    void anyDriverIsAskedItsCatalogue();
+    void sameSchemaOnEveryEngine_data();
+    void sameSchemaOnEveryEngine();
+    void odbcDriverGivesTheNativeSchema_data();
+    void odbcDriverGivesTheNativeSchema();
+    void paymentMethodsKeepStoredValues_data();
+    void paymentMethodsKeepStoredValues();
     void lockedProbesChangeNothing_data() { addEngineRows(); }
     void lockedProbesChangeNothing();
     void lockHeldByAnotherComputer();
@@ -732,6 +716,209 @@ void tst_Actualizar::partlyMissingColumnsAreAddedOneByOne()
     // The table's own step probes all its columns at once and finds it: the columns of its
     // first layout that an earlier version lacked are not this upgrade's to add.
     QVERIFY(!existeColumna(e.c, QStringLiteral("promociones"), QStringLiteral("Activo")));
+}
+
+// A driver whose failures read like nothing we know: the catalogue still tells a missing
+// table or column from any other failure, so every step runs and none waits for ever.
+void tst_Actualizar::anyDriverIsAskedItsCatalogue()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno propio(engine);
+    propio.actualizar(QStringLiteral("RESTAURANTE"));
+
+    Entorno e(engine);
+    e.c.textoAjeno = QStringLiteral("[Proveedor][Controlador ODBC] Error general HY000");
+    const ResultadoActualizacion r = e.actualizar(QStringLiteral("RESTAURANTE"));
+    QVERIFY2(r.aplazados.isEmpty(), qPrintable(r.aplazados.join(QLatin1Char(' '))));
+    QCOMPARE(volcado(e.c), volcado(propio.c));
+
+    // A probe that fails on a table and columns that are all there is no missing object: the
+    // step waits for the next start, and says why.
+    e.c.fallo = [](const QString &sql) -> std::optional<QString> {
+        if (sql.contains(QLatin1String("ModoCaja"), Qt::CaseInsensitive))
+            return QStringLiteral("[Proveedor] Error de comunicación 08S01");
+        return std::nullopt;
+    };
+    e.c.sentencias.clear();
+    const ResultadoActualizacion otra = e.actualizar(QStringLiteral("RESTAURANTE"));
+    QCOMPARE(otra.aplazados, QStringList{QStringLiteral("S1")});
+    QCOMPARE(otra.motivos, QStringList{QStringLiteral("[Proveedor] Error de comunicación 08S01")});
+    QCOMPARE(e.c.sentencias, QStringList());
+}
+
+void tst_Actualizar::sameSchemaOnEveryEngine_data()
+{
+    QTest::addColumn<QString>("edicion");
+    for (const char *edicion : {"RESTAURANTE", "COPAS", "FASTFOOD"})
+        QTest::newRow(edicion) << QString::fromLatin1(edicion);
+}
+
+// The upgraded schema of an edition is the same on SQLite and PostgreSQL: the same tables,
+// each with the same columns, each column of the same kind.
+void tst_Actualizar::sameSchemaOnEveryEngine()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(QString, edicion);
+    QMap<QString, QStringList> esquemas[2];
+    QMap<QString, QStringList> informes[2];
+    QStringList filas[2];
+    for (const TestEngine engine : {TestEngine::SQLite, TestEngine::PostgreSQL}) {
+        const int i = engine == TestEngine::SQLite ? 0 : 1;
+        Entorno e(engine);
+        const ResultadoActualizacion r = e.actualizar(edicion);
+        QVERIFY2(r.aplazados.isEmpty(), qPrintable(r.aplazados.join(QLatin1Char(' '))));
+        esquemas[i] = esquema(e.c);
+        Connection c;
+        QVERIFY(c.open(QStringLiteral("informes")));
+        informes[i] = esquema(c);
+        for (const QString &t : {QStringLiteral("relaciones_fijas"),
+                                 QStringLiteral("atributos"),
+                                 QStringLiteral("perfiles"),
+                                 QStringLiteral("colores"),
+                                 QStringLiteral("banderas"),
+                                 QStringLiteral("promociones"),
+                                 QStringLiteral("obspredefinidas")})
+            filas[i] << t + QLatin1Char(' ')
+                            + QString::number(
+                                e.cuenta(QStringLiteral("select count(*) from %1").arg(t)));
+    }
+    QCOMPARE(esquemas[1].keys(), esquemas[0].keys());
+    for (auto it = esquemas[0].cbegin(); it != esquemas[0].cend(); ++it) {
+        const QString tabla = it.key();
+        // Table by table, so that a difference names its table.
+        QCOMPARE(tabla + QLatin1String(": ") + esquemas[1].value(tabla).join(QLatin1Char(' ')),
+                 tabla + QLatin1String(": ") + it.value().join(QLatin1Char(' ')));
+    }
+    QCOMPARE(informes[1], informes[0]);
+    QCOMPARE(filas[1], filas[0]);
+    // The fast-food edition's promotion columns are there on both.
+    for (const auto &e : esquemas)
+        QCOMPARE(
+            e.value(QStringLiteral("promociones")).contains(QStringLiteral("tipo_promo:entero")),
+            edicion == QLatin1String("FASTFOOD"));
+}
+
+void tst_Actualizar::odbcDriverGivesTheNativeSchema_data()
+{
+    sameSchemaOnEveryEngine_data();
+}
+
+// The upgrade through unixODBC's SQLite driver (the path of any driver other than SQLite's and
+// PostgreSQL's own) leaves the file exactly as Qt's own SQLite driver does: the same declared
+// columns and the same rows.
+void tst_Actualizar::odbcDriverGivesTheNativeSchema()
+{
+    QFETCH(QString, edicion);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("informes"), TestEngine::SQLite);
+    const QString archivos[2] = {QDir(inst.path()).filePath(QStringLiteral("propio.db")),
+                                 QDir(inst.path()).filePath(QStringLiteral("odbc.db"))};
+    for (const QString &archivo : archivos) {
+        Connection c;
+        QVERIFY(c.openSqliteFile(archivo, true));
+        createShippedDatabase(c);
+    }
+    inst.addSqliteSource(QStringLiteral("propio"), archivos[0]);
+    inst.addOdbcSqliteSource(QStringLiteral("porodbc"), archivos[1]);
+    for (const QString &fuente : {QStringLiteral("propio"), QStringLiteral("porodbc")}) {
+        Connection c;
+        QVERIFY2(c.open(fuente), qPrintable(c.lastError()));
+        QCOMPARE(c.dialect().engine() == Dialect::Engine::Odbc, fuente == QLatin1String("porodbc"));
+        CopiaPrevia copia;
+        const ResultadoActualizacion r = ActualizarBaseDatos(c, {edicion, kIdentificador}, &copia);
+        QVERIFY2(r.aplazados.isEmpty(), qPrintable(r.aplazados.join(QLatin1Char(' '))));
+        if (edicion == QLatin1String("RESTAURANTE"))
+            QVERIFY(ActualizarTablasAndroid(c, &copia).aplazados.isEmpty());
+    }
+    QCOMPARE(errorLogText(inst), QString());
+
+    // Both files read through the same driver, columns with their declared types.
+    QStringList columnas[2];
+    QStringList filas[2];
+    for (int i = 0; i < 2; ++i) {
+        Connection c;
+        QVERIFY(c.openSqliteFile(archivos[i], false));
+        for (const QString &t : tablas(c))
+            for (const TableColumn &col : TableColumns::read(c, t))
+                columnas[i] << t + QLatin1Char('.') + col.name + QLatin1Char(' ')
+                                   + col.declaredType;
+        filas[i] = volcado(c);
+    }
+    QCOMPARE(columnas[1], columnas[0]);
+    QCOMPARE(filas[1], filas[0]);
+}
+
+void tst_Actualizar::paymentMethodsKeepStoredValues_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QStringList>("yaEstan");
+    const QStringList todas{"FormaPagoTexto1",
+                            "FormaPagoTexto2",
+                            "FormaPagoNumerico1",
+                            "Observaciones",
+                            "CodigoCliente",
+                            "color",
+                            "posicion",
+                            "fpa_color",
+                            "tienda"};
+    for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite},
+                                         std::pair{"postgresql", TestEngine::PostgreSQL}}) {
+        const auto fila = [&](const char *caso, const QStringList &cols) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(nombre), QLatin1String(caso))))
+                << engine << cols;
+        };
+        fila("none", {});
+        fila("customer code only", {"CodigoCliente"});
+        fila("some without the customer code", {"color", "posicion", "tienda", "Observaciones"});
+        fila("all but one", todas.mid(1));
+        fila("all nine", todas);
+    }
+}
+
+// A payment-method table that an earlier version left with some of the new columns: what is
+// stored in them stays, the customer code is filled from the code only when this start adds
+// the column, and a table with all nine is not written at all.
+void tst_Actualizar::paymentMethodsKeepStoredValues()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QStringList, yaEstan);
+    Entorno e(engine);
+    const Catalogue::Table *t = Catalogue::table(Catalogue::Database::Hosteleria, "FormaPago");
+    QVariantMap guardados;
+    for (const QString &nombre : yaEstan) {
+        const Catalogue::Column *col = t->column(nombre);
+        QVERIFY(col);
+        e.c.execute(Catalogue::addColumnStatement(*t, *col, e.c.dialect()));
+        const bool numero = col->type.startsWith(QLatin1String("long"), Qt::CaseInsensitive)
+                            || col->type.startsWith(QLatin1String("int"), Qt::CaseInsensitive);
+        guardados.insert(nombre,
+                         numero ? QVariant(40 + int(guardados.size()))
+                                : QVariant(QStringLiteral("propio ") + nombre));
+    }
+    e.c.execute(QStringLiteral("insert into formapago (codigo, nombre, borrar) values (?, ?, ?)"),
+                {97, QStringLiteral("Tarjeta"), 0});
+    for (auto it = guardados.cbegin(); it != guardados.cend(); ++it)
+        e.c.execute(QStringLiteral("update formapago set %1 = ?").arg(it.key()), {it.value()});
+
+    e.c.sentencias.clear();
+    e.actualizar();
+    const Recordset rs
+        = e.c.query(QStringLiteral("select * from formapago where codigo = ?"), {97});
+    QCOMPARE(rs.RecordCount(), 1);
+    for (const Catalogue::Column &col : t->columns)
+        QVERIFY2(rs.fields().contains(col.name, Qt::CaseInsensitive), qPrintable(col.name));
+    for (auto it = guardados.cbegin(); it != guardados.cend(); ++it)
+        QCOMPARE(rs.value(it.key()).toString(), it.value().toString());
+    const bool todas = yaEstan.size() == 9;
+    QCOMPARE(rs.value(QStringLiteral("borrar")).toInt(), todas ? 0 : -1);
+    if (!yaEstan.contains(QStringLiteral("CodigoCliente")))
+        QCOMPARE(rs.value(QStringLiteral("codigocliente")).toString(), QStringLiteral("97"));
+    bool tocada = false;
+    for (const QString &s : std::as_const(e.c.sentencias))
+        tocada = tocada || s.contains(QLatin1String("formapago"), Qt::CaseInsensitive);
+    QCOMPARE(tocada, !todas);
 }
 
 void tst_Actualizar::lockedProbesChangeNothing()

@@ -9,17 +9,26 @@
 #include "ProgramStarter.h"
 #include "RegistroTerminal.h"
 #include "ShippedDatabase.h"
+#include "TableColumns.h"
 #include "TestSupport.h"
 #include "Version.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <cstring>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -156,6 +165,37 @@ private:
     bool m_activo = false;
 };
 
+// Collects what the start-up writes to the upgrade's log category while it lives.
+class AvisosActualizacion
+{
+public:
+    AvisosActualizacion()
+    {
+        s_avisos.clear();
+        s_previo = qInstallMessageHandler(&recoger);
+    }
+    ~AvisosActualizacion() { qInstallMessageHandler(s_previo); }
+    QStringList avisos() const
+    {
+        QMutexLocker l(&s_mutex);
+        return s_avisos;
+    }
+
+private:
+    static void recoger(QtMsgType tipo, const QMessageLogContext &ctx, const QString &texto)
+    {
+        if (ctx.category && std::strcmp(ctx.category, "tezmarin.actualizacion") == 0) {
+            QMutexLocker l(&s_mutex);
+            s_avisos << texto;
+            return;
+        }
+        s_previo(tipo, ctx, texto);
+    }
+    static inline QtMessageHandler s_previo = nullptr;
+    static inline QStringList s_avisos;
+    static inline QMutex s_mutex;
+};
+
 } // namespace
 
 class tst_Arranque : public QObject
@@ -178,6 +218,7 @@ private Q_SLOTS:
     void noConnectionEndsTheStart();
     void interruptedCopiesGoAtTheStart();
     void databaseHeldByAnotherComputer();
+    void upgradeMeetsALockAndTheStartGoesOn();
     void badDatabaseFileIsToldAndLeftAlone_data();
     void badDatabaseFileIsToldAndLeftAlone();
     void registrationPerEdition_data();
@@ -487,6 +528,7 @@ void tst_Arranque::databaseHeldByAnotherComputer()
     a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
                    {QStringLiteral("pedircontraseña"), 0}});
     {
+        const AvisosActualizacion avisos;
         Connection otro;
         QVERIFY(otro.open(QStringLiteral("hosteleria")));
         Transaction bloqueo(otro);
@@ -494,6 +536,12 @@ void tst_Arranque::databaseHeldByAnotherComputer()
         reloj.start();
         QCOMPARE(a.run(), FinArranque::Terminado);
         QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
+        // The steps left for the next start are logged once, with the reason.
+        QCOMPARE(avisos.avisos().size(), 1);
+        QVERIFY2(avisos.avisos().constFirst().contains(QLatin1String("S111")),
+                 qPrintable(avisos.avisos().constFirst()));
+        QVERIFY2(avisos.avisos().constFirst().contains(QLatin1String("en uso por otro equipo")),
+                 qPrintable(avisos.avisos().constFirst()));
     }
     QCOMPARE(a.inst.ended, QList<int>{1});
     QCOMPARE(a.inst.dialogs().texts().size(), 1);
@@ -506,6 +554,59 @@ void tst_Arranque::databaseHeldByAnotherComputer()
     a.inst.ended.clear();
     QCOMPARE(a.run(), FinArranque::Menu);
     QVERIFY(a.inst.ended.isEmpty());
+}
+
+// The upgrade meets another computer's lock on its one pending change, which waits for the
+// next start; the start goes on once the other computer is done, without a message, and the
+// next start makes the change.
+void tst_Arranque::upgradeMeetsALockAndTheStartGoesOn()
+{
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    QCOMPARE(a.run(), FinArranque::Menu);
+    ConexionSlot().reset();
+    {
+        Connection c;
+        QVERIFY(c.open(QStringLiteral("hosteleria")));
+        c.execute(QStringLiteral("drop table FacturaTipoRepDom"));
+    }
+
+    const AvisosActualizacion avisos;
+    std::latch tomado(1);
+    std::atomic<bool> fallo{false};
+    // The other computer holds the database until this start has left its change for later.
+    std::thread otro([&] {
+        Connection c;
+        if (!c.open(QStringLiteral("hosteleria"))) {
+            fallo = true;
+            tomado.count_down();
+            return;
+        }
+        Transaction bloqueo(c);
+        tomado.count_down();
+        const QDeadlineTimer limite(30000);
+        while (avisos.avisos().isEmpty() && !limite.hasExpired())
+            QThread::msleep(20);
+    });
+    tomado.wait();
+    const FinArranque fin = a.run();
+    otro.join();
+    QVERIFY(!fallo);
+    QCOMPARE(fin, FinArranque::Menu);
+    QCOMPARE(a.inst.dialogs().texts(), QStringList());
+    QVERIFY(a.inst.ended.isEmpty());
+    QCOMPARE(avisos.avisos().size(), 1);
+    QVERIFY2(avisos.avisos().constFirst().startsWith(QStringLiteral(
+                 "Pasos de la actualización aplazados hasta el próximo inicio:\nS111")),
+             qPrintable(avisos.avisos().constFirst()));
+
+    ConexionSlot().reset();
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QCOMPARE(avisos.avisos().size(), 1);
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QVERIFY(!TableColumns::read(c, QStringLiteral("FacturaTipoRepDom")).isEmpty());
 }
 
 void tst_Arranque::badDatabaseFileIsToldAndLeftAlone_data()

@@ -3,6 +3,7 @@
 #include "Conexion.h"
 #include "DemoData.h"
 #include "ErrorLog.h"
+#include "Gerencia.h"
 #include "Globales.h"
 #include "Login.h"
 #include "OnScreenKeyboard.h"
@@ -40,6 +41,12 @@ private Q_SLOTS:
     void choosingShowsTheUserName();
     void demoPasswordFilledIn_data();
     void demoPasswordFilledIn();
+
+    void managementWithoutStoredPassword_data();
+    void managementWithoutStoredPassword();
+    void newManagementPasswordRefused_data();
+    void newManagementPasswordRefused();
+    void wrongManagementPasswordsWait();
 
     void onScreenKeyboard_data();
     void onScreenKeyboard();
@@ -169,6 +176,7 @@ void tst_Login::init()
     Globales().RutaFotos = QStringLiteral("/fotos/");
     Globales().EmpleadoActual = 7;
     Globales().codis = [] { return QStringLiteral("111"); };
+    Gerencia::OlvidarFallos();
 }
 
 void tst_Login::cleanup()
@@ -389,6 +397,158 @@ void tst_Login::changesAfterLoadCountAtOnce()
         QCOMPARE(inst.dialogs().shown.size(), 1);
         QCOMPARE(empleadoDe(c, kTerminal).toInt(), 7);
     }
+}
+
+void tst_Login::managementWithoutStoredPassword_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("guardada"); // "null", "empty" or "no row"
+    for (const auto &[engine, nombreMotor] :
+         {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgresql"}})
+        for (const char *guardada : {"null", "empty", "no row"})
+            QTest::addRow("%s: %s", nombreMotor, guardada)
+                << engine << QString::fromLatin1(guardada);
+}
+
+void tst_Login::managementWithoutStoredPassword()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, guardada);
+    TestInstallation inst;
+    Connection &c = openConexion(inst, engine);
+    crearBase(c);
+    if (guardada == QLatin1String("no row"))
+        c.execute(QStringLiteral("delete from VALORES_FIJOS"));
+    else
+        c.execute(QStringLiteral("update VALORES_FIJOS set ClaveGerencia = ?"),
+                  {guardada == QLatin1String("null") ? QVariant() : QVariant(QString())});
+    auto f = abrir(c);
+    FakeDialogs &d = inst.dialogs();
+    const auto rotulo = [&] { return f->ctl<QLabel>(QStringLiteral("lbl_titulo"), 2)->text(); };
+    const auto aceptar = [&](const QString &clave) {
+        d.shown.clear();
+        typeInto(*f, "txtClave", clave);
+        clickControl(*f, "cmd_aceptar");
+        return d.texts();
+    };
+
+    clickControl(*f, "cmdAdministrador");
+    QCOMPARE(d.shown.size(), 1);
+    QCOMPARE(d.shown.at(0).icon, Dialogs::Icon::Information);
+    QCOMPARE(rotulo(), QStringLiteral("Nueva:"));
+
+    // The empty box no longer opens management mode.
+    QCOMPARE(aceptar(QString()),
+             QStringList{QStringLiteral("La contraseña no puede estar vacía.")});
+    QVERIFY(f->isLoaded());
+    // Typed differently the second time: the first is asked again.
+    QCOMPARE(aceptar(QStringLiteral("2468")), QStringList());
+    QCOMPARE(rotulo(), QStringLiteral("Repita:"));
+    QCOMPARE(caja(*f, "txtClave")->text(), QString());
+    QCOMPARE(aceptar(QStringLiteral("2469")),
+             QStringList{QStringLiteral(
+                 "Las dos contraseñas no son iguales. Escriba otra vez la nueva contraseña.")});
+    QCOMPARE(rotulo(), QStringLiteral("Nueva:"));
+    QVERIFY(f->isLoaded());
+
+    QCOMPARE(aceptar(QStringLiteral("2468")), QStringList());
+    QCOMPARE(aceptar(QStringLiteral("2468")), QStringList());
+    QVERIFY(!f->isLoaded());
+    QCOMPARE(Globales().EmpleadoActual, 0L);
+    QCOMPARE(empleadoDe(c, kTerminal).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from VALORES_FIJOS")).toInt(), 1);
+    QCOMPARE(Login::ClaveGerencia(c), QStringLiteral("2468"));
+    QCOMPARE(Globales().ClaveGerencia, QStringLiteral("2468"));
+
+    // From now on it is asked for.
+    f = abrir(c);
+    clickControl(*f, "cmdAdministrador");
+    QCOMPARE(rotulo(), QStringLiteral("Clave:"));
+    QCOMPARE(aceptar(QString()), QStringList{QStringLiteral("Clave de gerencia errónea.")});
+}
+
+void tst_Login::newManagementPasswordRefused_data()
+{
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("mensaje");
+    const QString soloNumeros
+        = QStringLiteral("La contraseña sólo puede tener números, sin comas ni otros signos.");
+    QTest::newRow("letters") << "ab12" << soloNumeros;
+    QTest::newRow("comma") << "1,2" << soloNumeros;
+    QTest::newRow("blank") << "12 4" << soloNumeros;
+    QTest::newRow("nine digits") << "123456789"
+                                 << "La contraseña no puede tener más de 8 números.";
+}
+
+void tst_Login::newManagementPasswordRefused()
+{
+    QFETCH(QString, clave);
+    QFETCH(QString, mensaje);
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    c.execute(QStringLiteral("update VALORES_FIJOS set ClaveGerencia = ?"), {QVariant()});
+    auto f = abrir(c);
+    clickControl(*f, "cmdAdministrador");
+    inst.dialogs().shown.clear();
+    typeInto(*f, "txtClave", clave);
+    clickControl(*f, "cmd_aceptar");
+    QCOMPARE(inst.dialogs().texts(), QStringList{mensaje});
+    QCOMPARE(inst.dialogs().shown.at(0).icon, Dialogs::Icon::Critical);
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lbl_titulo"), 2)->text(), QStringLiteral("Nueva:"));
+    QVERIFY(f->isLoaded());
+    QVERIFY(c.scalar(QStringLiteral("select ClaveGerencia from VALORES_FIJOS")).isNull());
+}
+
+void tst_Login::wrongManagementPasswordsWait()
+{
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    const QDateTime t0(QDate(2026, 6, 9), QTime(12, 0));
+    inst.clock().set(t0);
+    FakeDialogs &d = inst.dialogs();
+    auto f = abrir(c);
+    clickControl(*f, "cmdAdministrador");
+    const auto probar = [&](int segundos, const QString &clave) {
+        inst.clock().set(t0.addSecs(segundos));
+        d.shown.clear();
+        caja(*f, "txtClave")->setText(clave);
+        clickControl(*f, "cmd_aceptar");
+        return d.texts();
+    };
+    const QStringList erronea{QStringLiteral("Clave de gerencia errónea.")};
+    const auto espere = [](const char *texto) { return QStringList{QString::fromUtf8(texto)}; };
+
+    QCOMPARE(probar(0, QStringLiteral("x")), erronea);
+    // Too soon: not even the right one is compared.
+    QCOMPARE(probar(0, QStringLiteral("Jefe")),
+             espere("Espere 1 segundo antes de volver a intentarlo."));
+    QCOMPARE(probar(1, QStringLiteral("y")), erronea);
+    QCOMPARE(probar(1, QStringLiteral("Jefe")),
+             espere("Espere 2 segundos antes de volver a intentarlo."));
+    // The wait outlives the screen.
+    f = abrir(c);
+    clickControl(*f, "cmdAdministrador");
+    QCOMPARE(probar(3, QStringLiteral("z")), erronea);
+    QCOMPARE(probar(3, QStringLiteral("Jefe")),
+             espere("Espere 4 segundos antes de volver a intentarlo."));
+    QVERIFY(f->isLoaded());
+    // Employees' passwords are not held back by it.
+    elegir(*f, 5);
+    QCOMPARE(probar(4, QStringLiteral("Secreta")), QStringList());
+    QVERIFY(!f->isLoaded());
+
+    f = abrir(c);
+    clickControl(*f, "cmdAdministrador");
+    QCOMPARE(probar(7, QStringLiteral("Jefe")), QStringList());
+    QVERIFY(!f->isLoaded());
+    QCOMPARE(Globales().EmpleadoActual, 0L);
+    // A right one starts the count again.
+    f = abrir(c);
+    clickControl(*f, "cmdAdministrador");
+    QCOMPARE(probar(7, QStringLiteral("w")), erronea);
+    QCOMPARE(probar(8, QStringLiteral("Jefe")), QStringList());
 }
 
 void tst_Login::choosingShowsTheUserName()
@@ -677,15 +837,22 @@ void tst_Login::onTheDemoDatabase()
     QTest::keyClick(caja(*f, "txtClave"), Qt::Key_Return);
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 3);
 
-    // Management mode with the database's management password, typed on the screen's keys.
+    // Management mode with the database's management password, typed on the screen's keys;
+    // while the database has none, a new one typed twice.
+    const bool sinClave = gerencia.isEmpty();
+    const QString clave = sinClave ? QStringLiteral("2026") : gerencia;
     f = abrir(c);
     clickControl(*f, "cmdAdministrador");
-    for (const QChar ch : gerencia)
-        tecla(*f, ch == QChar(0xD1) ? 209 : ch.toUpper().unicode());
-    clickControl(*f, "cmd_aceptar");
-    QVERIFY(inst.dialogs().shown.isEmpty());
+    QCOMPARE(inst.dialogs().shown.size(), sinClave ? 1 : 0);
+    for (int vez = 0; vez < (sinClave ? 2 : 1); ++vez) {
+        for (const QChar ch : clave)
+            tecla(*f, ch == QChar(0xD1) ? 209 : ch.toUpper().unicode());
+        clickControl(*f, "cmd_aceptar");
+    }
+    QCOMPARE(inst.dialogs().shown.size(), sinClave ? 1 : 0);
     QCOMPARE(empleadoDe(c, kTerminal).toInt(), 0);
     QCOMPARE(Globales().EmpleadoActual, 0L);
+    QCOMPARE(Login::ClaveGerencia(c), clave);
 }
 
 QTEST_MAIN(tst_Login)

@@ -80,6 +80,27 @@ void doubleClickAtCentre(QWidget *w)
     QTest::mouseRelease(w, Qt::LeftButton, {}, centre, 1);
 }
 
+void clickItem(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    QVERIFY2(item, "no such line");
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+void doubleClickItem(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    QVERIFY2(item, "no such line");
+    list->scrollToItem(item);
+    const QPoint centre = list->visualItemRect(item).center();
+    QWidget *w = list->viewport();
+    QTest::mousePress(w, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, centre, 1);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, centre, 1);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, centre, 1);
+}
+
 void typeInto(const Form &f, const QString &name, const QString &text)
 {
     auto *box = f.ctl<QLineEdit>(name);

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QList>
+#include <QListWidget>
 #include <QPair>
 
 #include <source_location>
@@ -44,6 +45,9 @@ void clickControl(const Form &f, const QString &name);
 void clickAtCentre(QWidget *w);
 // A double click as the window system gives it: press, release, double click, release.
 void doubleClickAtCentre(QWidget *w);
+// The same on a line of a list, as the pointer gives them.
+void clickItem(QListWidget *list, int row);
+void doubleClickItem(QListWidget *list, int row);
 // Types `text` key by key into the named box.
 void typeInto(const Form &f, const QString &name, const QString &text);
 // Waits until `w` is the active window; a failure of the running test when it never is.

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataSource.h"
 #include "ErrorLog.h"
+#include "Printers.h"
 #include "ProgramControl.h"
 
 #include <QDir>
@@ -108,6 +109,8 @@ TestInstallation::TestInstallation()
     m_platform->setProgramFolder(programFolder());
     m_platform->setScreenSize(QSize(1024, 768));
     m_platform->setEndProgram([this](int code) { ended << code; });
+    // No test sees the computer's own printers; a test that needs some sets its list.
+    m_platform->setPrinters(std::make_shared<FixedPrinters>());
     // Handlers report what they let out as the programs do: logged and shown.
     InstalarAvisoFallos();
     // Nothing a test does reaches the user's own programs, locks, windows or settings.

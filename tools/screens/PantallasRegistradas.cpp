@@ -14,28 +14,44 @@
 #include "DemoData.h"
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
+#include "FRMALMACENINTERNO.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
 #include "GlobalesClientes.h"
+#include "GlobalesStock.h"
+#include "GridView.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
+#include "PaginaSalones.h"
 #include "Platform.h"
+#include "Printers.h"
 #include "RegistroTerminal.h"
 #include "Semillas.h"
 #include "ShippedDatabase.h"
 #include "TablasAndroid.h"
 #include "frmAceptarActualizaciones.h"
+#include "frmAviso.h"
 #include "frmBuscar.h"
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
 #include "frmClientes.h"
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
+#include "frmControlUsuarios.h"
+#include "frmDevProveedor.h"
+#include "frmEntradaStock.h"
+#include "frmInventario08.h"
+#include "frmListado.h"
+#include "frmListadoInterno.h"
+#include "frmMenu.h"
 #include "frmMenuEntradas.h"
+#include "frmOtrasOpciones.h"
+#include "frmRegularizacionStock.h"
 #include "frmSplash.h"
 #include "frmopciones1024.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -43,6 +59,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -314,6 +332,29 @@ Screen pantallaDemo()
     }};
 }
 
+// A movement screen of Stock on the demo database, with a product chosen; Principal's
+// screens go on reading Principal's state afterwards.
+template<class F>
+Screen pantallaStock(const std::function<void(F &)> &antes = {})
+{
+    return {[antes] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new F;
+        if (antes)
+            antes(*f);
+        f->showModeless();
+        QCoreApplication::processEvents();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // The main menu of an edition on the demo database, as the start-up leaves it.
 Index21024 *abrirMenuDemo(const QString &edicion)
 {
@@ -342,6 +383,40 @@ Screen opcionesDemo(const QString &edicion)
         Index21024 *menu = abrirMenuDemo(edicion);
         auto *f = new frmopciones1024(*menu, menu);
         f->showModeless();
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+// The security settings over the configuration that opens them, with the demo employees'
+// tiles; with the management-password panel and its keypad open when asked.
+Screen controlUsuariosDemo(bool conPanel)
+{
+    return {[conPanel] {
+        Index21024 *menu = abrirMenuDemo(QStringLiteral("FASTFOOD"));
+        auto *opciones = new frmopciones1024(*menu, menu);
+        opciones->showModeless();
+        auto *f = new frmControlUsuarios(opciones);
+        f->showModeless();
+        if (conPanel)
+            f->ctl<QAbstractButton>(QStringLiteral("Label43"))->click();
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+// A screen of Stock on the demo database, with Stock's run state while it is made; the
+// screens of the other programs read their own again afterwards.
+Screen pantallaStock(const QString &edicion, std::function<Form *()> crearla)
+{
+    return {[edicion, crearla] {
+        abrirBaseDemo();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = edicion;
+        g.IdColor = ColorInicialEdicion(edicion);
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.EmpleadoActual = 0;
+        RegistrarEntornoStock();
+        Form *f = crearla();
+        RegistrarEntorno(Globales());
         return static_cast<QWidget *>(f);
     }};
 }
@@ -388,6 +463,179 @@ Screen buscarDemo()
     }};
 }
 
+// Goods received on the demo database: on its choice panel (paso 0), on the pending order
+// that has part of its goods in (1), or with the entry panel open on that order's first line.
+Screen entradaStockDemo(int paso)
+{
+    return {[paso] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new frmEntradaStock;
+        f->showModeless();
+        if (paso == 0) {
+            RegistrarEntorno(Globales());
+            return static_cast<QWidget *>(f);
+        }
+        f->ctl<QPushButton>(QStringLiteral("lblPPrev"))->click();
+        const qint64 pedido
+            = Conexion()
+                  .scalar(
+                      QStringLiteral(
+                          "select min(d.pedido) from detalle_entrada d join pedidos p on p.cod = "
+                          "d.pedido where p.estado is null or p.estado <> ?"),
+                      {QStringLiteral("2")})
+                  .toLongLong();
+        auto *pendientes = f->ctl<GridView>(QStringLiteral("grid_pedidosGen"));
+        for (int i = 0; i < pendientes->rowCount(); ++i)
+            if (pendientes->value(i, QStringLiteral("cod")).toLongLong() == pedido)
+                Q_EMIT pendientes->rowClicked(i);
+        if (paso == 2) {
+            auto *g2 = f->ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
+            if (g2->rowCount() > 0)
+                Q_EMIT g2->rowClicked(0);
+        }
+        // Principal's screens go on with their own state.
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+// The configuration's printers pages, at one step of registering a ticket printer. Step 0 is
+// the kind chooser, 1 the model, 2 the name, 3 the connection, 4 the uses panel.
+Screen impresorasDemo(int paso)
+{
+    return {[paso] {
+        Index21024 *menu = abrirMenuDemo(QStringLiteral("FASTFOOD"));
+        Globales().NombreTerminal = QStringLiteral("CAJA1");
+        Platform::current().setPrinters(
+            std::make_shared<FixedPrinters>(QStringList{QStringLiteral("Termica_Barra"),
+                                                        QStringLiteral("Termica_Cocina"),
+                                                        QStringLiteral("Laser_Oficina")}));
+        auto *f = new frmopciones1024(*menu, menu);
+        f->showModeless();
+        const auto pulsar = [f](const char *nombre) {
+            f->ctl<QAbstractButton>(QString::fromUtf8(nombre))->click();
+        };
+        pulsar("cmd_impresoras");
+        if (paso == 0)
+            return static_cast<QWidget *>(f);
+        pulsar("cmdImTicket");
+        auto *lista = f->ctl<QListWidget>(QStringLiteral("lb_Impresoras"));
+        lista->setCurrentRow(0);
+        Q_EMIT lista->itemDoubleClicked(lista->item(0));
+        if (paso >= 2)
+            pulsar("Command1");
+        if (paso >= 3) {
+            // Each showing registers a printer of its own on the shared demo copy.
+            static int vez = 0;
+            f->ctl<QLineEdit>(QStringLiteral("txt_nombreImp"))
+                ->setText(QStringLiteral("Barra %1").arg(++vez));
+            pulsar("cmd_AceptarNombre");
+        }
+        if (paso >= 4)
+            pulsar("cmd_AceptarImp");
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+// The rooms-and-bars frame of the configuration on the demo rooms: the selection panel, a
+// room with its tables, or the look chooser after a save.
+Screen salonesDemo(int paso)
+{
+    return {[paso] {
+        Index21024 *menu = abrirMenuDemo(QStringLiteral("RESTAURANTE"));
+        // The pictures the build writes beside the programs.
+        Globales().RutaFotos = QDir(Platform::current().programFolder()).path() + QLatin1Char('/');
+        auto *f = new frmopciones1024(*menu, menu);
+        f->showModeless();
+        PaginaSalones &p = f->paginaSalones();
+        p.AbrirSalonesBarras(true);
+        if (paso > 0 && p.botonesSalones().size() > 1)
+            p.MostrarRegistro(p.botonesSalones().first().Codigo);
+        if (paso > 1) {
+            // A new room of 12 tables, as a manager makes one.
+            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("Command5")))->click();
+            f->ctl<QLineEdit>(QStringLiteral("txtNombreSalon"))->setText(QStringLiteral("Patio"));
+            f->ctl<QLineEdit>(QStringLiteral("txtCapacidad"))->setText(QStringLiteral("48"));
+            f->ctl<QLineEdit>(QStringLiteral("txt_CapacidadMesas"))->setText(QStringLiteral("12"));
+            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("cmd_aceptarSalones")))
+                ->click();
+            qobject_cast<QAbstractButton *>(f->control(QStringLiteral("imgMesaTipo"), 11))->click();
+        }
+        // Until the preview has placed its tables.
+        QDeadlineTimer plazo(15000);
+        while (f->timer(QStringLiteral("timerMesa"))->isActive() && !plazo.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+// The other options over the configuration of an edition; `abrir` opens one of its frames:
+// "cajon" the drawer panel, "mensaje" the drawer's notice, "horario" the hours dialog.
+Screen otrasOpcionesDemo(const QString &edicion, const QString &abrir = {})
+{
+    return {[edicion, abrir] {
+        Index21024 *menu = abrirMenuDemo(edicion);
+        auto *opciones = new frmopciones1024(*menu, menu);
+        opciones->showModeless();
+        auto *f = new frmOtrasOpciones(*opciones, opciones);
+        f->showModeless();
+        const auto pulsar = [f](const char *boton) {
+            qobject_cast<QAbstractButton *>(f->control(QLatin1String(boton)))->click();
+        };
+        if (abrir == QLatin1String("cajon") || abrir == QLatin1String("mensaje")) {
+            pulsar("cmd_AperturaCajon");
+            const bool panel = abrir == QLatin1String("cajon");
+            f->control(QStringLiteral("frAP"))->setVisible(panel);
+            f->control(QStringLiteral("frMensaje"))->setVisible(!panel);
+        } else if (abrir == QLatin1String("horario")) {
+            pulsar("Boton_SM5");
+        }
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+Form *menuStock()
+{
+    auto *f = new frmMenu;
+    f->showModeless();
+    return f;
+}
+
+// The internal store of Stock on the demo database, with a few of today's internal moves.
+FRMALMACENINTERNO *abrirAlmacenInterno()
+{
+    abrirBaseDemo();
+    static bool movimientos = false;
+    if (!movimientos) {
+        movimientos = true;
+        const Recordset productos = Conexion().query(
+            QStringLiteral("select codigo from productos where borrar = ? order by codigo"),
+            {false});
+        for (int i = 0; i < qMin(6, productos.RecordCount()); ++i) {
+            bool ok = false;
+            const qint64 codigo = FieldValue::text(productos.row(i).at(0)).toLongLong(&ok);
+            if (ok)
+                Conexion().execute(QStringLiteral("insert into stockconsumointerno (fecha, "
+                                                  "codigoproducto, cantidadEntrada, "
+                                                  "tipomovimiento, ticket) values (?, ?, ?, ?, ?)"),
+                                   {QDate::currentDate(), codigo, 2 + i, 1 + i % 3, 0});
+        }
+    }
+    return &MostrarAlmacenInterno();
+}
+
+void clickListado(FRMALMACENINTERNO &almacen)
+{
+    if (auto *b = almacen.ctl<QAbstractButton>(QStringLiteral("lb_entrada")))
+        b->click();
+}
+
 const std::map<QString, Screen> &screens()
 {
     static const std::map<QString, Screen> all = {
@@ -423,6 +671,14 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmClientes"), clientesDemo(false)},
         {QStringLiteral("frmClientes_edicion"), clientesDemo(true)},
         {QStringLiteral("frmBuscar"), buscarDemo()},
+        {QStringLiteral("frmEntradaStock"), entradaStockDemo(1)},
+        {QStringLiteral("frmEntradaStock_Eleccion"), entradaStockDemo(0)},
+        {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(2)},
+        {QStringLiteral("frmRegularizacionStock"), pantallaStock<frmRegularizacionStock>()},
+        {QStringLiteral("frmRegularizacionStock_entrada"),
+         pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 1; })},
+        {QStringLiteral("frmInventario08"), pantallaStock<frmInventario08>()},
+        {QStringLiteral("frmDevProveedor"), pantallaStock<frmDevProveedor>()},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
@@ -430,8 +686,26 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmAceptarActualizaciones"), pantallaDemo<frmAceptarActualizaciones>()},
         {QStringLiteral("FrmConfirmarEliminarDatos"), pantallaDemo<FrmConfirmarEliminarDatos>()},
         {QStringLiteral("frmopciones1024"), opcionesDemo(QStringLiteral("FASTFOOD"))},
+        {QStringLiteral("frmopciones1024_Salones"), salonesDemo(0)},
+        {QStringLiteral("frmopciones1024_Salon"), salonesDemo(1)},
+        {QStringLiteral("frmopciones1024_TipoMesa"), salonesDemo(2)},
         {QStringLiteral("frmopciones1024_RESTAURANTE"),
          opcionesDemo(QStringLiteral("RESTAURANTE"))},
+        {QStringLiteral("frmControlUsuarios"), controlUsuariosDemo(false)},
+        {QStringLiteral("frmControlUsuarios_clave"), controlUsuariosDemo(true)},
+        {QStringLiteral("frmopciones1024_TipoImpresora"), impresorasDemo(0)},
+        {QStringLiteral("frmopciones1024_ModeloImpresora"), impresorasDemo(1)},
+        {QStringLiteral("frmopciones1024_NombreImpresora"), impresorasDemo(2)},
+        {QStringLiteral("frmopciones1024_ConexionImpresora"), impresorasDemo(3)},
+        {QStringLiteral("frmopciones1024_UsosImpresora"), impresorasDemo(4)},
+        {QStringLiteral("frmOtrasOpciones"), otrasOpcionesDemo(QStringLiteral("FASTFOOD"))},
+        {QStringLiteral("frmOtrasOpciones_COPAS"), otrasOpcionesDemo(QStringLiteral("COPAS"))},
+        {QStringLiteral("frmOtrasOpciones_Cajon"),
+         otrasOpcionesDemo(QStringLiteral("FASTFOOD"), QStringLiteral("cajon"))},
+        {QStringLiteral("frmOtrasOpciones_CajonSinImpresora"),
+         otrasOpcionesDemo(QStringLiteral("FASTFOOD"), QStringLiteral("mensaje"))},
+        {QStringLiteral("frmOtrasOpciones_Horario"),
+         otrasOpcionesDemo(QStringLiteral("FASTFOOD"), QStringLiteral("horario"))},
         {QStringLiteral("frmCierrePedidoMovil"), {[] {
              // With two requests waiting: the menu opens it only when there are some.
              abrirBaseDemo();
@@ -455,6 +729,13 @@ const std::map<QString, Screen> &screens()
                  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("FRMALMACENINTERNO"),
+         {[] { return static_cast<QWidget *>(abrirAlmacenInterno()); }}},
+        {QStringLiteral("frmListadoInterno"), {[] {
+             FRMALMACENINTERNO *almacen = abrirAlmacenInterno();
+             clickListado(*almacen);
+             return static_cast<QWidget *>(almacen->listado());
+         }}},
         {QStringLiteral("frmInfo"), {[] {
              // The status window of the start-up, while it connects.
              auto *f = new frmInfo;
@@ -463,6 +744,29 @@ const std::map<QString, Screen> &screens()
              f->showModeless();
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("frmListado"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // A supplier chosen, so the type panel shows too.
+                           frmListado &f = MostrarListado(false);
+                           if (f.botonesEnPagina() > 0)
+                               f.ElegirProveedor(0);
+                           return &f;
+                       })},
+        {QStringLiteral("frmMenu"), pantallaStock(QStringLiteral("FASTFOOD"), menuStock)},
+        {QStringLiteral("frmMenu_COPAS"), pantallaStock(QStringLiteral("COPAS"), menuStock)},
+        {QStringLiteral("frmAviso"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // As a posting screen fills it in.
+                           auto *f = new frmAviso;
+                           f->setTextos(
+                               QStringLiteral("ESTA REGISTRANDO UNA PERDIDA/MERMA/CONSUMO DE "),
+                               QStringLiteral("AGUA MINERAL 50 CL"),
+                               QStringLiteral("CANTIDAD = 12,5"));
+                           f->showModeless();
+                           return static_cast<Form *>(f);
+                       })},
         {QStringLiteral("frmSplash"), {[] {
              auto *f = new frmSplash(QStringLiteral("FASTFOOD"));
              f->showModeless();

@@ -1,0 +1,167 @@
+// bench_listados_internos: the kitchen stock valuation and the internal-store journal listing
+// of Stock on the large benchmark database (SQLite), from the print button to the PDF
+// written, beside the floor: the statements that read the listing's data sent straight to
+// the engine. The progress window's fixed five seconds are left out (its step does nothing
+// here).
+//
+//   bench_listados_internos [--runs N]
+
+#include "BancoComun.h"
+#include "Conexion.h"
+#include "Connection.h"
+#include "DataSource.h"
+#include "DemoData.h"
+#include "FRMALMACENINTERNO.h"
+#include "ImpresionListados.h"
+#include "Platform.h"
+#include "ReportEngine.h"
+#include "ShippedDatabase.h"
+#include "WithTransaction.h"
+#include "frmListadoInterno.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+[[noreturn]] void salir(const QString &texto)
+{
+    std::fprintf(stderr, "bench_listados_internos: %s\n", qPrintable(texto));
+    std::exit(1);
+}
+
+class DialogosBanco : public Dialogs
+{
+public:
+    void message(const QString &text, const QString &, Icon, QWidget *) override { salir(text); }
+    bool question(const QString &text, const QString &, QWidget *) override { salir(text); }
+};
+
+// Reads every row of `sql` straight through QSqlQuery; nanoseconds.
+qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    if (!q.exec())
+        salir(sql);
+    while (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            q.value(i);
+    return t.nsecsElapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser cli;
+    QCommandLineOption runs(
+        QStringLiteral("runs"), QStringLiteral("runs"), QStringLiteral("N"), "3");
+    cli.addOption(runs);
+    cli.process(app);
+    const int n = qMax(1, cli.value(runs).toInt());
+
+    QTemporaryDir dir;
+    UsarOdbcPropio(dir.path());
+    Platform::current().setProgramFolder(dir.path());
+    Platform::current().setDialogs(std::make_shared<DialogosBanco>());
+    const QString base = QDir(dir.path()).filePath(QStringLiteral("hosteleria.db"));
+    const QString informes = QDir(dir.path()).filePath(QStringLiteral("informes.db"));
+    const QDate hoy = QDate::currentDate();
+    {
+        Connection c;
+        c.openSqliteFile(base, true);
+        DemoData::LargeSizes tam;
+        tam.customers = 1000;
+        tam.saleLines = 10000;
+        tam.stockHistory = 1000;
+        withTransaction(c, [&] {
+            createShippedTables(c);
+            DemoData::fillDemoData(c, QStringLiteral("FASTFOOD"), hoy);
+            DemoData::fillLargeData(c, QStringLiteral("FASTFOOD"), tam, hoy);
+            createShippedIndexes(c);
+            // Every product with some stock in the kitchen.
+            c.execute(QStringLiteral("update productos set stockconsumointerno = ?, coste = ?"),
+                      {3, 1.25});
+        });
+        Connection i;
+        i.openSqliteFile(informes, true);
+    }
+    for (const auto &[fuente, archivo] : {std::pair{QStringLiteral("hosteleria"), base},
+                                          std::pair{QStringLiteral("informes"), informes}})
+        DataSource::write(fuente,
+                          {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                           {QStringLiteral("Database"), archivo}},
+                          DataSource::Scope::User);
+    AbrirConexion();
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("listado.pdf"));
+    Impresion().progreso = [](QWidget *) {};
+    Impresion().visor = [&](const Report &r, QWidget *) { ReportEngine::writePdf(r, pdf); };
+    Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_BENCH_REPORTS); };
+
+    QSqlDatabase db = AbrirDirecta(Conexion(), QStringLiteral("bench_directa"));
+    if (!db.isOpen())
+        salir(QStringLiteral("directa"));
+
+    QList<qint64> valoracion, valoracionSuelo, diario, diarioSuelo;
+    for (int r = 0; r < n; ++r) {
+        FRMALMACENINTERNO almacen;
+        QElapsedTimer t;
+        t.start();
+        if (!almacen.ValoracionStockCocina())
+            salir(QStringLiteral("valoración"));
+        valoracion << t.nsecsElapsed();
+        valoracionSuelo << directo(
+                               db,
+                               QStringLiteral("select codigo, nombre, coste, stockconsumointerno "
+                                              "from productos where borrar = ? and codigo <> ? "
+                                              "and stockconsumointerno > ?"),
+                               {0, QStringLiteral(""), 0})
+                               + directo(db,
+                                         QStringLiteral("select codigoproducto, tipomovimiento, "
+                                                        "sum(cantidadentrada) from "
+                                                        "stockconsumointerno where tipomovimiento "
+                                                        "= ? or tipomovimiento = ? group by "
+                                                        "codigoproducto, tipomovimiento"),
+                                         {2, 3});
+
+        frmListadoInterno listado;
+        listado.showModeless();
+        listado.calendario(1)->setSelectedDate(hoy.addDays(-30));
+        t.restart();
+        listado.CargarGrid();
+        if (!listado.Imprimir())
+            salir(QStringLiteral("diario"));
+        diario << t.nsecsElapsed();
+        diarioSuelo << directo(db,
+                               QStringLiteral("select fecha, codigoproducto, cantidadentrada, "
+                                              "tipomovimiento from stockconsumointerno where fecha "
+                                              ">= ? and fecha < ? order by fecha desc"),
+                               {hoy.addDays(-30).toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                                hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"))})
+                           + directo(db,
+                                     QStringLiteral("select codigo, nombre, coste from productos"));
+        listado.unload();
+    }
+    auto linea = [](const char *que, QList<qint64> a, QList<qint64> b) {
+        const double x = MedianaMs(a), y = MedianaMs(b);
+        std::printf("%-32s %10.1f ms   raw queries %8.1f ms   ratio %.1f\n", que, x, y, x / y);
+    };
+    linea("kitchen stock valuation", valoracion, valoracionSuelo);
+    linea("internal-store journal (30 d)", diario, diarioSuelo);
+    return 0;
+}

@@ -1,0 +1,8 @@
+#include "Printers.h"
+
+#include <QPrinterInfo>
+
+QStringList Printers::deviceNames() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}

@@ -1,0 +1,630 @@
+#include "ReportEngine.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "Platform.h"
+#include "Recordset.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+Qt::Alignment alignment(const QString &text)
+{
+    if (text == QLatin1String("right"))
+        return Qt::AlignRight;
+    if (text == QLatin1String("center"))
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+// A stored day, whatever form the engine gives it back in.
+std::optional<QDate> toDay(const QVariant &v, const Formats &formats)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+    if (iso.isValid())
+        return iso.date();
+    const QDate isoDay = QDate::fromString(text.left(10), Qt::ISODate);
+    if (isoDay.isValid())
+        return isoDay;
+    if (const auto d = formats.toDate(text))
+        return d->date();
+    return std::nullopt;
+}
+
+} // namespace
+
+// --- definition ------------------------------------------------------------------------------
+
+ReportDefinition ReportDefinition::fromFile(const QString &file)
+{
+    const QString name = QFileInfo(file).completeBaseName();
+    QFile f(file);
+    if (!f.exists())
+        throw ReportError(
+            QStringLiteral("No se encuentra el informe \"%1\" (%2).").arg(name, file));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("No se puede leer el informe \"%1\" (%2): %3")
+                              .arg(name, file, f.errorString()));
+    return fromJson(f.readAll(), name);
+}
+
+ReportDefinition ReportDefinition::fromJson(const QByteArray &json, const QString &name)
+{
+    auto broken = [&](const QString &why) {
+        return ReportError(QStringLiteral("El informe \"%1\" no es válido: %2").arg(name, why));
+    };
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw broken(error.errorString());
+    if (!doc.isObject())
+        throw broken(QStringLiteral("no es un objeto"));
+    const QJsonObject o = doc.object();
+
+    ReportDefinition d;
+    d.name = name;
+    d.title = o.value(QLatin1String("title")).toString();
+    d.subtitle = o.value(QLatin1String("subtitle")).toString();
+    d.landscape = o.value(QLatin1String("orientation")).toString() == QLatin1String("landscape");
+    d.source = o.value(QLatin1String("source")).toString(QStringLiteral("informes"));
+    const QJsonObject company = o.value(QLatin1String("company")).toObject();
+    d.companyName = company.value(QLatin1String("name")).toString();
+    d.companyAddress = company.value(QLatin1String("address")).toString();
+    const QJsonObject range = o.value(QLatin1String("range")).toObject();
+    d.rangeFrom = range.value(QLatin1String("from")).toString();
+    d.rangeTo = range.value(QLatin1String("to")).toString();
+    for (const QJsonValue &k : o.value(QLatin1String("sort")).toArray()) {
+        const QJsonObject s = k.toObject();
+        d.sort.append({s.value(QLatin1String("field")).toString(),
+                       s.value(QLatin1String("date")).toBool(),
+                       s.value(QLatin1String("descending")).toBool()});
+    }
+    if (o.contains(QLatin1String("group"))) {
+        const QJsonObject g = o.value(QLatin1String("group")).toObject();
+        Group group;
+        group.field = g.value(QLatin1String("field")).toString();
+        for (const QJsonValue &v : g.value(QLatin1String("order")).toArray())
+            group.order << v.toString();
+        group.totals = g.value(QLatin1String("totals")).toBool(true);
+        d.group = group;
+    }
+    for (const QJsonValue &c : o.value(QLatin1String("columns")).toArray()) {
+        const QJsonObject col = c.toObject();
+        d.columns.append({col.value(QLatin1String("field")).toString(),
+                          col.value(QLatin1String("caption")).toString(),
+                          col.value(QLatin1String("width")).toDouble(1),
+                          alignment(col.value(QLatin1String("align")).toString()),
+                          col.value(QLatin1String("format")).toString(),
+                          col.value(QLatin1String("total")).toBool()});
+    }
+    d.grandTotal = o.value(QLatin1String("totals")).toBool();
+    for (const QJsonValue &s : o.value(QLatin1String("summary")).toArray()) {
+        const QJsonObject sum = s.toObject();
+        d.summary.append({sum.value(QLatin1String("caption")).toString(),
+                          sum.value(QLatin1String("field")).toString(),
+                          sum.value(QLatin1String("format")).toString()});
+    }
+
+    if (d.columns.isEmpty())
+        throw broken(QStringLiteral("no tiene columnas"));
+    if (!isIdentifier(d.source))
+        throw broken(QStringLiteral("origen \"%1\"").arg(d.source));
+    for (const QString &f : d.fields())
+        if (!isIdentifier(f))
+            throw broken(QStringLiteral("columna \"%1\"").arg(f));
+    for (const Column &c : d.columns)
+        if (!(c.width > 0))
+            throw broken(QStringLiteral("ancho de \"%1\"").arg(c.field));
+    return d;
+}
+
+QStringList ReportDefinition::fields() const
+{
+    QStringList out;
+    auto add = [&](const QString &f) {
+        if (!f.isEmpty() && !out.contains(f, Qt::CaseInsensitive))
+            out << f;
+    };
+    add(companyName);
+    add(companyAddress);
+    add(rangeFrom);
+    add(rangeTo);
+    for (const SortKey &k : sort)
+        add(k.field);
+    if (group)
+        add(group->field);
+    for (const Column &c : columns)
+        add(c.field);
+    for (const Summary &s : summary)
+        add(s.field);
+    return out;
+}
+
+// --- report ----------------------------------------------------------------------------------
+
+struct Report::Band
+{
+    enum Kind { GroupHeader, Detail, GroupTotal, GrandTotal, Summary, NoRows };
+    Kind kind = Detail;
+    int row = -1;
+    QString text;
+    QVector<double> totals; // per column; only `total` columns are printed
+    int summary = -1;
+};
+
+Report::Report(ReportDefinition definition, QStringList fields, QVector<QVector<QVariant>> rows)
+    : m_def(std::move(definition))
+    , m_fields(std::move(fields))
+    , m_rows(std::move(rows))
+    , m_formats(Platform::current().formats())
+{}
+
+QVariant Report::value(int row, const QString &field) const
+{
+    const int i = FieldValue::indexOf(m_fields, field);
+    if (i < 0 || row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row).value(i);
+}
+
+double Report::number(int row, const QString &field) const
+{
+    return FieldValue::number(value(row, field), 0);
+}
+
+QString Report::formatNumber(double v, const QString &format) const
+{
+    return format.isEmpty() ? m_formats.text(v) : m_formats.number(v, format);
+}
+
+QString Report::cellText(int row, const ReportDefinition::Column &column) const
+{
+    const QVariant v = value(row, column.field);
+    if (v.isNull())
+        return {};
+    const int type = v.metaType().id();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+        const auto day = toDay(v, m_formats);
+        return day ? m_formats.date(
+                   *day, column.format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : column.format)
+                   : QString();
+    }
+    if (type == QMetaType::QString || type == QMetaType::QByteArray)
+        return v.toString();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? formatNumber(d, column.format) : v.toString();
+}
+
+QList<Report::Band> Report::bands() const
+{
+    QVector<int> order(m_rows.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto groupRank = [&](int row) {
+        const int i = m_def.group->order.indexOf(FieldValue::text(value(row, m_def.group->field)));
+        return i < 0 ? int(m_def.group->order.size()) : i;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (m_def.group) {
+            const int ra = groupRank(a), rb = groupRank(b);
+            if (ra != rb)
+                return ra < rb;
+            const int c
+                = QString::localeAwareCompare(FieldValue::text(value(a, m_def.group->field)),
+                                              FieldValue::text(value(b, m_def.group->field)));
+            if (c != 0)
+                return c < 0;
+        }
+        for (const ReportDefinition::SortKey &k : m_def.sort) {
+            int c = 0;
+            if (k.date) {
+                const auto da = toDay(value(a, k.field), m_formats);
+                const auto db = toDay(value(b, k.field), m_formats);
+                c = da == db ? 0 : (!da ? -1 : (!db ? 1 : (*da < *db ? -1 : 1)));
+            } else {
+                const QVariant va = value(a, k.field), vb = value(b, k.field);
+                bool na = false, nb = false;
+                const double xa = va.toDouble(&na), xb = vb.toDouble(&nb);
+                const int ta = va.metaType().id();
+                if (na && nb && ta != QMetaType::QString)
+                    c = xa == xb ? 0 : (xa < xb ? -1 : 1);
+                else
+                    c = QString::localeAwareCompare(FieldValue::text(va), FieldValue::text(vb));
+            }
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+
+    const int ncol = int(m_def.columns.size());
+    auto add = [&](QVector<double> &sum, int row) {
+        for (int c = 0; c < ncol; ++c)
+            if (m_def.columns.at(c).total)
+                sum[c] += number(row, m_def.columns.at(c).field);
+    };
+    QList<Band> out;
+    QVector<double> grand(ncol, 0), groupSum(ncol, 0);
+    QString current;
+    bool inGroup = false;
+    for (int row : order) {
+        if (m_def.group) {
+            const QString g = FieldValue::text(value(row, m_def.group->field));
+            if (!inGroup || g != current) {
+                if (inGroup && m_def.group->totals)
+                    out.append(Band{Band::GroupTotal, -1, current, groupSum});
+                current = g;
+                inGroup = true;
+                groupSum.fill(0);
+                out.append(Band{Band::GroupHeader, -1, g});
+            }
+        }
+        out.append(Band{Band::Detail, row});
+        add(groupSum, row);
+        add(grand, row);
+    }
+    if (inGroup && m_def.group->totals)
+        out.append(Band{Band::GroupTotal, -1, current, groupSum});
+    if (m_rows.isEmpty())
+        out.append(Band{Band::NoRows});
+    if (m_def.grandTotal && !m_rows.isEmpty())
+        out.append(Band{Band::GrandTotal, -1, {}, grand});
+    if (!m_rows.isEmpty())
+        for (int s = 0; s < m_def.summary.size(); ++s)
+            out.append(Band{Band::Summary, -1, {}, {}, s});
+    return out;
+}
+
+void Report::setUp(QPagedPaintDevice &device) const
+{
+    device.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4),
+                    m_def.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(12, 12, 12, 12),
+                    QPageLayout::Millimeter));
+}
+
+int Report::render(QPagedPaintDevice &device) const
+{
+    QPainter p;
+    if (!p.begin(&device))
+        return 0;
+    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const double width = area.width();
+    const double height = area.height();
+    const double mm = device.logicalDpiY() / 25.4;
+
+    auto font = [&](double points, bool bold) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(points);
+        f.setBold(bold);
+        return f;
+    };
+    const QFont fCompany = font(11, true), fAddress = font(8.5, false), fTitle = font(14, true),
+                fSub = font(9, false), fHead = font(8.5, true), fBody = font(8.5, false),
+                fBold = font(8.5, true), fFoot = font(7.5, false);
+    auto lineHeight = [&](const QFont &f) { return QFontMetricsF(f, &device).height(); };
+    const double lh = lineHeight(fBody) * 1.3;
+    const double pad = 1.2 * mm;
+
+    // Column places across the page, from the relative widths.
+    double weights = 0;
+    for (const auto &c : m_def.columns)
+        weights += c.width;
+    QVector<double> x, w;
+    double at = 0;
+    for (const auto &c : m_def.columns) {
+        x << at;
+        w << width * c.width / weights;
+        at += w.last();
+    }
+
+    const QString company = FieldValue::text(value(0, m_def.companyName));
+    const QString address = FieldValue::text(value(0, m_def.companyAddress));
+    QString rangeText;
+    if (!m_def.rangeFrom.isEmpty()) {
+        const auto from = toDay(value(0, m_def.rangeFrom), m_formats);
+        const auto to = toDay(value(0, m_def.rangeTo), m_formats);
+        if (from && to)
+            rangeText = QStringLiteral("Desde %1 hasta %2")
+                            .arg(Formats::shortDate(*from), Formats::shortDate(*to));
+    }
+
+    // Heading height, the same on every page.
+    double headHeight
+        = lineHeight(fCompany) + lineHeight(fAddress) + 2 * mm + lineHeight(fTitle) * 1.2;
+    if (!m_def.subtitle.isEmpty())
+        headHeight += lineHeight(fSub);
+    if (!rangeText.isEmpty())
+        headHeight += lineHeight(fSub);
+    headHeight += 2 * mm + lh + 1 * mm; // column headings and their rule
+    const double footHeight = lineHeight(fFoot) + 3 * mm;
+    const double bodyBottom = height - footHeight;
+
+    auto bandHeight = [&](const Band &b) {
+        switch (b.kind) {
+        case Band::GroupHeader:
+            return lh * 1.5;
+        case Band::GroupTotal:
+            return lh * 1.5;
+        case Band::GrandTotal:
+            return lh * 1.7;
+        case Band::Summary:
+            return lh * 1.2;
+        case Band::NoRows:
+            return lh * 2;
+        case Band::Detail:
+            break;
+        }
+        return lh;
+    };
+
+    // Pagination: each page holds (band, top) pairs; a group heading never ends a page.
+    struct Placed
+    {
+        int band;
+        double top;
+        bool continued;
+    };
+    const QList<Band> all = bands();
+    QList<QList<Placed>> pages{{}};
+    double y = headHeight;
+    int openGroup = -1;
+    for (int i = 0; i < all.size(); ++i) {
+        const Band &b = all.at(i);
+        double need = bandHeight(b);
+        if (b.kind == Band::GroupHeader)
+            need += lh;
+        if (y + need > bodyBottom && !pages.last().isEmpty()) {
+            pages.append(QList<Placed>());
+            y = headHeight;
+            if (openGroup >= 0 && (b.kind == Band::Detail || b.kind == Band::GroupTotal)) {
+                pages.last().append(Placed{openGroup, y, true});
+                y += bandHeight(all.at(openGroup));
+            }
+        }
+        if (b.kind == Band::GroupHeader)
+            openGroup = i;
+        else if (b.kind == Band::GroupTotal)
+            openGroup = -1;
+        pages.last().append(Placed{i, y, false});
+        y += bandHeight(b);
+    }
+
+    auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, const QFont &f) {
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const QFontMetricsF fm(f, &device);
+        // Figures are never cut: a long one reaches into the space to its left.
+        const bool figure = a & Qt::AlignRight;
+        p.drawText(r,
+                   int(a | Qt::AlignVCenter | (figure ? Qt::TextDontClip : 0)),
+                   figure ? s : fm.elidedText(s, Qt::ElideRight, r.width()));
+    };
+    auto cell
+        = [&](int c, double top, double h) { return QRectF(x[c] + pad, top, w[c] - 2 * pad, h); };
+    const QPen thin(Qt::black, 0.2 * mm), hair(QColor(150, 150, 150), 0.1 * mm);
+    const QString title = m_def.title;
+
+    for (int page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            device.newPage();
+        // Heading.
+        double hy = 0;
+        text(QRectF(0, hy, width, lineHeight(fCompany)), company, Qt::AlignLeft, fCompany);
+        hy += lineHeight(fCompany);
+        text(QRectF(0, hy, width, lineHeight(fAddress)), address, Qt::AlignLeft, fAddress);
+        hy += lineHeight(fAddress) + 2 * mm;
+        text(QRectF(0, hy, width, lineHeight(fTitle) * 1.2), title, Qt::AlignHCenter, fTitle);
+        hy += lineHeight(fTitle) * 1.2;
+        if (!m_def.subtitle.isEmpty()) {
+            text(QRectF(0, hy, width, lineHeight(fSub)), m_def.subtitle, Qt::AlignHCenter, fSub);
+            hy += lineHeight(fSub);
+        }
+        if (!rangeText.isEmpty()) {
+            text(QRectF(0, hy, width, lineHeight(fSub)), rangeText, Qt::AlignHCenter, fSub);
+            hy += lineHeight(fSub);
+        }
+        hy += 2 * mm;
+        p.fillRect(QRectF(0, hy, width, lh), QColor(225, 225, 225));
+        for (int c = 0; c < m_def.columns.size(); ++c)
+            text(cell(c, hy, lh), m_def.columns.at(c).caption, m_def.columns.at(c).align, fHead);
+        p.setPen(thin);
+        p.drawLine(QPointF(0, hy + lh), QPointF(width, hy + lh));
+
+        // Bands.
+        for (const Placed &pl : pages.at(page)) {
+            const Band &b = all.at(pl.band);
+            const double top = pl.top;
+            const double h = bandHeight(b);
+            switch (b.kind) {
+            case Band::GroupHeader:
+                p.fillRect(QRectF(0, top + lh * 0.25, width, lh * 1.15), QColor(242, 242, 242));
+                text(QRectF(pad, top + lh * 0.25, width - 2 * pad, lh * 1.15),
+                     pl.continued ? b.text + QStringLiteral(" (continuación)") : b.text,
+                     Qt::AlignLeft,
+                     fBold);
+                break;
+            case Band::Detail:
+                for (int c = 0; c < m_def.columns.size(); ++c)
+                    text(cell(c, top, h),
+                         cellText(b.row, m_def.columns.at(c)),
+                         m_def.columns.at(c).align,
+                         fBody);
+                p.setPen(hair);
+                p.drawLine(QPointF(0, top + h), QPointF(width, top + h));
+                break;
+            case Band::GroupTotal:
+            case Band::GrandTotal: {
+                const bool grand = b.kind == Band::GrandTotal;
+                const double ty = top + lh * 0.2;
+                p.setPen(thin);
+                int first = -1;
+                for (int c = 0; c < m_def.columns.size(); ++c)
+                    if (m_def.columns.at(c).total) {
+                        if (first < 0)
+                            first = c;
+                        p.drawLine(QPointF(x[c], ty), QPointF(x[c] + w[c], ty));
+                        if (grand)
+                            p.drawLine(QPointF(x[c], ty + 0.6 * mm),
+                                       QPointF(x[c] + w[c], ty + 0.6 * mm));
+                        text(cell(c, ty + 0.8 * mm, lh),
+                             formatNumber(b.totals.value(c), m_def.columns.at(c).format),
+                             m_def.columns.at(c).align,
+                             fBold);
+                    }
+                const QString label = grand ? QStringLiteral("Total general")
+                                            : QStringLiteral("Total %1").arg(b.text);
+                const double labelRight = first > 0 ? x[first] : width / 2;
+                text(QRectF(pad, ty + 0.8 * mm, labelRight - 2 * pad, lh),
+                     label,
+                     Qt::AlignRight,
+                     fBold);
+                break;
+            }
+            case Band::Summary: {
+                const auto &s = m_def.summary.at(b.summary);
+                const double valueW = width * 0.22;
+                text(QRectF(0, top, width - valueW - pad, h), s.caption, Qt::AlignRight, fBold);
+                text(QRectF(width - valueW, top, valueW - pad, h),
+                     formatNumber(number(0, s.field), s.format),
+                     Qt::AlignRight,
+                     fBold);
+                break;
+            }
+            case Band::NoRows:
+                text(QRectF(0, top, width, h),
+                     QStringLiteral("Sin líneas que mostrar."),
+                     Qt::AlignHCenter,
+                     fSub);
+                break;
+            }
+        }
+
+        // Foot.
+        p.setPen(thin);
+        p.drawLine(QPointF(0, height - footHeight + 1.5 * mm),
+                   QPointF(width, height - footHeight + 1.5 * mm));
+        const QRectF foot(0, height - lineHeight(fFoot), width, lineHeight(fFoot));
+        text(foot, title, Qt::AlignLeft, fFoot);
+        text(foot,
+             QStringLiteral("Página %1 de %2").arg(page + 1).arg(pages.size()),
+             Qt::AlignRight,
+             fFoot);
+    }
+    p.end();
+    return int(pages.size());
+}
+
+// --- engine ----------------------------------------------------------------------------------
+
+namespace ReportEngine {
+
+QString definitionFile(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name + QStringLiteral(".json"));
+}
+
+Report load(const QString &folder, const QString &name, Connection &connection)
+{
+    if (!isIdentifier(name))
+        throw ReportError(QStringLiteral("No se encuentra el informe \"%1\".").arg(name));
+    ReportDefinition def = ReportDefinition::fromFile(definitionFile(folder, name));
+    const QStringList fields = def.fields();
+    QVector<QVector<QVariant>> rows;
+    // Identifiers come from our own definition and were checked above; there are no values.
+    connection.forEachRow(
+        QStringLiteral("select %1 from %2").arg(fields.join(QStringLiteral(", ")), def.source),
+        {},
+        [&](const QueryRow &r) {
+            QVector<QVariant> row(fields.size());
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] = r.value(i);
+            rows.append(std::move(row));
+            return true;
+        });
+    return Report(std::move(def), fields, std::move(rows));
+}
+
+void writePdf(const Report &report, const QString &file)
+{
+    {
+        QPdfWriter writer(file);
+        writer.setTitle(report.definition().title);
+        writer.setCreator(QStringLiteral("Tezmarin"));
+        report.setUp(writer);
+        if (report.render(writer) > 0)
+            return;
+    }
+    throw ReportError(QStringLiteral("No se pudo escribir el informe \"%1\" en %2.")
+                          .arg(report.definition().name, file));
+}
+
+void preview(const Report &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report.definition().title);
+    report.setUp(printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(report.definition().title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *pr) {
+        report.render(*pr);
+    });
+    if (auto *bar = dialog.findChild<QToolBar *>()) {
+        QAction *save = bar->addAction(QStringLiteral("Guardar PDF"));
+        QObject::connect(save, &QAction::triggered, &dialog, [&] {
+            const QString file
+                = QFileDialog::getSaveFileName(&dialog,
+                                               QStringLiteral("Guardar PDF"),
+                                               report.definition().name + QStringLiteral(".pdf"),
+                                               QStringLiteral("PDF (*.pdf)"));
+            if (file.isEmpty())
+                return;
+            try {
+                writePdf(report, file);
+            } catch (const ReportError &e) {
+                Platform::current().dialogs().error(e.message(), {}, &dialog);
+            }
+        });
+    }
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+}
+
+} // namespace ReportEngine

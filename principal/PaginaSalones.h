@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ButtonPanel.h"
+#include "Form.h"
+#include "Recordset.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class Connection;
+class QLineEdit;
+class frmopciones1024;
+
+// The rooms-and-bars frame of the configuration screen: the selection panel, the record page
+// with its browse and edit modes, the preview of a room's tables, the table look chooser and
+// the saving. Rooms and bars share one numbering in `Salones`; tables are rows of `mesas`.
+class PaginaSalones : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PaginaSalones(frmopciones1024 &f);
+
+    // The frame's controls, inside `fr_DatosSalones`, for the screen's layout table.
+    static QVector<ControlSpec> diseno();
+
+    // The screen's load: chooser hidden, preview stopped, no pending operation, palette and
+    // pictures set; after the colours, so the preview and the panel keep their own.
+    void alCargar();
+
+    // "Salones" (true) or "Barras" (false).
+    void AbrirSalonesBarras(bool salon);
+    // The selection page, rebuilt from the database.
+    void MostrarPanelSalones();
+    // Shows the room or bar of that code on the record page, as a panel button does.
+    void MostrarRegistro(const QString &codigo);
+
+    // The state the record page is in.
+    enum Operacion { Ninguna = 0, Nuevo = 1, Cambio = 2 };
+    bool esSalon() const { return m_esSalon; }
+    Operacion operacionSalon() const { return m_operacion; }
+    bool modoCambios() const;
+    bool marcaEliminar() const;
+    bool opcionColorPanel() const { return m_opcionColorPanel; }
+    const QVector<DatosBotonPanel> &botonesSalones() const { return m_botones; }
+
+    // The table preview's state, for the screen and its tests.
+    int contadorMesas() const { return m_contadorMesas; }
+    int totalMesas() const { return m_totalMesas; }
+
+    // Whether the room of that code has open sales on any till.
+    static bool HayVentasAbiertas(Connection &c, qlonglong codigo);
+    // Deletes the open sales of a room, lines and headers together.
+    static void EliminarVentasAbiertas(Connection &c, qlonglong codigo);
+    // The code a new room or bar takes: after the highest code other than 100, never 100.
+    // Inside a transaction; on a server it waits for another computer's new room to commit.
+    static qlonglong SiguienteCodigoSalon(Connection &c);
+    // Brings a room's tables to `mesas`: the first ones stay as they are, missing ones are
+    // added after the highest number, surplus plain tables go from the highest number down.
+    static void AjustarMesas(Connection &c, qlonglong salon, int mesas);
+    // An `imagen` value of the database that names a file of the pictures folder, nothing else.
+    static bool esNombreDeArchivo(const QString &nombre);
+
+    // The palette of the look chooser (decimal colour numbers).
+    static const QStringList &coloresMesa();
+    // The chooser's pictures, by image index 0 to 10.
+    static QString archivoTipoMesa(int indice);
+
+private:
+    QWidget *ctl(const char *nombre, int indice = -1) const;
+    QLineEdit *caja(const char *nombre) const;
+    ButtonPanel *panel() const;
+    std::optional<qlonglong> codigoMostrado() const;
+    bool eligiendoAspecto() const;
+    int posicion() const;
+    void ponerPosicion(int valor);
+
+    void CargarDiseñoPaneles();
+    void CargarSalones();
+    void PanelSalones_BotonPulsado(const QString &codigo);
+    void cargarSalon();
+    void cargarBarra();
+    void crearMesa();
+    void timerMesa_Timer();
+    void limpiarVista();
+    QPixmap imagenDeMesa(const QString &archivo) const;
+    void ponerAspecto(QAbstractButton *boton, const QPixmap &imagen) const;
+
+    void ModoNavegacionSalones();
+    void ModoCambiosSalones();
+    void LimpiarDatos();
+    void volverANavegar();
+    void cmd_SalirSalones_Click();
+    void cmd_cancelarSalones_Click();
+    void cmdSalir_Click();
+    void Command2_Click();
+    void Command5_Click();
+    void cmd_modificar_Click();
+    void cmdEliminarSalon_Click();
+    // The open-sales guard: true when the room has none (any longer).
+    bool sinVentasAbiertas(bool eliminar, bool seguirTrasBorrar);
+    void bt_antpelab_Click();
+    void bt_sigpelab_Click();
+
+    void cmd_aceptarSalones_Click();
+    void GuardarSalon(int mesas, double recargo);
+
+    void SeleccionarTipoMesa();
+    void imgMesaTipo_Click(int indice);
+    void cmd_AceptarTipoMesa_Click();
+    void GuardarImgColor();
+
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+    frmopciones1024 &m_f;
+    bool m_esSalon = true;
+    Operacion m_operacion = Ninguna;
+    bool m_opcionColorPanel = false;
+    QVector<DatosBotonPanel> m_botones;
+    Recordset rsSalones;
+    Recordset rsBarras;
+    Recordset rsMesas;
+    QString m_imagenSalon;
+    int m_contadorMesas = 0;
+    int m_totalMesas = 0;
+    int m_topUltimaMesa = 0;
+    int m_leftUltimaMesa = 0;
+    int m_tipoSeleccion = 0;
+    QString m_imagenMesa;
+};

@@ -1,0 +1,151 @@
+#include "ImpresionListados.h"
+
+#include "Catalogue.h"
+#include "Connection.h"
+#include "DbError.h"
+#include "ErrorLog.h"
+#include "Platform.h"
+#include "ReportEngine.h"
+#include "frmparar.h"
+
+#include <QDir>
+
+namespace {
+
+const QString Staging = QStringLiteral("informes");
+
+// Rows per insert transaction: small enough to keep the screen alive, large enough to be quick.
+constexpr int Lote = 500;
+
+void crearSiFalta(Connection &c)
+{
+    try {
+        c.query(QStringLiteral("select texto1 from informes where 1 = 0"));
+    } catch (const DbError &e) {
+        if (!c.dialect().isMissingObject(e.message()))
+            throw;
+        const Catalogue::Table *t = Catalogue::table(Catalogue::Database::Informes, Staging);
+        c.execute(Catalogue::createStatement(*t, c.dialect()));
+    }
+}
+
+} // namespace
+
+CabeceraEmpresa LeerCabeceraEmpresa(Connection &conexion)
+{
+    const Recordset rs = conexion.query(QStringLiteral("select nombre, direccion from opciones"));
+    if (rs.isEmpty())
+        return {};
+    return {rs.text(QStringLiteral("nombre")), rs.text(QStringLiteral("direccion"))};
+}
+
+TablaInformes::TablaInformes()
+    : m_conexion(Platform::current().newConnection())
+{
+    if (!m_conexion->open(Staging))
+        throw DbError(m_conexion->lastError());
+    crearSiFalta(*m_conexion);
+    m_conexion->execute(QStringLiteral("delete from informes"));
+}
+
+TablaInformes::~TablaInformes() = default;
+
+void TablaInformes::columnas(const QStringList &columnas)
+{
+    guardar();
+    m_columnas = columnas;
+}
+
+void TablaInformes::agregar(const QVariantList &valores)
+{
+    if (valores.size() != m_columnas.size())
+        throw DbError(QStringLiteral("Línea de informe con %1 valores para %2 columnas")
+                          .arg(valores.size())
+                          .arg(m_columnas.size()));
+    m_pendientes.append(valores);
+    if (m_pendientes.size() >= Lote)
+        guardar();
+}
+
+void TablaInformes::guardar()
+{
+    if (m_pendientes.isEmpty())
+        return;
+    QStringList marcas;
+    for (int i = 0; i < m_columnas.size(); ++i)
+        marcas << QStringLiteral("?");
+    Transaction tx(*m_conexion);
+    m_conexion->executeMany(
+        QStringLiteral("insert into informes (%1) values (%2)")
+            .arg(m_columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        m_pendientes);
+    tx.commit();
+    m_filas += int(m_pendientes.size());
+    m_pendientes.clear();
+}
+
+void TablaInformes::fijarEnTodas(const QStringList &columnas, const QVariantList &valores)
+{
+    guardar();
+    QStringList asignaciones;
+    for (const QString &c : columnas)
+        asignaciones << c + QStringLiteral(" = ?");
+    m_conexion->execute(
+        QStringLiteral("update informes set %1").arg(asignaciones.join(QStringLiteral(", "))),
+        valores);
+}
+
+namespace {
+
+PasosImpresion predeterminados()
+{
+    PasosImpresion p;
+    p.progreso = [](QWidget *pantalla) {
+        frmparar parar(pantalla);
+        parar.showModal();
+    };
+    p.visor = [](const Report &informe, QWidget *pantalla) {
+        ReportEngine::preview(informe, pantalla);
+    };
+    p.carpetaDefiniciones = [] {
+        return QDir(Platform::current().programFolder()).filePath(QStringLiteral("reports"));
+    };
+    return p;
+}
+
+} // namespace
+
+PasosImpresion &Impresion()
+{
+    static PasosImpresion pasos = predeterminados();
+    return pasos;
+}
+
+void RestablecerImpresion()
+{
+    Impresion() = predeterminados();
+}
+
+bool MostrarInforme(QWidget *pantalla, const QString &nombre, TablaInformes &tabla)
+{
+    QString fallo;
+    try {
+        tabla.guardar();
+        Impresion().progreso(pantalla);
+        const Report informe
+            = ReportEngine::load(Impresion().carpetaDefiniciones(), nombre, tabla.conexion());
+        Impresion().visor(informe, pantalla);
+        return true;
+    } catch (const ReportError &e) {
+        fallo = e.message();
+    } catch (const DbError &e) {
+        fallo
+            = QStringLiteral("No se pudo preparar el informe \"%1\": %2").arg(nombre, e.message());
+    } catch (const std::exception &e) {
+        fallo = QStringLiteral("No se pudo mostrar el informe \"%1\": %2")
+                    .arg(nombre, QString::fromLocal8Bit(e.what()));
+    }
+    GrabarError(QStringLiteral("Informe ") + nombre, fallo);
+    Platform::current().dialogs().error(fallo, {}, pantalla);
+    return false;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+// The desktop's task bar, hidden while the internal store is shown on an 800 x 600 display.
+// Desktops without a task bar the program can hide make this a no-op (the default).
+namespace BarraTareas {
+void Ocultar();
+// Shows it again when it was hidden by us; also run when the program exits.
+void Restaurar();
+bool Oculta();
+// How the task bar is shown (true) or hidden (false) on this desktop.
+void setAccion(std::function<void(bool visible)> accion);
+} // namespace BarraTareas

@@ -1,0 +1,448 @@
+#include "RegistroStock.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "Dialect.h"
+#include "ErrorLog.h"
+#include "Formats.h"
+#include "Platform.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Several programs post at once: a clash on a unique key (a goods-received header another
+// terminal wrote first) is tried again from the start, a few times.
+constexpr int Intentos = 3;
+// The key of the PostgreSQL advisory lock that serialises postings ("STOK").
+constexpr qint64 ClaveCerrojo = 0x53544F4B;
+
+const QString Espacio = QStringLiteral(" ");
+
+bool esChoqueDeClave(const QString &texto)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(UNIQUE constraint failed|duplicate key value|\b23505\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(texto).hasMatch();
+}
+
+// Kinds 1, 3, 9 and 10 number per store; 4 and 7 over every store of the day.
+bool indicePorTienda(TipoMovimiento t)
+{
+    return t == TipoMovimiento::EntradaDirecta || t == TipoMovimiento::Regularizacion
+           || t == TipoMovimiento::DevolucionProveedor || t == TipoMovimiento::Merma;
+}
+
+// Inventory and the kitchen write-off find a product whatever its deleted mark.
+bool incluyeBorrados(TipoMovimiento t)
+{
+    return t == TipoMovimiento::Inventario || t == TipoMovimiento::BajaCocina;
+}
+
+int tipoHistorico(TipoMovimiento t)
+{
+    switch (t) {
+    case TipoMovimiento::Regularizacion:
+    case TipoMovimiento::DevolucionProveedor:
+    case TipoMovimiento::Merma:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+class Rechazo : public std::exception
+{
+public:
+    explicit Rechazo(EstadoRegistro e)
+        : estado(e)
+    {}
+    EstadoRegistro estado;
+};
+
+double numero(const QVariant &v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// The lowest stock that, rounded to 3 decimals, is not below `q`.
+double stockMinimo(double q)
+{
+    return std::ceil(q * 1000.0 - 1e-6) / 1000.0 - 0.0005;
+}
+
+QString observacionONada(const QString &texto)
+{
+    return texto.isEmpty() ? Espacio : texto;
+}
+
+// The drivers bind a null QString as Null: an empty text is written as such.
+QString texto(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+} // namespace
+
+MovimientoStock
+MovimientoStock::entradaDirecta(const QString &codigo, double cantidad, const QString &observacion)
+{
+    return {.tipo = TipoMovimiento::EntradaDirecta,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .observacion = observacion};
+}
+
+MovimientoStock
+MovimientoStock::regularizacion(const QString &codigo, double cantidad, const QString &observacion)
+{
+    return {.tipo = TipoMovimiento::Regularizacion,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .observacion = observacion,
+            .comprobarStock = true};
+}
+
+MovimientoStock
+MovimientoStock::merma(const QString &codigo, double cantidad, const QString &observacion)
+{
+    return {.tipo = TipoMovimiento::Merma,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .observacion = observacion};
+}
+
+MovimientoStock MovimientoStock::devolucionProveedor(const QString &codigo,
+                                                     double cantidad,
+                                                     const QString &observacion)
+{
+    return {.tipo = TipoMovimiento::DevolucionProveedor,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .observacion = observacion,
+            .comprobarStock = true};
+}
+
+MovimientoStock
+MovimientoStock::inventario(const QString &codigo, double cantidad, const QString &observacion)
+{
+    return {.tipo = TipoMovimiento::Inventario,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .observacion = observacion};
+}
+
+MovimientoStock MovimientoStock::bajaCocina(const QString &codigo, double cantidad)
+{
+    return {.tipo = TipoMovimiento::BajaCocina,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .comprobarStock = true};
+}
+
+MovimientoStock MovimientoStock::entradaPedido(qint64 pedido,
+                                               const QString &codigo,
+                                               double unidades,
+                                               double coste,
+                                               const QString &observaciones)
+{
+    return {.tipo = TipoMovimiento::EntradaPedido,
+            .codigo = codigo,
+            .cantidad = unidades,
+            .observacion = observaciones,
+            .pedido = pedido,
+            .coste = coste};
+}
+
+QString ResultadoRegistro::mensaje() const
+{
+    switch (estado) {
+    case EstadoRegistro::Registrado:
+        return {};
+    case EstadoRegistro::ProductoNoEncontrado:
+        return QStringLiteral("El producto no existe o está dado de baja. No se ha registrado "
+                              "el movimiento.");
+    case EstadoRegistro::StockInsuficiente:
+        return QStringLiteral("No puede hacer un movimiento por esta cantidad. Compruebe las "
+                              "unidades del producto.");
+    case EstadoRegistro::CantidadNoValida:
+        return QStringLiteral("La cantidad no es válida. No se ha registrado el movimiento.");
+    case EstadoRegistro::Fallo:
+        break;
+    }
+    return QStringLiteral("No se ha podido registrar el movimiento de stock; no se ha guardado "
+                          "nada.\n\n%1")
+        .arg(error);
+}
+
+RegistroStock::RegistroStock(Connection &c, QString codigoTienda, std::function<QDate()> hoy)
+    : m_c(c)
+    , m_tienda(texto(codigoTienda))
+    , m_hoy(std::move(hoy))
+{
+    if (!m_hoy)
+        m_hoy = [] { return Platform::current().clock().today(); };
+}
+
+std::optional<ProductoStock> RegistroStock::BuscarProducto(const QString &codigo,
+                                                           TipoMovimiento tipo) const
+{
+    QString sql = QStringLiteral("select Codigo, Nombre, Coste, stock, entrada, salida, "
+                                 "stockconsumointerno from Productos where Codigo = ?");
+    QVariantList valores{codigo};
+    if (!incluyeBorrados(tipo)) {
+        sql += QStringLiteral(" and Borrar = ?");
+        valores << Dialect::False;
+    }
+    const Recordset rs = m_c.query(sql, valores);
+    if (rs.isEmpty())
+        return std::nullopt;
+    ProductoStock p;
+    p.codigo = codigo;
+    p.nombre = texto(rs.text(QStringLiteral("Nombre")));
+    p.coste = numero(rs.value(QStringLiteral("Coste")));
+    p.stock = numero(rs.value(QStringLiteral("stock")));
+    p.entrada = numero(rs.value(QStringLiteral("entrada")));
+    p.salida = numero(rs.value(QStringLiteral("salida")));
+    p.stockConsumoInterno = numero(rs.value(QStringLiteral("stockconsumointerno")));
+    return p;
+}
+
+qint64 RegistroStock::SiguienteIndice(TipoMovimiento tipo, const QDate &dia) const
+{
+    QString sql = QStringLiteral(
+        "select max(indice) as alto, count(*) as filas from HistoricoStock where fecha = ?");
+    QVariantList valores{dia};
+    const bool porTienda = indicePorTienda(tipo);
+    if (porTienda) {
+        sql += QStringLiteral(" and Tienda = ?");
+        valores << m_tienda;
+    }
+    const Recordset rs = m_c.query(sql, valores);
+    if (rs.isEmpty() || rs.value(QStringLiteral("filas")).toLongLong() == 0)
+        return 1;
+    const QVariant alto = rs.value(QStringLiteral("alto"));
+    // A day whose numbers are all empty: the per-store rule has always gone on at 2.
+    if (alto.isNull())
+        return porTienda ? 2 : 1;
+    const qint64 siguiente = alto.toLongLong() + 1;
+    if (siguiente > std::numeric_limits<qint32>::max())
+        throw DbError(QStringLiteral("No quedan números de movimiento para el día %1.")
+                          .arg(dia.toString(QStringLiteral("dd/MM/yyyy"))));
+    return siguiente;
+}
+
+ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
+{
+    if (!std::isfinite(m.cantidad) || m.cantidad < 0
+        || (m.tipo == TipoMovimiento::EntradaPedido && !std::isfinite(m.coste)))
+        return {EstadoRegistro::CantidadNoValida};
+    if (m.tipo == TipoMovimiento::BajaCocina) {
+        // The kitchen journal keeps the product as a number.
+        bool numerico = false;
+        m.codigo.trimmed().toLongLong(&numerico);
+        if (!numerico)
+            return {EstadoRegistro::ProductoNoEncontrado};
+    }
+    ResultadoRegistro r;
+    for (int intento = 1; intento <= Intentos; ++intento) {
+        try {
+            return registrarUnaVez(m);
+        } catch (const Rechazo &rechazo) {
+            return {rechazo.estado};
+        } catch (const DbError &e) {
+            r = {EstadoRegistro::Fallo, 0, e.message()};
+            if (!esChoqueDeClave(e.message()))
+                break;
+        } catch (const std::exception &e) {
+            r = {EstadoRegistro::Fallo, 0, QString::fromLocal8Bit(e.what())};
+            break;
+        }
+    }
+    return r;
+}
+
+ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
+{
+    const QDate hoy = m_hoy();
+    const double q = m.cantidad;
+    const TipoMovimiento tipo = m.tipo;
+    Transaction t(m_c);
+    // SQLite's BEGIN IMMEDIATE already holds every other writer off; PostgreSQL takes a lock
+    // that lasts until the transaction ends, so no two postings read the same day's number.
+    if (m_c.dialect().engine() == Dialect::Engine::PostgreSQL)
+        m_c.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {ClaveCerrojo});
+
+    const std::optional<ProductoStock> producto = BuscarProducto(m.codigo, tipo);
+    if (!producto)
+        throw Rechazo(EstadoRegistro::ProductoNoEncontrado);
+    if (m.comprobarStock) {
+        const double disponible
+            = tipo == TipoMovimiento::BajaCocina ? producto->stockConsumoInterno : producto->stock;
+        if (std::round(disponible * 1000.0) / 1000.0 < q)
+            throw Rechazo(EstadoRegistro::StockInsuficiente);
+    }
+
+    ResultadoRegistro r{EstadoRegistro::Registrado};
+    const auto historico = [&] {
+        const qint64 indice = SiguienteIndice(tipo, hoy);
+        const bool conCoste
+            = tipo == TipoMovimiento::Inventario || tipo == TipoMovimiento::BajaCocina;
+        const bool observacionR
+            = tipo == TipoMovimiento::EntradaDirecta || tipo == TipoMovimiento::Regularizacion
+              || tipo == TipoMovimiento::Merma || tipo == TipoMovimiento::Inventario;
+        const bool observacionC = tipo == TipoMovimiento::DevolucionProveedor;
+        QString columnas = QStringLiteral("Codigo, Nombre, Tipo, DescripcionTipo, Cantidad, Coste, "
+                                          "ObservacionR, ObservacionC, fecha, Tienda, indice");
+        QVariantList valores{m.codigo,
+                             producto->nombre,
+                             tipoHistorico(tipo),
+                             int(tipo),
+                             q,
+                             conCoste ? producto->coste : 0.0,
+                             observacionR ? observacionONada(m.observacion) : Espacio,
+                             observacionC ? observacionONada(m.observacion) : Espacio,
+                             hoy,
+                             m_tienda,
+                             indice};
+        if (tipo == TipoMovimiento::Inventario) {
+            columnas += QStringLiteral(", cantidadBarra");
+            valores << 0.0;
+        }
+        const QString marcas
+            = QStringLiteral("?, ").repeated(int(valores.size()) - 1) + QStringLiteral("?");
+        m_c.execute(
+            QStringLiteral("insert into HistoricoStock (%1) values (%2)").arg(columnas, marcas),
+            valores);
+        r.indice = int(indice);
+    };
+    // One statement per product change; the stock check is repeated in it, so a change made
+    // meanwhile by a program that does not take our lock cannot take the stock below it.
+    const auto producto_
+        = [&](const QString &cambios, QVariantList valores, const QString &columnaComprobada = {}) {
+              QString sql = QStringLiteral("update Productos set %1 where Codigo = ?").arg(cambios);
+              valores << m.codigo;
+              if (!incluyeBorrados(tipo)) {
+                  sql += QStringLiteral(" and Borrar = ?");
+                  valores << Dialect::False;
+              }
+              if (!columnaComprobada.isEmpty()) {
+                  sql += QStringLiteral(" and coalesce(%1, 0) >= ?").arg(columnaComprobada);
+                  valores << stockMinimo(q);
+              }
+              if (m_c.execute(sql, valores) != 1)
+                  throw Rechazo(columnaComprobada.isEmpty() ? EstadoRegistro::ProductoNoEncontrado
+                                                            : EstadoRegistro::StockInsuficiente);
+          };
+    const QString salida
+        = QStringLiteral("stock = coalesce(stock, 0) - ?, salida = coalesce(salida, 0) + ?");
+
+    switch (tipo) {
+    case TipoMovimiento::EntradaDirecta:
+        historico();
+        producto_(
+            QStringLiteral("stock = coalesce(stock, 0) + ?, entrada = coalesce(entrada, 0) + ?"),
+            {q, q});
+        break;
+    case TipoMovimiento::Regularizacion:
+    case TipoMovimiento::Merma:
+    case TipoMovimiento::DevolucionProveedor:
+        historico();
+        producto_(salida, {q, q}, m.comprobarStock ? QStringLiteral("stock") : QString());
+        break;
+    case TipoMovimiento::Inventario:
+        producto_(QStringLiteral("stock = ?, entrada = ?, salida = ?, stockconsumointerno = ?"),
+                  {q, q, 0.0, 0.0});
+        historico();
+        break;
+    case TipoMovimiento::BajaCocina:
+        producto_(QStringLiteral("stockconsumointerno = coalesce(stockconsumointerno, 0) - ?"),
+                  {q},
+                  m.comprobarStock ? QStringLiteral("stockconsumointerno") : QString());
+        historico();
+        m_c.execute(QStringLiteral("insert into stockconsumointerno (codigoproducto, "
+                                   "cantidadEntrada, tipomovimiento, Fecha) values (?, ?, ?, ?)"),
+                    {m.codigo.trimmed().toLongLong(), q, 2, hoy});
+        break;
+    case TipoMovimiento::EntradaPedido: {
+        producto_(QStringLiteral("stock = coalesce(stock, 0) + ?, entrada = coalesce(entrada, 0) "
+                                 "+ ?, Coste = ?"),
+                  {q, q, m.coste});
+        // Nothing received writes no note: the cost alone changes.
+        if (q > 0) {
+            // The note's header: written by the order's first posting, never changed after.
+            const QVariant cabecera = m_c.scalar(
+                QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {m.pedido});
+            if (cabecera.toLongLong() == 0) {
+                const Recordset pedido = m_c.query(
+                    QStringLiteral(
+                        "select proveedor, observaciones, estado from pedidos where cod = ?"),
+                    {m.pedido});
+                if (!pedido.isEmpty())
+                    m_c.execute(
+                        QStringLiteral("insert into cabecera_entrada (cod, proveedor, fecha, "
+                                       "entrega, observaciones, estado) values (?, ?, ?, ?, "
+                                       "?, ?)"),
+                        {m.pedido,
+                         pedido.value(QStringLiteral("proveedor")),
+                         hoy,
+                         hoy,
+                         pedido.value(QStringLiteral("observaciones")),
+                         pedido.value(QStringLiteral("estado"))});
+            }
+            const QVariant alto
+                = m_c.scalar(QStringLiteral("select max(cod) from detalle_entrada"));
+            const qint64 cod = alto.isNull() ? 1 : alto.toLongLong() + 1;
+            if (cod > std::numeric_limits<qint32>::max())
+                throw DbError(QStringLiteral("No quedan números de línea de entrada."));
+            m_c.execute(QStringLiteral("insert into detalle_entrada (cod, pedido, producto, "
+                                       "unidades, coste, estado, observaciones) values (?, ?, ?, "
+                                       "?, ?, ?, ?)"),
+                        {cod, m.pedido, m.codigo, q, m.coste, texto({}), texto(m.observacion)});
+        }
+        break;
+    }
+    }
+    t.commit();
+    return r;
+}
+
+bool AvisarResultadoRegistro(const ResultadoRegistro &r, const QString &donde, QWidget *parent)
+{
+    if (r.registrado())
+        return true;
+    if (r.estado == EstadoRegistro::Fallo)
+        GrabarError(donde, r.error);
+    Platform::current().dialogs().message(
+        r.mensaje(),
+        QStringLiteral("Stock"),
+        r.estado == EstadoRegistro::Fallo ? Dialogs::Icon::Critical : Dialogs::Icon::Information,
+        parent);
+    return false;
+}
+
+std::optional<double> LeerCantidad(const QString &texto, const Formats &formats)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // What the quantity boxes let through: never digit grouping, so a single "," or "." is
+    // the decimal mark (the keypad's comma under a point locale too).
+    static const QRegularExpression simple(QStringLiteral(R"(^\d*([.,]\d*)?$)"));
+    if (simple.match(t).hasMatch()) {
+        QString punto = t;
+        punto.replace(QLatin1Char(','), QLatin1Char('.'));
+        if (punto == QLatin1String("."))
+            return std::nullopt;
+        if (punto.endsWith(QLatin1Char('.')))
+            punto += QLatin1Char('0');
+        if (punto.startsWith(QLatin1Char('.')))
+            punto.prepend(QLatin1Char('0'));
+        return Formats::toPlainNumber(punto);
+    }
+    return formats.toNumber(t);
+}

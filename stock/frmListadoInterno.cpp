@@ -1,0 +1,573 @@
+#include "frmListadoInterno.h"
+
+#include "CargaPantalla.h"
+#include "ComputerSettings.h"
+#include "Conexion.h"
+#include "ErrorTrap.h"
+#include "Formats.h"
+#include "GlobalesStock.h"
+#include "ImpresionListados.h"
+#include "ListadosStock.h"
+#include "ModificarTamanos.h"
+#include "Pictures.h"
+#include "Platform.h"
+#include "VbColor.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTableWidget>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Kind 3 has no button on this screen: its rows take a fixed light yellow.
+constexpr qint64 ColorDevoluciones = 0x80FFFF;
+
+const QStringList TextosTipo
+    = {QString(), QStringLiteral("Traspaso"), QStringLiteral("Baja"), QStringLiteral("Devolución")};
+
+std::optional<QDate> dia(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid())
+        return d;
+    return std::nullopt;
+}
+
+// Disables controls for as long as it lives.
+class Bloqueo
+{
+public:
+    explicit Bloqueo(QList<QWidget *> controles)
+    {
+        for (QWidget *w : controles)
+            if (w->isEnabled()) {
+                w->setEnabled(false);
+                m_controles << w;
+            }
+    }
+    ~Bloqueo()
+    {
+        for (const QPointer<QWidget> &w : m_controles)
+            if (w)
+                w->setEnabled(true);
+    }
+
+private:
+    QList<QPointer<QWidget>> m_controles;
+};
+
+} // namespace
+
+frmListadoInterno::frmListadoInterno(QWidget *parent)
+    : Form(parent)
+{
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmListadoInterno");
+    diseno.caption = QStringLiteral("Listado de Consumo Interno");
+    diseno.width = 15360;
+    diseno.height = 10740;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.centred = false;
+
+    const QString verdana = QStringLiteral("Verdana");
+    const unsigned texto = ControlFlag::Transparent;
+    const unsigned centrado = ControlFlag::Transparent | ControlFlag::Centred;
+    // clang-format off
+    build(diseno,
+          {
+              {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 15345, .height = 10710,
+               .flags = ControlFlag::NoBorder},
+              {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Desde",
+               .left = 1875, .top = 105, .width = 2400, .height = 330, .font = {verdana, 12, true}, .flags = texto,
+               .index = 0},
+              {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Hasta",
+               .left = 9285, .top = 90, .width = 2400, .height = 330, .font = {verdana, 12, true}, .flags = texto,
+               .index = 1},
+              {.name = "lblNombreProducto", .kind = ControlKind::Label, .container = "frCabecera", .left = 4320,
+               .top = 45, .width = 5865, .height = 360, .font = {verdana, 12, true}, .flags = centrado},
+              {.name = "cmd_buscar", .kind = ControlKind::CommandButton, .container = "frCabecera",
+               .caption = "Buscar un Producto", .left = 6090, .top = 1125, .width = 2220, .height = 1440,
+               .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+              {.name = "command3", .kind = ControlKind::CommandButton, .container = "frCabecera",
+               .caption = "Cargar todos los\nProductos", .left = 6090, .top = 2535, .width = 2220, .height = 1440,
+               .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+              {.name = "command1", .kind = ControlKind::CommandButton, .container = "frCabecera",
+               .caption = "Imprimir", .left = 13530, .top = 1110, .width = 1425, .height = 1530,
+               .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+              {.name = "command2", .kind = ControlKind::CommandButton, .container = "frCabecera", .left = 13530,
+               .top = 2610, .width = 1425, .height = 1680, .flags = ControlFlag::Graphical},
+              {.name = "lb_tienda", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Tienda",
+               .left = 11055, .top = 75, .width = 1095, .height = 285, .font = {verdana, 9, true},
+               .flags = texto | ControlFlag::Hidden},
+              {.name = "cb_tienda", .kind = ControlKind::ComboBox, .container = "frCabecera", .left = 12270,
+               .top = 30, .width = 1785, .height = 330, .font = {verdana, 9}, .flags = ControlFlag::Hidden},
+              {.name = "picTraspasos", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 120,
+               .top = 4485, .width = 7080, .height = 480, .backColor = 0x80FF80},
+              {.name = "Label6", .kind = ControlKind::Label, .container = "picTraspasos",
+               .caption = "Traspasos a cocina", .left = 0, .top = 45, .width = 7080, .height = 420,
+               .font = {verdana, 15.75}, .flags = centrado},
+              {.name = "picBajas", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 7230,
+               .top = 4485, .width = 7710, .height = 480, .backColor = 0x8080FF},
+              {.name = "Label9", .kind = ControlKind::Label, .container = "picBajas",
+               .caption = "Productos consumidos en cocina", .left = 0, .top = 45, .width = 7710, .height = 420,
+               .font = {verdana, 15.75}, .flags = centrado},
+              {.name = "Label1", .kind = ControlKind::Label, .container = "frCabecera",
+               .caption = "Todos los traspasos", .left = 315, .top = 10140, .width = 1800, .height = 255,
+               .font = {verdana, 8.25}, .flags = texto},
+              {.name = "Shape1", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 2190,
+               .top = 10110, .width = 615, .height = 285, .backColor = 0x80FF80},
+              {.name = "Label10", .kind = ControlKind::Label, .container = "frCabecera",
+               .caption = "Todos los productos consumidos", .left = 6030, .top = 10125, .width = 2820,
+               .height = 255, .font = {verdana, 8.25}, .flags = texto},
+              {.name = "Shape3", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 8940,
+               .top = 10095, .width = 615, .height = 285, .backColor = 0x8080FF},
+              {.name = "Frame10", .kind = ControlKind::Frame, .container = "frCabecera", .left = 4455, .top = 6030,
+               .width = 6240, .height = 1425, .backColor = 0xF7E7D9, .flags = ControlFlag::Hidden},
+              {.name = "Label4", .kind = ControlKind::Label, .container = "Frame10",
+               .caption = "Preparando el listado...", .left = 120, .top = 120, .width = 6000, .height = 420,
+               .font = {verdana, 15.75}, .flags = centrado},
+              {.name = "pb_barra", .kind = ControlKind::ProgressBar, .container = "Frame10", .left = 360,
+               .top = 660, .width = 5520, .height = 300},
+              {.name = "Label3", .kind = ControlKind::Label, .container = "Frame10",
+               .caption = "Puede tardar unos minutos", .left = 120, .top = 1050, .width = 6000, .height = 255,
+               .font = {verdana, 8.25}, .flags = centrado},
+              {.name = "Timer1", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 1},
+              {.name = "tm_barra", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 200},
+          });
+    // clang-format on
+
+    QWidget *cabecera = control(QStringLiteral("frCabecera"));
+    const QRect sitios[] = {QRect(1110, 480, 3960, 3120), QRect(8520, 465, 3960, 3120)};
+    for (int n = 1; n <= 2; ++n) {
+        auto *cal = new QCalendarWidget(cabecera);
+        cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        cal->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+        addControl(cal, QStringLiteral("calendar%1").arg(n), ControlKind::Custom);
+        Form::setTwipsGeometry(cal, sitios[n - 1]);
+        on(cal, &QCalendarWidget::clicked, QStringLiteral("calendar%1_Click").arg(n), [this] {
+            calendario_Click();
+        });
+    }
+    auto *grid = new QTableWidget(cabecera);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->verticalHeader()->setVisible(false);
+    QFont letra(QStringLiteral("Verdana"));
+    letra.setPointSizeF(11.25);
+    letra.setBold(true);
+    grid->setFont(letra);
+    addControl(grid, QStringLiteral("Grid"), ControlKind::Custom);
+    Form::setTwipsGeometry(grid, QRect(90, 4950, 14895, 5010));
+
+    Pictures::setPicture(control(QStringLiteral("command2")),
+                         Pictures::exitPicture(QStringLiteral("Salir")));
+    auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
+    barra->setRange(0, 100);
+    barra->setTextVisible(false);
+
+    for (const char *n : {"picTraspasos", "Label6", "picBajas", "Label9"})
+        control(QLatin1String(n))->installEventFilter(this);
+
+    onClick(QStringLiteral("cmd_buscar"), &frmListadoInterno::cmd_buscar_Click);
+    onClick(QStringLiteral("command3"), &frmListadoInterno::command3_Click);
+    onClick(QStringLiteral("command1"), [this] { Imprimir(); });
+    onClick(QStringLiteral("command2"), [this] { unload(); });
+    onTimer(QStringLiteral("Timer1"), &frmListadoInterno::Timer1_Timer);
+    onTimer(QStringLiteral("tm_barra"), &frmListadoInterno::tm_barra_Timer);
+}
+
+QTableWidget *frmListadoInterno::Grid() const
+{
+    return ctl<QTableWidget>(QStringLiteral("Grid"));
+}
+
+QCalendarWidget *frmListadoInterno::calendario(int n) const
+{
+    return ctl<QCalendarWidget>(QStringLiteral("calendar%1").arg(n));
+}
+
+void frmListadoInterno::Form_Load()
+{
+    const GlobalesStock &g = GlobalesDeStock();
+    ProductoABuscar.clear();
+    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+
+    const QString nivel
+        = Platform::current().computerSettings().LeerDato(QStringLiteral("nivel"), 1);
+    const bool tiendas
+        = g.TipoTienda == QLatin1String("Servidor Central") && nivel == QLatin1String("Di");
+    control(QStringLiteral("lb_tienda"))->setVisible(tiendas);
+    control(QStringLiteral("cb_tienda"))->setVisible(tiendas);
+    if (tiendas) {
+        ctl<QComboBox>(QStringLiteral("cb_tienda"))->clear();
+        CargarTiendas();
+    }
+
+    const QDate hoy = Platform::current().clock().today();
+    calendario(1)->setSelectedDate(hoy);
+    calendario(2)->setSelectedDate(hoy);
+
+    // From the Stock menu's place; with animations on it slides in from the left.
+    ErrorTrap colocacion;
+    colocacion.run([&] {
+        const QString animaciones
+            = Platform::current().computerSettings().LeerDato(QStringLiteral("Animaciones"), 1);
+        const auto valor = Platform::current().formats().toNumber(animaciones);
+        const int top = (g.YMenu + 835) / Platform::TwipsPerPixel;
+        if (valor && *valor == 1) {
+            move((g.XMenu - 15360) / Platform::TwipsPerPixel, top);
+            timer(QStringLiteral("Timer1"))->start();
+        } else {
+            move(g.XMenu / Platform::TwipsPerPixel, top);
+        }
+    });
+
+    CargaPantalla carga(*this, {g.IdColor, g.Idioma, 0});
+    carga.colores();
+    // The kind panels and their keys keep their green and red: the rows take them.
+    carga.paso([this] {
+        for (const char *n : {"picTraspasos", "Shape1"})
+            Form::applyColours(control(QLatin1String(n)), ControlKind::PictureBox, -1, 0x80FF80, 0);
+        for (const char *n : {"picBajas", "Shape3"})
+            Form::applyColours(control(QLatin1String(n)), ControlKind::PictureBox, -1, 0x8080FF, 0);
+    });
+    carga.traduccion();
+    carga.paso([this] { ModificarTamaños(*this, ReglasEscalado::para(Programa::Stock)); });
+    carga.terminar();
+    // The screen takes the display's size: below the menu it would run off the bottom.
+    const QSize pantalla = Platform::current().screenSize();
+    move(x(), qMax(0, qMin(y(), pantalla.height() - height())));
+
+    TipoAMostrar = -1;
+    CargarGrid();
+}
+
+void frmListadoInterno::Form_Activate()
+{
+    control(QStringLiteral("frCabecera"))->resize(width(), height());
+    if (!ProductoABuscar.isEmpty())
+        CargarGrid();
+}
+
+bool frmListadoInterno::eventFilter(QObject *watched, QEvent *e)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease))
+        return Form::eventFilter(watched, e);
+    const auto *me = static_cast<QMouseEvent *>(e);
+    if (me->button() != Qt::LeftButton)
+        return false;
+    if (e->type() == QEvent::MouseButtonPress) {
+        m_pulsado = w;
+        return true;
+    }
+    const bool click = m_pulsado == w && w->rect().contains(me->position().toPoint());
+    m_pulsado = nullptr;
+    if (!click || !w->isEnabled())
+        return true;
+    const QString nombre = w->objectName();
+    const bool traspasos
+        = nombre == QLatin1String("picTraspasos") || nombre == QLatin1String("Label6");
+    guard(nombre + QStringLiteral("_Click"), [&] { kind_Click(traspasos ? 1 : 2); });
+    return true;
+}
+
+void frmListadoInterno::calendario_Click()
+{
+    control(QStringLiteral("command2"))->setVisible(false);
+}
+
+void frmListadoInterno::cmd_buscar_Click()
+{
+    control(QStringLiteral("command2"))->setVisible(true);
+    // The product picker belongs to the stock movements; until it is there nothing opens.
+    if (GlobalesDeStock().abrirBuscadorProducto)
+        GlobalesDeStock().abrirBuscadorProducto(*this);
+}
+
+void frmListadoInterno::command3_Click()
+{
+    ProductoABuscar.clear();
+    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+    TipoAMostrar = -1;
+    CargarGrid();
+    control(QStringLiteral("command2"))->setVisible(true);
+}
+
+void frmListadoInterno::kind_Click(int tipo)
+{
+    TipoAMostrar = tipo;
+    CargarGrid();
+}
+
+void frmListadoInterno::Timer1_Timer()
+{
+    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
+    if (x() >= destino) {
+        move(destino, y());
+        timer(QStringLiteral("Timer1"))->stop();
+    } else {
+        move(qMin(destino, x() + 400 / Platform::TwipsPerPixel), y());
+    }
+}
+
+void frmListadoInterno::tm_barra_Timer()
+{
+    auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
+    if (SentidoBarra == 1) {
+        if (barra->value() >= 100)
+            SentidoBarra = 2;
+        else
+            barra->setValue(barra->value() + 10);
+    } else if (SentidoBarra == 2) {
+        if (barra->value() <= 0)
+            SentidoBarra = 1;
+        else
+            barra->setValue(barra->value() - 10);
+    }
+}
+
+void frmListadoInterno::CargarTiendas()
+{
+    auto *combo = ctl<QComboBox>(QStringLiteral("cb_tienda"));
+    const Recordset rs
+        = Conexion().query(QStringLiteral("select tienda from AlmacenInterno order by tienda"));
+    QString anterior;
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QString tienda = FieldValue::text(rs.row(i).at(0));
+        if (i == 0 || tienda != anterior)
+            combo->addItem(tienda);
+        anterior = tienda;
+    }
+}
+
+void frmListadoInterno::CargarGrid()
+{
+    QTableWidget *grid = Grid();
+    grid->clearContents();
+    grid->setRowCount(0);
+    grid->setColumnCount(7);
+    grid->setHorizontalHeaderLabels({QString(),
+                                     QStringLiteral("Fecha"),
+                                     QStringLiteral("Producto"),
+                                     QStringLiteral("Cantidad"),
+                                     QStringLiteral("Coste"),
+                                     QStringLiteral("Tipo"),
+                                     QStringLiteral("Codigo")});
+    const int anchos[] = {0, 2300, 6000, 2300, 2300, 2500, 0};
+    const double proporcion = ProporcionAncho > 0 ? ProporcionAncho : 1.0;
+    for (int c = 0; c < 7; ++c) {
+        const int twips = int(std::lround(anchos[c] * proporcion));
+        grid->setColumnHidden(c, twips == 0);
+        grid->setColumnWidth(c, twips / Platform::TwipsPerPixel);
+    }
+    // The designed widths are wider than the grid: the product column gives way.
+    int ancho = 0;
+    for (int c = 0; c < 7; ++c)
+        ancho += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+    const int sitio = grid->width() - 2 * grid->frameWidth() - 20;
+    if (ancho > sitio)
+        grid->setColumnWidth(2, qMax(40, grid->columnWidth(2) - (ancho - sitio)));
+
+    // Both ends of the range count whole: a move at any time of the last day is in.
+    const QDate desde = calendario(1)->selectedDate();
+    const QDate hasta = calendario(2)->selectedDate();
+    m_desde = desde;
+    m_hasta = hasta;
+    QString sql = QStringLiteral("select fecha, codigoproducto, cantidadentrada, tipomovimiento "
+                                 "from stockconsumointerno where fecha >= ? and fecha < ?");
+    QVariantList valores{desde, hasta.addDays(1)};
+    if (TipoAMostrar == 1 || TipoAMostrar == 2 || TipoAMostrar == 3) {
+        sql += QStringLiteral(" and tipomovimiento = ?");
+        valores << TipoAMostrar;
+    }
+    if (!ProductoABuscar.isEmpty()) {
+        bool ok = false;
+        const qint64 codigo = ProductoABuscar.trimmed().toLongLong(&ok);
+        if (!ok)
+            return; // journal codes are numbers: no row can be of this product
+        sql += QStringLiteral(" and codigoproducto = ?");
+        valores << codigo;
+    }
+    sql += QStringLiteral(" order by fecha desc");
+
+    const qint64 colores[] = {-1,
+                              Form::backColour(control(QStringLiteral("picTraspasos"))),
+                              Form::backColour(control(QStringLiteral("picBajas"))),
+                              ColorDevoluciones};
+    const Formats formatos = Platform::current().formats();
+    struct Producto
+    {
+        bool existe = false;
+        QString nombre;
+        double coste = 0;
+    };
+    QHash<qint64, Producto> productos;
+    auto producto = [&](const QVariant &codigo) {
+        if (codigo.isNull())
+            return Producto{};
+        const qint64 n = codigo.toLongLong();
+        auto it = productos.find(n);
+        if (it == productos.end()) {
+            const Recordset rs = Conexion().query(
+                QStringLiteral("select nombre, coste from productos where codigo = ?"),
+                {QString::number(n)});
+            Producto p;
+            if (!rs.isEmpty())
+                p = {true, rs.text(QStringLiteral("nombre")), rs.number(QStringLiteral("coste"))};
+            it = productos.insert(n, p);
+        }
+        return *it;
+    };
+
+    const Recordset rs = Conexion().query(sql, valores);
+    grid->setRowCount(rs.RecordCount());
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVector<QVariant> &r = rs.row(i);
+        QStringList celdas(7);
+        if (const auto d = dia(r.at(0)))
+            celdas[1] = Formats::shortDate(*d);
+        const Producto p = producto(r.at(1));
+        const bool hayCantidad = !r.at(2).isNull();
+        const double cantidad = FieldValue::number(r.at(2), 0);
+        if (p.existe) {
+            celdas[2] = p.nombre;
+            celdas[4] = formatos.text(p.coste * cantidad);
+        }
+        if (hayCantidad)
+            celdas[3] = formatos.text(cantidad);
+        const int tipo = FieldValue::integer(r.at(3), 0);
+        const bool conocido = tipo >= 1 && tipo <= 3;
+        if (conocido)
+            celdas[5] = TextosTipo.at(tipo);
+        for (int c = 0; c < 7; ++c) {
+            auto *item = new QTableWidgetItem(celdas.at(c));
+            if (c == 1 || c == 3 || c == 4)
+                item->setTextAlignment(Qt::AlignCenter);
+            if (conocido && colores[tipo] >= 0)
+                item->setBackground(VbColor::toQColor(colores[tipo]));
+            grid->setItem(i, c, item);
+        }
+    }
+}
+
+bool frmListadoInterno::Imprimir()
+{
+    Connection &c = Conexion();
+    const CabeceraEmpresa empresa = LeerCabeceraEmpresa(c);
+    TablaInformes tabla;
+    QTableWidget *grid = Grid();
+    if (grid->rowCount() == 0) {
+        Platform::current().dialogs().information(
+            QStringLiteral("No hay datos para ser mostrados"), {}, this);
+        return false;
+    }
+    {
+        Bloqueo bloqueo({control(QStringLiteral("command1")),
+                         control(QStringLiteral("command2")),
+                         control(QStringLiteral("command3")),
+                         control(QStringLiteral("cmd_buscar")),
+                         control(QStringLiteral("picTraspasos")),
+                         control(QStringLiteral("picBajas"))});
+        QWidget *panel = control(QStringLiteral("Frame10"));
+        panel->setVisible(true);
+        SentidoBarra = 1;
+        timer(QStringLiteral("tm_barra"))->start();
+        struct Fin
+        {
+            frmListadoInterno *f;
+            ~Fin()
+            {
+                f->control(QStringLiteral("Frame10"))->setVisible(false);
+                f->timer(QStringLiteral("tm_barra"))->stop();
+            }
+        } fin{this};
+
+        const Formats formatos = Platform::current().formats();
+        auto celda = [&](int fila, int col) {
+            const QTableWidgetItem *it = grid->item(fila, col);
+            return it ? it->text() : QString();
+        };
+        auto numero = [&](const QString &texto) { return formatos.toNumber(texto).value_or(0); };
+        tabla.columnas({QStringLiteral("texto7"),
+                        QStringLiteral("texto8"),
+                        QStringLiteral("texto4"),
+                        QStringLiteral("texto1"),
+                        QStringLiteral("numerico2"),
+                        QStringLiteral("texto2"),
+                        QStringLiteral("numerico1"),
+                        QStringLiteral("texto21"),
+                        QStringLiteral("texto3"),
+                        QStringLiteral("fecha1"),
+                        QStringLiteral("fecha2")});
+        double bajas = 0, traspasos = 0, devoluciones = 0;
+        int guardadas = 0;
+        const int filas = grid->rowCount();
+        for (int f = 0; f < filas; ++f) {
+            QCoreApplication::processEvents();
+            const QString tipo = celda(f, 5);
+            QString grupo;
+            double *total = nullptr;
+            if (tipo == QLatin1String("Traspaso")) {
+                grupo = QStringLiteral("Traspasos");
+                total = &traspasos;
+            } else if (tipo == QLatin1String("Baja")) {
+                grupo = QStringLiteral("Bajas");
+                total = &bajas;
+            } else if (tipo == QStringLiteral("Devolución")) {
+                grupo = QStringLiteral("Devoluciones");
+                total = &devoluciones;
+            } else {
+                continue;
+            }
+            const double coste = numero(celda(f, 4));
+            tabla.agregar({empresa.nombre,
+                           empresa.direccion,
+                           celda(f, 1),
+                           celda(f, 2),
+                           numero(celda(f, 3)),
+                           celda(f, 3),
+                           coste,
+                           tipo,
+                           grupo,
+                           m_desde,
+                           m_hasta});
+            *total += coste;
+            ++guardadas;
+        }
+        if (guardadas > 0) {
+            // Deleted products are no longer in the store.
+            double valor = 0;
+            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
+                                        "where borrar = ? and stockconsumointerno > ?"),
+                         QVariantList{false, 0},
+                         [&](const QueryRow &r) {
+                             valor += FieldValue::number(r.value(0), 0)
+                                      * FieldValue::number(r.value(1), 0);
+                             return true;
+                         });
+            tabla.fijarEnTodas({QStringLiteral("numerico10"),
+                                QStringLiteral("numerico11"),
+                                QStringLiteral("numerico12"),
+                                QStringLiteral("numerico13")},
+                               {bajas, traspasos, devoluciones, valor});
+        }
+    }
+    return MostrarInforme(this, QStringLiteral("consumo"), tabla);
+}

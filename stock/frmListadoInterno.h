@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Form.h"
+
+#include <QDate>
+
+class QCalendarWidget;
+class QTableWidget;
+
+// "Listado de Consumo Interno": the journal of the internal store between two days, for one
+// kind of move and one product or all, and its print.
+class frmListadoInterno : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmListadoInterno(QWidget *parent = nullptr);
+
+    // The one product to list (its code); "" lists every product. The product picker writes
+    // it together with the caption of lblNombreProducto.
+    QString ProductoABuscar;
+    // -1 every kind, 1 transfers to the kitchen, 2 write-offs, 3 returns to the warehouse.
+    int TipoAMostrar = -1;
+
+    // Rebuilds the grid from the calendars' days, TipoAMostrar and ProductoABuscar.
+    void CargarGrid();
+    void CargarTiendas();
+    // Stages the grid's rows and shows "consumo". Returns whether the report was shown.
+    bool Imprimir();
+
+    QTableWidget *Grid() const;
+    QCalendarWidget *calendario(int n) const;
+    // The days of the last load, which the print carries.
+    QDate desdeCargado() const { return m_desde; }
+    QDate hastaCargado() const { return m_hasta; }
+
+protected:
+    void Form_Load() override;
+    void Form_Activate() override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void calendario_Click();
+    void cmd_buscar_Click();
+    void command3_Click();
+    void kind_Click(int tipo);
+    void Timer1_Timer();
+    void tm_barra_Timer();
+
+    int SentidoBarra = 1;
+    QDate m_desde;
+    QDate m_hasta;
+    QWidget *m_pulsado = nullptr;
+};

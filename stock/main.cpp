@@ -1,0 +1,29 @@
+// Stock: stock movements and listings, run beside Principal.
+#include "ArranqueStock.h"
+#include "ErrorLog.h"
+#include "GlobalesStock.h"
+#include "Platform.h"
+#include "WindowRegistry.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    RegistrarEntornoStock();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Stock"));
+    // Owned here, so that its window registry goes before the application object.
+    Platform platform;
+    Platform::setCurrent(&platform);
+    InstalarAvisoFallos();
+    platform.windowRegistry().announce(QStringLiteral("Stock"));
+    int code = 0;
+    if (MainStock() == FinArranqueStock::Menu && !platform.ending())
+        code = app.exec();
+    else
+        code = platform.endCode();
+    LiberarStock();
+    CerrarVentanaError();
+    Platform::setCurrent(nullptr);
+    return code;
+}

@@ -1,0 +1,537 @@
+#include "Conexion.h"
+#include "FRMALMACENINTERNO.h"
+#include "GlobalesStock.h"
+#include "ImpresionListados.h"
+#include "ListadosStock.h"
+#include "Platform.h"
+#include "ReportEngine.h"
+#include "ScreenFixtures.h"
+#include "TestSupport.h"
+#include "VbColor.h"
+#include "frmListadoInterno.h"
+#include "frmparar.h"
+
+#include <QCalendarWidget>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+// An installation with the shared database (products, journal, company) and the reports
+// database on one engine, and a print whose two windows the test replaces.
+struct Listados_
+{
+    TestInstallation inst;
+    Connection *c = nullptr;
+    int progresos = 0;
+    std::optional<Report> mostrado;
+
+    explicit Listados_(TestEngine engine)
+    {
+        c = &openConexion(inst, engine);
+        inst.addSource(QStringLiteral("informes"), engine);
+        for (const char *t : {"Opciones", "Productos", "stockconsumointerno"})
+            createCatalogueTable(*c, QLatin1String(t));
+        RestablecerImpresion();
+        Impresion().progreso = [this](QWidget *) { ++progresos; };
+        Impresion().visor = [this](const Report &r, QWidget *) { mostrado = r; };
+        Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_REPORTS_DIR); };
+        GlobalesDeStock().XMenu = 0;
+        GlobalesDeStock().YMenu = 0;
+        GlobalesDeStock().Idioma = QStringLiteral("CASTELLANO");
+    }
+    ~Listados_() { RestablecerImpresion(); }
+
+    void empresa(const QString &nombre, const QString &direccion)
+    {
+        c->execute(QStringLiteral("insert into opciones (nombre, direccion) values (?, ?)"),
+                   {nombre, direccion});
+    }
+    void producto(const QString &codigo,
+                  const QString &nombre,
+                  const QVariant &coste,
+                  const QVariant &stockCocina,
+                  bool borrado = false)
+    {
+        c->execute(QStringLiteral("insert into productos (codigo, nombre, coste, "
+                                  "stockconsumointerno, borrar) values (?, ?, ?, ?, ?)"),
+                   {codigo, nombre, coste, stockCocina, borrado});
+    }
+    void movimiento(const QVariant &fecha, qint64 codigo, double cantidad, int tipo)
+    {
+        c->execute(
+            QStringLiteral("insert into stockconsumointerno (fecha, codigoproducto, "
+                           "cantidadEntrada, tipomovimiento, ticket) values (?, ?, ?, ?, ?)"),
+            {fecha, codigo, cantidad, tipo, 0});
+    }
+    // The staging rows, sorted by the given text column.
+    Recordset staging(const QString &columnas, const QString &orden = QStringLiteral("texto1"))
+    {
+        Connection informes;
+        if (!informes.open(QStringLiteral("informes")))
+            qFatal("informes");
+        return informes.query(
+            QStringLiteral("select %1 from informes order by %2").arg(columnas, orden));
+    }
+    int stagingRows()
+    {
+        Connection informes;
+        if (!informes.open(QStringLiteral("informes")))
+            qFatal("informes");
+        return informes.scalar(QStringLiteral("select count(*) from informes")).toInt();
+    }
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString cell(QTableWidget *g, int row, int col)
+{
+    const QTableWidgetItem *it = g->item(row, col);
+    return it ? it->text() : QString();
+}
+
+} // namespace
+
+class tst_ListadosInternos : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void reportPdfHoldsEveryLine_data();
+    void reportPdfHoldsEveryLine();
+    void missingDefinitionIsToldAndLogged();
+    void everyDefinitionIsValid();
+    void companyHeading_data();
+    void companyHeading();
+    void valuation_data();
+    void valuation();
+    void valuationWithNothingRefusesAndEmptiesStaging_data();
+    void valuationWithNothingRefusesAndEmptiesStaging();
+    void journalListing_data();
+    void journalListing();
+    void journalPrint_data();
+    void journalPrint();
+    void journalPrintRefusesAnEmptyGrid();
+    void progressWindowClosesAfterFiveTicks();
+    void taskbarAndWriteOffs();
+};
+
+void tst_ListadosInternos::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+             "pdftotext (poppler-utils) is needed");
+}
+
+void tst_ListadosInternos::reportPdfHoldsEveryLine_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("SQLite, 3 rows") << TestEngine::SQLite << 3;
+    QTest::newRow("SQLite, 5000 rows") << TestEngine::SQLite << 5000;
+    QTest::newRow("PostgreSQL, 3 rows") << TestEngine::PostgreSQL << 3;
+    QTest::newRow("PostgreSQL, 5000 rows") << TestEngine::PostgreSQL << 5000;
+}
+
+void tst_ListadosInternos::reportPdfHoldsEveryLine()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(int, rows);
+    Listados_ l(engine);
+    TablaInformes tabla;
+    tabla.columnas({"texto1", "texto2", "texto3", "numerico1", "numerico5"});
+    double total = 0;
+    for (int i = 1; i <= rows; ++i) {
+        tabla.agregar({QStringLiteral("Producto %1").arg(i, 5, 10, QLatin1Char('0')),
+                       QStringLiteral("Bar La Plaza"),
+                       QStringLiteral("Calle Mayor 1"),
+                       i % 7,
+                       i * 1.25});
+        total += i * 1.25;
+    }
+    tabla.guardar();
+    const Report r = ReportEngine::load(
+        QStringLiteral(TEZ_REPORTS_DIR), QStringLiteral("consumostock"), tabla.conexion());
+    QCOMPARE(r.rowCount(), rows);
+    const QString pdf = QDir(l.inst.path()).filePath(QStringLiteral("consumostock.pdf"));
+    ReportEngine::writePdf(r, pdf);
+    const QString text = pdfText(pdf);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY(!pages.isEmpty());
+    if (rows > 100)
+        QVERIFY(pages.size() > 50);
+    const Formats f = Platform::current().formats();
+    for (int p = 0; p < pages.size(); ++p) {
+        QVERIFY2(pages.at(p).contains(QStringLiteral("Bar La Plaza")),
+                 qPrintable(QString::number(p)));
+        QVERIFY(pages.at(p).contains(QStringLiteral("Valoración del stock de cocina")));
+        QVERIFY(
+            pages.at(p).contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())));
+    }
+    for (int i = 1; i <= rows; ++i) {
+        const QString nombre = QStringLiteral("Producto %1").arg(i, 5, 10, QLatin1Char('0'));
+        const QRegularExpression linea(
+            QRegularExpression::escape(nombre) + QStringLiteral("\\s.*")
+                + QRegularExpression::escape(f.number(i * 1.25, "#,##0.00"))
+                + QStringLiteral("\\s*$"),
+            QRegularExpression::MultilineOption);
+        QVERIFY2(linea.match(text).hasMatch(), qPrintable(nombre));
+    }
+    QVERIFY(pages.last().contains(QStringLiteral("Total general")));
+    QVERIFY2(pages.last().contains(f.number(total, "#,##0.00")),
+             qPrintable(f.number(total, "#,##0.00")));
+}
+
+void tst_ListadosInternos::missingDefinitionIsToldAndLogged()
+{
+    Listados_ l(TestEngine::SQLite);
+    TablaInformes tabla;
+    QVERIFY(!MostrarInforme(nullptr, QStringLiteral("noexiste"), tabla));
+    QCOMPARE(l.progresos, 1); // the progress window still came first
+    QVERIFY(!l.mostrado);
+    QCOMPARE(l.inst.dialogs().shown.size(), 1);
+    QVERIFY(l.inst.dialogs().shown.first().text.contains(QStringLiteral("\"noexiste\"")));
+    QVERIFY(errorLogText(l.inst).contains(QStringLiteral("noexiste")));
+}
+
+void tst_ListadosInternos::everyDefinitionIsValid()
+{
+    for (const char *n : {"consumo",
+                          "consumostock",
+                          "movimientogeneralesalmacen",
+                          "hosteleria_productos",
+                          "hosteleria_productos_bajominimos"}) {
+        try {
+            const ReportDefinition d = ReportDefinition::fromFile(
+                ReportEngine::definitionFile(QStringLiteral(TEZ_REPORTS_DIR), QLatin1String(n)));
+            QVERIFY(!d.title.isEmpty());
+        } catch (const ReportError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+}
+
+void tst_ListadosInternos::companyHeading_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<int>("empresas");
+    for (int n : {0, 2}) {
+        QTest::newRow(qPrintable(QStringLiteral("SQLite, %1 rows").arg(n)))
+            << TestEngine::SQLite << n;
+        QTest::newRow(qPrintable(QStringLiteral("PostgreSQL, %1 rows").arg(n)))
+            << TestEngine::PostgreSQL << n;
+    }
+}
+
+void tst_ListadosInternos::companyHeading()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(int, empresas);
+    Listados_ l(engine);
+    if (empresas > 0) {
+        l.empresa(QStringLiteral("Primera"), QStringLiteral("Calle Uno"));
+        l.empresa(QStringLiteral("Segunda"), QStringLiteral("Calle Dos"));
+    }
+    l.producto(QStringLiteral("1"), QStringLiteral("Salsa"), 2.0, 3.0);
+    l.producto(QStringLiteral("2"), QStringLiteral("Caldo"), 1.0, 4.0);
+    FRMALMACENINTERNO f;
+    QVERIFY(f.ValoracionStockCocina());
+    QVERIFY(l.mostrado);
+    QCOMPARE(l.mostrado->rowCount(), 2);
+    const Recordset rs = l.staging(QStringLiteral("texto2, texto3"));
+    QCOMPARE(rs.RecordCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(FieldValue::text(rs.row(i).at(0)),
+                 empresas ? QStringLiteral("Primera") : QString());
+        QCOMPARE(FieldValue::text(rs.row(i).at(1)),
+                 empresas ? QStringLiteral("Calle Uno") : QString());
+    }
+}
+
+void tst_ListadosInternos::valuation_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadosInternos::valuation()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Listados_ l(engine);
+    l.empresa(QStringLiteral("Bar"), QStringLiteral("Calle"));
+    l.producto(QStringLiteral("10"), QStringLiteral("Salsa"), 2.5, 5.0);
+    l.producto(QStringLiteral("11"), QStringLiteral("Sin stock"), 1.0, 0.0);
+    l.producto(QStringLiteral("12"), QStringLiteral("Negativo"), 1.0, -2.0);
+    l.producto(QStringLiteral("13"), QStringLiteral("Nulo"), 1.0, QVariant());
+    l.producto(QStringLiteral("14"), QStringLiteral("Borrado"), 1.0, 3.0, true);
+    l.producto(QStringLiteral("15"), QStringLiteral("Sin coste"), QVariant(), 2.0);
+    const QDate hoy(2026, 3, 10);
+    l.movimiento(hoy, 10, 3, 2);
+    l.movimiento(hoy, 10, 1, 2);
+    l.movimiento(hoy, 10, 7, 1); // transfers never count
+    l.movimiento(hoy, 15, 2, 3);
+
+    FRMALMACENINTERNO f;
+    QVERIFY(f.ValoracionStockCocina());
+    QCOMPARE(l.progresos, 1);
+    QVERIFY(l.mostrado);
+    const Recordset rs = l.staging(
+        QStringLiteral("texto1, numerico1, numerico2, numerico3, numerico4, numerico5"));
+    QCOMPARE(rs.RecordCount(), 2);
+    const QVector<QVariant> &salsa = rs.row(0);
+    QCOMPARE(salsa.at(0).toString(), QStringLiteral("Salsa"));
+    QCOMPARE(salsa.at(1).toDouble(), 4.0);
+    QCOMPARE(salsa.at(2).toDouble(), 0.0);
+    QCOMPARE(salsa.at(3).toDouble(), 5.0);
+    QCOMPARE(salsa.at(4).toDouble(), 2.5);
+    QCOMPARE(salsa.at(5).toDouble(), 12.5);
+    const QVector<QVariant> &sinCoste = rs.row(1);
+    QCOMPARE(sinCoste.at(0).toString(), QStringLiteral("Sin coste"));
+    QCOMPARE(sinCoste.at(2).toDouble(), 2.0);
+    QCOMPARE(sinCoste.at(4).toDouble(), 0.0);
+    QCOMPARE(sinCoste.at(5).toDouble(), 0.0);
+
+    QString consumo, devolucion;
+    FRMALMACENINTERNO::ObtenerConsumoInterno(QStringLiteral("10"), consumo, devolucion);
+    QCOMPARE(consumo, QStringLiteral("4"));
+    QCOMPARE(devolucion, QStringLiteral("0"));
+    FRMALMACENINTERNO::ObtenerConsumoInterno(QStringLiteral("10 or 1=1"), consumo, devolucion);
+    QCOMPARE(consumo, QStringLiteral("0"));
+
+    // The report itself, as the user sees it.
+    const QString pdf = QDir(l.inst.path()).filePath(QStringLiteral("valoracion.pdf"));
+    ReportEngine::writePdf(*l.mostrado, pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Salsa")));
+    QVERIFY(!text.contains(QStringLiteral("Borrado")));
+    QVERIFY(text.contains(Platform::current().formats().number(12.5, "#,##0.00")));
+}
+
+void tst_ListadosInternos::valuationWithNothingRefusesAndEmptiesStaging_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadosInternos::valuationWithNothingRefusesAndEmptiesStaging()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Listados_ l(engine);
+    l.producto(QStringLiteral("1"), QStringLiteral("Salsa"), 2.0, 3.0);
+    FRMALMACENINTERNO f;
+    QVERIFY(f.ValoracionStockCocina());
+    QCOMPARE(l.stagingRows(), 1);
+    l.c->execute(QStringLiteral("update productos set stockconsumointerno = ?"), {0});
+    l.mostrado.reset();
+    QVERIFY(!f.ValoracionStockCocina());
+    QCOMPARE(l.inst.dialogs().texts(),
+             QStringList{QStringLiteral("No hay datos para ser mostrados.")});
+    QCOMPARE(l.stagingRows(), 0);
+    QVERIFY(!l.mostrado);
+    QCOMPARE(l.progresos, 1);
+}
+
+void tst_ListadosInternos::journalListing_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadosInternos::journalListing()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Listados_ l(engine);
+    l.inst.clock().set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    l.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5, 3.0);
+    l.producto(QStringLiteral("8"), QStringLiteral("Pan"), 0.5, 1.0);
+    l.movimiento(QDate(2026, 3, 8), 7, 2, 1);
+    l.movimiento(QDateTime(QDate(2026, 3, 10), QTime(18, 45)), 7, 1, 2);
+    l.movimiento(QDate(2026, 3, 9), 7, 4, 3);
+    l.movimiento(QDate(2026, 3, 10), 8, 6, 1);
+    l.movimiento(QDate(2026, 3, 11), 7, 9, 2); // after the range
+
+    frmListadoInterno f;
+    f.showModeless();
+    QTableWidget *g = f.Grid();
+    // Today only: the row with a time on the day is in.
+    QCOMPARE(g->rowCount(), 2);
+
+    f.calendario(1)->setSelectedDate(QDate(2026, 3, 1));
+    f.ProductoABuscar = QStringLiteral("7");
+    f.CargarGrid();
+    f.CargarGrid(); // twice leaves one set
+    QCOMPARE(g->rowCount(), 3);
+    const Formats fm = Platform::current().formats();
+    const QStringList fechas{"10/03/2026", "09/03/2026", "08/03/2026"};
+    const QStringList tipos{"Baja", "Devolución", "Traspaso"};
+    const qint64 colores[] = {0x8080FF, 0x80FFFF, 0x80FF80};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(cell(g, i, 1), fechas.at(i));
+        QCOMPARE(cell(g, i, 2), QStringLiteral("Tomate"));
+        QCOMPARE(cell(g, i, 5), tipos.at(i));
+        for (int c = 0; c < 7; ++c)
+            QCOMPARE(g->item(i, c)->background().color(), VbColor::toQColor(colores[i]));
+    }
+    QCOMPARE(cell(g, 2, 4), fm.text(3)); // 2 units at 1.5
+    QCOMPARE(cell(g, 1, 3), fm.text(4));
+
+    // A kind panel lists that kind only.
+    clickAtCentre(f.control(QStringLiteral("Label9")));
+    QCOMPARE(f.TipoAMostrar, 2);
+    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(cell(g, 0, 5), QStringLiteral("Baja"));
+
+    // A date click hides the close button and does not reload.
+    f.calendario(2)->setSelectedDate(QDate(2026, 3, 11));
+    QTest::mouseClick(f.calendario(2)->findChild<QAbstractItemView *>()->viewport(),
+                      Qt::LeftButton);
+    QVERIFY(!f.control(QStringLiteral("command2"))->isVisible());
+    QCOMPARE(g->rowCount(), 1);
+    clickControl(f, QStringLiteral("command3"));
+    QVERIFY(f.control(QStringLiteral("command2"))->isVisible());
+    QCOMPARE(f.TipoAMostrar, -1);
+    QVERIFY(f.ProductoABuscar.isEmpty());
+}
+
+void tst_ListadosInternos::journalPrint_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadosInternos::journalPrint()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Listados_ l(engine);
+    l.inst.clock().set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    l.empresa(QStringLiteral("Bar La Plaza"), QStringLiteral("Calle Mayor 1"));
+    l.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5, 3.0);
+    l.producto(QStringLiteral("8"), QStringLiteral("Pan"), QVariant(), 2.0);
+    l.producto(QStringLiteral("9"), QStringLiteral("Borrado"), 10.0, 5.0, true);
+    l.movimiento(QDate(2026, 3, 9), 7, 2, 1);
+    l.movimiento(QDate(2026, 3, 10), 7, 1, 2);
+    l.movimiento(QDate(2026, 3, 10), 7, 4, 3);
+    l.movimiento(QDate(2026, 3, 10), 99, 5, 2); // product gone: cost 0
+    l.movimiento(QDate(2026, 3, 10), 8, 1, 5);  // unknown kind: not printed
+
+    frmListadoInterno f;
+    f.showModeless();
+    f.calendario(1)->setSelectedDate(QDate(2026, 3, 1));
+    f.CargarGrid();
+    QCOMPARE(f.Grid()->rowCount(), 5);
+    // The calendars move after the load: the print carries the loaded range.
+    f.calendario(2)->setSelectedDate(QDate(2026, 4, 30));
+
+    bool imprimirActivo = true;
+    QTimer::singleShot(0, &f, [&] {
+        imprimirActivo = f.control(QStringLiteral("command1"))->isEnabled()
+                         || f.control(QStringLiteral("picTraspasos"))->isEnabled();
+    });
+    clickControl(f, QStringLiteral("command1"));
+    QVERIFY(!imprimirActivo);
+    QVERIFY(f.control(QStringLiteral("command1"))->isEnabled());
+    QVERIFY(!f.control(QStringLiteral("Frame10"))->isVisible());
+    QVERIFY(l.mostrado);
+
+    const Recordset rs = l.staging(
+        QStringLiteral("texto21, texto3, numerico1, numerico2, texto7, fecha1, fecha2, numerico10, "
+                       "numerico11, numerico12, numerico13"),
+        QStringLiteral("texto21, numerico2"));
+    QCOMPARE(rs.RecordCount(), 4);
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVector<QVariant> &r = rs.row(i);
+        QCOMPARE(FieldValue::text(r.at(4)), QStringLiteral("Bar La Plaza"));
+        QCOMPARE(r.at(5).toDateTime().date(), QDate(2026, 3, 1));
+        QCOMPARE(r.at(6).toDateTime().date(), QDate(2026, 3, 10));
+        QCOMPARE(r.at(7).toDouble(), 1.5); // write-offs: 1 x 1.5 and the lost product's 0
+        QCOMPARE(r.at(8).toDouble(), 3.0);
+        QCOMPARE(r.at(9).toDouble(), 6.0);
+        QCOMPARE(r.at(10).toDouble(), 4.5); // Tomate 3 x 1.5, Pan without cost, Borrado out
+    }
+    QCOMPARE(FieldValue::text(rs.row(0).at(0)), QStringLiteral("Baja"));
+    QCOMPARE(FieldValue::text(rs.row(0).at(1)), QStringLiteral("Bajas"));
+    QCOMPARE(FieldValue::text(rs.row(3).at(1)), QStringLiteral("Traspasos"));
+
+    const QString pdf = QDir(l.inst.path()).filePath(QStringLiteral("consumo.pdf"));
+    ReportEngine::writePdf(*l.mostrado, pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Desde 01/03/2026 hasta 10/03/2026")));
+    QVERIFY(text.contains(QStringLiteral("Total Bajas")));
+    QVERIFY(text.contains(QStringLiteral("Valor actual del almacén interno")));
+    QVERIFY(text.contains(QStringLiteral("Página 1 de 1")));
+}
+
+void tst_ListadosInternos::journalPrintRefusesAnEmptyGrid()
+{
+    Listados_ l(TestEngine::SQLite);
+    TablaInformes previa;
+    previa.columnas({"texto1"});
+    previa.agregar({QStringLiteral("de antes")});
+    previa.guardar();
+    frmListadoInterno f;
+    f.showModeless();
+    QCOMPARE(f.Grid()->rowCount(), 0);
+    QVERIFY(!f.Imprimir());
+    QCOMPARE(l.inst.dialogs().texts(),
+             QStringList{QStringLiteral("No hay datos para ser mostrados")});
+    QCOMPARE(l.stagingRows(), 0);
+    QCOMPARE(l.progresos, 0);
+}
+
+void tst_ListadosInternos::progressWindowClosesAfterFiveTicks()
+{
+    TestInstallation inst;
+    GlobalesDeStock().Idioma = QStringLiteral("CASTELLANO");
+    frmparar f(nullptr, 5);
+    QSignalSpy ticks(f.timer(QStringLiteral("Timer1")), &QTimer::timeout);
+    f.showModal();
+    QCOMPARE(ticks.count(), 5);
+    QCOMPARE(f.ctl<QProgressBar>(QStringLiteral("barra"))->value(), 100);
+    QVERIFY(!f.isVisible());
+}
+
+void tst_ListadosInternos::taskbarAndWriteOffs()
+{
+    Listados_ l(TestEngine::SQLite);
+    QList<bool> barra;
+    BarraTareas::setAccion([&](bool visible) { barra << visible; });
+    int bajas = 0;
+    GlobalesDeStock().abrirBajaCocina = [&](QWidget *) { ++bajas; };
+
+    l.inst.platform().setScreenSize(QSize(1024, 768));
+    {
+        FRMALMACENINTERNO f;
+        f.showModeless();
+        QVERIFY(barra.isEmpty());
+        f.unload();
+    }
+    l.inst.platform().setScreenSize(QSize(800, 600));
+    FRMALMACENINTERNO f;
+    f.showModeless();
+    QCOMPARE(barra, QList<bool>{false});
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("Titulos"))->text(),
+             QStringLiteral("Traspasos y movimientos de cocina"));
+    clickControl(f, QStringLiteral("lb_regu"));
+    clickControl(f, QStringLiteral("bt_reciclaje"));
+    QCOMPARE(bajas, 2);
+    clickControl(f, QStringLiteral("lb_entrada"));
+    QVERIFY(f.listado() && f.listado()->isVisible());
+    clickControl(f, QStringLiteral("br_salir"));
+    QCOMPARE(barra, (QList<bool>{false, true}));
+    BarraTareas::setAccion({});
+    GlobalesDeStock().abrirBajaCocina = {};
+}
+
+QTEST_MAIN(tst_ListadosInternos)
+#include "tst_listadosinternos.moc"

@@ -1,0 +1,998 @@
+#include "Conexion.h"
+#include "ErrorLog.h"
+#include "GlobalesStock.h"
+#include "ListadosProducto.h"
+#include "OnScreenKeyboard.h"
+#include "PanelBusquedaProducto.h"
+#include "ScreenFixtures.h"
+#include "Semillas.h"
+#include "frmAviso.h"
+#include "frmDevProveedor.h"
+#include "frmInventario08.h"
+#include "frmRegularizacionStock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QDate kHoy(2026, 3, 14);
+const QString kTienda = QStringLiteral("T1");
+
+void crearBase(Connection &c)
+{
+    for (const char *tabla : {"Productos",
+                              "HistoricoStock",
+                              "stockconsumointerno",
+                              "proveedores",
+                              "seccion",
+                              "colores"})
+        createCatalogueTable(c, QString::fromLatin1(tabla));
+    InsertarEsquemasColor(c);
+    createTable(c,
+                QStringLiteral("opciones_terminal"),
+                {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
+    createTable(
+        c, QStringLiteral("traducciones"), {{"caption", "text(255)"}, {"traduccion", "text(255)"}});
+}
+
+struct Producto
+{
+    const char *codigo;
+    const char *nombre;
+    QVariant stock;
+    const char *seccion = "2";
+    const char *proveedor = "P1";
+    const char *codigoBarras = "";
+    bool borrado = false;
+    int tipoprod = 0;
+};
+
+void insertar(Connection &c, const Producto &p)
+{
+    c.execute(QStringLiteral("insert into Productos (Codigo, Nombre, stock, entrada, salida, "
+                             "stockconsumointerno, Coste, Seccion, proveedor, codigobarras, "
+                             "Borrar, tipoprod) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {QString::fromUtf8(p.codigo),
+               QString::fromUtf8(p.nombre),
+               p.stock,
+               p.stock,
+               0.0,
+               0.0,
+               1.5,
+               QString::fromLatin1(p.seccion),
+               QString::fromLatin1(p.proveedor),
+               QString::fromLatin1(p.codigoBarras),
+               p.borrado ? -1 : 0,
+               p.tipoprod});
+}
+
+// The search fixture: names that order alike on both engines.
+void catalogo(Connection &c)
+{
+    c.execute(QStringLiteral("insert into proveedores (codigo, nombre, borrar) values (?, ?, ?)"),
+              {QStringLiteral("P1"), QStringLiteral("Distribuciones Norte"), 0});
+    c.execute(QStringLiteral("insert into proveedores (codigo, nombre, borrar) values (?, ?, ?)"),
+              {QStringLiteral("P2"), QStringLiteral("Bodegas Sur"), 0});
+    c.execute(QStringLiteral("insert into seccion (codigo, nombre) values (?, ?)"),
+              {QStringLiteral("2"), QStringLiteral("Bebidas")});
+    c.execute(QStringLiteral("insert into seccion (codigo, nombre) values (?, ?)"),
+              {QStringLiteral("3"), QStringLiteral("Vinos")});
+    // clang-format off
+    const Producto productos[] = {
+        {"1", "Agua", 4.0, "2", "P1", "", true},
+        {"2", "Cerveza larga", 10.0, "2", "P1", "8412345678901"},
+        {"123456789012", "Cerveza larga de barril de la casa", 7.0, "2", "P1", "8412345678902"},
+        {"4", "Pa d'Or", 3.0, "-1", "P2"},
+        {"5", "Tonica [limon]", 2.0, "2", "P1", "", false, 1},
+        {"6", "Tonica limon", 2.0, "-1", "P1", "", false, 2},
+        {"7", "Vino_tinto", 1.0, "3", "P2"},
+        {"8", "Vinoxtinto", 1.0, "3", "P2"},
+        {"9", "Zumo 50% natural", 5.0, "2", "P1"},
+        {"10", "Zumo 500 ml", 5.0, "2", "P1"},
+    };
+    // clang-format on
+    for (const Producto &p : productos)
+        insertar(c, p);
+}
+
+QListWidget *lista(const Form &f)
+{
+    return f.ctl<QListWidget>(QStringLiteral("lst_resultado"));
+}
+
+QStringList lineas(const Form &f)
+{
+    QStringList out;
+    for (int i = 0; i < lista(f)->count(); ++i)
+        out << lista(f)->item(i)->text();
+    return out;
+}
+
+QLineEdit *caja(const Form &f, const QString &nombre, int indice = -1)
+{
+    return f.ctl<QLineEdit>(nombre, indice);
+}
+
+// Types key by key, as the user does on the physical keyboard.
+void teclear(QLineEdit *box, const QString &texto)
+{
+    box->setFocus();
+    QTest::keyClicks(box, texto);
+}
+
+void pulsarIntro(QLineEdit *box)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Chooses the result line of that name.
+bool elegir(const Form &f, const QString &nombre)
+{
+    const QList<QListWidgetItem *> l = lista(f)->findItems(nombre, Qt::MatchExactly);
+    if (l.size() != 1)
+        return false;
+    QListWidget *w = lista(f);
+    w->scrollToItem(l.first());
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(l.first()).center());
+    return l.first()->isSelected();
+}
+
+// Presses keys of the on-screen keyboard by their codes.
+void teclas(const Form &f, std::initializer_list<int> codigos)
+{
+    for (int code : codigos)
+        f.ctl<QAbstractButton>(QStringLiteral("bt_letra"), code)->click();
+}
+
+// Answers every confirmation window that shows up while it lives, and counts them.
+class Contestador : public QObject
+{
+public:
+    explicit Contestador(bool aceptar)
+        : m_aceptar(aceptar)
+    {
+        m_t.setInterval(10);
+        QObject::connect(&m_t, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *aviso = qobject_cast<frmAviso *>(w);
+                if (!aviso || !aviso->isVisible() || aviso == m_ultimo)
+                    continue;
+                m_ultimo = aviso;
+                ++vistos;
+                lineas = {aviso->ctl<QLabel>(QStringLiteral("Label1"))->text(),
+                          aviso->ctl<QLabel>(QStringLiteral("Label2"))->text(),
+                          aviso->ctl<QLabel>(QStringLiteral("Label3"))->text()};
+                clickControl(*aviso,
+                             m_aceptar ? QStringLiteral("command1") : QStringLiteral("command2"));
+            }
+        });
+        m_t.start();
+    }
+    int vistos = 0;
+    QStringList lineas;
+
+private:
+    bool m_aceptar;
+    QTimer m_t;
+    QPointer<frmAviso> m_ultimo;
+};
+
+struct Fila
+{
+    QString codigo;
+    int tipo = 0;
+    int descripcion = 0;
+    double cantidad = 0;
+    QString observacionR;
+    QString observacionC;
+    QString tienda;
+    qint64 indice = 0;
+};
+
+QList<Fila> historico(Connection &c)
+{
+    const Recordset rs = c.query(QStringLiteral(
+        "select Codigo, Tipo, DescripcionTipo, Cantidad, ObservacionR, ObservacionC, "
+        "Tienda, indice from HistoricoStock order by Tienda, indice"));
+    QList<Fila> out;
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVariantList r = rs.row(i);
+        out << Fila{r[0].toString(),
+                    r[1].toInt(),
+                    r[2].toInt(),
+                    r[3].toDouble(),
+                    r[4].toString(),
+                    r[5].toString(),
+                    r[6].toString(),
+                    r[7].toLongLong()};
+    }
+    return out;
+}
+
+QVariant columna(Connection &c, const QString &col, const QString &codigo)
+{
+    return c.scalar(QStringLiteral("select %1 from Productos where Codigo = ?").arg(col), {codigo});
+}
+
+bool cerca(const QVariant &v, double esperado)
+{
+    return !v.isNull() && std::abs(v.toDouble() - esperado) < 1e-9;
+}
+
+void filasPorMotor(const char *nombre, const std::function<void(QTestData &)> &valores)
+{
+    for (const auto &[motor, sufijo] : {std::pair{TestEngine::SQLite, "sqlite"},
+                                        std::pair{TestEngine::PostgreSQL, "postgresql"}}) {
+        QTestData &fila = QTest::newRow(qPrintable(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(nombre), QString::fromLatin1(sufijo))));
+        fila << motor;
+        valores(fila);
+    }
+}
+
+class ListadoFalso : public ListadoPorProducto
+{
+public:
+    void setProductoABuscar(const QString &codigo) override { producto = codigo; }
+    void setNombreProducto(const QString &texto) override { nombre = texto; }
+    QString producto = QStringLiteral("sin tocar");
+    QString nombre = QStringLiteral("sin tocar");
+};
+
+} // namespace
+
+class tst_Movimientos : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void busqueda_data();
+    void busqueda();
+    void tecladoEnCantidad_data();
+    void tecladoEnCantidad();
+    void regularizacion_data();
+    void regularizacion();
+    void sinCantidadOSinLinea_data();
+    void sinCantidadOSinLinea();
+    void cancelarNoEscribe();
+    void selectorDeListados_data();
+    void selectorDeListados();
+    void inventario_data();
+    void inventario();
+    void devolucion_data();
+    void devolucion();
+    void devolucionesSeguidasNumeranPorTienda_data();
+    void devolucionesSeguidasNumeranPorTienda();
+
+private:
+    Connection &abrir(TestEngine motor);
+    template<class F>
+    std::unique_ptr<F> mostrar(const std::function<void(F &)> &antes = {});
+
+    std::unique_ptr<TestInstallation> m_inst;
+    std::vector<std::unique_ptr<Form>> m_pantallas;
+};
+
+void tst_Movimientos::initTestCase()
+{
+    RegistrarEntornoStock();
+}
+
+void tst_Movimientos::init()
+{
+    GlobalesDeStock() = {};
+    GlobalesDeStock().IdColor = 1;
+    GlobalesDeStock().Idioma = QStringLiteral("CASTELLANO");
+    GlobalesDeStock().CodigoTienda = kTienda;
+    GlobalesDeStock().NumeroDecimales = 2;
+    m_inst = std::make_unique<TestInstallation>();
+    m_inst->clock().set(QDateTime(kHoy, QTime(10, 0)));
+    m_inst->platform().setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+}
+
+void tst_Movimientos::cleanup()
+{
+    const QString logged = shownErrorText();
+    CerrarVentanaError();
+    ConexionSlot().reset();
+    m_inst.reset();
+    QCOMPARE(logged, QString());
+}
+
+Connection &tst_Movimientos::abrir(TestEngine motor)
+{
+    Connection &c = openConexion(*m_inst, motor);
+    crearBase(c);
+    catalogo(c);
+    return c;
+}
+
+template<class F>
+std::unique_ptr<F> tst_Movimientos::mostrar(const std::function<void(F &)> &antes)
+{
+    auto f = std::make_unique<F>();
+    if (antes)
+        antes(*f);
+    f->showModeless();
+    waitUntilActive(f.get());
+    QCoreApplication::processEvents();
+    return f;
+}
+
+void tst_Movimientos::busqueda_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("proveedor");
+    QTest::addColumn<QString>("familia");
+    QTest::addColumn<bool>("sinAsignar");
+    QTest::addColumn<QString>("barras");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::addColumn<QString>("elegido"); // code of the line selected by itself
+    const QStringList todas{"Cerveza larga",
+                            "Cerveza larga de barril de la casa",
+                            "Pa d'Or",
+                            "Tonica [limon]",
+                            "Tonica limon",
+                            "Vino_tinto",
+                            "Vinoxtinto",
+                            "Zumo 50% natural",
+                            "Zumo 500 ml"};
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("every box empty", QString(), QString(), QString(), false, QString(), todas, QString());
+    fila("star lists everything",
+         QStringLiteral("*"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         todas,
+         QString());
+    fila("quote",
+         QStringLiteral("Pa d'Or"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Pa d'Or"},
+         QStringLiteral("4"));
+    fila("prefix, any case",
+         QStringLiteral("cERVEZA"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Cerveza larga", "Cerveza larga de barril de la casa"},
+         QString());
+    fila("bracket",
+         QStringLiteral("Tonica ["),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Tonica [limon]"},
+         QStringLiteral("5"));
+    fila("percent",
+         QStringLiteral("Zumo 50%"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Zumo 50% natural"},
+         QStringLiteral("9"));
+    fila("underscore",
+         QStringLiteral("Vino_"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Vino_tinto"},
+         QStringLiteral("7"));
+    fila("supplier",
+         QString(),
+         QStringLiteral("bodegas"),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Pa d'Or", "Vino_tinto", "Vinoxtinto"},
+         QString());
+    fila("family",
+         QString(),
+         QString(),
+         QStringLiteral("Vin"),
+         false,
+         QString(),
+         QStringList{"Vino_tinto", "Vinoxtinto"},
+         QString());
+    fila("without family alone",
+         QString(),
+         QString(),
+         QString(),
+         true,
+         QString(),
+         QStringList{"Pa d'Or", "Tonica limon"},
+         QString());
+    fila("without family and a family typed",
+         QString(),
+         QString(),
+         QStringLiteral("Beb"),
+         true,
+         QString(),
+         QStringList{},
+         QString());
+    fila("bar code",
+         QString(),
+         QString(),
+         QString(),
+         false,
+         QStringLiteral("8412345678902"),
+         QStringList{"Cerveza larga de barril de la casa"},
+         QStringLiteral("123456789012"));
+    fila("bar code is whole",
+         QString(),
+         QString(),
+         QString(),
+         false,
+         QStringLiteral("841234"),
+         QStringList{},
+         QString());
+}
+
+void tst_Movimientos::busqueda()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QString, nombre);
+    QFETCH(QString, proveedor);
+    QFETCH(QString, familia);
+    QFETCH(bool, sinAsignar);
+    QFETCH(QString, barras);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QString, elegido);
+    abrir(motor);
+    auto f = mostrar<frmDevProveedor>();
+    QVERIFY(f->control(QStringLiteral("FrProd"))->isVisible());
+    teclear(caja(*f, QStringLiteral("TxtBusProd"), 2), nombre);
+    teclear(caja(*f, QStringLiteral("TxtBusProd"), 0), proveedor);
+    teclear(caja(*f, QStringLiteral("TxtBusProd"), 1), familia);
+    f->ctl<QCheckBox>(QStringLiteral("chSinAsignar"))->setChecked(sinAsignar);
+    teclear(caja(*f, QStringLiteral("txtCodBarras"), -1), barras);
+    f->ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 1)->click();
+    QCOMPARE(lineas(*f), esperadas);
+    QCOMPARE(f->panel().codigoElegido(), elegido);
+    QCOMPARE(caja(*f, QStringLiteral("TxtBusProd"), 2)->text(),
+             nombre == QLatin1String("*") ? QString() : nombre);
+    if (!elegido.isEmpty()) {
+        // The chosen line shows its product at once, its whole code kept.
+        QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(),
+                 esperadas.first().left(30).trimmed());
+        QVERIFY(
+            f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text().startsWith("Stock Actual: "));
+    }
+}
+
+namespace {
+
+void ponerStock(Connection &c, const QString &codigo, const QVariant &stock)
+{
+    c.execute(QStringLiteral("update Productos set stock = ?, entrada = ?, salida = ? where "
+                             "Codigo = ?"),
+              {stock, stock, 0.0, codigo});
+}
+
+// Finds a product by the start of its name with Enter in the name box.
+void buscarPorNombre(const Form &f, const QString &nombre)
+{
+    QLineEdit *box = caja(f, QStringLiteral("TxtBusProd"), 2);
+    box->clear();
+    teclear(box, nombre);
+    pulsarIntro(box);
+}
+
+std::unique_ptr<Form> crearPantalla(int cual, int modo = 0)
+{
+    switch (cual) {
+    case 0: {
+        auto f = std::make_unique<frmRegularizacionStock>();
+        f->modo = modo;
+        return f;
+    }
+    case 1:
+        return std::make_unique<frmDevProveedor>();
+    default:
+        return std::make_unique<frmInventario08>();
+    }
+}
+
+QString botonAceptar(int cual)
+{
+    return cual == 2 ? QStringLiteral("btnAceptar") : QStringLiteral("cmdAceptar");
+}
+
+void aceptar(const Form &f, int cual)
+{
+    f.ctl<QAbstractButton>(botonAceptar(cual), cual == 1 ? 1 : -1)->click();
+}
+
+} // namespace
+
+void tst_Movimientos::tecladoEnCantidad_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QLocale>("regional");
+    QTest::addColumn<QList<int>>("codigos");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<double>("cantidad");
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("comma locale", es, QList<int>{'1', ',', '5'}, QStringLiteral("1,5"), 1.5);
+    fila("point locale", en, QList<int>{'1', ',', '5'}, QStringLiteral("1.5"), 1.5);
+    fila("second comma refused",
+         es,
+         QList<int>{'1', ',', '5', ',', '2'},
+         QStringLiteral("1,52"),
+         1.52);
+    fila("leading comma, letters, point and OK ignored",
+         es,
+         QList<int>{',', 'A', '.', 13, '2'},
+         QStringLiteral("2"),
+         2.0);
+    fila("erase", en, QList<int>{'3', '4', 8}, QStringLiteral("3"), 3.0);
+}
+
+void tst_Movimientos::tecladoEnCantidad()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QLocale, regional);
+    QFETCH(QList<int>, codigos);
+    QFETCH(QString, texto);
+    QFETCH(double, cantidad);
+    m_inst->platform().setLocale(regional);
+    Connection &c = abrir(motor);
+    auto f = mostrar<frmRegularizacionStock>([](frmRegularizacionStock &r) { r.modo = 2; });
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+    QCOMPARE(QApplication::focusWidget(), caja(*f, QStringLiteral("Text_Unidades")));
+    for (int code : codigos)
+        teclas(*f, {code});
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), texto);
+    Contestador si(true);
+    aceptar(*f, 0);
+    QCOMPARE(si.vistos, 1);
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), 1);
+    QCOMPARE(h[0].codigo, QStringLiteral("2"));
+    QVERIFY(cerca(h[0].cantidad, cantidad));
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("2")), 10 - cantidad));
+}
+
+void tst_Movimientos::regularizacion_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("observacion");
+    QTest::addColumn<bool>("registrado");
+    QTest::addColumn<double>("stockDespues");
+    QTest::addColumn<double>("entradaDespues");
+    QTest::addColumn<double>("salidaDespues");
+    QTest::addColumn<int>("descripcion");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("unidadesCaption");
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("regularisation of all the stock",
+         0,
+         5.0,
+         QStringLiteral("5"),
+         QString(),
+         true,
+         0.0,
+         5.0,
+         5.0,
+         3,
+         2,
+         QStringLiteral("Unidades a descontar:"));
+    fila("regularisation above the stock warns",
+         0,
+         5.0,
+         QStringLiteral("5,5"),
+         QString(),
+         false,
+         5.0,
+         5.0,
+         0.0,
+         0,
+         0,
+         QStringLiteral("Unidades a descontar:"));
+    fila("wastage below zero",
+         2,
+         3.0,
+         QStringLiteral("10"),
+         QStringLiteral("rotas"),
+         true,
+         -7.0,
+         3.0,
+         10.0,
+         10,
+         2,
+         QStringLiteral("Unidades a descontar:"));
+    fila("direct entry",
+         1,
+         10.0,
+         QStringLiteral("4"),
+         QStringLiteral("regalo"),
+         true,
+         14.0,
+         14.0,
+         0.0,
+         1,
+         1,
+         QStringLiteral("Unidades a entrar:"));
+}
+
+void tst_Movimientos::regularizacion()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(int, modo);
+    QFETCH(double, stock);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, observacion);
+    QFETCH(bool, registrado);
+    QFETCH(double, stockDespues);
+    QFETCH(double, entradaDespues);
+    QFETCH(double, salidaDespues);
+    QFETCH(int, descripcion);
+    QFETCH(int, tipo);
+    QFETCH(QString, unidadesCaption);
+    Connection &c = abrir(motor);
+    // A code of 12 characters, beside a product whose name starts alike.
+    const QString codigo = QStringLiteral("123456789012");
+    ponerStock(c, codigo, stock);
+    auto f = mostrar<frmRegularizacionStock>([&](frmRegularizacionStock &r) { r.modo = modo; });
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("Label1"), 0)->text(), unidadesCaption);
+    buscarPorNombre(*f, QStringLiteral("Cerveza larga de"));
+    QCOMPARE(f->panel().codigoElegido(), codigo);
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), cantidad);
+    caja(*f, QStringLiteral("Text5"))->setText(observacion);
+    Contestador si(true);
+    pulsarIntro(caja(*f, QStringLiteral("Text_Unidades")));
+    QCOMPARE(si.vistos, registrado ? 1 : 0);
+    QCOMPARE(f->control(QStringLiteral("frMensajeCant"))->isVisible(), !registrado);
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), codigo), stockDespues));
+    QVERIFY(cerca(columna(c, QStringLiteral("entrada"), codigo), entradaDespues));
+    QVERIFY(cerca(columna(c, QStringLiteral("salida"), codigo), salidaDespues));
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("2")), 10));
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), registrado ? 1 : 0);
+    if (!registrado) {
+        QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), cantidad);
+        return;
+    }
+    QCOMPARE(h[0].codigo, codigo);
+    QCOMPARE(h[0].descripcion, descripcion);
+    QCOMPARE(h[0].tipo, tipo);
+    QCOMPARE(h[0].observacionR, observacion.isEmpty() ? QStringLiteral(" ") : observacion);
+    QCOMPARE(h[0].observacionC, QStringLiteral(" "));
+    QCOMPARE(h[0].tienda, kTienda);
+    QCOMPARE(si.lineas.value(1), QStringLiteral("Cerveza larga de bar"));
+    // Ready for the next posting: boxes empty, no line chosen.
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QString());
+    QCOMPARE(f->panel().codigoElegido(), QString());
+}
+
+void tst_Movimientos::sinCantidadOSinLinea_data()
+{
+    QTest::addColumn<int>("pantalla");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<bool>("conLinea");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("aviso");
+    const QString sinValor = QStringLiteral("Tiene que introducir un valor en cantidad");
+    const QString sinProducto = QStringLiteral("Primero debe seleccionar un producto");
+    QTest::newRow("wastage, empty quantity") << 0 << 2 << "" << true << sinValor << false;
+    QTest::newRow("return, empty quantity") << 1 << 0 << "" << true << sinValor << false;
+    QTest::newRow("inventory, empty quantity and no line")
+        << 2 << 0 << "" << false << "Es necesario indicar la cantidad en almacen." << false;
+    QTest::newRow("wastage, no line") << 0 << 2 << "1" << false << sinProducto << false;
+    QTest::newRow("entry, no line") << 0 << 1 << "1" << false << sinProducto << false;
+    QTest::newRow("inventory, no line") << 2 << 0 << "1" << false << sinProducto << false;
+    // No product has no stock: the notice, as for a quantity above it.
+    QTest::newRow("return, no line") << 1 << 0 << "1" << false << QString() << true;
+    QTest::newRow("regularisation, no line") << 0 << 0 << "1" << false << QString() << true;
+}
+
+void tst_Movimientos::sinCantidadOSinLinea()
+{
+    QFETCH(int, pantalla);
+    QFETCH(int, modo);
+    QFETCH(QString, cantidad);
+    QFETCH(bool, conLinea);
+    QFETCH(QString, mensaje);
+    QFETCH(bool, aviso);
+    Connection &c = abrir(TestEngine::SQLite);
+    // A confirmation accepted earlier must not stand for this one.
+    GlobalesDeStock().RespuestaAviso = QStringLiteral("ACEPTAR");
+    std::unique_ptr<Form> f = crearPantalla(pantalla, modo);
+    f->showModeless();
+    waitUntilActive(f.get());
+    if (conLinea)
+        QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    caja(*f, QStringLiteral("Text_Unidades"))->setText(cantidad);
+    Contestador si(true);
+    aceptar(*f, pantalla);
+    QCOMPARE(si.vistos, 0);
+    QCOMPARE(m_inst->dialogs().texts(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    if (QWidget *notice = f->findControl(QStringLiteral("frMensajeCant")))
+        QCOMPARE(notice->isVisible(), aviso);
+    QCOMPARE(historico(c).size(), 0);
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), cantidad);
+}
+
+void tst_Movimientos::cancelarNoEscribe()
+{
+    Connection &c = abrir(TestEngine::SQLite);
+    auto f = mostrar<frmRegularizacionStock>();
+    QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), QStringLiteral("1"));
+    Contestador no(false);
+    aceptar(*f, 0);
+    QCOMPARE(no.vistos, 1);
+    QCOMPARE(no.lineas.value(0), QStringLiteral("ESTA HACIENDO UNA REGULARIZACION DE "));
+    QCOMPARE(historico(c).size(), 0);
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("4")), 3));
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QStringLiteral("1"));
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(),
+             QStringLiteral("Pa d'Or"));
+}
+
+void tst_Movimientos::selectorDeListados_data()
+{
+    QTest::addColumn<int>("modoBusqueda");
+    QTest::addColumn<bool>("conTipo1");
+    QTest::newRow("internal-store listing") << 1 << false;
+    QTest::newRow("movement listing") << 2 << true;
+}
+
+void tst_Movimientos::selectorDeListados()
+{
+    QFETCH(int, modoBusqueda);
+    QFETCH(bool, conTipo1);
+    abrir(TestEngine::SQLite);
+    ListadoFalso interno;
+    ListadoFalso movimientos;
+    RegistrarListadoPorProducto(ListadoQuePide::Interno, &interno);
+    RegistrarListadoPorProducto(ListadoQuePide::Movimientos, &movimientos);
+    ListadoFalso &pide = modoBusqueda == 1 ? interno : movimientos;
+    ListadoFalso &otro = modoBusqueda == 1 ? movimientos : interno;
+    const auto abrirSelector = [&] {
+        return mostrar<frmRegularizacionStock>([&](frmRegularizacionStock &r) {
+            r.Busqueda = true;
+            r.modoBusqueda = modoBusqueda;
+        });
+    };
+    auto f = abrirSelector();
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lbl_buscar"))->text(),
+             QStringLiteral("Buscar Producto"));
+    QVERIFY(!f->control(QStringLiteral("frCantidad"))->isVisible());
+    QCOMPARE(lineas(*f).contains(QStringLiteral("Tonica [limon]")), conTipo1);
+    QVERIFY(lineas(*f).contains(QStringLiteral("Tonica limon")));
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga de barril de la casa")));
+    aceptar(*f, 0);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(pide.producto, QStringLiteral("123456789012"));
+    QCOMPARE(pide.nombre, QStringLiteral("Cerveza larga de barril de la"));
+    QCOMPARE(otro.producto, QStringLiteral("sin tocar"));
+    QCOMPARE(historico(Conexion()).size(), 0);
+
+    // Leaving empties the internal-store listing's filter only.
+    f = abrirSelector();
+    f->ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 0)->click();
+    QVERIFY(!f->isVisible());
+    QCOMPARE(interno.producto, QString());
+    QCOMPARE(movimientos.producto,
+             modoBusqueda == 2 ? QStringLiteral("123456789012") : QStringLiteral("sin tocar"));
+    // With no listing open nothing is written anywhere.
+    RegistrarListadoPorProducto(ListadoQuePide::Interno, nullptr);
+    RegistrarListadoPorProducto(ListadoQuePide::Movimientos, nullptr);
+    f = abrirSelector();
+    QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    aceptar(*f, 0);
+    QVERIFY(!f->isVisible());
+}
+
+void tst_Movimientos::inventario_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("observacion");
+    QTest::addColumn<double>("contado");
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("count with a remark", QStringLiteral("10"), QStringLiteral("conteo mensual"), 10.0);
+    fila("count with decimals, no remark", QStringLiteral("12,5"), QString(), 12.5);
+}
+
+void tst_Movimientos::inventario()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, observacion);
+    QFETCH(double, contado);
+    Connection &c = abrir(motor);
+    c.execute(QStringLiteral("update Productos set stock = ?, stockconsumointerno = ?, entrada = "
+                             "?, salida = ? where Codigo = ?"),
+              {3.0, 7.0, 40.0, 37.0, QStringLiteral("2")});
+    // Inventories number over every store of the day.
+    c.execute(QStringLiteral("insert into HistoricoStock (fecha, Tienda, indice, Codigo, "
+                             "DescripcionTipo) values (?, ?, ?, ?, ?)"),
+              {kHoy, QStringLiteral("T2"), 5, QStringLiteral("99"), 1});
+    auto f = mostrar<frmInventario08>();
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text(),
+             QStringLiteral("Stock Almacen: 3"));
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), cantidad);
+    teclear(caja(*f, QStringLiteral("Text5")), observacion);
+    Contestador si(true);
+    aceptar(*f, 2);
+    QCOMPARE(si.vistos, 1);
+    QCOMPARE(si.lineas.value(0), QStringLiteral("ESTA HACIENDO UN INVENTARIO DE PRODUCTO"));
+    for (const char *col : {"stock", "entrada"})
+        QVERIFY(cerca(columna(c, QLatin1String(col), QStringLiteral("2")), contado));
+    for (const char *col : {"salida", "stockconsumointerno"})
+        QVERIFY(cerca(columna(c, QLatin1String(col), QStringLiteral("2")), 0));
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), 2);
+    const Fila &fila = h[0].descripcion == 4 ? h[0] : h[1];
+    QCOMPARE(fila.descripcion, 4);
+    QCOMPARE(fila.tipo, 1);
+    QVERIFY(cerca(fila.cantidad, contado));
+    QCOMPARE(fila.indice, 6);
+    // What was typed as the count's remark is kept.
+    QCOMPARE(fila.observacionR, observacion.isEmpty() ? QStringLiteral(" ") : observacion);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from stockconsumointerno")).toInt(), 0);
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QString());
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text(),
+             QStringLiteral("Stock Almacen: "));
+    QCOMPARE(f->panel().codigoElegido(), QStringLiteral("2"));
+}
+
+void tst_Movimientos::devolucion_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QVariant>("stock");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<bool>("registrado");
+    QTest::addColumn<double>("stockDespues"); // NaN: still empty
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("all the stock", QVariant(4.0), QStringLiteral("4,000"), QStringLiteral("4"), true, 0.0);
+    fila("stock shown rounded",
+         QVariant(2.0004),
+         QStringLiteral("2,000"),
+         QStringLiteral("2"),
+         true,
+         0.0004);
+    fila("stock just under, shown rounded",
+         QVariant(1.9996),
+         QStringLiteral("2,000"),
+         QStringLiteral("2"),
+         true,
+         -0.0004);
+    fila("above the stock",
+         QVariant(3.0),
+         QStringLiteral("3,000"),
+         QStringLiteral("3,5"),
+         false,
+         3.0);
+    fila("empty stock refuses",
+         QVariant(),
+         QStringLiteral("0"),
+         QStringLiteral("1"),
+         false,
+         std::nan(""));
+    fila("thousands shown grouped",
+         QVariant(1234.5),
+         QStringLiteral("1.234,500"),
+         QStringLiteral("1000"),
+         true,
+         234.5);
+}
+
+void tst_Movimientos::devolucion()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QVariant, stock);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, cantidad);
+    QFETCH(bool, registrado);
+    QFETCH(double, stockDespues);
+    Connection &c = abrir(motor);
+    ponerStock(c, QStringLiteral("4"), stock);
+    auto f = mostrar<frmDevProveedor>();
+    QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text(),
+             QStringLiteral("Stock Actual: ") + mostrado);
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), cantidad);
+    teclear(caja(*f, QStringLiteral("Text5")), QStringLiteral("caja rota"));
+    Contestador si(true);
+    aceptar(*f, 1);
+    QCOMPARE(si.vistos, registrado ? 1 : 0);
+    QCOMPARE(f->control(QStringLiteral("frMensajeCant"))->isVisible(), !registrado);
+    QCOMPARE(m_inst->dialogs().texts(), QStringList());
+    const QVariant despues = columna(c, QStringLiteral("stock"), QStringLiteral("4"));
+    if (std::isnan(stockDespues))
+        QVERIFY(despues.isNull());
+    else
+        QVERIFY2(std::abs(despues.toDouble() - stockDespues) < 1e-9,
+                 qPrintable(despues.toString()));
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), registrado ? 1 : 0);
+    if (registrado) {
+        QCOMPARE(h[0].descripcion, 9);
+        QCOMPARE(h[0].tipo, 2);
+        QCOMPARE(h[0].observacionC, QStringLiteral("caja rota"));
+        QCOMPARE(h[0].observacionR, QStringLiteral(" "));
+        QCOMPARE(si.lineas.value(0), QStringLiteral("ESTA HACIENDO UNA DEVOLUCION DE PRODUCTO"));
+    }
+}
+
+void tst_Movimientos::devolucionesSeguidasNumeranPorTienda_data()
+{
+    addEngineRows();
+}
+
+void tst_Movimientos::devolucionesSeguidasNumeranPorTienda()
+{
+    TEZ_FETCH_ENGINE(engine);
+    const TestEngine motor = engine;
+    Connection &c = abrir(motor);
+    for (const auto &[tienda, indice] : {std::pair{"T1", 4}, std::pair{"T2", 9}})
+        c.execute(QStringLiteral("insert into HistoricoStock (fecha, Tienda, indice, Codigo, "
+                                 "DescripcionTipo) values (?, ?, ?, ?, ?)"),
+                  {kHoy, QString::fromLatin1(tienda), indice, QStringLiteral("99"), 1});
+    auto f = mostrar<frmDevProveedor>();
+    Contestador si(true);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+        teclear(caja(*f, QStringLiteral("Text_Unidades")), QStringLiteral("1"));
+        aceptar(*f, 1);
+        // Ready for the next: quantity empty, no line chosen, the labels as they were.
+        QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QString());
+        QCOMPARE(f->panel().codigoElegido(), QString());
+        QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(),
+                 QStringLiteral("Cerveza larga"));
+    }
+    QCOMPARE(si.vistos, 3);
+    QList<qint64> t1;
+    QList<qint64> t2;
+    for (const Fila &fila : historico(c))
+        (fila.tienda == kTienda ? t1 : t2) << fila.indice;
+    QCOMPARE(t1, (QList<qint64>{4, 5, 6, 7}));
+    QCOMPARE(t2, QList<qint64>{9});
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("2")), 7));
+}
+
+QTEST_MAIN(tst_Movimientos)
+#include "tst_movimientos.moc"
