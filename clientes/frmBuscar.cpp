@@ -5,6 +5,7 @@
 #include "Colorear.h"
 #include "Conexion.h"
 #include "Connection.h"
+#include "Dialect.h"
 #include "GlobalesClientes.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -12,6 +13,7 @@
 #include "Pictures.h"
 #include "Platform.h"
 #include "Proporcion.h"
+#include "Recordset.h"
 #include "VbColor.h"
 
 #include <QKeyEvent>
@@ -44,38 +46,47 @@ QPixmap dibujoLogo(const QSize &tam)
 
 } // namespace
 
-QVector<QVector<QVariant>> BuscarClientes(Connection &base, const CriteriosBusqueda &criterios)
+QString ConsultaBuscarClientes(const Dialect &dialect,
+                               const CriteriosBusqueda &criterios,
+                               QVariantList &valores)
 {
     // Each box's text as typed, followed by "%": its own "%" and "_" stay wildcards, and the
-    // text is bound, so a quote in it is just a character.
+    // text is bound, so a quote in it is just a character. The dialect's prefix form lets an
+    // index find the rows on every engine.
     QString sql = QStringLiteral("select codigo, telefono, fax, nombre, apellidos, codigo_postal, "
                                  "cif from clientes where 1 = 1");
-    QVariantList valores;
-    const auto condicion = [&](const QString &texto, const char *columnas) {
+    const auto condicion = [&](const QString &texto, std::initializer_list<const char *> columnas) {
         if (texto.isEmpty())
             return;
-        sql += QLatin1String(columnas);
-        const int n = QString::fromLatin1(columnas).count(QLatin1Char('?'));
-        for (int i = 0; i < n; ++i)
+        QStringList alguna;
+        for (const char *columna : columnas) {
+            alguna << dialect.prefixLike(QLatin1String(columna));
             valores << texto + QLatin1Char('%');
+        }
+        sql += QStringLiteral(" and (%1)").arg(alguna.join(QStringLiteral(" or ")));
     };
-    condicion(criterios.telefono, " and (telefono like ? or fax like ?)");
-    condicion(criterios.nombre, " and nombre like ?");
-    condicion(criterios.apellidos, " and apellidos like ?");
-    condicion(criterios.email, " and e_mail like ?");
-    condicion(criterios.codigoPostal, " and codigo_postal like ?");
-    condicion(criterios.direccion, " and direccion like ?");
-    sql += QLatin1String(" order by nombre");
+    condicion(criterios.telefono, {"telefono", "fax"});
+    condicion(criterios.nombre, {"nombre"});
+    condicion(criterios.apellidos, {"apellidos"});
+    condicion(criterios.email, {"e_mail"});
+    condicion(criterios.codigoPostal, {"codigo_postal"});
+    condicion(criterios.direccion, {"direccion"});
+    return sql + QStringLiteral(" order by nombre");
+}
 
+QVector<QVector<QVariant>> BuscarClientes(Connection &base, const CriteriosBusqueda &criterios)
+{
+    QVariantList valores;
+    const QString sql = ConsultaBuscarClientes(base.dialect(), criterios, valores);
     QVector<QVector<QVariant>> filas;
     base.forEachRow(sql, valores, [&](const QueryRow &f) {
-        filas.append({f.value(QStringLiteral("codigo")).toLongLong(),
-                      f.text(QStringLiteral("telefono")),
-                      f.text(QStringLiteral("fax")),
-                      f.text(QStringLiteral("nombre")) + QLatin1Char(' ')
-                          + f.text(QStringLiteral("apellidos")),
-                      f.text(QStringLiteral("codigo_postal")),
-                      f.text(QStringLiteral("cif"))});
+        const auto texto = [&](int i) { return FieldValue::text(f.value(i)); };
+        filas.append({f.value(0).toLongLong(),
+                      texto(1),
+                      texto(2),
+                      texto(3) + QLatin1Char(' ') + texto(4),
+                      texto(5),
+                      texto(6)});
         return true;
     });
     return filas;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class Connection;
+class Dialect;
 class OnScreenKeyboard;
 class QLineEdit;
 
@@ -20,6 +21,11 @@ struct CriteriosBusqueda
     QString codigoPostal;
     QString direccion;
 };
+
+// The statement of a search on `dialect`'s engine, with its values appended to `valores`.
+QString ConsultaBuscarClientes(const Dialect &dialect,
+                               const CriteriosBusqueda &criterios,
+                               QVariantList &valores);
 
 // The customers that match, ordered by name: code, fixed phone, mobile phone, name and
 // surnames joined by one blank, postcode and fiscal id (a null column as an empty text).

@@ -1,3 +1,4 @@
+#include "Catalogue.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "OnScreenKeyboard.h"
@@ -9,10 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QTest>
 #include <QTimer>
 
 using namespace PruebasClientes;
+
+Q_DECLARE_METATYPE(CriteriosBusqueda)
 
 class tst_FrmBuscar : public QObject
 {
@@ -20,6 +25,8 @@ class tst_FrmBuscar : public QObject
 private Q_SLOTS:
     void search_data();
     void search();
+    void searchesFindTheirRowsThroughAnIndex_data();
+    void searchesFindTheirRowsThroughAnIndex();
     void keyboard();
     void pickingARow();
     void closingAnswersNoCustomer_data();
@@ -145,6 +152,78 @@ void tst_FrmBuscar::search()
         }
     }
     QVERIFY(errorLogText(b.inst).isEmpty());
+}
+
+void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<CriteriosBusqueda>("criterios");
+    QTest::addColumn<QStringList>("columnas");
+    const QString t = QStringLiteral("ab");
+    const std::pair<const char *, CriteriosBusqueda> casos[] = {
+        {"phone", {.telefono = t}},
+        {"name", {.nombre = t}},
+        {"surnames", {.apellidos = t}},
+        {"e-mail", {.email = t}},
+        {"postcode", {.codigoPostal = t}},
+        {"address", {.direccion = t}},
+    };
+    const QStringList columnas[] = {{QStringLiteral("telefono"), QStringLiteral("fax")},
+                                    {QStringLiteral("nombre")},
+                                    {QStringLiteral("apellidos")},
+                                    {QStringLiteral("e_mail")},
+                                    {QStringLiteral("codigo_postal")},
+                                    {QStringLiteral("direccion")}};
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow(
+                "%s: %s", e == TestEngine::SQLite ? "sqlite" : "postgresql", casos[i].first)
+                << e << casos[i].second << columnas[i];
+}
+
+void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(CriteriosBusqueda, criterios);
+    QFETCH(QStringList, columnas);
+    Base b(engine);
+    Connection &c = b.c();
+    const Catalogue::Table *clientes
+        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("clientes"));
+    for (const Catalogue::IndexStatement &ix :
+         Catalogue::allIndexStatements(*clientes, c.dialect()))
+        c.execute(ix.sql);
+    QVariantList valores;
+    QString sql = ConsultaBuscarClientes(c.dialect(), criterios, valores);
+
+    QString plan;
+    if (engine == TestEngine::SQLite) {
+        const Recordset rs = c.query(QStringLiteral("explain query plan ") + sql, valores);
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            plan += rs.row(i).last().toString() + QLatin1Char('\n');
+        QVERIFY2(!plan.contains(QLatin1String("SCAN clientes")), qPrintable(plan));
+    } else {
+        // A handful of rows: the server would read them all whatever the indexes, unless told
+        // not to. EXPLAIN cannot be prepared there, so the driver quotes the values into it as
+        // its own EXECUTE does.
+        c.execute(QStringLiteral("set enable_seqscan to off"));
+        const QSqlDriver *driver = c.database().driver();
+        for (const QVariant &v : valores) {
+            QSqlField campo(QStringLiteral("v"), QMetaType(QMetaType::QString));
+            campo.setValue(v);
+            sql.replace(sql.indexOf(QLatin1Char('?')), 1, driver->formatValue(campo));
+        }
+        const Recordset rs = c.query(QStringLiteral("explain ") + sql);
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            plan += rs.row(i).first().toString() + QLatin1Char('\n');
+        QVERIFY2(!plan.contains(QLatin1String("Seq Scan")), qPrintable(plan));
+    }
+    for (const QString &columna : columnas) {
+        const QString indice
+            = QStringLiteral("ix_clientes_") + columna
+              + (engine == TestEngine::SQLite ? QString() : QStringLiteral("_prefix"));
+        QVERIFY2(plan.contains(indice), qPrintable(plan));
+    }
 }
 
 void tst_FrmBuscar::keyboard()
