@@ -14,22 +14,27 @@ struct Clave
     QString plegado;
 };
 
-Clave claveDe(const QVariant &crudo, const QString &mostrado)
+Clave claveDeTexto(const QString &mostrado)
 {
-    switch (crudo.metaType().id()) {
-    case QMetaType::QDate:
-        return {false, double(crudo.toDate().toJulianDay()), {}};
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return {false, crudo.toDouble(), {}};
-    default:
-        break;
-    }
     bool ok = false;
-    const double n = mostrado.trimmed().toDouble(&ok);
-    if (ok && !mostrado.trimmed().isEmpty())
+    const QString limpio = mostrado.trimmed();
+    const double n = limpio.toDouble(&ok);
+    if (ok && !limpio.isEmpty())
         return {false, n, {}};
     return {true, 0, mostrado.toCaseFolded()};
+}
+
+// Straight from the entry: the date by its value, never through the text the grid shows.
+Clave claveDe(const EntradaCliente &e, int columna)
+{
+    switch (columna) {
+    case TablaClientes::FechaAlta:
+        return {false, double(e.ingreso.toJulianDay()), {}};
+    case TablaClientes::CodCliente:
+        return {false, double(e.codigo), {}};
+    default:
+        return claveDeTexto(TablaClientes::textoDe(e, columna));
+    }
 }
 
 bool menor(const Clave &a, const Clave &b)
@@ -66,7 +71,8 @@ ListaClientes::ListaClientes(TablaClientes &tabla, QObject *parent)
             &QAbstractItemModel::headerDataChanged,
             this,
             &QAbstractItemModel::headerDataChanged);
-    rellenar(m_tabla.count());
+    // As the grid starts: a view given this list lays out at most 32 rows, not the whole file.
+    cargaInicial();
 }
 
 void ListaClientes::rellenar(int cuantos)
@@ -82,9 +88,8 @@ void ListaClientes::rellenar(int cuantos)
         m_fija = Fija::Ninguna;
 }
 
-void ListaClientes::CargaInicial()
+void ListaClientes::cargaInicial()
 {
-    beginResetModel();
     // From 31 customers on, the first 31 under the show-all row.
     if (m_tabla.count() >= MaxCargaInicial) {
         rellenar(MaxCargaInicial);
@@ -92,6 +97,12 @@ void ListaClientes::CargaInicial()
     } else {
         rellenar(m_tabla.count());
     }
+}
+
+void ListaClientes::CargaInicial()
+{
+    beginResetModel();
+    cargaInicial();
     endResetModel();
 }
 
@@ -107,10 +118,8 @@ void ListaClientes::Ordenar(int columna)
     if (columna < 0 || columna >= TablaClientes::NumeroColumnas)
         return;
     QVector<Clave> claves(m_filas.size());
-    for (int i = 0; i < m_filas.size(); ++i) {
-        const QModelIndex s = m_tabla.index(m_filas.at(i), columna);
-        claves[i] = claveDe(m_tabla.data(s, Qt::UserRole), m_tabla.data(s).toString());
-    }
+    for (int i = 0; i < m_filas.size(); ++i)
+        claves[i] = claveDe(m_tabla.entrada(m_filas.at(i)), columna);
     QVector<int> orden(m_filas.size());
     std::iota(orden.begin(), orden.end(), 0);
     std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) {

@@ -1,6 +1,7 @@
 #include "TablaClientes.h"
 
 #include "Connection.h"
+#include "Recordset.h"
 
 TablaClientes::TablaClientes(QObject *parent)
     : QAbstractTableModel(parent)
@@ -15,20 +16,22 @@ TablaClientes::TablaClientes(QObject *parent)
 
 void TablaClientes::CargarTablaClientes(Connection &base)
 {
+    // A venue may hold 100,000 customers: columns read by position, the date without a
+    // date-time.
     QVector<EntradaCliente> entradas;
+    const auto texto = &FieldValue::text;
     base.forEachRow(QStringLiteral("Select codigo, nombre, apellidos, fax, telefono, ingreso, cif "
                                    "from clientes where codigo > ?"),
                     {0},
                     [&](const QueryRow &fila) {
-                        const QVariant ingreso = fila.value(QStringLiteral("ingreso"));
-                        entradas.append(
-                            {.codigo = fila.value(QStringLiteral("codigo")).toLongLong(),
-                             .nombre = fila.text(QStringLiteral("nombre")),
-                             .apellidos = fila.text(QStringLiteral("apellidos")),
-                             .ingreso = ingreso.isNull() ? fechaSinIngreso() : ingreso.toDate(),
-                             .telefono = fila.text(QStringLiteral("telefono")),
-                             .movil = fila.text(QStringLiteral("fax")),
-                             .cif = fila.text(QStringLiteral("cif"))});
+                        const QDate ingreso = fila.date(5);
+                        entradas.append({.codigo = fila.value(0).toLongLong(),
+                                         .nombre = texto(fila.value(1)),
+                                         .apellidos = texto(fila.value(2)),
+                                         .ingreso = ingreso.isValid() ? ingreso : fechaSinIngreso(),
+                                         .telefono = texto(fila.value(4)),
+                                         .movil = texto(fila.value(3)),
+                                         .cif = texto(fila.value(6))});
                         return true;
                     });
     beginResetModel();
@@ -98,8 +101,18 @@ QVariant TablaClientes::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::UserRole)
         return {};
     const EntradaCliente &e = m_entradas.at(index.row());
-    const bool texto = role == Qt::DisplayRole;
-    switch (index.column()) {
+    if (role == Qt::UserRole) {
+        if (index.column() == FechaAlta)
+            return e.ingreso;
+        if (index.column() == CodCliente)
+            return e.codigo;
+    }
+    return textoDe(e, index.column());
+}
+
+QString TablaClientes::textoDe(const EntradaCliente &e, int columna)
+{
+    switch (columna) {
     case Telefono:
         return e.telefono;
     case Movil:
@@ -107,10 +120,9 @@ QVariant TablaClientes::data(const QModelIndex &index, int role) const
     case Nombre:
         return e.nombre + QLatin1Char(' ') + e.apellidos;
     case FechaAlta:
-        return texto ? QVariant(e.ingreso.toString(QStringLiteral("dd/MM/yyyy")))
-                     : QVariant(e.ingreso);
+        return e.ingreso.toString(QStringLiteral("dd/MM/yyyy"));
     case CodCliente:
-        return texto ? QVariant(QString::number(e.codigo)) : QVariant(e.codigo);
+        return QString::number(e.codigo);
     case Dni:
         return e.cif;
     default:

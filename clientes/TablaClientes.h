@@ -21,6 +21,8 @@ struct EntradaCliente
 
     bool operator==(const EntradaCliente &) const = default;
 };
+// Moved in memory as a whole while a load of 100,000 customers grows the table.
+Q_DECLARE_TYPEINFO(EntradaCliente, Q_RELOCATABLE_TYPE);
 
 // The in-memory copy of the customer table behind the customer list: loaded once (streamed,
 // never a widget per row) and kept in step with this terminal's own saves and deletions. A
@@ -60,6 +62,9 @@ public:
                        Qt::Orientation orientation,
                        const QVariant &value,
                        int role = Qt::EditRole) override;
+
+    // The text a column shows for an entry.
+    static QString textoDe(const EntradaCliente &e, int columna);
 
     // The registration date of a customer whose column is null.
     static QDate fechaSinIngreso() { return QDate(2000, 1, 1); }
