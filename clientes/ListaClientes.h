@@ -10,10 +10,11 @@
 // the grid shows and in what order, never a copy of them.
 //
 // The list starts as the first fill, which shows at most 31 customers under a "Clik para
-// mostrar todos" row; the full fill shows them all in the table's order. With no customer the grid shows one blank row
-// (code 0). The show-all row stays the first row whatever the order. A customer added to the
-// table adds one row at the end (the blank row goes); a change or a removal in the table
-// brings the full fill, as the record screen has always redrawn then.
+// mostrar todos" row; the full fill shows them all in the table's order. With no customer
+// the grid shows one blank row (code 0). The show-all row stays the first row whatever the
+// order. A customer added to the table adds one row at the end (the blank row goes); a
+// change or a removal in the table brings the full fill, as the record screen has always
+// redrawn then.
 class ListaClientes : public QAbstractProxyModel
 {
     Q_OBJECT

@@ -28,7 +28,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -75,14 +77,25 @@ void directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
             (void)q.value(i);
 }
 
-// How the engine runs a statement, on one line.
-QString plan(QSqlDatabase &db, bool sqlite, const QString &sql, const QVariantList &valores)
+// How the engine runs a statement, on one line. EXPLAIN cannot be prepared on PostgreSQL:
+// there the driver quotes the values into it, as its own EXECUTE does.
+QString plan(QSqlDatabase &db, bool sqlite, QString sql, const QVariantList &valores)
 {
     QSqlQuery q(db);
-    q.prepare((sqlite ? QStringLiteral("explain query plan ") : QStringLiteral("explain ")) + sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (sqlite) {
+        q.prepare(QStringLiteral("explain query plan ") + sql);
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        q.exec();
+    } else {
+        for (const QVariant &v : valores) {
+            QSqlField campo(QStringLiteral("v"), QMetaType(QMetaType::QString));
+            campo.setValue(v);
+            sql.replace(sql.indexOf(QLatin1Char('?')), 1, db.driver()->formatValue(campo));
+        }
+        q.exec(QStringLiteral("explain ") + sql);
+    }
+    if (q.lastError().isValid())
         return q.lastError().text();
     QStringList out;
     while (q.next())
@@ -279,10 +292,11 @@ int main(int argc, char **argv)
     const double cargaSql = medir(runs, [&] { directo(db, sqlLista, {0}); });
     linea("list: load + first fill", carga, cargaSql);
     linea("  of which the table's load",
-          medir(runs, [&] {
-              lista.reset();
-              tabla.CargarTablaClientes(c);
-          }),
+          medir(runs,
+                [&] {
+                    lista.reset();
+                    tabla.CargarTablaClientes(c);
+                }),
           cargaSql);
     cargar();
     const double todos = medir(runs, [&] {
