@@ -1,27 +1,37 @@
 #include "TablaClientes.h"
 
 #include "Connection.h"
+#include "Recordset.h"
 
 TablaClientes::TablaClientes(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_titulos({QStringLiteral("Telefono"),
+                 QStringLiteral("Movil"),
+                 QStringLiteral("Nombre del Cliente"),
+                 QStringLiteral("Fecha Alta"),
+                 QStringLiteral("CodCliente"),
+                 QStringLiteral("Dni")})
+    , m_alineaciones(NumeroColumnas, Qt::AlignLeft | Qt::AlignVCenter)
 {}
 
 void TablaClientes::CargarTablaClientes(Connection &base)
 {
+    // A venue may hold 100,000 customers: columns read by position, the date without a
+    // date-time.
     QVector<EntradaCliente> entradas;
+    const auto texto = &FieldValue::text;
     base.forEachRow(QStringLiteral("Select codigo, nombre, apellidos, fax, telefono, ingreso, cif "
                                    "from clientes where codigo > ?"),
                     {0},
                     [&](const QueryRow &fila) {
-                        const QVariant ingreso = fila.value(QStringLiteral("ingreso"));
-                        entradas.append(
-                            {.codigo = fila.value(QStringLiteral("codigo")).toLongLong(),
-                             .nombre = fila.text(QStringLiteral("nombre")),
-                             .apellidos = fila.text(QStringLiteral("apellidos")),
-                             .ingreso = ingreso.isNull() ? fechaSinIngreso() : ingreso.toDate(),
-                             .telefono = fila.text(QStringLiteral("telefono")),
-                             .movil = fila.text(QStringLiteral("fax")),
-                             .cif = fila.text(QStringLiteral("cif"))});
+                        const QDate ingreso = fila.date(5);
+                        entradas.append({.codigo = fila.value(0).toLongLong(),
+                                         .nombre = texto(fila.value(1)),
+                                         .apellidos = texto(fila.value(2)),
+                                         .ingreso = ingreso.isValid() ? ingreso : fechaSinIngreso(),
+                                         .telefono = texto(fila.value(4)),
+                                         .movil = texto(fila.value(3)),
+                                         .cif = texto(fila.value(6))});
                         return true;
                     });
     beginResetModel();
@@ -84,12 +94,25 @@ int TablaClientes::columnCount(const QModelIndex &parent) const
 
 QVariant TablaClientes::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= count()
-        || (role != Qt::DisplayRole && role != Qt::UserRole))
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return int(m_alineaciones.value(index.column()));
+    if (role != Qt::DisplayRole && role != Qt::UserRole)
         return {};
     const EntradaCliente &e = m_entradas.at(index.row());
-    const bool texto = role == Qt::DisplayRole;
-    switch (index.column()) {
+    if (role == Qt::UserRole) {
+        if (index.column() == FechaAlta)
+            return e.ingreso;
+        if (index.column() == CodCliente)
+            return e.codigo;
+    }
+    return textoDe(e, index.column());
+}
+
+QString TablaClientes::textoDe(const EntradaCliente &e, int columna)
+{
+    switch (columna) {
     case Telefono:
         return e.telefono;
     case Movil:
@@ -97,10 +120,9 @@ QVariant TablaClientes::data(const QModelIndex &index, int role) const
     case Nombre:
         return e.nombre + QLatin1Char(' ') + e.apellidos;
     case FechaAlta:
-        return texto ? QVariant(e.ingreso.toString(QStringLiteral("dd/MM/yyyy")))
-                     : QVariant(e.ingreso);
+        return e.ingreso.toString(QStringLiteral("dd/MM/yyyy"));
     case CodCliente:
-        return texto ? QVariant(QString::number(e.codigo)) : QVariant(e.codigo);
+        return QString::number(e.codigo);
     case Dni:
         return e.cif;
     default:
@@ -110,11 +132,28 @@ QVariant TablaClientes::data(const QModelIndex &index, int role) const
 
 QVariant TablaClientes::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || section < 0 || section >= NumeroColumnas)
         return {};
-    static const char *const titulos[]
-        = {"Telefono", "Movil", "Nombre del Cliente", "Fecha Alta", "CodCliente", "Dni"};
-    if (section < 0 || section >= NumeroColumnas)
-        return {};
-    return QLatin1String(titulos[section]);
+    if (role == Qt::DisplayRole)
+        return m_titulos.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return int(m_alineaciones.at(section));
+    return {};
+}
+
+bool TablaClientes::setHeaderData(int section,
+                                  Qt::Orientation orientation,
+                                  const QVariant &value,
+                                  int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= NumeroColumnas)
+        return false;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_titulos[section] = value.toString();
+    else if (role == Qt::TextAlignmentRole)
+        m_alineaciones[section] = Qt::Alignment(value.toInt());
+    else
+        return false;
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
 }

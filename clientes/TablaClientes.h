@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class Connection;
@@ -20,6 +21,8 @@ struct EntradaCliente
 
     bool operator==(const EntradaCliente &) const = default;
 };
+// Moved in memory as a whole while a load of 100,000 customers grows the table.
+Q_DECLARE_TYPEINFO(EntradaCliente, Q_RELOCATABLE_TYPE);
 
 // The in-memory copy of the customer table behind the customer list: loaded once (streamed,
 // never a widget per row) and kept in step with this terminal's own saves and deletions. A
@@ -54,10 +57,20 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column's caption or alignment, as a grid set-up gives them.
+    bool setHeaderData(int section,
+                       Qt::Orientation orientation,
+                       const QVariant &value,
+                       int role = Qt::EditRole) override;
+
+    // The text a column shows for an entry.
+    static QString textoDe(const EntradaCliente &e, int columna);
 
     // The registration date of a customer whose column is null.
     static QDate fechaSinIngreso() { return QDate(2000, 1, 1); }
 
 private:
     QVector<EntradaCliente> m_entradas;
+    QStringList m_titulos;
+    QVector<Qt::Alignment> m_alineaciones;
 };

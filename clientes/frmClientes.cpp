@@ -1,12 +1,15 @@
 #include "frmClientes.h"
 
 #include "ArranqueClientes.h"
+#include "CargaGrid.h"
 #include "CargaPantalla.h"
 #include "Colorear.h"
 #include "Conexion.h"
 #include "Connection.h"
 #include "ErrorTrap.h"
 #include "GlobalesClientes.h"
+#include "GridView.h"
+#include "ListaClientes.h"
 #include "OnScreenKeyboard.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -14,6 +17,7 @@
 #include "Regional.h"
 #include "Utilidades.h"
 #include "VbColor.h"
+#include "frmBuscar.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -131,7 +135,21 @@ frmClientes::frmClientes(QWidget *parent)
          .width = 3600, .height = 480, .font = {verdana, 18, true}, .flags = transparente},
         {.name = "Frame1", .kind = ControlKind::Frame, .left = 0, .top = 855, .width = 15330, .height = 8205,
          .flags = ControlFlag::NoBorder},
-        // The customer list and its sort buttons take the left half (195,555 to 9150,6165).
+        // The customer list and its sort buttons.
+        {.name = "Label4", .kind = ControlKind::Label, .container = "Frame1", .caption = "Lista de clientes",
+         .left = 1545, .top = 90, .width = 5310, .height = 405, .font = {verdana, 15.75},
+         .flags = transparente | ControlFlag::Centred},
+        {.name = "List2", .kind = ControlKind::Grid, .container = "Frame1", .left = 195, .top = 555,
+         .width = 8955, .height = 5085, .toolTip = "Lista de clientes",
+         .columns = {{.name = "telefono"}, {.name = "movil"}, {.name = "nombre"}, {.name = "ingreso"},
+                     {.name = "codigo"}, {.name = "cif"}}},
+        {.name = "cmdOrdenarNom", .kind = ControlKind::CommandButton, .container = "Frame1",
+         .caption = "Ordenar X Nombre", .left = 195, .top = 5640, .width = 2655, .height = 525, .font = rotulo},
+        {.name = "cmdOrdenarAlta", .kind = ControlKind::CommandButton, .container = "Frame1",
+         .caption = "Ordenar X Fecha de Alta", .left = 3390, .top = 5640, .width = 2655, .height = 525,
+         .font = rotulo},
+        {.name = "cmdOrdenarCod", .kind = ControlKind::CommandButton, .container = "Frame1",
+         .caption = "Ordenar X Telefono", .left = 6495, .top = 5640, .width = 2655, .height = 525, .font = rotulo},
 
         // The record.
         {.name = "lb_tel1_c", .kind = ControlKind::Label, .container = "Frame1", .caption = "Tel. Fijo",
@@ -315,8 +333,14 @@ frmClientes::frmClientes(QWidget *parent)
     onClick(QStringLiteral("cmdCancelar"), &frmClientes::cmdCancelar_Click);
     onClick(QStringLiteral("Command16"), &frmClientes::Salir);
     onClick(QStringLiteral("cmd_ayuda"), [] { AbrirAyuda(QStringLiteral("a_clientes.html")); });
-    // The customer search comes with the customer list; until then the button waits.
-    control(QStringLiteral("cmdBuscar"))->setEnabled(false);
+    onClick(QStringLiteral("cmdBuscar"), &frmClientes::cmdBuscar_Click);
+    onClick(QStringLiteral("cmdOrdenarNom"), [this] { ordenar(TablaClientes::Nombre); });
+    onClick(QStringLiteral("cmdOrdenarAlta"), [this] { ordenar(TablaClientes::FechaAlta); });
+    onClick(QStringLiteral("cmdOrdenarCod"), [this] { ordenar(TablaClientes::Telefono); });
+    on(QStringLiteral("List2"),
+       &GridView::rowClicked,
+       QStringLiteral("List2_Click"),
+       &frmClientes::List2_Click);
 }
 
 frmClientes::~frmClientes() = default;
@@ -339,6 +363,7 @@ void frmClientes::Form_Load()
     const GlobalesClientes &g = VariablesClientes();
     CambiosActivos = false;
     m_llamadaAplicada = false;
+    m_lista.reset();
     m_modelo = std::make_unique<ModeloClientes>(
         Conexion(), g.EmpleadoActual, [] { return Platform::current().clock().today(); });
     CargaPantalla carga(*this, {g.IdColor, g.Idioma, g.EmpleadoActual});
@@ -348,12 +373,19 @@ void frmClientes::Form_Load()
     carga.paso([&] { MoverRegistro(false, 3); });
     // 4.
     carga.paso([&] { colorearme(); });
+    // 5.
+    carga.paso([&] { CargaInicial(); });
     // 6.
     carga.paso([&] {
         double anchoNuevo = 0, altoNuevo = 0, anchoAnt = 0, altoAnt = 0;
         ProporcionClientes().ModificarTamaños(
             Conexion(), *this, anchoNuevo, altoNuevo, anchoAnt, altoAnt);
         move(0, 0);
+    });
+    carga.paso([&] {
+        const Proporcion &p = ProporcionClientes();
+        CargaGrid::AjustarFuente(*ctl<GridView>(QStringLiteral("List2")),
+                                 (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
     });
     // 7.
     carga.restricciones();
@@ -362,6 +394,72 @@ void frmClientes::Form_Load()
     carga.paso([&] { colocarpaneles(); });
     carga.traduccion();
     Bloqueo_Botones(0);
+}
+
+void frmClientes::InicializarList2()
+{
+    auto *grid = ctl<GridView>(QStringLiteral("List2"));
+    if (grid->model() != m_lista.get())
+        grid->setModel(m_lista.get());
+    CargaGrid::InicializarGrid(
+        *grid,
+        QStringLiteral("Telefono;Movil;Nombre del Cliente;Fecha Alta;CodCliente;Dni"),
+        QStringLiteral("1300/centrado;1300/centrado;4000/Izquierda;1000/Centrado;0/Derecha;"
+                       "1300/Centrado"));
+}
+
+void frmClientes::CargaInicial()
+{
+    m_lista = std::make_unique<ListaClientes>(m_modelo->tabla());
+    InicializarList2();
+    m_lista->setColorMostrarTodos(VbColor::toQColor(m_colorFoco));
+    m_lista->CargaInicial();
+    if (m_lista->esMostrarTodos(0)) {
+        auto *grid = ctl<GridView>(QStringLiteral("List2"));
+        grid->setCurrentIndex(m_lista->index(0, TablaClientes::Nombre));
+    }
+}
+
+void frmClientes::ordenar(int columna)
+{
+    if (m_lista)
+        m_lista->Ordenar(columna);
+}
+
+void frmClientes::List2_Click(int fila)
+{
+    if (!m_lista)
+        return;
+    if (m_lista->esMostrarTodos(fila)) {
+        m_lista->CargarTodos();
+        return;
+    }
+    const qint64 codigo = m_lista->codigoDeFila(fila);
+    if (codigo <= 0)
+        return;
+    // Showing another customer would drop what is being typed (and a save would then write
+    // it over the one shown): in edit mode the record stays until Aceptar or Cancelar.
+    if (modoEdicion()) {
+        Platform::current().dialogs().information(
+            QStringLiteral("Acepte o cancele los cambios antes de elegir otro cliente."),
+            QStringLiteral("Clientes"),
+            this);
+        return;
+    }
+    IrACodigo(codigo);
+}
+
+void frmClientes::cmdBuscar_Click()
+{
+    resultado_Bus = QStringLiteral("-1");
+    {
+        frmBuscar buscar(resultado_Bus, this);
+        buscar.showModal();
+    }
+    bool ok = false;
+    const qint64 codigo = resultado_Bus.trimmed().toLongLong(&ok);
+    if (ok && codigo > -1)
+        IrACodigo(codigo);
 }
 
 void frmClientes::Form_Activate()

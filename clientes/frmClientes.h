@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ListaClientes;
 class OnScreenKeyboard;
 class QLineEdit;
 
@@ -32,6 +33,9 @@ public:
     int BorradoConfirmado = 0;
     // The code the search screen hands back, "-1" for none.
     QString resultado_Bus = QStringLiteral("-1");
+
+    // The customer list beside the record (after the load).
+    ListaClientes &lista() { return *m_lista; }
 
     // Go to code: shows the customer with that code when the record set has it.
     void IrACodigo(qint64 codigo);
@@ -66,12 +70,18 @@ private:
     bool preguntaVisible() const;
     void Salir();
 
+    void InicializarList2();
+    void CargaInicial();
+    void List2_Click(int fila);
+    void ordenar(int columna);
+    void cmdBuscar_Click();
     void cmdAceptar_Click();
     void cmdCancelar_Click();
     void cmdEliminar_Click();
     void teclaPulsada(int codigo);
 
     std::unique_ptr<ModeloClientes> m_modelo;
+    std::unique_ptr<ListaClientes> m_lista;
     OnScreenKeyboard *m_teclado = nullptr;
     qint64 m_colorFoco = 0xFFFF;
     qint64 m_colorNormal = 0xFFFFFF;

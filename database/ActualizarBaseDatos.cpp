@@ -264,6 +264,8 @@ void Actualizador::ejecutar()
              QStringLiteral("Cantidad")});
     p.tabla("S111", "FacturaTipoRepDom", p.columnasCreadas("FacturaTipoRepDom"));
     s112FacturaEcuador();
+    // The customer searches look customers up by the beginning of six columns.
+    p.indices(QStringLiteral("IndicesClientes"), QStringLiteral("clientes"));
 }
 
 void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)

@@ -52,7 +52,7 @@ struct RawTable
     const char *columns; // "name type, name type, ..."
     const char *added;   // columns added later, in the order they are added
     const char *key;     // "col, col"
-    const char *indexes; // "col; col, col; unique col"
+    const char *indexes; // "col; col, col; unique col; search col"
 };
 
 constexpr Database H = Database::Hosteleria;
@@ -394,7 +394,8 @@ const RawTable rawTables[] = {
      "descuento double",
      "Ingreso date",
      "codigo",
-     "unique codigo; Telefono; Nombre"},
+     "unique codigo; search Telefono; search Fax; search Nombre; search Apellidos; "
+     "search E_mail; search codigo_postal; search Direccion"},
     {H,
      "obserclientes",
      Shipped,
@@ -660,6 +661,9 @@ QList<Table> build()
             if (def.startsWith(QLatin1String("unique "))) {
                 ix.unique = true;
                 def = def.mid(7);
+            } else if (def.startsWith(QLatin1String("search "))) {
+                ix.prefixSearch = true;
+                def = def.mid(7);
             }
             ix.columns = splitList(def.toUtf8().constData(), ',');
             t.indexes.append(ix);
@@ -669,15 +673,25 @@ QList<Table> build()
     return out;
 }
 
-QString indexStatement(const Table &t, const Index &ix)
+QList<IndexStatement> statementsOf(const Table &t, const Index &ix, const Dialect &dialect)
 {
-    QString name
+    const QString name
         = QStringLiteral("ix_%1_%2").arg(t.name, ix.columns.join(QLatin1Char('_'))).toLower();
-    return QStringLiteral("create %1index %2 on %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("unique ") : QString(),
-             name,
-             t.name,
-             ix.columns.join(QStringLiteral(", ")));
+    QList<IndexStatement> out{{name,
+                               QStringLiteral("create %1index %2 on %3 (%4)")
+                                   .arg(ix.unique ? QStringLiteral("unique ") : QString(),
+                                        name,
+                                        t.name,
+                                        ix.columns.join(QStringLiteral(", ")))}};
+    if (ix.prefixSearch && ix.columns.size() == 1) {
+        const QString key = dialect.prefixIndexKey(ix.columns.first());
+        if (!key.isEmpty()) {
+            const QString prefixName = name + QStringLiteral("_prefix");
+            out.append({prefixName,
+                        QStringLiteral("create index %1 on %2 (%3)").arg(prefixName, t.name, key)});
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -748,7 +762,7 @@ QString addColumnStatement(const Table &t, const Column &c, const Dialect &diale
         .arg(t.name, c.name, dialect.columnType(c.type));
 }
 
-QStringList indexStatements(const Table &t)
+QStringList indexStatements(const Table &t, const Dialect &dialect)
 {
     QStringList out;
     for (const Index &ix : t.indexes) {
@@ -760,16 +774,17 @@ QStringList indexStatements(const Table &t)
                 fresh = false;
         }
         if (fresh)
-            out << indexStatement(t, ix);
+            for (const IndexStatement &st : statementsOf(t, ix, dialect))
+                out << st.sql;
     }
     return out;
 }
 
-QStringList allIndexStatements(const Table &t)
+QList<IndexStatement> allIndexStatements(const Table &t, const Dialect &dialect)
 {
-    QStringList out;
+    QList<IndexStatement> out;
     for (const Index &ix : t.indexes)
-        out << indexStatement(t, ix);
+        out << statementsOf(t, ix, dialect);
     return out;
 }
 

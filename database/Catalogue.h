@@ -37,6 +37,16 @@ struct Index
 {
     QStringList columns;
     bool unique = false;
+    // The column is searched by its beginning ("like 'abc%'"): where a plain index cannot
+    // serve that (Dialect::prefixIndexKey), the column gets a second index that can.
+    bool prefixSearch = false;
+};
+
+// One index as the database knows it.
+struct IndexStatement
+{
+    QString name; // lower case
+    QString sql;
 };
 
 struct Table
@@ -76,8 +86,9 @@ QString createStatement(const Table &t, const Dialect &dialect);
 // "alter table <name> add column <col> <type>" for one column.
 QString addColumnStatement(const Table &t, const Column &c, const Dialect &dialect);
 // The create statements of the table's indexes whose columns a fresh table has.
-QStringList indexStatements(const Table &t);
-// The same for every index, added columns included (once the upgrade has added them).
-QStringList allIndexStatements(const Table &t);
+QStringList indexStatements(const Table &t, const Dialect &dialect);
+// The same for every index, added columns included (once the upgrade has added them), with
+// the indexes' names.
+QList<IndexStatement> allIndexStatements(const Table &t, const Dialect &dialect);
 
 } // namespace Catalogue

@@ -382,11 +382,36 @@ bool PasosEsquema::tabla(const QString &paso,
     return cambiarPaso(paso, [&] {
         const Catalogue::Table &t = definicion(tabla);
         m_c.execute(Catalogue::createStatement(t, m_c.dialect()));
-        for (const QString &indice : Catalogue::indexStatements(t))
+        for (const QString &indice : Catalogue::indexStatements(t, m_c.dialect()))
             m_c.execute(indice);
         if (semilla)
             semilla();
     });
+}
+
+bool PasosEsquema::indices(const QString &paso, const QString &tabla)
+{
+    m_trap.clear();
+    const QString consulta = m_c.dialect().indexLookup();
+    if (consulta.isEmpty())
+        return false;
+    QList<Catalogue::IndexStatement> faltan;
+    for (const Catalogue::IndexStatement &ix :
+         Catalogue::allIndexStatements(definicion(tabla), m_c.dialect())) {
+        const auto rs = consultar(consulta, {ix.name});
+        if (!rs) {
+            aplazar(paso);
+            return false;
+        }
+        if (rs->isEmpty())
+            faltan << ix;
+    }
+    bool creado = false;
+    for (const Catalogue::IndexStatement &ix : faltan)
+        if (cambiarPaso(
+                paso, [&] { m_c.execute(ix.sql); }, Copia::Sin))
+            creado = true;
+    return creado;
 }
 
 bool PasosEsquema::fila(const QString &paso,

@@ -108,7 +108,7 @@ public:
     // catalogue cannot be read.
     std::optional<bool> falta(const QString &tabla, const QStringList &columnas = {});
     // Runs `cambios` in one transaction, after the copy unless told that it only adds rows
-    // (Copia::Sin). False when it failed (pending).
+    // or an index (Copia::Sin). False when it failed (pending).
     enum class Copia { Antes, Sin };
     bool cambiar(const std::function<void()> &cambios, Copia copia = Copia::Antes);
 
@@ -132,6 +132,12 @@ public:
                const QString &tabla,
                const QStringList &columnasSonda = {},
                const std::function<void()> &semilla = {});
+    // Index step: creates the catalogue's indexes of the table that the engine's catalogue
+    // lacks (a database made before they were declared), each in a transaction of its own
+    // and without the database copy, as an index changes no stored value: one that cannot be
+    // made (duplicates under a unique index) does not hold up the others. Nothing happens on
+    // an engine whose catalogue is not known. True when an index was created.
+    bool indices(const QString &paso, const QString &tabla);
     // The columns of the table as the catalogue first creates it.
     QStringList columnasCreadas(const QString &tabla) const;
     // Row step: runs `insertar` when the look-up returns no row (looked up again inside the

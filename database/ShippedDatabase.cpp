@@ -23,7 +23,7 @@ void createIndexes(Connection &c)
 {
     for (const Catalogue::Table *t : Catalogue::tables(Catalogue::Database::Hosteleria))
         if (t->isShipped())
-            for (const QString &s : Catalogue::indexStatements(*t))
+            for (const QString &s : Catalogue::indexStatements(*t, c.dialect()))
                 c.execute(s);
 }
 
@@ -54,7 +54,7 @@ void createReportsDatabase(Connection &c)
             if (!t->isShipped() && !t->isCreatedByUpgrade())
                 continue; // the client computers' local sale tables are made by Principal
             c.execute(Catalogue::createStatement(*t, c.dialect()));
-            for (const QString &s : Catalogue::indexStatements(*t))
+            for (const QString &s : Catalogue::indexStatements(*t, c.dialect()))
                 c.execute(s);
         }
     });

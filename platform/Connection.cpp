@@ -39,44 +39,6 @@ bool isDateDecl(const char *decl)
     return d.startsWith("DATE") || d.startsWith("TIMESTAMP");
 }
 
-QVariant sqliteDate(const QVariant &v)
-{
-    if (v.isNull() || v.typeId() != QMetaType::QString)
-        return v;
-    const QString s = v.toString();
-    // The shape the connection writes, read by hand: a large listing reads one per row, and
-    // the general parser costs more than the rest of the row.
-    QDateTime dt;
-    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')
-        && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':')
-        && s.at(16) == QLatin1Char(':')) {
-        const auto num = [&](int from, int len) {
-            int n = 0;
-            for (int i = from; i < from + len; ++i) {
-                const QChar ch = s.at(i);
-                if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-                    return -1;
-                n = n * 10 + (ch.unicode() - '0');
-            }
-            return n;
-        };
-        const QDate d(num(0, 4), num(5, 2), num(8, 2));
-        const QTime t(num(11, 2), num(14, 2), num(17, 2));
-        if (d.isValid() && t.isValid())
-            dt = QDateTime(d, t);
-    }
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    }
-    return dt.isValid() ? QVariant(dt) : v;
-}
-
 // Seconds to wait for a server: the source's Timeout entry, 10 when it sets none.
 int timeoutSeconds(const DataSourceInfo &info)
 {
@@ -397,9 +359,13 @@ public:
     }
 
     const QStringList &fields() const { return m_fields; }
+    // The columns SQLite declares as dates: their values come as the stored text.
+    const QVector<bool> &dateColumns() const { return m_dateColumn; }
 
     // Fills `row` with the next row; false at the end. Throws DbError when reading fails.
-    bool next(QVector<QVariant> &row)
+    // `convertDates` false leaves SQLite's date texts as they are, for a reader that
+    // converts them only when asked (QueryRow).
+    bool next(QVector<QVariant> &row, bool convertDates = true)
     {
         if (!m_q.next()) {
             if (m_q.lastError().isValid())
@@ -409,13 +375,13 @@ public:
         row.resize(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i) {
             QVariant v = m_q.value(i);
-            if (!m_dateColumn[i]) {
+            if (!convertDates || !m_dateColumn[i]) {
                 row[i] = std::move(v);
             } else if (v.typeId() == QMetaType::QString && v == m_lastText[i]) {
                 // Columns often repeat a date (a listing's range on every line): read it once.
                 row[i] = m_lastDate[i];
             } else {
-                row[i] = sqliteDate(v);
+                row[i] = FieldValue::sqliteDateTime(v);
                 m_lastText[i] = std::move(v);
                 m_lastDate[i] = row[i];
             }
@@ -532,13 +498,13 @@ void Connection::forEachRow(const QString &sql,
     QVector<QVariant> values;
     for (;;) {
         try {
-            if (!reader.next(values))
+            if (!reader.next(values, false))
                 return;
         } catch (const DbError &) {
             noteFailure();
             throw;
         }
-        if (!row(QueryRow(reader.fields(), values)))
+        if (!row(QueryRow(reader.fields(), values, &reader.dateColumns())))
             return;
     }
 }

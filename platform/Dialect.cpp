@@ -62,6 +62,34 @@ QString Dialect::columnType(const QString &accessType) const
     throw DbError(QStringLiteral("Tipo de datos desconocido: %1").arg(accessType));
 }
 
+QString Dialect::prefixLike(const QString &column) const
+{
+    if (m_types == Engine::PostgreSQL)
+        return QStringLiteral("lower(%1::text) like lower(?)").arg(column);
+    return column + QStringLiteral(" like ?");
+}
+
+QString Dialect::prefixIndexKey(const QString &column) const
+{
+    if (m_types == Engine::PostgreSQL)
+        return QStringLiteral("lower(%1::text) text_pattern_ops").arg(column);
+    return {};
+}
+
+QString Dialect::indexLookup() const
+{
+    switch (m_engine) {
+    case Engine::SQLite:
+        return QStringLiteral("select name from sqlite_master where lower(name) = ?");
+    case Engine::PostgreSQL:
+        return QStringLiteral("select indexname from pg_indexes where schemaname = "
+                              "current_schema() and lower(indexname) = ?");
+    case Engine::Odbc:
+        return {};
+    }
+    return {};
+}
+
 QStringList Dialect::sessionSetup() const
 {
     switch (m_engine) {

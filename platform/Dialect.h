@@ -31,6 +31,16 @@ public:
     // Throws DbError for a type it does not know.
     QString columnType(const QString &accessType) const;
 
+    // A prefix search on a text column, the pattern bound to the one "?". PostgreSQL's
+    // case-blind text type cannot use an index for LIKE, so there the search compares the
+    // lower-case texts, which the index of prefixIndexKey() serves; the rows found are the same.
+    QString prefixLike(const QString &column) const;
+    // What an index must hold for prefixLike() to use it where a plain index on the column
+    // cannot; empty where it can (SQLite's case-blind columns and its LIKE agree).
+    QString prefixIndexKey(const QString &column) const;
+    // A look-up of an index by its lower-case name bound to the one "?": a row when the
+    // database has it. Empty when the engine's catalogue is not known (another ODBC driver).
+    QString indexLookup() const;
     // Engine-specific statements issued right after a connection opens.
     QStringList sessionSetup() const;
 

@@ -198,6 +198,25 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
+bool GridModel::setHeaderData(int section,
+                              Qt::Orientation orientation,
+                              const QVariant &value,
+                              int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return false;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_columns[section].caption = value.toString();
+    else if (role == Qt::TextAlignmentRole)
+        m_columns[section].alignment = Qt::Alignment(value.toInt()) & Qt::AlignHorizontal_Mask;
+    else
+        return false;
+    Q_EMIT headerDataChanged(orientation, section, section);
+    if (role == Qt::TextAlignmentRole && !m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, section), index(int(m_rows.size()) - 1, section));
+    return true;
+}
+
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;

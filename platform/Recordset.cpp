@@ -2,6 +2,8 @@
 
 #include "DbError.h"
 
+#include <QDateTime>
+
 namespace {
 QString unknownField(const QString &field)
 {
@@ -15,6 +17,74 @@ int FieldValue::indexOf(const QStringList &fields, const QString &field)
         if (fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+namespace {
+
+// The number written in s[from, from + len), -1 when a character there is no digit.
+int digits(QStringView s, int from, int len)
+{
+    int n = 0;
+    for (int i = from; i < from + len; ++i) {
+        const QChar ch = s.at(i);
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (ch.unicode() - '0');
+    }
+    return n;
+}
+
+// "yyyy-MM-dd" at the start of SQLite's stored date text ("yyyy-MM-dd HH:mm:ss" as the
+// connection writes it); an invalid date when the text does not start so.
+QDate leadingDate(QStringView s)
+{
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return {};
+    return QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+}
+
+} // namespace
+
+QVariant FieldValue::sqliteDateTime(const QVariant &v)
+{
+    if (v.isNull() || v.typeId() != QMetaType::QString)
+        return v;
+    const QString s = v.toString();
+    // The shape the connection writes, read by hand: a large listing reads one per row, and
+    // the general parser costs more than the rest of the row.
+    QDateTime dt;
+    if (s.size() == 19 && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':')
+        && s.at(16) == QLatin1Char(':')) {
+        const QDate d = leadingDate(s);
+        const QTime t(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
+        if (d.isValid() && t.isValid())
+            dt = QDateTime(d, t);
+    }
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt.isValid() ? QVariant(dt) : v;
+}
+
+QDate FieldValue::date(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        // The stored shape gives its date directly; anything else goes the long way.
+        if (s.size() == 10 || (s.size() >= 11 && s.at(10) == QLatin1Char(' ')))
+            if (const QDate d = leadingDate(s); d.isValid())
+                return d;
+        return sqliteDateTime(v).toDate();
+    }
+    return v.toDate();
 }
 
 QString FieldValue::text(const QVariant &v)
@@ -127,11 +197,19 @@ void Recordset::requery()
     m_requery = again;
 }
 
-QVariant QueryRow::value(int column) const
+const QVariant &QueryRow::raw(int column) const
 {
     if (column < 0 || column >= m_fields.size())
         throw DbError(QStringLiteral("Elemento no encontrado en la colección"));
     return m_values.at(column);
+}
+
+QVariant QueryRow::value(int column) const
+{
+    const QVariant &v = raw(column);
+    if (m_dateColumns && m_dateColumns->value(column))
+        return FieldValue::sqliteDateTime(v);
+    return v;
 }
 
 QVariant QueryRow::value(const QString &field) const
@@ -139,5 +217,10 @@ QVariant QueryRow::value(const QString &field) const
     const int col = FieldValue::indexOf(m_fields, field);
     if (col < 0)
         throw DbError(unknownField(field));
-    return m_values.at(col);
+    return value(col);
+}
+
+QDate QueryRow::date(int column) const
+{
+    return FieldValue::date(raw(column));
 }

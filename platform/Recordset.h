@@ -15,6 +15,12 @@ QString text(const QVariant &v);
 // Number of the value, `otherwise` for Null or non-numeric.
 double number(const QVariant &v, double otherwise);
 int integer(const QVariant &v, int otherwise);
+// An SQLite date column's stored text as a QDateTime; any other value as it is.
+QVariant sqliteDateTime(const QVariant &v);
+// The date of a date value or of an SQLite date column's stored text, read without building
+// a local date-time (which costs more than the rest of a row); an invalid date for Null or
+// for a value that holds no date.
+QDate date(const QVariant &v);
 } // namespace FieldValue
 
 // A materialised result: every row read at once, so RecordCount is exact and the cursor
@@ -76,9 +82,14 @@ private:
 class QueryRow
 {
 public:
-    QueryRow(const QStringList &fields, const QVector<QVariant> &values)
+    // `dateColumns`: the columns whose values are SQLite's stored date texts, converted when
+    // read.
+    QueryRow(const QStringList &fields,
+             const QVector<QVariant> &values,
+             const QVector<bool> *dateColumns = nullptr)
         : m_fields(fields)
         , m_values(values)
+        , m_dateColumns(dateColumns)
     {}
     QueryRow(const QueryRow &) = delete;
     QueryRow &operator=(const QueryRow &) = delete;
@@ -97,8 +108,13 @@ public:
     {
         return FieldValue::integer(value(field), otherwise);
     }
+    // The date of a column (FieldValue::date), by position: for rows read by the thousand.
+    QDate date(int column) const;
 
 private:
+    const QVariant &raw(int column) const;
+
     const QStringList &m_fields;
     const QVector<QVariant> &m_values;
+    const QVector<bool> *m_dateColumns;
 };

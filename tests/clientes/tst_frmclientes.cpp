@@ -1,7 +1,10 @@
+#include "GridView.h"
+#include "ListaClientes.h"
 #include "OnScreenKeyboard.h"
 #include "PruebasClientes.h"
 #include "frmClientes.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +31,11 @@ private Q_SLOTS:
     void typedKeysInThePhoneBoxes();
     void guardedControls_data();
     void guardedControls();
+    void listClickShowsTheCustomer_data() { addEngineRows(); }
+    void listClickShowsTheCustomer();
+    void listClickInEditModeKeepsTheTypedChanges();
+    void listShowAllRowAndSortButtons();
+    void listFollowsSavesAndDeletions();
 };
 
 namespace {
@@ -63,6 +71,14 @@ struct Pantalla
         return !f->control(QLatin1String(control))->isHidden();
     }
 };
+
+void clicFila(frmClientes &f, int fila)
+{
+    auto *g = f.ctl<GridView>(QStringLiteral("List2"));
+    g->scrollTo(g->model()->index(fila, 2));
+    QTest::mouseClick(
+        g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(fila, 2)).center());
+}
 
 void tresClientes(Base &b)
 {
@@ -378,6 +394,103 @@ void tst_FrmClientes::guardedControls()
         clickControl(*p.f, QStringLiteral("cmdNuevo"));
         QVERIFY(!p.f->ctl<QLineEdit>(QStringLiteral("txtNombre"))->isReadOnly());
     }
+}
+
+void tst_FrmClientes::listClickShowsTheCustomer()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Base b(engine);
+    tresClientes(b);
+    Pantalla p;
+    ListaClientes &l = p.f->lista();
+    QCOMPARE(l.rowCount(), 3);
+    clicFila(*p.f, l.filaDeCodigo(9));
+    QCOMPARE(p.codigo(), QStringLiteral("9"));
+    QCOMPARE(p.texto("txtNombre"), QStringLiteral("Eva"));
+    QVERIFY(!p.f->modoEdicion());
+    // Below the last row and on the header: nothing.
+    auto *g = p.f->ctl<GridView>(QStringLiteral("List2"));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(5, g->viewport()->height() - 3));
+    clickAtCentre(g->horizontalHeader());
+    QCOMPARE(p.codigo(), QStringLiteral("9"));
+    QVERIFY(b.inst.dialogs().shown.isEmpty());
+}
+
+void tst_FrmClientes::listClickInEditModeKeepsTheTypedChanges()
+{
+    Base b(TestEngine::SQLite);
+    tresClientes(b);
+    Pantalla p;
+    typeInto(*p.f, QStringLiteral("txtNombre"), QStringLiteral("ito"));
+    QVERIFY(p.f->modoEdicion());
+    clicFila(*p.f, p.f->lista().filaDeCodigo(9));
+    QCOMPARE(p.codigo(), QStringLiteral("4"));
+    QCOMPARE(p.texto("txtNombre"), QStringLiteral("Luisito"));
+    QVERIFY(p.f->modoEdicion());
+    QCOMPARE(
+        b.inst.dialogs().texts(),
+        QStringList{QStringLiteral("Acepte o cancele los cambios antes de elegir otro cliente.")});
+    clickControl(*p.f, QStringLiteral("cmdAceptar"));
+    QCOMPARE(
+        b.c().scalar(QStringLiteral("select nombre from clientes where codigo = 4")).toString(),
+        QStringLiteral("Luisito"));
+    QCOMPARE(
+        b.c().scalar(QStringLiteral("select nombre from clientes where codigo = 9")).toString(),
+        QStringLiteral("Eva"));
+}
+
+void tst_FrmClientes::listShowAllRowAndSortButtons()
+{
+    Base b(TestEngine::SQLite);
+    for (int i = 40; i >= 1; --i)
+        b.cliente(i,
+                  QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')),
+                  {},
+                  QString::number(1000 - i),
+                  QDate(2020, 1, 1).addDays(i * 37));
+    Pantalla p;
+    ListaClientes &l = p.f->lista();
+    QCOMPARE(l.rowCount(), 32);
+    QVERIFY(l.esMostrarTodos(0));
+    auto *g = p.f->ctl<GridView>(QStringLiteral("List2"));
+    QCOMPARE(g->currentIndex().row(), 0);
+    QVERIFY(g->isColumnHidden(TablaClientes::CodCliente));
+    clickControl(*p.f, QStringLiteral("cmdOrdenarNom"));
+    QVERIFY(l.esMostrarTodos(0));
+    QCOMPARE(l.codigoDeFila(1), 10); // the load order gave 40 down to 10
+    clickControl(*p.f, QStringLiteral("cmdOrdenarCod"));
+    QCOMPARE(l.codigoDeFila(1), 40); // phone 960
+    clickControl(*p.f, QStringLiteral("cmdOrdenarAlta"));
+    QCOMPARE(l.codigoDeFila(1), 10);
+    // The show-all row still answers after a sort.
+    const QString antes = p.codigo();
+    clicFila(*p.f, 0);
+    QCOMPARE(l.rowCount(), 40);
+    QCOMPARE(p.codigo(), antes);
+}
+
+void tst_FrmClientes::listFollowsSavesAndDeletions()
+{
+    Base b(TestEngine::SQLite);
+    tresClientes(b);
+    Pantalla p;
+    ListaClientes &l = p.f->lista();
+    clickControl(*p.f, QStringLiteral("cmdNuevo"));
+    typeInto(*p.f, QStringLiteral("txtNombre"), QStringLiteral("Rosa"));
+    clickControl(*p.f, QStringLiteral("cmdAceptar"));
+    QCOMPARE(l.rowCount(), 4);
+    QCOMPARE(l.codigoDeFila(3), 10);
+    QCOMPARE(l.index(3, TablaClientes::FechaAlta).data().toString(), QStringLiteral("14/05/2026"));
+    clicFila(*p.f, l.filaDeCodigo(2));
+    p.f->ctl<QLineEdit>(QStringLiteral("txtNombre"))->setText(QStringLiteral("Anita"));
+    QVERIFY(p.f->modoEdicion());
+    clickControl(*p.f, QStringLiteral("cmdAceptar"));
+    QCOMPARE(l.index(l.filaDeCodigo(2), TablaClientes::Nombre).data().toString(),
+             QStringLiteral("Anita Ruiz"));
+    clickControl(*p.f, QStringLiteral("cmdEliminar"));
+    clickControl(*p.f, QStringLiteral("cmdAceptar"));
+    QCOMPARE(l.rowCount(), 3);
+    QCOMPARE(l.filaDeCodigo(2), -1);
 }
 
 QTEST_MAIN(tst_FrmClientes)

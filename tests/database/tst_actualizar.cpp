@@ -222,6 +222,8 @@ private Q_SLOTS:
     void clientComputerTables();
     void clientComputerWithoutReportsDatabase();
     void launcherSeedIsTheUpgradesSeed();
+    void customerSearchIndexesReachOlderDatabases_data() { addEngineRows(); }
+    void customerSearchIndexesReachOlderDatabases();
 };
 
 void tst_Actualizar::shippedDatabaseOfEachEdition_data()
@@ -1477,6 +1479,42 @@ void tst_Actualizar::launcherSeedIsTheUpgradesSeed()
     QCOMPARE(c.scalar(QStringLiteral("select color_bisnieto from colores where id_color = ?"), {4})
                  .toString(),
              QStringLiteral("&HD7D7D2"));
+}
+
+void tst_Actualizar::customerSearchIndexesReachOlderDatabases()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.actualizar();
+    const Catalogue::Table *clientes
+        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("clientes"));
+    const QList<Catalogue::IndexStatement> indices
+        = Catalogue::allIndexStatements(*clientes, e.c.dialect());
+    const auto existe = [&](const QString &nombre) {
+        return !e.c.query(e.c.dialect().indexLookup(), {nombre}).isEmpty();
+    };
+    QStringList nombres;
+    for (const Catalogue::IndexStatement &ix : indices) {
+        QVERIFY2(existe(ix.name), qPrintable(ix.name));
+        nombres << ix.name;
+    }
+    QVERIFY(nombres.contains(QStringLiteral("ix_clientes_fax")));
+    if (engine == TestEngine::PostgreSQL)
+        QVERIFY(nombres.contains(QStringLiteral("ix_clientes_nombre_prefix")));
+
+    // A database from before the indexes, whose codes repeat: the unique one cannot be made,
+    // the others still are, without a copy of the database.
+    for (const QString &n : nombres)
+        e.c.execute(QStringLiteral("drop index %1").arg(n));
+    for (int i = 0; i < 2; ++i)
+        e.c.execute(QStringLiteral("insert into clientes (codigo, nombre) values (?, ?)"),
+                    {7, QStringLiteral("Repetido")});
+    const QStringList copias = e.copias();
+    const ResultadoActualizacion r = e.actualizar();
+    QVERIFY(r.aplazados.isEmpty());
+    QCOMPARE(e.copias(), copias);
+    for (const QString &n : nombres)
+        QCOMPARE(existe(n), n != QLatin1String("ix_clientes_codigo"));
 }
 
 QTEST_MAIN(tst_Actualizar)

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void streamingDoesNotMaterialise();
     void streamingFailures_data();
     void streamingFailures();
+    void streamedDates_data();
+    void streamedDates();
     void recordsetNavigation();
     void backupCopiesTheSqliteFile();
     void unknownAccessTypeIsRefused();
@@ -580,6 +582,56 @@ void tst_Connection::streamingFailures()
     else
         QCOMPARE(seen, rowsBefore.value(failure));
     QCOMPARE(c.scalar(QStringLiteral("select 1")).toInt(), 1);
+}
+
+void tst_Connection::streamedDates_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("date");
+    const QDate d(2024, 2, 29);
+    const auto texto = [](const char *t) { return QVariant(QString::fromLatin1(t)); };
+    // SQLite keeps what it was given: the connection's own shape and texts others wrote.
+    const TestEngine s = TestEngine::SQLite;
+    QTest::newRow("sqlite: stored shape") << s << texto("2024-02-29 00:00:00") << d;
+    QTest::newRow("sqlite: last second of the day") << s << texto("2024-02-29 23:59:59") << d;
+    QTest::newRow("sqlite: date only") << s << texto("2024-02-29") << d;
+    QTest::newRow("sqlite: ISO with T") << s << texto("2024-02-29T13:45:00") << d;
+    QTest::newRow("sqlite: milliseconds") << s << texto("2024-02-29 13:45:00.250") << d;
+    QTest::newRow("sqlite: no such day") << s << texto("2023-02-30 00:00:00") << QDate();
+    QTest::newRow("sqlite: not a date") << s << texto("mañana") << QDate();
+    QTest::newRow("sqlite: null") << s << QVariant(QMetaType(QMetaType::QDateTime)) << QDate();
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL}) {
+        const char *n = e == TestEngine::SQLite ? "sqlite" : "postgresql";
+        QTest::addRow("%s: bound date", n) << e << QVariant(d) << d;
+        QTest::addRow("%s: bound late date-time", n)
+            << e << QVariant(QDateTime(d, QTime(23, 59, 59))) << d;
+    }
+}
+
+void tst_Connection::streamedDates()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, date);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}, {"f", "date"}});
+    c.execute(QStringLiteral("insert into t values (?, ?)"), {1, stored});
+    QList<QDate> rapidas;
+    QVariantList completas;
+    c.forEachRow(QStringLiteral("select n, f from t where n = ?"), {1}, [&](const QueryRow &r) {
+        rapidas << r.date(1);
+        completas << r.value(1);
+        return true;
+    });
+    QCOMPARE(rapidas, QList<QDate>{date});
+    // The quick date and the date of the full date-time agree.
+    if (date.isValid()) {
+        QCOMPARE(completas.first().typeId(), int(QMetaType::QDateTime));
+        QCOMPARE(completas.first().toDate(), date);
+    }
 }
 
 void tst_Connection::recordsetNavigation()

@@ -34,6 +34,7 @@
 #include "TablasAndroid.h"
 #include "frmAceptarActualizaciones.h"
 #include "frmAviso.h"
+#include "frmBuscar.h"
 #include "frmCierrePedidoMovil.h"
 #include "frmClave1024.h"
 #include "frmClientes.h"
@@ -445,6 +446,27 @@ Screen clientesDemo(bool edicion)
     }};
 }
 
+// The customer search over the customer screen that opens it, after a search that lists every
+// demo customer.
+Screen buscarDemo()
+{
+    return {[] {
+        abrirBaseDemo();
+        GlobalesClientes &g = VariablesClientes();
+        g.IdColor = Globales().IdColor;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.EmpleadoActual = 0;
+        RegistrarEntorno(g);
+        auto *clientes = new frmClientes;
+        clientes->showModeless();
+        auto *f = new frmBuscar(clientes->resultado_Bus, clientes);
+        f->showModeless();
+        f->Buscar();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // Goods received on the demo database: on its choice panel (paso 0), on the pending order
 // that has part of its goods in (1), or with the entry panel open on that order's first line.
 Screen entradaStockDemo(int paso)
@@ -652,6 +674,7 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
         {QStringLiteral("frmClientes"), clientesDemo(false)},
         {QStringLiteral("frmClientes_edicion"), clientesDemo(true)},
+        {QStringLiteral("frmBuscar"), buscarDemo()},
         {QStringLiteral("frmEntradaStock"), entradaStockDemo(1)},
         {QStringLiteral("frmEntradaStock_Eleccion"), entradaStockDemo(0)},
         {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(2)},

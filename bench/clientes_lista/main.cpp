@@ -1,0 +1,378 @@
+// bench_clientes_lista: the customer list and the customer search of Clientes on the large
+// database (100,000 customers), each beside the same SQL run straight on the engine.
+//
+//   bench_clientes_lista [--engine sqlite|postgresql] [--customers N] [--runs N]
+//
+// Times (median of the runs, ms): the list's load and first fill as the record screen does
+// them, the full fill, the three sorts, and search keystrokes (the query and the result grid).
+// The raw side reads the same rows through QSqlQuery, forward only, every column of every row.
+// PostgreSQL runs on the server of TEZ_TEST_PG, in a database of its own dropped at the end.
+
+#include "BancoComun.h"
+#include "CargaGrid.h"
+#include "Catalogue.h"
+#include "Connection.h"
+#include "DataSource.h"
+#include "DemoData.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "ListaClientes.h"
+#include "ShippedDatabase.h"
+#include "TablaClientes.h"
+#include "WithTransaction.h"
+#include "frmBuscar.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void salir(const QString &texto)
+{
+    std::fprintf(stderr, "bench_clientes_lista: %s\n", qPrintable(texto));
+    std::exit(1);
+}
+
+double medir(int runs, const std::function<void()> &fn)
+{
+    QList<qint64> ns;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        ns << t.nsecsElapsed();
+    }
+    return MedianaMs(ns);
+}
+
+// The statement straight through QSqlQuery, forward only, every column of every row read.
+void directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        salir(q.lastError().text());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        salir(q.lastError().text());
+    const int n = q.record().count();
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            (void)q.value(i);
+}
+
+// How the engine runs a statement, on one line. EXPLAIN cannot be prepared on PostgreSQL:
+// there the driver quotes the values into it, as its own EXECUTE does.
+QString plan(QSqlDatabase &db, bool sqlite, QString sql, const QVariantList &valores)
+{
+    QSqlQuery q(db);
+    if (sqlite) {
+        q.prepare(QStringLiteral("explain query plan ") + sql);
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        q.exec();
+    } else {
+        for (const QVariant &v : valores) {
+            QSqlField campo(QStringLiteral("v"), QMetaType(QMetaType::QString));
+            campo.setValue(v);
+            sql.replace(sql.indexOf(QLatin1Char('?')), 1, db.driver()->formatValue(campo));
+        }
+        q.exec(QStringLiteral("explain ") + sql);
+    }
+    if (q.lastError().isValid())
+        return q.lastError().text();
+    QStringList out;
+    while (q.next())
+        out << q.value(sqlite ? 3 : 0).toString().trimmed();
+    return out.join(QStringLiteral(" | "));
+}
+
+void linea(const char *que, double ms, double suelo)
+{
+    std::printf("%-40s %9.2f ms   SQL %9.2f ms   ratio %5.2f\n",
+                que,
+                ms,
+                suelo,
+                suelo > 0 ? ms / suelo : 0.0);
+}
+
+QSqlDatabase adminPg()
+{
+    const auto s = ServidorPg();
+    QSqlDatabase db
+        = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+    db.setHostName(s.value(QStringLiteral("host")));
+    db.setPort(s.value(QStringLiteral("port")).toInt());
+    db.setUserName(s.value(QStringLiteral("user")));
+    db.setPassword(s.value(QStringLiteral("password")));
+    db.setDatabaseName(QStringLiteral("postgres"));
+    return db;
+}
+
+// The PostgreSQL database of the run, dropped when it ends.
+struct BasePg
+{
+    QString nombre;
+    ~BasePg()
+    {
+        if (nombre.isEmpty())
+            return;
+        {
+            QSqlDatabase db = adminPg();
+            if (db.open())
+                QSqlQuery(db).exec(
+                    QStringLiteral("drop database if exists %1 with (force)").arg(nombre));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    }
+};
+
+void escribirFuente(const QMap<QString, QString> &entradas)
+{
+    QString error;
+    if (!DataSource::write(QStringLiteral("hosteleria"), entradas, DataSource::Scope::User, &error))
+        salir(error);
+}
+
+QString fuentePg()
+{
+    const QString nombre
+        = QStringLiteral("bench_clientes_%1_%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    {
+        QSqlDatabase db = adminPg();
+        if (!db.open())
+            salir(db.lastError().text());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
+            salir(q.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    const auto s = ServidorPg();
+    escribirFuente({{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                    {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
+                    {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
+                    {QStringLiteral("Database"), nombre},
+                    {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
+                    {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
+    return nombre;
+}
+
+void llenar(Connection &c, int clientes, bool sqlite)
+{
+    QElapsedTimer t;
+    t.start();
+    DemoData::LargeSizes tam;
+    tam.customers = clientes;
+    // Only the customers matter here.
+    tam.saleLines = 1000;
+    tam.stockHistory = 1000;
+    tam.internalMoves = 100;
+    withTransaction(c, [&] {
+        createShippedTables(c);
+        DemoData::fillDemoData(c, QStringLiteral("RESTAURANTE"), QDate::currentDate());
+        DemoData::fillLargeData(c, QStringLiteral("RESTAURANTE"), tam, QDate::currentDate());
+        createShippedIndexes(c);
+    });
+    // The column the schema upgrade adds; registration dates over ten years, some unknown.
+    const Catalogue::Table *tabla
+        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("clientes"));
+    c.execute(Catalogue::addColumnStatement(
+        *tabla, *tabla->column(QStringLiteral("Ingreso")), c.dialect()));
+    c.execute(QStringLiteral("update clientes set ingreso = ? where codigo % 7 <> 0"),
+              {QDate(2016, 1, 1)});
+    c.execute(sqlite ? QStringLiteral("update clientes set ingreso = datetime(ingreso, '+' || "
+                                      "(codigo * 37 % 3650) || ' days') where ingreso is not null")
+                     : QStringLiteral("update clientes set ingreso = ingreso + (codigo * 37 % "
+                                      "3650) * interval '1 day' where ingreso is not null"));
+    // A server keeps its statistics up to date on its own; an SQLite file gets none.
+    if (!sqlite)
+        c.execute(QStringLiteral("analyze clientes"));
+    std::printf("database: %lld customers, built in %.1f s\n",
+                c.scalar(QStringLiteral("select count(*) from clientes")).toLongLong(),
+                t.elapsed() / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir carpeta;
+    UsarOdbcPropio(carpeta.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption motorOpt(QStringLiteral("engine"),
+                                QStringLiteral("sqlite or postgresql."),
+                                QStringLiteral("engine"),
+                                QStringLiteral("sqlite"));
+    QCommandLineOption clientesOpt(QStringLiteral("customers"),
+                                   QStringLiteral("Customers."),
+                                   QStringLiteral("N"),
+                                   QStringLiteral("100000"));
+    QCommandLineOption runsOpt(QStringLiteral("runs"),
+                               QStringLiteral("Runs of each step."),
+                               QStringLiteral("N"),
+                               QStringLiteral("7"));
+    parser.addOptions({motorOpt, clientesOpt, runsOpt});
+    parser.process(app);
+    const int runs = qMax(1, parser.value(runsOpt).toInt());
+    const bool sqlite = parser.value(motorOpt) != QLatin1String("postgresql");
+    if (!sqlite && ServidorPg().isEmpty())
+        salir(QStringLiteral("TEZ_TEST_PG is not set"));
+
+    BasePg basePg;
+    if (sqlite) {
+        const QString archivo = QDir(carpeta.path()).filePath(QStringLiteral("hosteleria.db"));
+        escribirFuente({{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                        {QStringLiteral("Database"), archivo}});
+        // A data source opens only an existing file.
+        Connection nueva;
+        if (!nueva.openSqliteFile(archivo, true))
+            salir(nueva.lastError());
+    } else {
+        basePg.nombre = fuentePg();
+    }
+    Connection c;
+    if (!c.open(QStringLiteral("hosteleria")))
+        salir(c.lastError());
+    llenar(c, parser.value(clientesOpt).toInt(), sqlite);
+    QSqlDatabase db = AbrirDirecta(c, QStringLiteral("bench_directa"));
+    if (!db.isOpen())
+        salir(db.lastError().text());
+
+    // The list as the record screen makes it: the table loaded, a list over it in the grid,
+    // the grid set up, the first fill, the window redrawn.
+    const QString sqlLista = QStringLiteral("Select codigo, nombre, apellidos, fax, telefono, "
+                                            "ingreso, cif from clientes where codigo > ?");
+    TablaClientes tabla;
+    GridView vista({{.name = "telefono"},
+                    {.name = "movil"},
+                    {.name = "nombre"},
+                    {.name = "ingreso"},
+                    {.name = "codigo"},
+                    {.name = "cif"}});
+    vista.resize(600, 400);
+    vista.show();
+    std::unique_ptr<ListaClientes> lista;
+    const auto cargar = [&] {
+        // The screen loads its table before any list shows it.
+        lista.reset();
+        tabla.CargarTablaClientes(c);
+        auto nueva = std::make_unique<ListaClientes>(tabla);
+        vista.setModel(nueva.get());
+        lista = std::move(nueva);
+        CargaGrid::InicializarGrid(
+            vista,
+            QStringLiteral("Telefono;Movil;Nombre del Cliente;Fecha Alta;CodCliente;Dni"),
+            QStringLiteral("1300/centrado;1300/centrado;4000/Izquierda;1000/Centrado;0/Derecha;"
+                           "1300/Centrado"));
+        lista->CargaInicial();
+        QCoreApplication::processEvents();
+    };
+    const double carga = medir(runs, cargar);
+    const double cargaSql = medir(runs, [&] { directo(db, sqlLista, {0}); });
+    linea("list: load + first fill", carga, cargaSql);
+    linea("  of which the table's load",
+          medir(runs,
+                [&] {
+                    lista.reset();
+                    tabla.CargarTablaClientes(c);
+                }),
+          cargaSql);
+    cargar();
+    const double todos = medir(runs, [&] {
+        lista->CargaInicial();
+        lista->CargarTodos();
+        QCoreApplication::processEvents();
+    });
+    linea("list: show all (in memory)", todos, cargaSql);
+    struct Orden
+    {
+        const char *que;
+        int columna;
+        const char *orden;
+    };
+    for (const Orden &o : {Orden{"sort: name", TablaClientes::Nombre, "nombre, apellidos"},
+                           Orden{"sort: registration date", TablaClientes::FechaAlta, "ingreso"},
+                           Orden{"sort: phone", TablaClientes::Telefono, "telefono"}}) {
+        const double ms = medir(runs, [&] {
+            lista->CargarTodos();
+            lista->Ordenar(o.columna);
+            QCoreApplication::processEvents();
+        });
+        const double sql = medir(runs, [&] {
+            directo(db, sqlLista + QStringLiteral(" order by ") + QLatin1String(o.orden), {0});
+        });
+        linea(o.que, ms, sql);
+    }
+
+    // Search keystrokes: the query and the result grid. The raw side sends the statement the
+    // search builds.
+    GridView grid({{.name = "codigo", .hidden = true},
+                   {.name = "telefono"},
+                   {.name = "fax"},
+                   {.name = "nombre"},
+                   {.name = "codigo_postal"},
+                   {.name = "cif"}});
+    grid.resize(600, 400);
+    grid.show();
+    struct Busca
+    {
+        const char *que;
+        CriteriosBusqueda criterios;
+    };
+    const Busca busquedas[] = {
+        {"search: name \"Mar\"", {.nombre = QStringLiteral("Mar")}},
+        {"search: name \"mart\"", {.nombre = QStringLiteral("mart")}},
+        {"search: phone \"600012\"", {.telefono = QStringLiteral("600012")}},
+        {"search: phone \"912\" (none)", {.telefono = QStringLiteral("912")}},
+        {"search: name + surnames",
+         {.nombre = QStringLiteral("Ana"), .apellidos = QStringLiteral("G")}},
+        {"search: e-mail \"c12\"", {.email = QStringLiteral("c12")}},
+        {"search: all boxes empty", {}},
+    };
+    for (const Busca &b : busquedas) {
+        int filas = 0;
+        const double ms = medir(runs, [&] {
+            grid.gridModel()->clear();
+            auto r = BuscarClientes(c, b.criterios);
+            filas = int(r.size());
+            grid.gridModel()->setRows(std::move(r));
+            QCoreApplication::processEvents();
+        });
+        QVariantList valores;
+        const QString consulta = ConsultaBuscarClientes(c.dialect(), b.criterios, valores);
+        const double sql = medir(runs, [&] { directo(db, consulta, valores); });
+        char que[80];
+        std::snprintf(que, sizeof que, "%s [%d]", b.que, filas);
+        linea(que, ms, sql);
+    }
+    std::printf("\nplans:\n");
+    for (const Busca &b : busquedas) {
+        QVariantList valores;
+        const QString consulta = ConsultaBuscarClientes(c.dialect(), b.criterios, valores);
+        std::printf("  %-34s %s\n", b.que, qPrintable(plan(db, sqlite, consulta, valores)));
+    }
+    lista.reset();
+    db.close();
+    return 0;
+}

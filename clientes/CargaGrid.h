@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+
+// Sets up a grid's columns from two short texts, so that a screen describes its grid in one
+// line: the captions separated by ";" ("Telefono;Movil;...") and one "width/alignment" entry
+// per column ("1300/centrado;0/Derecha;..."), widths in twips (0 hides the column and keeps
+// its data) and the alignment word "centrado", "izquierda" or "derecha" in any case.
+//
+// The view's model keeps its rows and its number of columns; it takes each caption and
+// alignment through setHeaderData (the alignment serving the column's cells too). A column
+// without a size entry keeps its width and alignment; a column the model lacks, an unreadable
+// width and an unknown word are skipped.
+namespace CargaGrid {
+
+void InicializarGrid(QTableView &grid, const QString &NombreCols, const QString &tamañosCols);
+
+// After the screen's scaling: the grid's text shrinks by `factor` below 1, as the screen's
+// other fonts do, so that narrowed columns still show their texts; rows follow the text.
+void AjustarFuente(QTableView &grid, double factor);
+
+} // namespace CargaGrid

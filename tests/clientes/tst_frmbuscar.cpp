@@ -1,0 +1,328 @@
+#include "Catalogue.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "OnScreenKeyboard.h"
+#include "PruebasClientes.h"
+#include "frmBuscar.h"
+#include "frmClientes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QTest>
+#include <QTimer>
+
+using namespace PruebasClientes;
+
+Q_DECLARE_METATYPE(CriteriosBusqueda)
+
+class tst_FrmBuscar : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void search_data();
+    void search();
+    void searchesFindTheirRowsThroughAnIndex_data();
+    void searchesFindTheirRowsThroughAnIndex();
+    void keyboard();
+    void pickingARow();
+    void closingAnswersNoCustomer_data();
+    void closingAnswersNoCustomer();
+};
+
+namespace {
+
+void clientesBusqueda(Base &b)
+{
+    const auto alta = [&](qint64 codigo,
+                          const char *nombre,
+                          const char *apellidos,
+                          const char *tel,
+                          const char *movil,
+                          const char *email,
+                          const char *cp,
+                          const char *dir) {
+        b.c().execute(QStringLiteral("insert into clientes (codigo, nombre, apellidos, telefono, "
+                                     "fax, e_mail, codigo_postal, direccion, cif) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {codigo,
+                       QString::fromUtf8(nombre),
+                       QString::fromUtf8(apellidos),
+                       QString::fromUtf8(tel),
+                       QString::fromUtf8(movil),
+                       QString::fromUtf8(email),
+                       QString::fromUtf8(cp),
+                       QString::fromUtf8(dir),
+                       QStringLiteral("X%1").arg(codigo)});
+    };
+    // Inserted out of name order.
+    alta(3, "Carlos", "Diaz", "933", "655", "carlos@x.es", "28002", "Calle Luna");
+    alta(1, "Ana", "Ruiz", "612", "699", "ana@x.es", "28001", "Calle Mayor");
+    alta(4, "D'Artagnan", "Gascon", "618", "", "dar@z.fr", "64000", "Rue Neuve");
+    alta(2, "Bea", "O'Neill", "915", "613", "bea@y.com", "08001", "Plaza Sol");
+}
+
+struct Busqueda
+{
+    QString resultado = QStringLiteral("sin tocar");
+    std::unique_ptr<frmBuscar> f;
+    Busqueda()
+    {
+        f = std::make_unique<frmBuscar>(resultado);
+        f->showModeless();
+        QCoreApplication::processEvents();
+    }
+    QLineEdit *caja(const QString &n) const { return f->ctl<QLineEdit>(n); }
+    GridView *grid() const { return f->ctl<GridView>(QStringLiteral("gridResultado")); }
+    QList<qint64> codigos() const
+    {
+        QList<qint64> r;
+        for (int i = 0; i < grid()->rowCount(); ++i)
+            r << grid()->value(i, QStringLiteral("codigo")).toLongLong();
+        return r;
+    }
+};
+
+} // namespace
+
+void tst_FrmBuscar::search_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<qint64>>("codigos");
+    QTest::addColumn<QString>("despues"); // the box after the search
+    struct Caso
+    {
+        const char *nombre, *caja, *texto;
+        QList<qint64> codigos;
+        const char *despues;
+    };
+    const Caso casos[] = {
+        {"all empty: everyone by name", "txtNombre", "", {1, 2, 3, 4}, ""},
+        {"name star is no condition", "txtNombre", "*", {1, 2, 3, 4}, ""},
+        {"name percent matches all, shows a star", "txtNombre", "%", {1, 2, 3, 4}, "*"},
+        {"surnames percent shows a star", "txtApellidos", "%", {1, 2, 3, 4}, "*"},
+        {"phone: fixed or mobile", "txtTelefono", "61", {1, 2, 4}, "61"},
+        {"name, any case", "txtNombre", "an", {1}, "an"},
+        {"underscore is a wildcard", "txtNombre", "c_r", {3}, "c_r"},
+        {"apostrophe in the name", "txtNombre", "d'", {4}, "d'"},
+        {"apostrophe in the surnames", "txtApellidos", "O'N", {2}, "O'N"},
+        {"apostrophe alone", "txtDir", "'", {}, "'"},
+        {"address column", "txtDir", "Calle", {1, 3}, "Calle"},
+        {"e-mail column", "txtEmail", "carlos", {3}, "carlos"},
+        {"postcode column", "txtCodigo", "280", {1, 3}, "280"},
+        {"prefix, not anywhere", "txtNombre", "arlos", {}, "arlos"},
+    };
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
+        for (const Caso &c : casos)
+            QTest::addRow("%s: %s", e == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
+                << e << QString::fromLatin1(c.caja) << QString::fromLatin1(c.texto) << c.codigos
+                << QString::fromLatin1(c.despues);
+}
+
+void tst_FrmBuscar::search()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, caja);
+    QFETCH(QString, texto);
+    QFETCH(QList<qint64>, codigos);
+    QFETCH(QString, despues);
+    Base b(engine);
+    clientesBusqueda(b);
+    Busqueda s;
+    s.caja(caja)->setText(texto);
+    clickControl(*s.f, QStringLiteral("cmdbuscar"));
+    QCOMPARE(s.codigos(), codigos);
+    QCOMPARE(s.caja(caja)->text(), despues);
+    if (codigos.isEmpty()) {
+        QCOMPARE(b.inst.dialogs().texts(),
+                 QStringList{QStringLiteral("No existe ningún cliente con esas condiciones")});
+        QCOMPARE(b.inst.dialogs().shown.first().title, QStringLiteral("Buscar"));
+        QVERIFY(s.f->isVisible());
+    } else {
+        QVERIFY(b.inst.dialogs().shown.isEmpty());
+        if (codigos.first() == 1) {
+            QCOMPARE(s.grid()->text(0, QStringLiteral("nombre")), QStringLiteral("Ana Ruiz"));
+            QCOMPARE(s.grid()->text(0, QStringLiteral("fax")), QStringLiteral("699"));
+            QCOMPARE(s.grid()->text(0, QStringLiteral("cif")), QStringLiteral("X1"));
+        }
+    }
+    QVERIFY(errorLogText(b.inst).isEmpty());
+}
+
+void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<CriteriosBusqueda>("criterios");
+    QTest::addColumn<QStringList>("columnas");
+    const QString t = QStringLiteral("ab");
+    const std::pair<const char *, CriteriosBusqueda> casos[] = {
+        {"phone", {.telefono = t}},
+        {"name", {.nombre = t}},
+        {"surnames", {.apellidos = t}},
+        {"e-mail", {.email = t}},
+        {"postcode", {.codigoPostal = t}},
+        {"address", {.direccion = t}},
+    };
+    const QStringList columnas[] = {{QStringLiteral("telefono"), QStringLiteral("fax")},
+                                    {QStringLiteral("nombre")},
+                                    {QStringLiteral("apellidos")},
+                                    {QStringLiteral("e_mail")},
+                                    {QStringLiteral("codigo_postal")},
+                                    {QStringLiteral("direccion")}};
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow(
+                "%s: %s", e == TestEngine::SQLite ? "sqlite" : "postgresql", casos[i].first)
+                << e << casos[i].second << columnas[i];
+}
+
+void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(CriteriosBusqueda, criterios);
+    QFETCH(QStringList, columnas);
+    Base b(engine);
+    Connection &c = b.c();
+    const Catalogue::Table *clientes
+        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("clientes"));
+    for (const Catalogue::IndexStatement &ix :
+         Catalogue::allIndexStatements(*clientes, c.dialect()))
+        c.execute(ix.sql);
+    QVariantList valores;
+    QString sql = ConsultaBuscarClientes(c.dialect(), criterios, valores);
+
+    QString plan;
+    if (engine == TestEngine::SQLite) {
+        const Recordset rs = c.query(QStringLiteral("explain query plan ") + sql, valores);
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            plan += rs.row(i).last().toString() + QLatin1Char('\n');
+        QVERIFY2(!plan.contains(QLatin1String("SCAN clientes")), qPrintable(plan));
+    } else {
+        // A handful of rows: the server would read them all whatever the indexes, unless told
+        // not to. EXPLAIN cannot be prepared there, so the driver quotes the values into it as
+        // its own EXECUTE does.
+        c.execute(QStringLiteral("set enable_seqscan to off"));
+        const QSqlDriver *driver = c.database().driver();
+        for (const QVariant &v : valores) {
+            QSqlField campo(QStringLiteral("v"), QMetaType(QMetaType::QString));
+            campo.setValue(v);
+            sql.replace(sql.indexOf(QLatin1Char('?')), 1, driver->formatValue(campo));
+        }
+        const Recordset rs = c.query(QStringLiteral("explain ") + sql);
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            plan += rs.row(i).first().toString() + QLatin1Char('\n');
+        QVERIFY2(!plan.contains(QLatin1String("Seq Scan")), qPrintable(plan));
+    }
+    for (const QString &columna : columnas) {
+        const QString indice
+            = QStringLiteral("ix_clientes_") + columna
+              + (engine == TestEngine::SQLite ? QString() : QStringLiteral("_prefix"));
+        QVERIFY2(plan.contains(indice), qPrintable(plan));
+    }
+}
+
+void tst_FrmBuscar::keyboard()
+{
+    Base b(TestEngine::SQLite);
+    clientesBusqueda(b);
+    Busqueda s;
+    const auto tecla
+        = [&](int codigo) { s.f->ctl<QPushButton>(QStringLiteral("bt_letra"), codigo)->click(); };
+    // The phone box takes digits only.
+    s.caja(QStringLiteral("txtTelefono"))->setFocus();
+    QCoreApplication::processEvents();
+    tecla('6');
+    tecla('A');
+    tecla('1');
+    QCOMPARE(s.caja(QStringLiteral("txtTelefono"))->text(), QStringLiteral("61"));
+    tecla(OnScreenKeyboard::Erase);
+    QCOMPARE(s.caja(QStringLiteral("txtTelefono"))->text(), QStringLiteral("6"));
+    tecla('1');
+    // The name box selects its text when it gets the focus: the first key replaces it.
+    s.caja(QStringLiteral("txtNombre"))->setText(QStringLiteral("Ana"));
+    s.caja(QStringLiteral("txtNombre"))->setFocus();
+    QTRY_COMPARE(s.caja(QStringLiteral("txtNombre"))->selectedText(), QStringLiteral("Ana"));
+    tecla('B');
+    tecla('E');
+    QCOMPARE(s.caja(QStringLiteral("txtNombre"))->text(), QStringLiteral("BE"));
+    // OK searches.
+    tecla(OnScreenKeyboard::Enter);
+    QCOMPARE(s.codigos(), QList<qint64>{2});
+    // Limpiar empties the boxes, the result stays.
+    clickControl(*s.f, QStringLiteral("cmdLimpiar"));
+    QVERIFY(s.caja(QStringLiteral("txtNombre"))->text().isEmpty());
+    QVERIFY(s.caja(QStringLiteral("txtTelefono"))->text().isEmpty());
+    QCOMPARE(s.codigos(), QList<qint64>{2});
+}
+
+void tst_FrmBuscar::pickingARow()
+{
+    Base b(TestEngine::SQLite);
+    clientesBusqueda(b);
+    Busqueda s;
+    // Before any search the grid holds only its header: a click there picks nothing.
+    clickAtCentre(s.grid()->viewport());
+    QCOMPARE(s.resultado, QStringLiteral("-1"));
+    QVERIFY(s.f->isVisible());
+    s.caja(QStringLiteral("txtCodigo"))->setText(QStringLiteral("280"));
+    clickControl(*s.f, QStringLiteral("cmdbuscar"));
+    QCOMPARE(s.codigos(), (QList<qint64>{1, 3}));
+    const QRect r = s.grid()->visualRect(s.grid()->model()->index(1, 3));
+    QTest::mouseClick(s.grid()->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(s.resultado, QStringLiteral("3"));
+    QVERIFY(!s.f->isVisible());
+}
+
+void tst_FrmBuscar::closingAnswersNoCustomer_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<qint64>("esperado"); // the code on the record screen afterwards
+    QTest::newRow("close box after a pick before") << QStringLiteral("cierre") << qint64(2);
+    QTest::newRow("Salir") << QStringLiteral("salir") << qint64(2);
+    QTest::newRow("a row") << QStringLiteral("fila") << qint64(4);
+}
+
+void tst_FrmBuscar::closingAnswersNoCustomer()
+{
+    QFETCH(QString, como);
+    QFETCH(qint64, esperado);
+    Base b(TestEngine::SQLite);
+    clientesBusqueda(b);
+    frmClientes f;
+    f.showModeless();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblCod"))->text(), QStringLiteral("2"));
+    // A code left by an earlier search must not come back.
+    f.resultado_Bus = QStringLiteral("3");
+    bool visto = false;
+    QTimer::singleShot(0, &f, [&] {
+        auto *s = qobject_cast<frmBuscar *>(QApplication::activeModalWidget());
+        if (!s)
+            return;
+        visto = true;
+        if (como == QLatin1String("cierre")) {
+            s->close();
+        } else if (como == QLatin1String("salir")) {
+            clickControl(*s, QStringLiteral("cmdSalir"));
+        } else {
+            s->ctl<QLineEdit>(QStringLiteral("txtNombre"))->setText(QStringLiteral("D"));
+            clickControl(*s, QStringLiteral("cmdbuscar"));
+            auto *g = s->ctl<GridView>(QStringLiteral("gridResultado"));
+            QTest::mouseClick(
+                g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 3)).center());
+        }
+    });
+    clickControl(f, QStringLiteral("cmdBuscar"));
+    QVERIFY(visto);
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblCod"))->text(), QString::number(esperado));
+    QCOMPARE(f.resultado_Bus,
+             como == QLatin1String("fila") ? QStringLiteral("4") : QStringLiteral("-1"));
+}
+
+QTEST_MAIN(tst_FrmBuscar)
+#include "tst_frmbuscar.moc"
