@@ -9,6 +9,7 @@
 class QWidget;
 class Report;
 class frmListadoInterno;
+class frmlistadoMovimientos;
 
 // What the listing screens read of Stock's run. Stock's start fills it (and registers it as
 // the screens' Entorno); until Stock's own globals take these fields over, they live here.
@@ -30,6 +31,8 @@ struct GlobalesListados : EntornoPantallas
     std::function<void(QWidget *encima)> abrirBajaCocina;
     // The product picker for the journal listing (frmRegularizacionStock, search mode 1).
     std::function<void(frmListadoInterno &listado)> abrirBuscadorProducto;
+    // The same picker for the movement listing (search mode 2).
+    std::function<void(frmlistadoMovimientos &listado)> abrirBuscadorMovimientos;
 };
 
 GlobalesListados &Listados();

@@ -9,6 +9,7 @@
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
+#include "frmlistadoMovimientos.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -329,6 +330,8 @@ void frmMenu::clickEntrada(const QString &control_)
     const QString boton = QString::fromLatin1(entrada->boton);
     if (boton == QLatin1String("lblPedidos"))
         lblPedidos_Click();
+    else if (boton == QLatin1String("lblCompras"))
+        MostrarListadoMovimientos(this);
     // The movement screens and listings open from here as they join the program.
 }
 
