@@ -1,12 +1,9 @@
 #include "MovimientosStock.h"
 
-#include "ArranqueStock.h"
 #include "Connection.h"
 #include "Formats.h"
 #include "Platform.h"
 #include "Recordset.h"
-
-#include <QHash>
 
 namespace Movimientos {
 
@@ -51,25 +48,23 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
 
     const Formats formatos = Platform::current().formats();
     detail::Productos productos(c);
-    struct Elaborado
-    {
-        QString lugar;
-        QString nombre;
-    };
-    QHash<qint64, Elaborado> elaborados;
     QList<Fila> filas;
     filas.reserve(leidas.size());
     for (Leida &l : leidas) {
         Fila &fila = l.fila;
         fila.textoFecha = detail::textoFecha(fila.fecha);
-        const qint64 codElaborado = l.elaborado.isNull() ? -1 : l.elaborado.toLongLong();
-        auto e = elaborados.find(codElaborado);
-        if (e == elaborados.end()) {
-            Elaborado nuevo;
-            ObtenerProductoHechoEn(c, codElaborado, nuevo.lugar, nuevo.nombre);
-            e = elaborados.insert(codElaborado, nuevo);
+        // The elaborated product the move was made for gives the place and the name.
+        QString lugar;
+        QString elaborado;
+        if (!l.elaborado.isNull() && l.elaborado.toLongLong() > -1) {
+            const detail::Producto &e = productos.buscar(QString::number(l.elaborado.toLongLong()));
+            if (e.existe) {
+                lugar = !e.hechoEn.isNull() && e.hechoEn.toLongLong() == 1
+                            ? QStringLiteral("Barra")
+                            : QStringLiteral("Cocina");
+                elaborado = e.nombre;
+            }
         }
-        QString lugar = e->lugar;
         const detail::Producto &p = productos.buscar(
             l.codigo.isNull() ? QString() : QString::number(l.codigo.toLongLong()));
         if (p.existe) {
@@ -84,7 +79,7 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
         }
         if (fila.cantidad)
             fila.textoCantidad = formatos.text(*fila.cantidad);
-        const QString sufijo = e->nombre.isEmpty() ? QString() : QStringLiteral(" / ") + e->nombre;
+        const QString sufijo = elaborado.isEmpty() ? QString() : QStringLiteral(" / ") + elaborado;
         if (l.tipo == 2)
             fila.tipo = QStringLiteral("Baja de ") + lugar + sufijo;
         else if (l.tipo == 1)

@@ -50,8 +50,9 @@ constexpr int Fila2 = 4080;
 constexpr int AltoBoton = 870;
 
 // clang-format off
+// The long captions of the kind buttons take two lines.
 const DatosClase Clases[frmlistadoMovimientos::NumClases] = {
-    {"cmdEntradas", 210, 840, "cmdLblEntradas", 1020, 2190, "Entradas de Productos", "Entradas", 0xC0C0FF,
+    {"cmdEntradas", 210, 840, "cmdLblEntradas", 1020, 2190, "Entradas de\nProductos", "Entradas", 0xC0C0FF,
      Movimientos::CargarEntradas, 0, Fila1},
     {"cmdVentas", 3180, 765, "cmdLblVentas", 3900, 2190, "Ventas", "Ventas", 0xC0E0FF,
      Movimientos::cargarVentas, 0, Fila1},
@@ -61,13 +62,13 @@ const DatosClase Clases[frmlistadoMovimientos::NumClases] = {
      Movimientos::cargarInventarios, 0, Fila1},
     {"cmdMermas", 11820, 765, "cmdLblMermas", 12540, 2490, "Mermas / Consumos", "Mermas/Consumo", 0xD0BDA4,
      Movimientos::cargarMermas, 0, Fila1},
-    {"cmdDevProveedor", 195, 840, "cmdLblDevoluciones", 1020, 2190, "Devoluciones Proveedor", "D. Proveedor",
+    {"cmdDevProveedor", 195, 840, "cmdLblDevoluciones", 1020, 2190, "Devoluciones\nProveedor", "D. Proveedor",
      0xFFFFC0, Movimientos::CargarDevProveedor, 0, Fila2},
-    {"cmdTraspasos", 3180, 765, "cmdLblTraspasos", 3900, 2190, "Traspasos a Cocina / Barra", "Traspasos",
+    {"cmdTraspasos", 3180, 765, "cmdLblTraspasos", 3900, 2190, "Traspasos a\nCocina / Barra", "Traspasos",
      0xFFC0C0, nullptr, 1, Fila2},
-    {"cmdDevolucionesAlmacen", 6060, 765, "cmdLblDevolucionesInternos", 6780, 2190, "Devoluciones a almacen",
+    {"cmdDevolucionesAlmacen", 6060, 765, "cmdLblDevolucionesInternos", 6780, 2190, "Devoluciones a\nalmacen",
      "Devoluciones", 0xFFC0FF, nullptr, 3, Fila2},
-    {"cmdBajas", 8940, 765, "cmdLblConsumo", 9660, 2190, "Consumo en Cocina / Barra", "C. Cocina / Barra",
+    {"cmdBajas", 8940, 765, "cmdLblConsumo", 9660, 2190, "Consumo en\nCocina / Barra", "C. Cocina / Barra",
      0xE0E0E0, nullptr, 2, Fila2},
 };
 // clang-format on
@@ -149,6 +150,7 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent;
     const unsigned centrado = ControlFlag::Transparent | ControlFlag::Centred;
+    // Tabs in a lighter font than designed: "Regularizaciones" fits the tab on every display.
     const unsigned pestana = ControlFlag::NoBorder | ControlFlag::Centred | ControlFlag::Hidden;
     // clang-format off
     QList<ControlSpec> controles = {
@@ -177,7 +179,7 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
          .caption = "Deshacer Filtro", .left = 11820, .top = 4065, .width = 3210, .height = 885,
          .font = {verdana, 9, true}, .backColor = 0x80FFFF, .flags = ControlFlag::Graphical | ControlFlag::Hidden},
         {.name = "ct_mas_m", .kind = ControlKind::TextBox, .container = "frCabecera", .left = 0, .top = 0,
-         .width = 1862, .height = 315, .font = {verdana, 8.25, true}, .flags = pestana},
+         .width = 1862, .height = 315, .font = {verdana, 7.5}, .flags = pestana},
         {.name = "Label7", .kind = ControlKind::Label, .container = "frCabecera",
          .caption = "Click sobre el numero de movimiento para realizar un filtro del motivo de movimiento.",
          .left = 375, .top = 10350, .width = 11265, .height = 285, .font = {verdana, 9}, .flags = texto},
@@ -215,7 +217,7 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
                           .width = k.botonWidth,
                           .height = AltoBoton,
                           .font = {verdana, 8.25, true},
-                          .flags = ControlFlag::Graphical | ControlFlag::WordWrap});
+                          .flags = ControlFlag::Graphical});
     }
     for (int i = 0; i < 9; ++i)
         controles.append({.name = QStringLiteral("txtPestaña"),
@@ -225,7 +227,7 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
                           .top = 5025,
                           .width = 1630,
                           .height = 315,
-                          .font = {verdana, 8.25, true},
+                          .font = {verdana, 7.5},
                           .flags = pestana,
                           .index = i});
     build(diseno, controles);
