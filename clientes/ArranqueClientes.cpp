@@ -40,16 +40,6 @@ void LiberarPantallaClientes()
     g_copiaUnica.reset();
 }
 
-long ObtenerEmpleadoTerminal(Connection &c, const QString &identificadorTerminal)
-{
-    const Recordset rs
-        = c.query(QStringLiteral("Select empleado from opciones_terminal where identificador = ?"),
-                  {identificadorTerminal});
-    if (rs.isEmpty() || rs.isNull(QStringLiteral("empleado")))
-        return -1;
-    return long(rs.value(QStringLiteral("empleado")).toLongLong());
-}
-
 bool EsNuevoClienteTelefonico(Connection &c)
 {
     return !c.query(QStringLiteral("Select indice from relaciones_Fijas where indice = ?"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmpleadoTerminal.h"
+
 #include <QString>
 
 class Connection;
@@ -28,8 +30,6 @@ frmClientes *PantallaClientes();
 void LiberarPantallaClientes();
 
 // Steps of the start.
-// The employee of this terminal's opciones_terminal row; -1 when there is none or it is null.
-long ObtenerEmpleadoTerminal(Connection &c, const QString &identificadorTerminal);
 bool EsNuevoClienteTelefonico(Connection &c);
 // True when the modify call row is there; `codigo` gets its DatoN as text.
 bool EsModificarClienteTelefonico(Connection &c, QString &codigo);

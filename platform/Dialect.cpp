@@ -83,6 +83,28 @@ QString Dialect::beginStatement() const
     return m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+namespace {
+
+// Whether an engine's error text matches that engine's pattern; behind ODBC the engine is
+// unknown here, so either pattern counts.
+bool saysEither(Dialect::Engine engine,
+                const QRegularExpression &sqlite,
+                const QRegularExpression &pg,
+                const QString &engineText)
+{
+    switch (engine) {
+    case Dialect::Engine::SQLite:
+        return sqlite.match(engineText).hasMatch();
+    case Dialect::Engine::PostgreSQL:
+        return pg.match(engineText).hasMatch();
+    case Dialect::Engine::Odbc:
+        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
+    }
+    return false;
+}
+
+} // namespace
+
 bool Dialect::isLockConflict(const QString &engineText) const
 {
     // SQLite: "database is locked", "database table is locked", "database schema is locked".
@@ -94,15 +116,7 @@ bool Dialect::isLockConflict(const QString &engineText) const
     static const QRegularExpression pg(
         QStringLiteral(R"(\block timeout\b|\bcould not obtain lock\b|\b55P03\b)"),
         QRegularExpression::CaseInsensitiveOption);
-    switch (m_engine) {
-    case Engine::SQLite:
-        return sqlite.match(engineText).hasMatch();
-    case Engine::PostgreSQL:
-        return pg.match(engineText).hasMatch();
-    case Engine::Odbc:
-        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
-    }
-    return false;
+    return saysEither(m_engine, sqlite, pg, engineText);
 }
 
 bool Dialect::isKeyClash(const QString &engineText) const
@@ -113,15 +127,7 @@ bool Dialect::isKeyClash(const QString &engineText) const
     static const QRegularExpression pg(
         QStringLiteral(R"(\bduplicate key value violates unique constraint\b|\b23505\b)"),
         QRegularExpression::CaseInsensitiveOption);
-    switch (m_engine) {
-    case Engine::SQLite:
-        return sqlite.match(engineText).hasMatch();
-    case Engine::PostgreSQL:
-        return pg.match(engineText).hasMatch();
-    case Engine::Odbc:
-        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
-    }
-    return false;
+    return saysEither(m_engine, sqlite, pg, engineText);
 }
 
 bool Dialect::isMissingObject(const QString &engineText) const
@@ -134,13 +140,5 @@ bool Dialect::isMissingObject(const QString &engineText) const
     static const QRegularExpression pg(
         QStringLiteral(R"(\b(relation|column) \S+ does not exist\b)"),
         QRegularExpression::CaseInsensitiveOption);
-    switch (m_engine) {
-    case Engine::SQLite:
-        return sqlite.match(engineText).hasMatch();
-    case Engine::PostgreSQL:
-        return pg.match(engineText).hasMatch();
-    case Engine::Odbc:
-        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
-    }
-    return false;
+    return saysEither(m_engine, sqlite, pg, engineText);
 }

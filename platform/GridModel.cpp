@@ -83,6 +83,7 @@ void GridModel::setRows(QVector<QVector<QVariant>> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_backgrounds.clear();
     for (QVector<QVariant> &row : m_rows)
         row.resize(m_columns.size());
     endResetModel();
@@ -98,6 +99,34 @@ QVariant GridModel::checkedValue(int row, int column) const
     if (row < 0 || row >= m_rows.size())
         throw notInGrid(QStringLiteral("the grid has no row %1").arg(row));
     return m_rows.at(row).at(column);
+}
+
+void GridModel::setValue(int row, const QString &column, const QVariant &value)
+{
+    const int c = checkedColumn(column);
+    checkedValue(row, c);
+    m_rows[row][c] = value;
+    const QModelIndex i = index(row, c);
+    Q_EMIT dataChanged(i, i);
+}
+
+void GridModel::setBackground(int row, const QString &column, const QColor &colour)
+{
+    const int c = checkedColumn(column);
+    checkedValue(row, c);
+    if (colour.isValid())
+        m_backgrounds.insert({row, c}, colour);
+    else
+        m_backgrounds.remove({row, c});
+    const QModelIndex i = index(row, c);
+    Q_EMIT dataChanged(i, i, {Qt::BackgroundRole});
+}
+
+QColor GridModel::background(int row, const QString &column) const
+{
+    const int c = checkedColumn(column);
+    checkedValue(row, c);
+    return m_backgrounds.value({row, c});
 }
 
 QVariant GridModel::value(int row, const QString &column) const
@@ -149,6 +178,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return v;
     case Qt::TextAlignmentRole:
         return int(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        const auto it = m_backgrounds.constFind({index.row(), index.column()});
+        return it == m_backgrounds.cend() ? QVariant() : QVariant(*it);
+    }
     default:
         return {};
     }

@@ -3,6 +3,8 @@
 #include "GridColumn.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
 #include <QVariant>
 #include <QVector>
 
@@ -27,6 +29,13 @@ public:
     void setRows(QVector<QVector<QVariant>> rows);
     void clear();
 
+    // Changes one value of a row already in the grid (out_of_range outside it).
+    void setValue(int row, const QString &column, const QVariant &value);
+    // The back colour of one cell; an invalid colour gives it the grid's own again. Filling
+    // the rows anew drops every cell colour.
+    void setBackground(int row, const QString &column, const QColor &colour);
+    QColor background(int row, const QString &column) const;
+
     // The raw value; throws std::out_of_range for a row or column name outside the grid.
     QVariant value(int row, const QString &column) const;
     // The text the row shows in that column.
@@ -45,4 +54,5 @@ private:
 
     QVector<GridColumn> m_columns;
     QVector<QVector<QVariant>> m_rows;
+    QHash<QPair<int, int>, QColor> m_backgrounds; // (row, column)
 };

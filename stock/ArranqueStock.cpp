@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "GlobalesStock.h"
 #include "Identidad.h"
+#include "ListadosStock.h"
 #include "Platform.h"
 #include "ProgramControl.h"
 #include "SingleInstanceLock.h"
@@ -57,16 +58,6 @@ bool esEdicionSinTiendas(const QString &tipoPrograma)
 }
 
 } // namespace
-
-long ObtenerEmpleadoTerminal(Connection &c, const QString &identificadorTerminal)
-{
-    const Recordset rs
-        = c.query(QStringLiteral("Select empleado from opciones_terminal where identificador = ?"),
-                  {identificadorTerminal});
-    if (rs.isEmpty() || rs.isNull(QStringLiteral("empleado")))
-        return -1;
-    return long(rs.value(QStringLiteral("empleado")).toLongLong());
-}
 
 void ObtenerProductoHechoEn(Connection &c, qint64 codigo, QString &lugar, QString &nombre)
 {
@@ -167,6 +158,8 @@ FinArranqueStock MainStock(const std::function<Form *()> &menu)
 
 void LiberarStock()
 {
+    // The internal store may have hidden the task bar; the desktop keeps it after we end.
+    BarraTareas::Restaurar();
     g_menu.reset();
     ConexionSlot().reset();
     g_unaCopia.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmpleadoTerminal.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,12 +22,9 @@ enum class FinArranqueStock {
 // `menu` shows the menu modeless (the program's own by default) and returns it.
 FinArranqueStock MainStock(const std::function<Form *()> &menu = {});
 
-// Releases the menu, the connection and the one-copy lock (before the application object goes).
+// Releases the menu, the connection and the one-copy lock (before the application object goes)
+// and shows the task bar again if a screen of ours hid it.
 void LiberarStock();
-
-// The employee of this terminal's opciones_terminal row (0 = management mode); -1 when the
-// terminal has no row or no employee.
-long ObtenerEmpleadoTerminal(Connection &c, const QString &identificadorTerminal);
 
 // Where product `codigo` is made ("Barra" when hechoen is 1, else "Cocina") and its name; both
 // empty for a code below 0 (nothing is asked) or a product that does not exist.

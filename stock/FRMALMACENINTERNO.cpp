@@ -3,6 +3,7 @@
 #include "CargaPantalla.h"
 #include "Conexion.h"
 #include "Formats.h"
+#include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
 #include "ModificarTamanos.h"
@@ -191,7 +192,7 @@ FRMALMACENINTERNO::~FRMALMACENINTERNO() = default;
 
 void FRMALMACENINTERNO::Form_Load()
 {
-    const GlobalesListados &g = Listados();
+    const GlobalesStock &g = GlobalesDeStock();
     // 15 twips above the Stock menu's top, at its left.
     move(qMax(0, g.XMenu / Platform::TwipsPerPixel),
          qMax(0, (g.YMenu + 435 - 450) / Platform::TwipsPerPixel));
@@ -233,8 +234,8 @@ void FRMALMACENINTERNO::AbrirListado()
 void FRMALMACENINTERNO::AbrirBajas()
 {
     // The write-off screen belongs to the stock movements; until it is there nothing opens.
-    if (Listados().abrirBajaCocina)
-        Listados().abrirBajaCocina(this);
+    if (GlobalesDeStock().abrirBajaCocina)
+        GlobalesDeStock().abrirBajaCocina(this);
 }
 
 void FRMALMACENINTERNO::ObtenerConsumoInterno(const QString &codigo,

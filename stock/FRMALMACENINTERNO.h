@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Form.h"
+#include "frmListadoInterno.h"
 
 #include <QPointer>
-
-class frmListadoInterno;
 
 // The internal store: the kitchen's stock of elaborated products. From here the user opens the
 // journal of internal moves, prints the kitchen stock valuation, and writes stock off.

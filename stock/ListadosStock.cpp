@@ -2,12 +2,6 @@
 
 #include <QCoreApplication>
 
-GlobalesListados &Listados()
-{
-    static GlobalesListados g;
-    return g;
-}
-
 namespace BarraTareas {
 
 namespace {

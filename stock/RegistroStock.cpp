@@ -69,6 +69,12 @@ double numero(const QVariant &v)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
+// The lowest stock that, rounded to 3 decimals, is not below `q`.
+double stockMinimo(double q)
+{
+    return std::ceil(q * 1000.0 - 1e-6) / 1000.0 - 0.0005;
+}
+
 QString observacionONada(const QString &texto)
 {
     return texto.isEmpty() ? Espacio : texto;
@@ -121,9 +127,13 @@ MovimientoStock MovimientoStock::devolucionProveedor(const QString &codigo,
             .comprobarStock = true};
 }
 
-MovimientoStock MovimientoStock::inventario(const QString &codigo, double cantidad)
+MovimientoStock
+MovimientoStock::inventario(const QString &codigo, double cantidad, const QString &observacion)
 {
-    return {.tipo = TipoMovimiento::Inventario, .codigo = codigo, .cantidad = cantidad};
+    return {.tipo = TipoMovimiento::Inventario,
+            .codigo = codigo,
+            .cantidad = cantidad,
+            .observacion = observacion};
 }
 
 MovimientoStock MovimientoStock::bajaCocina(const QString &codigo, double cantidad)
@@ -273,7 +283,7 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
     if (m.comprobarStock) {
         const double disponible
             = tipo == TipoMovimiento::BajaCocina ? producto->stockConsumoInterno : producto->stock;
-        if (disponible < q)
+        if (std::round(disponible * 1000.0) / 1000.0 < q)
             throw Rechazo(EstadoRegistro::StockInsuficiente);
     }
 
@@ -282,9 +292,9 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
         const qint64 indice = SiguienteIndice(tipo, hoy);
         const bool conCoste
             = tipo == TipoMovimiento::Inventario || tipo == TipoMovimiento::BajaCocina;
-        const bool observacionR = tipo == TipoMovimiento::EntradaDirecta
-                                  || tipo == TipoMovimiento::Regularizacion
-                                  || tipo == TipoMovimiento::Merma;
+        const bool observacionR
+            = tipo == TipoMovimiento::EntradaDirecta || tipo == TipoMovimiento::Regularizacion
+              || tipo == TipoMovimiento::Merma || tipo == TipoMovimiento::Inventario;
         const bool observacionC = tipo == TipoMovimiento::DevolucionProveedor;
         QString columnas = QStringLiteral("Codigo, Nombre, Tipo, DescripcionTipo, Cantidad, Coste, "
                                           "ObservacionR, ObservacionC, fecha, Tienda, indice");
@@ -322,7 +332,7 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
               }
               if (!columnaComprobada.isEmpty()) {
                   sql += QStringLiteral(" and coalesce(%1, 0) >= ?").arg(columnaComprobada);
-                  valores << q;
+                  valores << stockMinimo(q);
               }
               if (m_c.execute(sql, valores) != 1)
                   throw Rechazo(columnaComprobada.isEmpty() ? EstadoRegistro::ProductoNoEncontrado
@@ -362,26 +372,28 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
         producto_(QStringLiteral("stock = coalesce(stock, 0) + ?, entrada = coalesce(entrada, 0) "
                                  "+ ?, Coste = ?"),
                   {q, q, m.coste});
-        // The note's header: written by the order's first posting, never changed after.
-        const QVariant cabecera = m_c.scalar(
-            QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {m.pedido});
-        if (cabecera.toLongLong() == 0) {
-            const Recordset pedido = m_c.query(
-                QStringLiteral(
-                    "select proveedor, observaciones, estado from pedidos where cod = ?"),
-                {m.pedido});
-            if (!pedido.isEmpty())
-                m_c.execute(QStringLiteral("insert into cabecera_entrada (cod, proveedor, fecha, "
-                                           "entrega, observaciones, estado) values (?, ?, ?, ?, "
-                                           "?, ?)"),
-                            {m.pedido,
-                             pedido.value(QStringLiteral("proveedor")),
-                             hoy,
-                             hoy,
-                             pedido.value(QStringLiteral("observaciones")),
-                             pedido.value(QStringLiteral("estado"))});
-        }
+        // Nothing received writes no note: the cost alone changes.
         if (q > 0) {
+            // The note's header: written by the order's first posting, never changed after.
+            const QVariant cabecera = m_c.scalar(
+                QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {m.pedido});
+            if (cabecera.toLongLong() == 0) {
+                const Recordset pedido = m_c.query(
+                    QStringLiteral(
+                        "select proveedor, observaciones, estado from pedidos where cod = ?"),
+                    {m.pedido});
+                if (!pedido.isEmpty())
+                    m_c.execute(
+                        QStringLiteral("insert into cabecera_entrada (cod, proveedor, fecha, "
+                                       "entrega, observaciones, estado) values (?, ?, ?, ?, "
+                                       "?, ?)"),
+                        {m.pedido,
+                         pedido.value(QStringLiteral("proveedor")),
+                         hoy,
+                         hoy,
+                         pedido.value(QStringLiteral("observaciones")),
+                         pedido.value(QStringLiteral("estado"))});
+            }
             const QVariant alto
                 = m_c.scalar(QStringLiteral("select max(cod) from detalle_entrada"));
             const qint64 cod = alto.isNull() ? 1 : alto.toLongLong() + 1;

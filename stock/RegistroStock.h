@@ -28,7 +28,9 @@ struct MovimientoStock
     QString codigo;      // Productos.Codigo
     double cantidad = 0; // never negative: the kind gives the sign
     QString observacion; // typed remark (kinds 1, 3, 10, 9; the note line of goods received)
-    bool comprobarStock = false; // refuse a quantity above the stock read inside the posting
+    // Refuse a quantity above the stock read inside the posting, the stock taken to the 3
+    // decimals the screens show it with (2.0004 is "2,000" and takes 2).
+    bool comprobarStock = false;
     // Goods received only.
     qint64 pedido = 0;
     double coste = 0;
@@ -42,11 +44,14 @@ struct MovimientoStock
     merma(const QString &codigo, double cantidad, const QString &observacion);
     static MovimientoStock
     devolucionProveedor(const QString &codigo, double cantidad, const QString &observacion);
-    static MovimientoStock inventario(const QString &codigo, double cantidad);
+    // The count's remark, when the screen takes one, goes to ObservacionR.
+    static MovimientoStock
+    inventario(const QString &codigo, double cantidad, const QString &observacion = {});
     // Checks against the kitchen stock (Productos.stockconsumointerno).
     static MovimientoStock bajaCocina(const QString &codigo, double cantidad);
     // Units received of one order line at unit cost `coste`; `observaciones` goes to the
-    // goods-received note line.
+    // goods-received note line. With 0 units only the product's cost changes: no note header
+    // or line is written.
     static MovimientoStock entradaPedido(qint64 pedido,
                                          const QString &codigo,
                                          double unidades,

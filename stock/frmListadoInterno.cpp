@@ -5,6 +5,7 @@
 #include "Conexion.h"
 #include "ErrorTrap.h"
 #include "Formats.h"
+#include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
 #include "ModificarTamanos.h"
@@ -203,7 +204,7 @@ QCalendarWidget *frmListadoInterno::calendario(int n) const
 
 void frmListadoInterno::Form_Load()
 {
-    const GlobalesListados &g = Listados();
+    const GlobalesStock &g = GlobalesDeStock();
     ProductoABuscar.clear();
     ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
 
@@ -296,8 +297,8 @@ void frmListadoInterno::cmd_buscar_Click()
 {
     control(QStringLiteral("command2"))->setVisible(true);
     // The product picker belongs to the stock movements; until it is there nothing opens.
-    if (Listados().abrirBuscadorProducto)
-        Listados().abrirBuscadorProducto(*this);
+    if (GlobalesDeStock().abrirBuscadorProducto)
+        GlobalesDeStock().abrirBuscadorProducto(*this);
 }
 
 void frmListadoInterno::command3_Click()
@@ -317,7 +318,7 @@ void frmListadoInterno::kind_Click(int tipo)
 
 void frmListadoInterno::Timer1_Timer()
 {
-    const int destino = Listados().XMenu / Platform::TwipsPerPixel;
+    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
     if (x() >= destino) {
         move(destino, y());
         timer(QStringLiteral("Timer1"))->stop();

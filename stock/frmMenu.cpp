@@ -3,12 +3,18 @@
 #include "CargaPantalla.h"
 #include "Colorear.h"
 #include "Conexion.h"
+#include "FRMALMACENINTERNO.h"
 #include "Fabricante.h"
 #include "GlobalesStock.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
 #include "Utilidades.h"
+#include "frmDevProveedor.h"
+#include "frmEntradaStock.h"
+#include "frmInventario08.h"
+#include "frmListado.h"
+#include "frmRegularizacionStock.h"
 #include "frmlistadoMovimientos.h"
 
 #include <QApplication>
@@ -330,9 +336,37 @@ void frmMenu::clickEntrada(const QString &control_)
     const QString boton = QString::fromLatin1(entrada->boton);
     if (boton == QLatin1String("lblPedidos"))
         lblPedidos_Click();
+    else if (boton == QLatin1String("LbCitas"))
+        MostrarAlmacenInterno(this);
+    else if (boton == QLatin1String("lb_listado"))
+        MostrarListado(false, this);
+    else if (boton == QLatin1String("lblproductos"))
+        MostrarListado(true, this);
+    else if (boton == QLatin1String("lblEntrada"))
+        lblEntrada_Click();
+    else if (boton == QLatin1String("lblregularizacion") || boton == QLatin1String("lblmermas")) {
+        frmRegularizacionStock &f = RegularizacionStock();
+        // Each opening starts from the mode it is given, also over an open screen.
+        if (f.isLoaded())
+            f.unload();
+        f.modo = boton == QLatin1String("lblregularizacion") ? 0 : 2;
+        f.Busqueda = false;
+        f.showModeless();
+    } else if (boton == QLatin1String("lbl_inventario"))
+        Inventario08().showModeless();
+    else if (boton == QLatin1String("lbl_proveedor"))
+        DevProveedor().showModeless();
     else if (boton == QLatin1String("lblCompras"))
         MostrarListadoMovimientos(this);
     // The movement screens and listings open from here as they join the program.
+}
+
+void frmMenu::lblEntrada_Click()
+{
+    // One screen for the whole run: a later opening finds the supplier chosen last.
+    if (!m_entradaStock)
+        m_entradaStock = new frmEntradaStock(this);
+    m_entradaStock->showModeless();
 }
 
 void frmMenu::lblPedidos_Click()

@@ -37,6 +37,7 @@ private:
     // caption button is disabled (restricted).
     void clickEntrada(const QString &control);
     void lblPedidos_Click();
+    void lblEntrada_Click();
     void Bt_Ayuda_Click();
     void BtSalir_Click();
     void Label6_Click();
@@ -49,6 +50,7 @@ private:
     void ajustarCaptions();
 
     QPointer<QWidget> m_pulsado;
+    QPointer<Form> m_entradaStock;
 };
 
 // The menu of this run (nullptr before the start shows it).

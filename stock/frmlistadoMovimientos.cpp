@@ -5,13 +5,14 @@
 #include "Conexion.h"
 #include "ErrorTrap.h"
 #include "Formats.h"
+#include "GlobalesStock.h"
 #include "ImpresionListados.h"
-#include "ListadosStock.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Utilidades.h"
 #include "VbColor.h"
+#include "frmRegularizacionStock.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -292,6 +294,13 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
     onTimer(QStringLiteral("tmrMov"), &frmlistadoMovimientos::tmrMov_Timer);
     onTimer(QStringLiteral("Timer1"), &frmlistadoMovimientos::Timer1_Timer);
     onTimer(QStringLiteral("tm_barra"), &frmlistadoMovimientos::tm_barra_Timer);
+    RegistrarListadoPorProducto(ListadoQuePide::Movimientos, this);
+}
+
+frmlistadoMovimientos::~frmlistadoMovimientos()
+{
+    if (ListadoRegistrado(ListadoQuePide::Movimientos) == this)
+        RegistrarListadoPorProducto(ListadoQuePide::Movimientos, nullptr);
 }
 
 QTableWidget *frmlistadoMovimientos::Grid() const
@@ -306,7 +315,7 @@ QCalendarWidget *frmlistadoMovimientos::calendario(int n) const
 
 void frmlistadoMovimientos::Form_Load()
 {
-    const GlobalesListados &g = Listados();
+    const GlobalesStock &g = GlobalesDeStock();
     ProductoABuscar.clear();
     ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
     const QDate hoy = Platform::current().clock().today();
@@ -465,6 +474,9 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
         const int inicio = grid->rowCount();
         grid->setRowCount(inicio + int(nuevas.size()));
         const QColor color = VbColor::toQColor(k.color);
+        // The rows are in place already; the hidden grid reads its cells when shown, so the
+        // model need not announce each one.
+        const QSignalBlocker silencio(grid->model());
         for (int i = 0; i < nuevas.size(); ++i) {
             const Movimientos::Fila &f = nuevas.at(i);
             const QString celdas[8] = {QString(),
@@ -533,9 +545,18 @@ void frmlistadoMovimientos::calendario_Click()
 
 void frmlistadoMovimientos::cmd_buscar_Click()
 {
-    // The product picker belongs to the stock movements; until it is there nothing opens.
-    if (Listados().abrirBuscadorMovimientos)
-        Listados().abrirBuscadorMovimientos(*this);
+    // The regularisation screen picks the product and hands it back through the registration.
+    frmRegularizacionStock &f = RegularizacionStock();
+    if (f.isLoaded())
+        f.unload();
+    f.modoBusqueda = int(ListadoQuePide::Movimientos);
+    f.Busqueda = true;
+    f.showModeless();
+}
+
+void frmlistadoMovimientos::setNombreProducto(const QString &nombre)
+{
+    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(nombre);
 }
 
 void frmlistadoMovimientos::cmdLimpiar_Click()
@@ -591,7 +612,7 @@ void frmlistadoMovimientos::deshacerFiltro()
 
 void frmlistadoMovimientos::Timer1_Timer()
 {
-    const int destino = Listados().XMenu / Platform::TwipsPerPixel;
+    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
     if (x() >= destino) {
         move(destino, y());
         timer(QStringLiteral("Timer1"))->stop();

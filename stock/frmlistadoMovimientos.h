@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Form.h"
+#include "ListadosProducto.h"
 #include "MovimientosStock.h"
 
 #include <QList>
@@ -11,15 +12,18 @@ class QTableWidget;
 
 // "Ver Movimientos": the stock movements of a range of days, one coloured block per kind the
 // user adds, with a row filter and the movement report.
-class frmlistadoMovimientos : public Form
+class frmlistadoMovimientos : public Form, public ListadoPorProducto
 {
     Q_OBJECT
 public:
     explicit frmlistadoMovimientos(QWidget *parent = nullptr);
+    ~frmlistadoMovimientos() override;
 
     // The one product to list (its code); "" lists every product. The product picker writes
     // it together with the caption of lblNombreProducto; it applies to kinds added later.
     QString ProductoABuscar;
+    void setProductoABuscar(const QString &codigo) override { ProductoABuscar = codigo; }
+    void setNombreProducto(const QString &nombre) override;
 
     // The kinds, in the order of their buttons.
     enum Clase {

@@ -1,6 +1,6 @@
 #include "frmparar.h"
 
-#include "ListadosStock.h"
+#include "GlobalesStock.h"
 #include "Platform.h"
 #include "TraducirFormulario.h"
 
@@ -50,7 +50,7 @@ void frmparar::Form_Load()
     const int left = 4800 / Platform::TwipsPerPixel, top = 7500 / Platform::TwipsPerPixel;
     move(qMax(0, qMin(left, pantalla.width() - width())),
          qMax(0, qMin(top, pantalla.height() - height())));
-    if (Listados().Idioma != QLatin1String("CASTELLANO"))
+    if (GlobalesDeStock().Idioma != QLatin1String("CASTELLANO"))
         TraducirFormulario(*this);
 }
 

@@ -80,8 +80,9 @@ QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre)
     return db;
 }
 
-void EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias)
+bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias)
 {
+    bool todas = true;
     for (const Sentencia &s : sentencias) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -102,6 +103,7 @@ void EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &senten
             }
             ok = ok && q.exec();
         }
+        todas = todas && ok;
         if (ok && s.consulta) {
             const int n = q.record().count();
             while (q.next())
@@ -109,4 +111,5 @@ void EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &senten
                     q.value(i);
         }
     }
+    return todas;
 }

@@ -57,5 +57,5 @@ double MedianaMs(QList<qint64> ns);
 QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre);
 
 // Sends the statements through QSqlQuery, binding values as the data layer does and reading
-// every row of the queries.
-void EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias);
+// every row of the queries. False when one failed (db.lastError() says why); the rest are sent.
+bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias);

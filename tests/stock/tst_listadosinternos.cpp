@@ -1,5 +1,6 @@
 #include "Conexion.h"
 #include "FRMALMACENINTERNO.h"
+#include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
 #include "Platform.h"
@@ -44,8 +45,9 @@ struct Listados_
         Impresion().progreso = [this](QWidget *) { ++progresos; };
         Impresion().visor = [this](const Report &r, QWidget *) { mostrado = r; };
         Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_REPORTS_DIR); };
-        Listados().XMenu = 0;
-        Listados().YMenu = 0;
+        GlobalesDeStock().XMenu = 0;
+        GlobalesDeStock().YMenu = 0;
+        GlobalesDeStock().Idioma = QStringLiteral("CASTELLANO");
     }
     ~Listados_() { RestablecerImpresion(); }
 
@@ -490,6 +492,7 @@ void tst_ListadosInternos::journalPrintRefusesAnEmptyGrid()
 void tst_ListadosInternos::progressWindowClosesAfterFiveTicks()
 {
     TestInstallation inst;
+    GlobalesDeStock().Idioma = QStringLiteral("CASTELLANO");
     frmparar f(nullptr, 5);
     QSignalSpy ticks(f.timer(QStringLiteral("Timer1")), &QTimer::timeout);
     f.showModal();
@@ -504,7 +507,7 @@ void tst_ListadosInternos::taskbarAndWriteOffs()
     QList<bool> barra;
     BarraTareas::setAccion([&](bool visible) { barra << visible; });
     int bajas = 0;
-    Listados().abrirBajaCocina = [&](QWidget *) { ++bajas; };
+    GlobalesDeStock().abrirBajaCocina = [&](QWidget *) { ++bajas; };
 
     l.inst.platform().setScreenSize(QSize(1024, 768));
     {
@@ -527,7 +530,7 @@ void tst_ListadosInternos::taskbarAndWriteOffs()
     clickControl(f, QStringLiteral("br_salir"));
     QCOMPARE(barra, (QList<bool>{false, true}));
     BarraTareas::setAccion({});
-    Listados().abrirBajaCocina = {};
+    GlobalesDeStock().abrirBajaCocina = {};
 }
 
 QTEST_MAIN(tst_ListadosInternos)

@@ -3,8 +3,10 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
+#include "FRMALMACENINTERNO.h"
 #include "GlobalesStock.h"
 #include "Identity.h"
+#include "ListadosStock.h"
 #include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "ShippedDatabase.h"
@@ -97,6 +99,9 @@ private Q_SLOTS:
     void pedidosCierraYArranca_data();
     void pedidosCierraYArranca();
     void salirCierraPedidosYTermina();
+    void listadosYAlmacenInterno_data();
+    void listadosYAlmacenInterno();
+    void barraDeTareasVuelveAlTerminar();
     void entradaOcultaDeMantenimiento_data();
     void entradaOcultaDeMantenimiento();
 };
@@ -369,6 +374,58 @@ void tst_MenuStock::pedidosCierraYArranca()
         equipo.arranques->started,
         QStringList{QDir(equipo.inst.programFolder()).filePath(QStringLiteral("Yastrino.exe"))});
     QVERIFY(equipo.inst.ended.isEmpty());
+}
+
+void tst_MenuStock::listadosYAlmacenInterno_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("listing caption") << "lb_listado"
+                                     << "frmListado"
+                                     << "LISTADO DE PRODUCTOS POR PROVEEDOR";
+    QTest::newRow("listing picture") << "bt_listado"
+                                     << "frmListado"
+                                     << "LISTADO DE PRODUCTOS POR PROVEEDOR";
+    QTest::newRow("below minimum caption") << "lblproductos"
+                                           << "frmListado"
+                                           << "LISTADO DE PRODUCTOS CON STOCK BAJO MINIMOS";
+    QTest::newRow("below minimum picture") << "btnproductos"
+                                           << "frmListado"
+                                           << "LISTADO DE PRODUCTOS CON STOCK BAJO MINIMOS";
+    QTest::newRow("internal store") << "LbCitas"
+                                    << "FRMALMACENINTERNO" << QString();
+    QTest::newRow("internal store picture") << "BtCitas"
+                                            << "FRMALMACENINTERNO" << QString();
+}
+
+void tst_MenuStock::listadosYAlmacenInterno()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, pantalla);
+    QFETCH(QString, titulo);
+    Equipo equipo;
+    frmMenu *menu = arrancarConMenu(equipo);
+    QVERIFY(menu);
+    clickControl(*menu, control);
+    Form *abierta = nullptr;
+    for (Form *f : menu->findChildren<Form *>())
+        if (f->objectName() == pantalla && f->isVisible())
+            abierta = f;
+    QVERIFY2(abierta, qPrintable(pantalla));
+    if (!titulo.isEmpty())
+        QCOMPARE(abierta->ctl<QLabel>(QStringLiteral("lbl_titulo"))->text(), titulo);
+}
+
+void tst_MenuStock::barraDeTareasVuelveAlTerminar()
+{
+    QList<bool> barra;
+    BarraTareas::setAccion([&](bool visible) { barra << visible; });
+    BarraTareas::Ocultar();
+    LiberarStock();
+    BarraTareas::setAccion({});
+    QCOMPARE(barra, (QList<bool>{false, true}));
+    QVERIFY(!BarraTareas::Oculta());
 }
 
 void tst_MenuStock::salirCierraPedidosYTermina()

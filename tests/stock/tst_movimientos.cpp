@@ -1,258 +1,253 @@
 #include "Conexion.h"
-#include "Formats.h"
-#include "ImpresionListados.h"
-#include "ListadosStock.h"
-#include "MovimientosStock.h"
-#include "Platform.h"
-#include "ReportEngine.h"
+#include "ErrorLog.h"
+#include "GlobalesStock.h"
+#include "ListadosProducto.h"
+#include "OnScreenKeyboard.h"
+#include "PanelBusquedaProducto.h"
 #include "ScreenFixtures.h"
-#include "TestSupport.h"
-#include "VbColor.h"
-#include "frmlistadoMovimientos.h"
+#include "Semillas.h"
+#include "frmAviso.h"
+#include "frmDevProveedor.h"
+#include "frmInventario08.h"
+#include "frmRegularizacionStock.h"
 
-#include <QCalendarWidget>
-#include <QDir>
-#include <QFileInfo>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QTableWidget>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-#include <functional>
-#include <optional>
-
-using Movimientos::Fila;
-using Movimientos::Filtro;
+#include <cmath>
+#include <memory>
 
 namespace {
 
-// The shared database with every table the movement loaders read.
-struct Base
-{
-    TestInstallation inst;
-    Connection *c = nullptr;
-    int indice = 0;
+const QDate kHoy(2026, 3, 14);
+const QString kTienda = QStringLiteral("T1");
 
-    explicit Base(TestEngine engine)
-    {
-        c = &openConexion(inst, engine);
-        for (const char *t : {"Productos",
-                              "Salones",
-                              "Cabecera_factura",
-                              "Detalle_factura",
-                              "cabecera_entrada",
-                              "detalle_entrada",
+void crearBase(Connection &c)
+{
+    for (const char *tabla : {"Productos",
                               "HistoricoStock",
-                              "stockconsumointerno"})
-            createCatalogueTable(*c, QLatin1String(t));
-    }
+                              "stockconsumointerno",
+                              "proveedores",
+                              "seccion",
+                              "colores"})
+        createCatalogueTable(c, QString::fromLatin1(tabla));
+    InsertarEsquemasColor(c);
+    createTable(c,
+                QStringLiteral("opciones_terminal"),
+                {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
+    createTable(
+        c, QStringLiteral("traducciones"), {{"caption", "text(255)"}, {"traduccion", "text(255)"}});
+}
 
-    void
-    producto(const QString &codigo, const QString &nombre, const QVariant &coste, int hechoEn = 0)
-    {
-        c->execute(QStringLiteral("insert into productos (codigo, nombre, coste, hechoen) "
-                                  "values (?, ?, ?, ?)"),
-                   {codigo, nombre, coste, hechoEn});
-    }
-    void salon(qint64 codigo, const QString &nombre)
-    {
-        c->execute(QStringLiteral("insert into salones (codigo, nombre) values (?, ?)"),
-                   {codigo, nombre});
-    }
-    void venta(qint64 numero,
-               const QVariant &fecha,
-               qint64 zona,
-               qint64 codigo,
-               double unidades,
-               const QVariant &menu = false)
-    {
-        if (c->scalar(QStringLiteral("select count(*) from cabecera_factura where numero = ?"),
-                      {numero})
-                .toInt()
-            == 0)
-            c->execute(QStringLiteral("insert into cabecera_factura (numero, fecha, zona_venta) "
-                                      "values (?, ?, ?)"),
-                       {numero, fecha, zona});
-        c->execute(QStringLiteral("insert into detalle_factura (num_factura, orden, codigo, "
-                                  "unidades, menu) values (?, ?, ?, ?, ?)"),
-                   {numero, ++indice, codigo, unidades, menu});
-    }
-    void entrada(qint64 cod, const QVariant &fecha, const QString &producto, double unidades)
-    {
-        if (c->scalar(QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {cod})
-                .toInt()
-            == 0)
-            c->execute(QStringLiteral("insert into cabecera_entrada (cod, fecha) values (?, ?)"),
-                       {cod, fecha});
-        c->execute(QStringLiteral("insert into detalle_entrada (cod, pedido, producto, unidades, "
-                                  "coste) values (?, ?, ?, ?, ?)"),
-                   {++indice, cod, producto, unidades, 99.0});
-    }
-    void historico(const QVariant &fecha,
-                   int tipo,
-                   int descripcion,
-                   const QString &codigo,
-                   double cantidad,
-                   const QVariant &barra = QVariant())
-    {
-        c->execute(
-            QStringLiteral("insert into historicostock (fecha, indice, tienda, codigo, tipo, "
-                           "descripciontipo, cantidad, cantidadbarra) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {fecha, ++indice, QStringLiteral("T1"), codigo, tipo, descripcion, cantidad, barra});
-    }
-    void interno(const QVariant &fecha,
-                 qint64 codigo,
-                 double cantidad,
-                 int tipo,
-                 const QVariant &elaborado = QVariant(),
-                 const QVariant &ticket = 0)
-    {
-        c->execute(QStringLiteral("insert into stockconsumointerno (fecha, codigoproducto, "
-                                  "cantidadentrada, tipomovimiento, cod_productoelaborado, ticket) "
-                                  "values (?, ?, ?, ?, ?, ?)"),
-                   {fecha, codigo, cantidad, tipo, elaborado, ticket});
-    }
+struct Producto
+{
+    const char *codigo;
+    const char *nombre;
+    QVariant stock;
+    const char *seccion = "2";
+    const char *proveedor = "P1";
+    const char *codigoBarras = "";
+    bool borrado = false;
+    int tipoprod = 0;
 };
 
-// One kind of movement: how a test writes one of its rows and how it is listed.
-struct Clase
+void insertar(Connection &c, const Producto &p)
 {
-    std::function<void(Base &, const QVariant &fecha, const QString &codigo, double cantidad)>
-        poner;
-    std::function<QList<Fila>(Connection &, const Filtro &)> cargar;
-};
+    c.execute(QStringLiteral("insert into Productos (Codigo, Nombre, stock, entrada, salida, "
+                             "stockconsumointerno, Coste, Seccion, proveedor, codigobarras, "
+                             "Borrar, tipoprod) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {QString::fromUtf8(p.codigo),
+               QString::fromUtf8(p.nombre),
+               p.stock,
+               p.stock,
+               0.0,
+               0.0,
+               1.5,
+               QString::fromLatin1(p.seccion),
+               QString::fromLatin1(p.proveedor),
+               QString::fromLatin1(p.codigoBarras),
+               p.borrado ? -1 : 0,
+               p.tipoprod});
+}
 
-Clase clase(const QString &nombre)
+// The search fixture: names that order alike on both engines.
+void catalogo(Connection &c)
 {
-    using namespace Movimientos;
-    auto historico = [](int descripcion, auto cargar) {
-        return Clase{[descripcion](Base &b, const QVariant &f, const QString &cod, double n) {
-                         b.historico(f,
-                                     descripcion == 9 || descripcion == 10 ? 2 : 1,
-                                     descripcion,
-                                     cod,
-                                     n,
-                                     descripcion == 4 ? QVariant(0.0) : QVariant());
-                     },
-                     cargar};
+    c.execute(QStringLiteral("insert into proveedores (codigo, nombre, borrar) values (?, ?, ?)"),
+              {QStringLiteral("P1"), QStringLiteral("Distribuciones Norte"), 0});
+    c.execute(QStringLiteral("insert into proveedores (codigo, nombre, borrar) values (?, ?, ?)"),
+              {QStringLiteral("P2"), QStringLiteral("Bodegas Sur"), 0});
+    c.execute(QStringLiteral("insert into seccion (codigo, nombre) values (?, ?)"),
+              {QStringLiteral("2"), QStringLiteral("Bebidas")});
+    c.execute(QStringLiteral("insert into seccion (codigo, nombre) values (?, ?)"),
+              {QStringLiteral("3"), QStringLiteral("Vinos")});
+    // clang-format off
+    const Producto productos[] = {
+        {"1", "Agua", 4.0, "2", "P1", "", true},
+        {"2", "Cerveza larga", 10.0, "2", "P1", "8412345678901"},
+        {"123456789012", "Cerveza larga de barril de la casa", 7.0, "2", "P1", "8412345678902"},
+        {"4", "Pa d'Or", 3.0, "-1", "P2"},
+        {"5", "Tonica [limon]", 2.0, "2", "P1", "", false, 1},
+        {"6", "Tonica limon", 2.0, "-1", "P1", "", false, 2},
+        {"7", "Vino_tinto", 1.0, "3", "P2"},
+        {"8", "Vinoxtinto", 1.0, "3", "P2"},
+        {"9", "Zumo 50% natural", 5.0, "2", "P1"},
+        {"10", "Zumo 500 ml", 5.0, "2", "P1"},
     };
-    auto interno = [](int tipo) {
-        return Clase{[tipo](Base &b, const QVariant &f, const QString &cod, double n) {
-                         b.interno(f, cod.toLongLong(), n, tipo);
-                     },
-                     [tipo](Connection &c, const Filtro &f) { return CargarGrid(c, f, tipo); }};
-    };
-    if (nombre == QLatin1String("ventas"))
-        return {[](Base &b, const QVariant &f, const QString &cod, double n) {
-                    b.venta(++b.indice + 1000, f, 1, cod.toLongLong(), n);
-                },
-                cargarVentas};
-    if (nombre == QLatin1String("entradas"))
-        return {[](Base &b, const QVariant &f, const QString &cod, double n) {
-                    b.entrada(++b.indice + 1000, f, cod, n);
-                },
-                CargarEntradas};
-    if (nombre == QLatin1String("entradas directas"))
-        return {[](Base &b, const QVariant &f, const QString &cod, double n) {
-                    b.historico(f, 1, 1, cod, n);
-                },
-                CargarEntradas};
-    if (nombre == QLatin1String("regularizaciones"))
-        return historico(3, cargarRegularizaciones);
-    if (nombre == QLatin1String("mermas"))
-        return historico(10, cargarMermas);
-    if (nombre == QLatin1String("inventarios"))
-        return historico(4, cargarInventarios);
-    if (nombre == QLatin1String("devoluciones proveedor"))
-        return historico(9, CargarDevProveedor);
-    if (nombre == QLatin1String("traspasos"))
-        return interno(1);
-    if (nombre == QLatin1String("bajas"))
-        return interno(2);
-    return interno(3);
+    // clang-format on
+    for (const Producto &p : productos)
+        insertar(c, p);
 }
 
-const QStringList Clases{"ventas",
-                         "entradas",
-                         "entradas directas",
-                         "regularizaciones",
-                         "mermas",
-                         "inventarios",
-                         "devoluciones proveedor",
-                         "traspasos",
-                         "bajas",
-                         "devoluciones almacen"};
-
-// The locale for the duration of a test.
-struct Regional
+QListWidget *lista(const Form &f)
 {
-    QLocale antes = Platform::current().locale();
-    explicit Regional(const QLocale &l) { Platform::current().setLocale(l); }
-    ~Regional() { Platform::current().setLocale(antes); }
+    return f.ctl<QListWidget>(QStringLiteral("lst_resultado"));
+}
+
+QStringList lineas(const Form &f)
+{
+    QStringList out;
+    for (int i = 0; i < lista(f)->count(); ++i)
+        out << lista(f)->item(i)->text();
+    return out;
+}
+
+QLineEdit *caja(const Form &f, const QString &nombre, int indice = -1)
+{
+    return f.ctl<QLineEdit>(nombre, indice);
+}
+
+// Types key by key, as the user does on the physical keyboard.
+void teclear(QLineEdit *box, const QString &texto)
+{
+    box->setFocus();
+    QTest::keyClicks(box, texto);
+}
+
+void pulsarIntro(QLineEdit *box)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Chooses the result line of that name.
+bool elegir(const Form &f, const QString &nombre)
+{
+    const QList<QListWidgetItem *> l = lista(f)->findItems(nombre, Qt::MatchExactly);
+    if (l.size() != 1)
+        return false;
+    QListWidget *w = lista(f);
+    w->scrollToItem(l.first());
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(l.first()).center());
+    return l.first()->isSelected();
+}
+
+// Presses keys of the on-screen keyboard by their codes.
+void teclas(const Form &f, std::initializer_list<int> codigos)
+{
+    for (int code : codigos)
+        f.ctl<QAbstractButton>(QStringLiteral("bt_letra"), code)->click();
+}
+
+// Answers every confirmation window that shows up while it lives, and counts them.
+class Contestador : public QObject
+{
+public:
+    explicit Contestador(bool aceptar)
+        : m_aceptar(aceptar)
+    {
+        m_t.setInterval(10);
+        QObject::connect(&m_t, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *aviso = qobject_cast<frmAviso *>(w);
+                if (!aviso || !aviso->isVisible() || aviso == m_ultimo)
+                    continue;
+                m_ultimo = aviso;
+                ++vistos;
+                lineas = {aviso->ctl<QLabel>(QStringLiteral("Label1"))->text(),
+                          aviso->ctl<QLabel>(QStringLiteral("Label2"))->text(),
+                          aviso->ctl<QLabel>(QStringLiteral("Label3"))->text()};
+                clickControl(*aviso,
+                             m_aceptar ? QStringLiteral("command1") : QStringLiteral("command2"));
+            }
+        });
+        m_t.start();
+    }
+    int vistos = 0;
+    QStringList lineas;
+
+private:
+    bool m_aceptar;
+    QTimer m_t;
+    QPointer<frmAviso> m_ultimo;
 };
 
-const QLocale Coma(QLocale::Spanish, QLocale::Spain);
-
-// The screen over the shared database, with the reports database and a print whose two
-// windows the test replaces.
-struct Pantalla : Base
+struct Fila
 {
-    int progresos = 0;
-    std::optional<Report> mostrado;
-
-    explicit Pantalla(TestEngine engine)
-        : Base(engine)
-    {
-        inst.addSource(QStringLiteral("informes"), engine);
-        createCatalogueTable(*c, QStringLiteral("Opciones"));
-        RestablecerImpresion();
-        Impresion().progreso = [this](QWidget *) { ++progresos; };
-        Impresion().visor = [this](const Report &r, QWidget *) { mostrado = r; };
-        Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_REPORTS_DIR); };
-        Listados().XMenu = 0;
-        Listados().YMenu = 0;
-        inst.clock().set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
-    }
-    ~Pantalla() { RestablecerImpresion(); }
-
-    Recordset staging(const QString &columnas, const QString &orden)
-    {
-        Connection informes;
-        if (!informes.open(QStringLiteral("informes")))
-            qFatal("informes");
-        return informes.query(
-            QStringLiteral("select %1 from informes order by %2").arg(columnas, orden));
-    }
+    QString codigo;
+    int tipo = 0;
+    int descripcion = 0;
+    double cantidad = 0;
+    QString observacionR;
+    QString observacionC;
+    QString tienda;
+    qint64 indice = 0;
 };
 
-QString celda(const QTableWidget *g, int fila, int col)
+QList<Fila> historico(Connection &c)
 {
-    const QTableWidgetItem *it = g->item(fila, col);
-    return it ? it->text() : QString();
-}
-
-QStringList pestanas(const frmlistadoMovimientos &f)
-{
-    QStringList t;
-    for (int i = 0; i < 9; ++i) {
-        auto *p = f.ctl<QLineEdit>(QStringLiteral("txtPestaña"), i);
-        if (!p->isHidden())
-            t << p->text();
+    const Recordset rs = c.query(QStringLiteral(
+        "select Codigo, Tipo, DescripcionTipo, Cantidad, ObservacionR, ObservacionC, "
+        "Tienda, indice from HistoricoStock order by Tienda, indice"));
+    QList<Fila> out;
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVariantList r = rs.row(i);
+        out << Fila{r[0].toString(),
+                    r[1].toInt(),
+                    r[2].toInt(),
+                    r[3].toDouble(),
+                    r[4].toString(),
+                    r[5].toString(),
+                    r[6].toString(),
+                    r[7].toLongLong()};
     }
-    return t;
+    return out;
 }
 
-int filasVisibles(const QTableWidget *g)
+QVariant columna(Connection &c, const QString &col, const QString &codigo)
 {
-    int n = 0;
-    for (int r = 0; r < g->rowCount(); ++r)
-        n += g->isRowHidden(r) ? 0 : 1;
-    return n;
+    return c.scalar(QStringLiteral("select %1 from Productos where Codigo = ?").arg(col), {codigo});
 }
-const QLocale Punto(QLocale::English, QLocale::UnitedKingdom);
+
+bool cerca(const QVariant &v, double esperado)
+{
+    return !v.isNull() && std::abs(v.toDouble() - esperado) < 1e-9;
+}
+
+void filasPorMotor(const char *nombre, const std::function<void(QTestData &)> &valores)
+{
+    for (const auto &[motor, sufijo] : {std::pair{TestEngine::SQLite, "sqlite"},
+                                        std::pair{TestEngine::PostgreSQL, "postgresql"}}) {
+        QTestData &fila = QTest::newRow(qPrintable(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(nombre), QString::fromLatin1(sufijo))));
+        fila << motor;
+        valores(fila);
+    }
+}
+
+class ListadoFalso : public ListadoPorProducto
+{
+public:
+    void setProductoABuscar(const QString &codigo) override { producto = codigo; }
+    void setNombreProducto(const QString &texto) override { nombre = texto; }
+    QString producto = QStringLiteral("sin tocar");
+    QString nombre = QStringLiteral("sin tocar");
+};
 
 } // namespace
 
@@ -260,557 +255,743 @@ class tst_Movimientos : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void rangeTakesBothDaysWhole_data();
-    void rangeTakesBothDaysWhole();
-    void productFilter_data();
-    void productFilter();
-    void missingProductLeavesNameAndValueEmpty_data();
-    void missingProductLeavesNameAndValueEmpty();
-    void valueTable_data();
-    void valueTable();
-    void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data();
-    void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom();
-    void documentsAndDates_data();
-    void documentsAndDates();
-    void internalStoreKindTexts_data();
-    void internalStoreKindTexts();
-    void screenOpensEmptyAndCalendarsEmptyIt();
-    void kindsLoadOnceEach();
-    void rowFilterAndUndo();
-    void printStagesTheRowsShown_data();
-    void printStagesTheRowsShown();
-    void printOfAnEmptyGridShowsAnEmptyReport();
-    void progressStep();
+    void initTestCase();
+    void init();
+    void cleanup();
+    void busqueda_data();
+    void busqueda();
+    void tecladoEnCantidad_data();
+    void tecladoEnCantidad();
+    void regularizacion_data();
+    void regularizacion();
+    void sinCantidadOSinLinea_data();
+    void sinCantidadOSinLinea();
+    void cancelarNoEscribe();
+    void selectorDeListados_data();
+    void selectorDeListados();
+    void inventario_data();
+    void inventario();
+    void devolucion_data();
+    void devolucion();
+    void devolucionesSeguidasNumeranPorTienda_data();
+    void devolucionesSeguidasNumeranPorTienda();
+
+private:
+    Connection &abrir(TestEngine motor);
+    template<class F>
+    std::unique_ptr<F> mostrar(const std::function<void(F &)> &antes = {});
+
+    std::unique_ptr<TestInstallation> m_inst;
+    std::vector<std::unique_ptr<Form>> m_pantallas;
 };
 
-void tst_Movimientos::rangeTakesBothDaysWhole_data()
+void tst_Movimientos::initTestCase()
 {
-    QTest::addColumn<TestEngine>("engine");
-    QTest::addColumn<QString>("clase");
-    for (const QString &c : Clases) {
-        QTest::newRow(qPrintable(QStringLiteral("SQLite, ") + c)) << TestEngine::SQLite << c;
-        QTest::newRow(qPrintable(QStringLiteral("PostgreSQL, ") + c))
-            << TestEngine::PostgreSQL << c;
-    }
+    RegistrarEntornoStock();
 }
 
-void tst_Movimientos::rangeTakesBothDaysWhole()
+void tst_Movimientos::init()
 {
-    TEZ_FETCH_ENGINE(engine);
-    QFETCH(QString, clase);
-    Base b(engine);
-    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
-    const Clase k = ::clase(clase);
-    const QDate desde(2026, 3, 1), hasta(2026, 3, 31);
-    k.poner(b, QDateTime(desde.addDays(-1), QTime(23, 59, 59)), QStringLiteral("7"), 1);
-    k.poner(b, desde, QStringLiteral("7"), 2);
-    k.poner(b, QDateTime(hasta, QTime(23, 59, 59)), QStringLiteral("7"), 3);
-    k.poner(b, hasta, QStringLiteral("7"), 4);
-    k.poner(b, hasta.addDays(1), QStringLiteral("7"), 5);
-
-    QList<Fila> filas = k.cargar(*b.c, {desde, hasta, {}});
-    QList<double> cantidades;
-    for (const Fila &f : filas)
-        cantidades << f.cantidad.value_or(-1);
-    std::sort(cantidades.begin(), cantidades.end());
-    QCOMPARE(cantidades, (QList<double>{2, 3, 4}));
-
-    // A single day.
-    filas = k.cargar(*b.c, {hasta, hasta, {}});
-    QCOMPARE(filas.size(), 2);
-    // From after To lists nothing.
-    QVERIFY(k.cargar(*b.c, {hasta, desde, {}}).isEmpty());
+    GlobalesDeStock() = {};
+    GlobalesDeStock().IdColor = 1;
+    GlobalesDeStock().Idioma = QStringLiteral("CASTELLANO");
+    GlobalesDeStock().CodigoTienda = kTienda;
+    GlobalesDeStock().NumeroDecimales = 2;
+    m_inst = std::make_unique<TestInstallation>();
+    m_inst->clock().set(QDateTime(kHoy, QTime(10, 0)));
+    m_inst->platform().setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
 }
 
-void tst_Movimientos::productFilter_data()
+void tst_Movimientos::cleanup()
 {
-    rangeTakesBothDaysWhole_data();
+    const QString logged = shownErrorText();
+    CerrarVentanaError();
+    ConexionSlot().reset();
+    m_inst.reset();
+    QCOMPARE(logged, QString());
 }
 
-void tst_Movimientos::productFilter()
+Connection &tst_Movimientos::abrir(TestEngine motor)
 {
-    TEZ_FETCH_ENGINE(engine);
-    QFETCH(QString, clase);
-    Base b(engine);
-    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
-    b.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1.0);
-    const Clase k = ::clase(clase);
-    const QDate dia(2026, 3, 10);
-    k.poner(b, dia, QStringLiteral("7"), 1);
-    k.poner(b, dia, QStringLiteral("8"), 2);
-    k.poner(b, dia, QStringLiteral("7"), 3);
-
-    QCOMPARE(k.cargar(*b.c, {dia, dia, {}}).size(), 3);
-    const QList<Fila> filas = k.cargar(*b.c, {dia, dia, QStringLiteral("8")});
-    QCOMPARE(filas.size(), 1);
-    QCOMPARE(filas.at(0).producto, QStringLiteral("Pan"));
-    // Hostile text is a value, never part of the statement.
-    QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7' or '1'='1")}).isEmpty());
-    QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7 or 1=1")}).isEmpty());
+    Connection &c = openConexion(*m_inst, motor);
+    crearBase(c);
+    catalogo(c);
+    return c;
 }
 
-void tst_Movimientos::missingProductLeavesNameAndValueEmpty_data()
+template<class F>
+std::unique_ptr<F> tst_Movimientos::mostrar(const std::function<void(F &)> &antes)
 {
-    rangeTakesBothDaysWhole_data();
+    auto f = std::make_unique<F>();
+    if (antes)
+        antes(*f);
+    f->showModeless();
+    waitUntilActive(f.get());
+    QCoreApplication::processEvents();
+    return f;
 }
 
-void tst_Movimientos::missingProductLeavesNameAndValueEmpty()
+void tst_Movimientos::busqueda_data()
 {
-    TEZ_FETCH_ENGINE(engine);
-    QFETCH(QString, clase);
-    Base b(engine);
-    Regional r(Coma);
-    const Clase k = ::clase(clase);
-    const QDate dia(2026, 3, 10);
-    k.poner(b, dia, QStringLiteral("44"), 2.5);
-
-    const QList<Fila> filas = k.cargar(*b.c, {dia, dia, {}});
-    QCOMPARE(filas.size(), 1);
-    const Fila &f = filas.at(0);
-    QVERIFY(!f.productoExiste);
-    QVERIFY(f.producto.isEmpty());
-    QVERIFY(!f.valor);
-    QVERIFY(f.textoValor.isEmpty());
-    QCOMPARE(f.textoFecha, QStringLiteral("10/03/2026"));
-    QCOMPARE(f.fecha.date(), dia);
-    QVERIFY(f.textoCantidad.startsWith(QStringLiteral("2,5")));
-    QCOMPARE(*f.cantidad, 2.5);
-    QVERIFY(!f.tipo.isEmpty());
-}
-
-void tst_Movimientos::valueTable_data()
-{
-    QTest::addColumn<TestEngine>("engine");
-    QTest::addColumn<QString>("clase");
-    QTest::addColumn<QLocale>("regional");
-    QTest::addColumn<double>("cantidad");
-    QTest::addColumn<QVariant>("barra");
-    QTest::addColumn<double>("coste");
-    QTest::addColumn<QString>("textoCantidad");
-    QTest::addColumn<QString>("textoValor");
-    QTest::addColumn<double>("valor");
-    QTest::addColumn<QString>("tipo");
-
-    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL}) {
-        const QString m
-            = e == TestEngine::SQLite ? QStringLiteral("SQLite, ") : QStringLiteral("PostgreSQL, ");
-        auto fila = [&](const char *nombre) -> QTestData & {
-            return QTest::newRow(qPrintable(m + QLatin1String(nombre))) << e;
-        };
-        // The cost is cut to two decimals first: 0,13 x 3, not 0,127 x 3.
-        fila("sale rounds the cost first") << "ventas" << Coma << 3.0 << QVariant() << 0.127 << "3"
-                                           << "0,39" << 0.39 << "Venta / zona = Terraza";
-        fila("regularisation") << "regularizaciones" << Punto << 3.0 << QVariant() << 1.256 << "3"
-                               << "3.78" << 3.78 << "Regularizacion";
-        fila("regularisation, grouping")
-            << "regularizaciones" << Coma << 1000.0 << QVariant() << 1.5 << "1000"
-            << "1.500,00" << 1500.0 << "Regularizacion";
-        fila("wastage") << "mermas" << Coma << 2.0 << QVariant() << 1.5 << "2"
-                        << "3,00" << 3.0 << "Merma/Consumo";
-        fila("inventory with both counts")
-            << "inventarios" << Punto << 10.0 << QVariant(2.0) << 1.5 << "10 + 2"
-            << "18" << 18.0 << "Inventario";
-        fila("inventory without the bar count")
-            << "inventarios" << Punto << 10.0 << QVariant() << 1.5 << "10 + "
-            << "15" << 15.0 << "Inventario";
-        fila("inventory, all decimals")
-            << "inventarios" << Coma << 3.0 << QVariant(0.5) << 1.254 << "3 + 0,5"
-            << "4,375" << 4.375 << "Inventario";
-        fila("supplier return is the unit cost")
-            << "devoluciones proveedor" << Punto << 4.0 << QVariant() << 2.0 << "4"
-            << "2.00" << 2.0 << "D. Proveedor";
-        fila("goods received is the unit cost")
-            << "entradas" << Coma << 6.0 << QVariant() << 2.345 << "6"
-            << "2,345" << 2.345 << "Entrada";
-        fila("direct entry is the unit cost")
-            << "entradas directas" << Coma << 0.5 << QVariant() << 2.0 << "0,5"
-            << "2" << 2.0 << "Entrada";
-        fila("transfer, three decimals") << "traspasos" << Coma << 2.0 << QVariant() << 1.5 << "2"
-                                         << "3,000" << 3.0 << "Traspaso a Cocina";
-        fila("write-off") << "bajas" << Punto << 3.0 << QVariant() << 0.125 << "3"
-                          << "0.375" << 0.375 << "Baja de Cocina";
-    }
-}
-
-void tst_Movimientos::valueTable()
-{
-    TEZ_FETCH_ENGINE(engine);
-    QFETCH(QString, clase);
-    QFETCH(QLocale, regional);
-    QFETCH(double, cantidad);
-    QFETCH(QVariant, barra);
-    QFETCH(double, coste);
-    QFETCH(QString, textoCantidad);
-    QFETCH(QString, textoValor);
-    QFETCH(double, valor);
-    QFETCH(QString, tipo);
-    Base b(engine);
-    Regional r(regional);
-    b.producto(QStringLiteral("7"), QStringLiteral("  Tomate "), coste);
-    b.salon(1, QStringLiteral("Terraza"));
-    const QDate dia(2026, 3, 10);
-    if (clase == QLatin1String("inventarios"))
-        b.historico(dia, 1, 4, QStringLiteral("7"), cantidad, barra);
-    else
-        ::clase(clase).poner(b, dia, QStringLiteral("7"), cantidad);
-
-    const QList<Fila> filas = ::clase(clase).cargar(*b.c, {dia, dia, {}});
-    QCOMPARE(filas.size(), 1);
-    const Fila &f = filas.at(0);
-    QCOMPARE(f.producto, QStringLiteral("Tomate"));
-    QCOMPARE(f.textoCantidad, textoCantidad);
-    QCOMPARE(f.textoValor, textoValor);
-    QVERIFY(f.valor);
-    QVERIFY2(qAbs(*f.valor - valor) < 1e-9, qPrintable(QString::number(*f.valor, 'g', 17)));
-    QCOMPARE(*f.cantidad, cantidad);
-    QCOMPARE(f.tipo, tipo);
-}
-
-void tst_Movimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data()
-{
-    addEngineRows();
-}
-
-void tst_Movimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom()
-{
-    TEZ_FETCH_ENGINE(engine);
-    Base b(engine);
-    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
-    b.salon(1, QStringLiteral("Barra"));
-    const QDate dia(2026, 3, 10);
-    b.venta(15, dia, 1, 7, 1, false);
-    b.venta(15, dia, 1, 7, 2, true);
-    b.venta(15, dia, 1, 7, 4, QVariant());
-    b.venta(16, dia, 9, 7, 8, false); // zone 9 has no room row
-
-    QList<Fila> filas = Movimientos::cargarVentas(*b.c, {dia, dia, {}});
-    std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
-        return x.cantidad < y.cantidad;
-    });
-    QCOMPARE(filas.size(), 2);
-    QCOMPARE(*filas.at(0).cantidad, 1.0);
-    QCOMPARE(filas.at(0).tipo, QStringLiteral("Venta / zona = Barra"));
-    QCOMPARE(filas.at(0).documento, QStringLiteral("V. Nro. 15"));
-    QCOMPARE(*filas.at(1).cantidad, 8.0);
-    QCOMPARE(filas.at(1).tipo, QStringLiteral("Venta / zona = "));
-    QCOMPARE(filas.at(1).documento, QStringLiteral("V. Nro. 16"));
-}
-
-void tst_Movimientos::documentsAndDates_data()
-{
-    addEngineRows();
-}
-
-void tst_Movimientos::documentsAndDates()
-{
-    TEZ_FETCH_ENGINE(engine);
-    Base b(engine);
-    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
-    const QDate dia(2026, 3, 10);
-    b.entrada(31, dia.addDays(-1), QStringLiteral("7"), 1);
-    b.entrada(31, dia.addDays(-1), QStringLiteral("7"), 2);
-    b.entrada(32, QDateTime(dia, QTime(18, 30)), QStringLiteral("7"), 3);
-    b.historico(dia.addDays(-2), 1, 1, QStringLiteral("7"), 4);
-    b.historico(dia, 1, 1, QStringLiteral("7"), 5);
-    b.historico(dia, 2, 1, QStringLiteral("7"), 6); // not stock in
-    b.historico(dia, 1, 3, QStringLiteral("7"), 7); // a regularisation
-
-    const QList<Fila> filas = Movimientos::CargarEntradas(*b.c, {dia.addDays(-5), dia, {}});
-    QCOMPARE(filas.size(), 5);
-    // Goods received first, newest first; then direct entries, newest first.
-    QCOMPARE(filas.at(0).documento, QStringLiteral("Pedido Nº32"));
-    QCOMPARE(filas.at(0).textoFecha, QStringLiteral("10/03/2026 18:30:00"));
-    QCOMPARE(filas.at(0).fecha, QDateTime(dia, QTime(18, 30)));
-    QCOMPARE(filas.at(1).documento, QStringLiteral("Pedido Nº31"));
-    QCOMPARE(filas.at(2).documento, QStringLiteral("Pedido Nº31"));
-    QCOMPARE(filas.at(3).documento, QStringLiteral("Entrada Directa"));
-    QCOMPARE(*filas.at(3).cantidad, 5.0);
-    QCOMPARE(filas.at(4).documento, QStringLiteral("Entrada Directa"));
-    QCOMPARE(filas.at(4).textoFecha, QStringLiteral("08/03/2026"));
-    for (const Fila &f : filas)
-        QCOMPARE(f.tipo, QStringLiteral("Entrada"));
-
-    // The stock-history kinds carry no document.
-    QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento.isEmpty());
-}
-
-void tst_Movimientos::internalStoreKindTexts_data()
-{
-    addEngineRows();
-}
-
-void tst_Movimientos::internalStoreKindTexts()
-{
-    TEZ_FETCH_ENGINE(engine);
-    Base b(engine);
-    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0, 0);
-    b.producto(QStringLiteral("8"), QStringLiteral("Limón"), 1.0, 1);
-    b.producto(QStringLiteral("50"), QStringLiteral("Ensalada"), 5.0, 0);
-    b.producto(QStringLiteral("51"), QStringLiteral("Mojito"), 5.0, 1);
-    const QDate dia(2026, 3, 10);
-    b.interno(dia, 7, 1, 2, 50, 57);         // ingredient of a kitchen dish
-    b.interno(dia, 7, 2, 2, 51, 58);         // of a bar drink: the drink's place counts
-    b.interno(dia, 8, 3, 2, QVariant(), 0);  // by hand, a bar product
-    b.interno(dia, 7, 4, 2, 99, 0);          // the dish is gone: the ingredient's place
-    b.interno(dia, 44, 5, 2, QVariant(), 0); // the product is gone
-    b.interno(dia, 8, 6, 1, QVariant(), QVariant());
-    b.interno(dia, 7, 7, 3, 50, 0);
-
-    auto porCantidad = [](QList<Fila> filas) {
-        std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
-            return x.cantidad < y.cantidad;
-        });
-        return filas;
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("proveedor");
+    QTest::addColumn<QString>("familia");
+    QTest::addColumn<bool>("sinAsignar");
+    QTest::addColumn<QString>("barras");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::addColumn<QString>("elegido"); // code of the line selected by itself
+    const QStringList todas{"Cerveza larga",
+                            "Cerveza larga de barril de la casa",
+                            "Pa d'Or",
+                            "Tonica [limon]",
+                            "Tonica limon",
+                            "Vino_tinto",
+                            "Vinoxtinto",
+                            "Zumo 50% natural",
+                            "Zumo 500 ml"};
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
     };
-    const QList<Fila> bajas = porCantidad(Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 2));
-    QCOMPARE(bajas.size(), 5);
-    QCOMPARE(bajas.at(0).tipo, QStringLiteral("Baja de Cocina / Ensalada"));
-    QCOMPARE(bajas.at(0).documento, QStringLiteral("V. Nro. 57"));
-    QCOMPARE(bajas.at(1).tipo, QStringLiteral("Baja de Barra / Mojito"));
-    QCOMPARE(bajas.at(2).tipo, QStringLiteral("Baja de Barra"));
-    QCOMPARE(bajas.at(2).documento, QStringLiteral("Traspaso manual"));
-    QCOMPARE(bajas.at(3).tipo, QStringLiteral("Baja de Cocina"));
-    QCOMPARE(bajas.at(4).tipo, QStringLiteral("Baja de "));
-    QVERIFY(bajas.at(4).producto.isEmpty());
-
-    const QList<Fila> traspasos = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 1);
-    QCOMPARE(traspasos.size(), 1);
-    QCOMPARE(traspasos.at(0).tipo, QStringLiteral("Traspaso a Barra"));
-    QCOMPARE(traspasos.at(0).documento, QStringLiteral("V. Nro. "));
-    const QList<Fila> devoluciones = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 3);
-    QCOMPARE(devoluciones.size(), 1);
-    QCOMPARE(devoluciones.at(0).tipo, QStringLiteral("Devolución a Almacen"));
-    QCOMPARE(Movimientos::CargarGrid(*b.c, {dia, dia, QStringLiteral("8")}, 2).size(), 1);
+    fila("every box empty", QString(), QString(), QString(), false, QString(), todas, QString());
+    fila("star lists everything",
+         QStringLiteral("*"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         todas,
+         QString());
+    fila("quote",
+         QStringLiteral("Pa d'Or"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Pa d'Or"},
+         QStringLiteral("4"));
+    fila("prefix, any case",
+         QStringLiteral("cERVEZA"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Cerveza larga", "Cerveza larga de barril de la casa"},
+         QString());
+    fila("bracket",
+         QStringLiteral("Tonica ["),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Tonica [limon]"},
+         QStringLiteral("5"));
+    fila("percent",
+         QStringLiteral("Zumo 50%"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Zumo 50% natural"},
+         QStringLiteral("9"));
+    fila("underscore",
+         QStringLiteral("Vino_"),
+         QString(),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Vino_tinto"},
+         QStringLiteral("7"));
+    fila("supplier",
+         QString(),
+         QStringLiteral("bodegas"),
+         QString(),
+         false,
+         QString(),
+         QStringList{"Pa d'Or", "Vino_tinto", "Vinoxtinto"},
+         QString());
+    fila("family",
+         QString(),
+         QString(),
+         QStringLiteral("Vin"),
+         false,
+         QString(),
+         QStringList{"Vino_tinto", "Vinoxtinto"},
+         QString());
+    fila("without family alone",
+         QString(),
+         QString(),
+         QString(),
+         true,
+         QString(),
+         QStringList{"Pa d'Or", "Tonica limon"},
+         QString());
+    fila("without family and a family typed",
+         QString(),
+         QString(),
+         QStringLiteral("Beb"),
+         true,
+         QString(),
+         QStringList{},
+         QString());
+    fila("bar code",
+         QString(),
+         QString(),
+         QString(),
+         false,
+         QStringLiteral("8412345678902"),
+         QStringList{"Cerveza larga de barril de la casa"},
+         QStringLiteral("123456789012"));
+    fila("bar code is whole",
+         QString(),
+         QString(),
+         QString(),
+         false,
+         QStringLiteral("841234"),
+         QStringList{},
+         QString());
 }
 
-void tst_Movimientos::screenOpensEmptyAndCalendarsEmptyIt()
+void tst_Movimientos::busqueda()
 {
-    Pantalla p(TestEngine::SQLite);
-    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
-    p.historico(QDate(2026, 3, 10), 1, 3, QStringLiteral("7"), 2);
-    frmlistadoMovimientos f;
-    f.showModeless();
-    QCOMPARE(f.Grid()->rowCount(), 0);
-    QCOMPARE(f.Grid()->columnCount(), 8);
-    QCOMPARE(f.Grid()->horizontalHeaderItem(7)->text(), QStringLiteral("Generado por"));
-    QVERIFY(f.Grid()->isColumnHidden(0) && f.Grid()->isColumnHidden(6));
-    QCOMPARE(f.calendario(1)->selectedDate(), QDate(2026, 3, 10));
-    QCOMPARE(f.calendario(2)->selectedDate(), QDate(2026, 3, 10));
-    QVERIFY(pestanas(f).isEmpty());
-    QVERIFY(f.ProductoABuscar.isEmpty());
-
-    clickControl(f, QStringLiteral("cmdRegularizaciones"));
-    QCOMPARE(f.Grid()->rowCount(), 1);
-    QTRY_COMPARE(pestanas(f), QStringList{QStringLiteral("Regularizaciones")});
-    // A click on a calendar empties grid and tabs, even on the day already chosen.
-    Q_EMIT f.calendario(2)->clicked(QDate(2026, 3, 10));
-    QCOMPARE(f.Grid()->rowCount(), 0);
-    QVERIFY(f.filas().isEmpty());
-    QVERIFY(pestanas(f).isEmpty());
-    // And the kind loads again.
-    clickControl(f, QStringLiteral("cmdLblRegularizaciones"));
-    QCOMPARE(f.Grid()->rowCount(), 1);
-}
-
-void tst_Movimientos::kindsLoadOnceEach()
-{
-    Pantalla p(TestEngine::SQLite);
-    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
-    p.salon(1, QStringLiteral("Sala"));
-    p.venta(15, QDate(2026, 3, 10), 1, 7, 1);
-    p.venta(15, QDate(2026, 3, 10), 1, 7, 2);
-    p.entrada(31, QDate(2026, 3, 10), QStringLiteral("7"), 3);
-    frmlistadoMovimientos f;
-    f.showModeless();
-
-    // Pressed again while the box still drops: no second block.
-    clickControl(f, QStringLiteral("cmdVentas"));
-    clickControl(f, QStringLiteral("cmdLblVentas"));
-    clickControl(f, QStringLiteral("cmdEntradas"));
-    QCOMPARE(f.Grid()->rowCount(), 3);
-    QTRY_VERIFY(!f.timer(QStringLiteral("tmrMov"))->isActive());
-    // Both kinds got their tab, in the order they were added.
-    QCOMPARE(pestanas(f), (QStringList{QStringLiteral("Ventas"), QStringLiteral("Entradas")}));
-    clickControl(f, QStringLiteral("cmdLblEntradas"));
-    QCOMPARE(f.Grid()->rowCount(), 3);
-    QCOMPARE(f.filas().size(), 3);
-
-    // Each block in its colour; the grid shows what the rows hold.
-    const QTableWidget *g = f.Grid();
-    QCOMPARE(g->item(0, 5)->background().color(), VbColor::toQColor(0xC0E0FF));
-    QCOMPARE(g->item(2, 7)->background().color(), VbColor::toQColor(0xC0C0FF));
-    for (int r = 0; r < 3; ++r) {
-        QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo);
-        QCOMPARE(celda(g, r, 7), f.filas().at(r).documento);
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QString, nombre);
+    QFETCH(QString, proveedor);
+    QFETCH(QString, familia);
+    QFETCH(bool, sinAsignar);
+    QFETCH(QString, barras);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QString, elegido);
+    abrir(motor);
+    auto f = mostrar<frmDevProveedor>();
+    QVERIFY(f->control(QStringLiteral("FrProd"))->isVisible());
+    teclear(caja(*f, QStringLiteral("TxtBusProd"), 2), nombre);
+    teclear(caja(*f, QStringLiteral("TxtBusProd"), 0), proveedor);
+    teclear(caja(*f, QStringLiteral("TxtBusProd"), 1), familia);
+    f->ctl<QCheckBox>(QStringLiteral("chSinAsignar"))->setChecked(sinAsignar);
+    teclear(caja(*f, QStringLiteral("txtCodBarras"), -1), barras);
+    f->ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 1)->click();
+    QCOMPARE(lineas(*f), esperadas);
+    QCOMPARE(f->panel().codigoElegido(), elegido);
+    QCOMPARE(caja(*f, QStringLiteral("TxtBusProd"), 2)->text(),
+             nombre == QLatin1String("*") ? QString() : nombre);
+    if (!elegido.isEmpty()) {
+        // The chosen line shows its product at once, its whole code kept.
+        QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(),
+                 esperadas.first().left(30).trimmed());
+        QVERIFY(
+            f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text().startsWith("Stock Actual: "));
     }
 }
 
-void tst_Movimientos::rowFilterAndUndo()
+namespace {
+
+void ponerStock(Connection &c, const QString &codigo, const QVariant &stock)
 {
-    Pantalla p(TestEngine::SQLite);
-    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
-    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1.0);
-    p.salon(1, QStringLiteral("Sala"));
-    const QDate dia(2026, 3, 10);
-    p.historico(dia, 1, 3, QStringLiteral("7"), 1); // no document, before any: hidden
-    p.venta(15, dia, 1, 7, 1);
-    p.venta(15, dia, 1, 8, 2);
-    p.venta(16, dia, 1, 7, 3);
-    p.interno(dia, 7, 4, 2, QVariant(), 15); // the same sale, another kind
-    frmlistadoMovimientos f;
-    f.showModeless();
-    clickControl(f, QStringLiteral("cmdRegularizaciones"));
-    clickControl(f, QStringLiteral("cmdBajas"));
-    clickControl(f, QStringLiteral("cmdVentas"));
-    clickControl(f, QStringLiteral("cmdMermas")); // nothing of that kind
-    QTableWidget *g = f.Grid();
-    QCOMPARE(g->rowCount(), 5);
-
-    // Regularisation, write-off (V. Nro. 15), then the sales newest first.
-    int venta15 = -1;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (celda(g, r, 7) == QLatin1String("V. Nro. 15"))
-            venta15 = r;
-    QVERIFY(venta15 >= 0);
-    QVERIFY(f.control(QStringLiteral("cmdDeshacer"))->isHidden());
-    Q_EMIT g->cellClicked(venta15, 7);
-    QVERIFY(!f.control(QStringLiteral("cmdDeshacer"))->isHidden());
-    QCOMPARE(filasVisibles(g), 3);
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (!g->isRowHidden(r))
-            QCOMPARE(celda(g, r, 7).mid(8), QStringLiteral("15"));
-
-    // A second click narrows: only the bread of sale 15.
-    int pan = -1;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (!g->isRowHidden(r) && celda(g, r, 2) == QLatin1String("Pan"))
-            pan = r;
-    Q_EMIT g->cellClicked(pan, 2);
-    QCOMPARE(filasVisibles(g), 1);
-    // A click on an empty cell hides nothing more.
-    Q_EMIT g->cellClicked(pan, 0);
-    QCOMPARE(filasVisibles(g), 1);
-
-    clickControl(f, QStringLiteral("cmdDeshacer"));
-    QCOMPARE(filasVisibles(g), 5);
-    QVERIFY(f.control(QStringLiteral("cmdDeshacer"))->isHidden());
+    c.execute(QStringLiteral("update Productos set stock = ?, entrada = ?, salida = ? where "
+                             "Codigo = ?"),
+              {stock, stock, 0.0, codigo});
 }
 
-void tst_Movimientos::printStagesTheRowsShown_data()
+// Finds a product by the start of its name with Enter in the name box.
+void buscarPorNombre(const Form &f, const QString &nombre)
+{
+    QLineEdit *box = caja(f, QStringLiteral("TxtBusProd"), 2);
+    box->clear();
+    teclear(box, nombre);
+    pulsarIntro(box);
+}
+
+std::unique_ptr<Form> crearPantalla(int cual, int modo = 0)
+{
+    switch (cual) {
+    case 0: {
+        auto f = std::make_unique<frmRegularizacionStock>();
+        f->modo = modo;
+        return f;
+    }
+    case 1:
+        return std::make_unique<frmDevProveedor>();
+    default:
+        return std::make_unique<frmInventario08>();
+    }
+}
+
+QString botonAceptar(int cual)
+{
+    return cual == 2 ? QStringLiteral("btnAceptar") : QStringLiteral("cmdAceptar");
+}
+
+void aceptar(const Form &f, int cual)
+{
+    f.ctl<QAbstractButton>(botonAceptar(cual), cual == 1 ? 1 : -1)->click();
+}
+
+} // namespace
+
+void tst_Movimientos::tecladoEnCantidad_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QLocale>("regional");
+    QTest::addColumn<QList<int>>("codigos");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<double>("cantidad");
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("comma locale", es, QList<int>{'1', ',', '5'}, QStringLiteral("1,5"), 1.5);
+    fila("point locale", en, QList<int>{'1', ',', '5'}, QStringLiteral("1.5"), 1.5);
+    fila("second comma refused",
+         es,
+         QList<int>{'1', ',', '5', ',', '2'},
+         QStringLiteral("1,52"),
+         1.52);
+    fila("leading comma, letters, point and OK ignored",
+         es,
+         QList<int>{',', 'A', '.', 13, '2'},
+         QStringLiteral("2"),
+         2.0);
+    fila("erase", en, QList<int>{'3', '4', 8}, QStringLiteral("3"), 3.0);
+}
+
+void tst_Movimientos::tecladoEnCantidad()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QLocale, regional);
+    QFETCH(QList<int>, codigos);
+    QFETCH(QString, texto);
+    QFETCH(double, cantidad);
+    m_inst->platform().setLocale(regional);
+    Connection &c = abrir(motor);
+    auto f = mostrar<frmRegularizacionStock>([](frmRegularizacionStock &r) { r.modo = 2; });
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+    QCOMPARE(QApplication::focusWidget(), caja(*f, QStringLiteral("Text_Unidades")));
+    for (int code : codigos)
+        teclas(*f, {code});
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), texto);
+    Contestador si(true);
+    aceptar(*f, 0);
+    QCOMPARE(si.vistos, 1);
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), 1);
+    QCOMPARE(h[0].codigo, QStringLiteral("2"));
+    QVERIFY(cerca(h[0].cantidad, cantidad));
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("2")), 10 - cantidad));
+}
+
+void tst_Movimientos::regularizacion_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("observacion");
+    QTest::addColumn<bool>("registrado");
+    QTest::addColumn<double>("stockDespues");
+    QTest::addColumn<double>("entradaDespues");
+    QTest::addColumn<double>("salidaDespues");
+    QTest::addColumn<int>("descripcion");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("unidadesCaption");
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("regularisation of all the stock",
+         0,
+         5.0,
+         QStringLiteral("5"),
+         QString(),
+         true,
+         0.0,
+         5.0,
+         5.0,
+         3,
+         2,
+         QStringLiteral("Unidades a descontar:"));
+    fila("regularisation above the stock warns",
+         0,
+         5.0,
+         QStringLiteral("5,5"),
+         QString(),
+         false,
+         5.0,
+         5.0,
+         0.0,
+         0,
+         0,
+         QStringLiteral("Unidades a descontar:"));
+    fila("wastage below zero",
+         2,
+         3.0,
+         QStringLiteral("10"),
+         QStringLiteral("rotas"),
+         true,
+         -7.0,
+         3.0,
+         10.0,
+         10,
+         2,
+         QStringLiteral("Unidades a descontar:"));
+    fila("direct entry",
+         1,
+         10.0,
+         QStringLiteral("4"),
+         QStringLiteral("regalo"),
+         true,
+         14.0,
+         14.0,
+         0.0,
+         1,
+         1,
+         QStringLiteral("Unidades a entrar:"));
+}
+
+void tst_Movimientos::regularizacion()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(int, modo);
+    QFETCH(double, stock);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, observacion);
+    QFETCH(bool, registrado);
+    QFETCH(double, stockDespues);
+    QFETCH(double, entradaDespues);
+    QFETCH(double, salidaDespues);
+    QFETCH(int, descripcion);
+    QFETCH(int, tipo);
+    QFETCH(QString, unidadesCaption);
+    Connection &c = abrir(motor);
+    // A code of 12 characters, beside a product whose name starts alike.
+    const QString codigo = QStringLiteral("123456789012");
+    ponerStock(c, codigo, stock);
+    auto f = mostrar<frmRegularizacionStock>([&](frmRegularizacionStock &r) { r.modo = modo; });
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("Label1"), 0)->text(), unidadesCaption);
+    buscarPorNombre(*f, QStringLiteral("Cerveza larga de"));
+    QCOMPARE(f->panel().codigoElegido(), codigo);
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), cantidad);
+    caja(*f, QStringLiteral("Text5"))->setText(observacion);
+    Contestador si(true);
+    pulsarIntro(caja(*f, QStringLiteral("Text_Unidades")));
+    QCOMPARE(si.vistos, registrado ? 1 : 0);
+    QCOMPARE(f->control(QStringLiteral("frMensajeCant"))->isVisible(), !registrado);
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), codigo), stockDespues));
+    QVERIFY(cerca(columna(c, QStringLiteral("entrada"), codigo), entradaDespues));
+    QVERIFY(cerca(columna(c, QStringLiteral("salida"), codigo), salidaDespues));
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("2")), 10));
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), registrado ? 1 : 0);
+    if (!registrado) {
+        QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), cantidad);
+        return;
+    }
+    QCOMPARE(h[0].codigo, codigo);
+    QCOMPARE(h[0].descripcion, descripcion);
+    QCOMPARE(h[0].tipo, tipo);
+    QCOMPARE(h[0].observacionR, observacion.isEmpty() ? QStringLiteral(" ") : observacion);
+    QCOMPARE(h[0].observacionC, QStringLiteral(" "));
+    QCOMPARE(h[0].tienda, kTienda);
+    QCOMPARE(si.lineas.value(1), QStringLiteral("Cerveza larga de bar"));
+    // Ready for the next posting: boxes empty, no line chosen.
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QString());
+    QCOMPARE(f->panel().codigoElegido(), QString());
+}
+
+void tst_Movimientos::sinCantidadOSinLinea_data()
+{
+    QTest::addColumn<int>("pantalla");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<bool>("conLinea");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("aviso");
+    const QString sinValor = QStringLiteral("Tiene que introducir un valor en cantidad");
+    const QString sinProducto = QStringLiteral("Primero debe seleccionar un producto");
+    QTest::newRow("wastage, empty quantity") << 0 << 2 << "" << true << sinValor << false;
+    QTest::newRow("return, empty quantity") << 1 << 0 << "" << true << sinValor << false;
+    QTest::newRow("inventory, empty quantity and no line")
+        << 2 << 0 << "" << false << "Es necesario indicar la cantidad en almacen." << false;
+    QTest::newRow("wastage, no line") << 0 << 2 << "1" << false << sinProducto << false;
+    QTest::newRow("entry, no line") << 0 << 1 << "1" << false << sinProducto << false;
+    QTest::newRow("inventory, no line") << 2 << 0 << "1" << false << sinProducto << false;
+    // No product has no stock: the notice, as for a quantity above it.
+    QTest::newRow("return, no line") << 1 << 0 << "1" << false << QString() << true;
+    QTest::newRow("regularisation, no line") << 0 << 0 << "1" << false << QString() << true;
+}
+
+void tst_Movimientos::sinCantidadOSinLinea()
+{
+    QFETCH(int, pantalla);
+    QFETCH(int, modo);
+    QFETCH(QString, cantidad);
+    QFETCH(bool, conLinea);
+    QFETCH(QString, mensaje);
+    QFETCH(bool, aviso);
+    Connection &c = abrir(TestEngine::SQLite);
+    // A confirmation accepted earlier must not stand for this one.
+    GlobalesDeStock().RespuestaAviso = QStringLiteral("ACEPTAR");
+    std::unique_ptr<Form> f = crearPantalla(pantalla, modo);
+    f->showModeless();
+    waitUntilActive(f.get());
+    if (conLinea)
+        QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    caja(*f, QStringLiteral("Text_Unidades"))->setText(cantidad);
+    Contestador si(true);
+    aceptar(*f, pantalla);
+    QCOMPARE(si.vistos, 0);
+    QCOMPARE(m_inst->dialogs().texts(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    if (QWidget *notice = f->findControl(QStringLiteral("frMensajeCant")))
+        QCOMPARE(notice->isVisible(), aviso);
+    QCOMPARE(historico(c).size(), 0);
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), cantidad);
+}
+
+void tst_Movimientos::cancelarNoEscribe()
+{
+    Connection &c = abrir(TestEngine::SQLite);
+    auto f = mostrar<frmRegularizacionStock>();
+    QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), QStringLiteral("1"));
+    Contestador no(false);
+    aceptar(*f, 0);
+    QCOMPARE(no.vistos, 1);
+    QCOMPARE(no.lineas.value(0), QStringLiteral("ESTA HACIENDO UNA REGULARIZACION DE "));
+    QCOMPARE(historico(c).size(), 0);
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("4")), 3));
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QStringLiteral("1"));
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(),
+             QStringLiteral("Pa d'Or"));
+}
+
+void tst_Movimientos::selectorDeListados_data()
+{
+    QTest::addColumn<int>("modoBusqueda");
+    QTest::addColumn<bool>("conTipo1");
+    QTest::newRow("internal-store listing") << 1 << false;
+    QTest::newRow("movement listing") << 2 << true;
+}
+
+void tst_Movimientos::selectorDeListados()
+{
+    QFETCH(int, modoBusqueda);
+    QFETCH(bool, conTipo1);
+    abrir(TestEngine::SQLite);
+    ListadoFalso interno;
+    ListadoFalso movimientos;
+    RegistrarListadoPorProducto(ListadoQuePide::Interno, &interno);
+    RegistrarListadoPorProducto(ListadoQuePide::Movimientos, &movimientos);
+    ListadoFalso &pide = modoBusqueda == 1 ? interno : movimientos;
+    ListadoFalso &otro = modoBusqueda == 1 ? movimientos : interno;
+    const auto abrirSelector = [&] {
+        return mostrar<frmRegularizacionStock>([&](frmRegularizacionStock &r) {
+            r.Busqueda = true;
+            r.modoBusqueda = modoBusqueda;
+        });
+    };
+    auto f = abrirSelector();
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lbl_buscar"))->text(),
+             QStringLiteral("Buscar Producto"));
+    QVERIFY(!f->control(QStringLiteral("frCantidad"))->isVisible());
+    QCOMPARE(lineas(*f).contains(QStringLiteral("Tonica [limon]")), conTipo1);
+    QVERIFY(lineas(*f).contains(QStringLiteral("Tonica limon")));
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga de barril de la casa")));
+    aceptar(*f, 0);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(pide.producto, QStringLiteral("123456789012"));
+    QCOMPARE(pide.nombre, QStringLiteral("Cerveza larga de barril de la"));
+    QCOMPARE(otro.producto, QStringLiteral("sin tocar"));
+    QCOMPARE(historico(Conexion()).size(), 0);
+
+    // Leaving empties the internal-store listing's filter only.
+    f = abrirSelector();
+    f->ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 0)->click();
+    QVERIFY(!f->isVisible());
+    QCOMPARE(interno.producto, QString());
+    QCOMPARE(movimientos.producto,
+             modoBusqueda == 2 ? QStringLiteral("123456789012") : QStringLiteral("sin tocar"));
+    // With no listing open nothing is written anywhere.
+    RegistrarListadoPorProducto(ListadoQuePide::Interno, nullptr);
+    RegistrarListadoPorProducto(ListadoQuePide::Movimientos, nullptr);
+    f = abrirSelector();
+    QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    aceptar(*f, 0);
+    QVERIFY(!f->isVisible());
+}
+
+void tst_Movimientos::inventario_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("observacion");
+    QTest::addColumn<double>("contado");
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("count with a remark", QStringLiteral("10"), QStringLiteral("conteo mensual"), 10.0);
+    fila("count with decimals, no remark", QStringLiteral("12,5"), QString(), 12.5);
+}
+
+void tst_Movimientos::inventario()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, observacion);
+    QFETCH(double, contado);
+    Connection &c = abrir(motor);
+    c.execute(QStringLiteral("update Productos set stock = ?, stockconsumointerno = ?, entrada = "
+                             "?, salida = ? where Codigo = ?"),
+              {3.0, 7.0, 40.0, 37.0, QStringLiteral("2")});
+    // Inventories number over every store of the day.
+    c.execute(QStringLiteral("insert into HistoricoStock (fecha, Tienda, indice, Codigo, "
+                             "DescripcionTipo) values (?, ?, ?, ?, ?)"),
+              {kHoy, QStringLiteral("T2"), 5, QStringLiteral("99"), 1});
+    auto f = mostrar<frmInventario08>();
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text(),
+             QStringLiteral("Stock Almacen: 3"));
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), cantidad);
+    teclear(caja(*f, QStringLiteral("Text5")), observacion);
+    Contestador si(true);
+    aceptar(*f, 2);
+    QCOMPARE(si.vistos, 1);
+    QCOMPARE(si.lineas.value(0), QStringLiteral("ESTA HACIENDO UN INVENTARIO DE PRODUCTO"));
+    for (const char *col : {"stock", "entrada"})
+        QVERIFY(cerca(columna(c, QLatin1String(col), QStringLiteral("2")), contado));
+    for (const char *col : {"salida", "stockconsumointerno"})
+        QVERIFY(cerca(columna(c, QLatin1String(col), QStringLiteral("2")), 0));
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), 2);
+    const Fila &fila = h[0].descripcion == 4 ? h[0] : h[1];
+    QCOMPARE(fila.descripcion, 4);
+    QCOMPARE(fila.tipo, 1);
+    QVERIFY(cerca(fila.cantidad, contado));
+    QCOMPARE(fila.indice, 6);
+    // What was typed as the count's remark is kept.
+    QCOMPARE(fila.observacionR, observacion.isEmpty() ? QStringLiteral(" ") : observacion);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from stockconsumointerno")).toInt(), 0);
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QString());
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text(),
+             QStringLiteral("Stock Almacen: "));
+    QCOMPARE(f->panel().codigoElegido(), QStringLiteral("2"));
+}
+
+void tst_Movimientos::devolucion_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QVariant>("stock");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<bool>("registrado");
+    QTest::addColumn<double>("stockDespues"); // NaN: still empty
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("all the stock", QVariant(4.0), QStringLiteral("4,000"), QStringLiteral("4"), true, 0.0);
+    fila("stock shown rounded",
+         QVariant(2.0004),
+         QStringLiteral("2,000"),
+         QStringLiteral("2"),
+         true,
+         0.0004);
+    fila("stock just under, shown rounded",
+         QVariant(1.9996),
+         QStringLiteral("2,000"),
+         QStringLiteral("2"),
+         true,
+         -0.0004);
+    fila("above the stock",
+         QVariant(3.0),
+         QStringLiteral("3,000"),
+         QStringLiteral("3,5"),
+         false,
+         3.0);
+    fila("empty stock refuses",
+         QVariant(),
+         QStringLiteral("0"),
+         QStringLiteral("1"),
+         false,
+         std::nan(""));
+    fila("thousands shown grouped",
+         QVariant(1234.5),
+         QStringLiteral("1.234,500"),
+         QStringLiteral("1000"),
+         true,
+         234.5);
+}
+
+void tst_Movimientos::devolucion()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QVariant, stock);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, cantidad);
+    QFETCH(bool, registrado);
+    QFETCH(double, stockDespues);
+    Connection &c = abrir(motor);
+    ponerStock(c, QStringLiteral("4"), stock);
+    auto f = mostrar<frmDevProveedor>();
+    QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text(),
+             QStringLiteral("Stock Actual: ") + mostrado);
+    teclear(caja(*f, QStringLiteral("Text_Unidades")), cantidad);
+    teclear(caja(*f, QStringLiteral("Text5")), QStringLiteral("caja rota"));
+    Contestador si(true);
+    aceptar(*f, 1);
+    QCOMPARE(si.vistos, registrado ? 1 : 0);
+    QCOMPARE(f->control(QStringLiteral("frMensajeCant"))->isVisible(), !registrado);
+    QCOMPARE(m_inst->dialogs().texts(), QStringList());
+    const QVariant despues = columna(c, QStringLiteral("stock"), QStringLiteral("4"));
+    if (std::isnan(stockDespues))
+        QVERIFY(despues.isNull());
+    else
+        QVERIFY2(std::abs(despues.toDouble() - stockDespues) < 1e-9,
+                 qPrintable(despues.toString()));
+    const QList<Fila> h = historico(c);
+    QCOMPARE(h.size(), registrado ? 1 : 0);
+    if (registrado) {
+        QCOMPARE(h[0].descripcion, 9);
+        QCOMPARE(h[0].tipo, 2);
+        QCOMPARE(h[0].observacionC, QStringLiteral("caja rota"));
+        QCOMPARE(h[0].observacionR, QStringLiteral(" "));
+        QCOMPARE(si.lineas.value(0), QStringLiteral("ESTA HACIENDO UNA DEVOLUCION DE PRODUCTO"));
+    }
+}
+
+void tst_Movimientos::devolucionesSeguidasNumeranPorTienda_data()
 {
     addEngineRows();
 }
 
-void tst_Movimientos::printStagesTheRowsShown()
+void tst_Movimientos::devolucionesSeguidasNumeranPorTienda()
 {
     TEZ_FETCH_ENGINE(engine);
-    Pantalla p(engine);
-    p.c->execute(QStringLiteral("insert into opciones (nombre, direccion) values (?, ?)"),
-                 {QStringLiteral("Bar La Plaza"), QStringLiteral("Calle Mayor 1")});
-    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5, 1);
-    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 2.0);
-    p.c->execute(QStringLiteral("update productos set stockconsumointerno = ?, borrar = ? "
-                                "where codigo = ?"),
-                 {4.0, false, QStringLiteral("7")});
-    p.c->execute(
-        QStringLiteral("insert into productos (codigo, nombre, coste, stockconsumointerno, "
-                       "borrar) values (?, ?, ?, ?, ?)"),
-        {QStringLiteral("9"), QStringLiteral("Borrado"), 10.0, 5.0, true});
-    p.salon(1, QStringLiteral("Sala"));
-    const QDate dia(2026, 3, 10);
-    p.venta(15, dia, 1, 7, 2);                            // Ventas, 2 x 1.5
-    p.venta(16, dia, 1, 8, 1);                            // hidden by the filter below
-    p.historico(dia, 1, 4, QStringLiteral("7"), 12, 0.0); // Inventario "12 + 0"
-    p.interno(dia, 7, 2, 2, QVariant(), 0);               // "Baja de Barra": 3
-    p.interno(dia, 7, 1, 2, 50, 0);                       // "Baja de Barra / Mojito": 1.5
-    p.interno(dia, 8, 1, 1, QVariant(), 0);               // "Traspaso a Cocina": 2
-    p.interno(dia, 8, 3, 3, QVariant(), 0);               // "Devolución a Almacen": 6
-    p.producto(QStringLiteral("50"), QStringLiteral("Mojito"), 0.0, 1);
-
-    frmlistadoMovimientos f;
-    f.showModeless();
-    for (const char *k :
-         {"cmdVentas", "cmdInventario", "cmdBajas", "cmdTraspasos", "cmdDevolucionesAlmacen"})
-        clickControl(f, QLatin1String(k));
-    QTableWidget *g = f.Grid();
-    QCOMPARE(g->rowCount(), 7);
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (celda(g, r, 7) == QLatin1String("V. Nro. 16"))
-            g->setRowHidden(r, true);
-    // The calendars at the moment of printing give the range; a day picked empties the grid,
-    // so the range is always the rows' own.
-    QCOMPARE(f.calendario(1)->selectedDate(), dia);
-
-    bool activo = true;
-    QTimer::singleShot(0, &f, [&] {
-        activo = f.control(QStringLiteral("command1"))->isEnabled()
-                 || f.control(QStringLiteral("cmdVentas"))->isEnabled()
-                 || f.calendario(1)->isEnabled();
-    });
-    clickControl(f, QStringLiteral("command1"));
-    QVERIFY(!activo);
-    QVERIFY(f.control(QStringLiteral("command1"))->isEnabled());
-    QVERIFY(!f.control(QStringLiteral("Frame10"))->isVisible());
-    QVERIFY(p.mostrado);
-    QCOMPARE(p.mostrado->rowCount(), 6);
-
-    const Recordset rs = p.staging(
-        QStringLiteral("texto21, texto3, numerico1, numerico2, texto2, fecha3, texto1, texto22, "
-                       "texto7, fecha1, fecha2, numerico10, numerico11, numerico12, numerico13"),
-        QStringLiteral("texto3, numerico1"));
-    QCOMPARE(rs.RecordCount(), 6);
-    const QStringList grupos{"C. Cocina / Barra",
-                             "C. Cocina / Barra",
-                             "Devoluciones",
-                             "Inventarios",
-                             "Traspasos",
-                             "Ventas"};
-    for (int i = 0; i < rs.RecordCount(); ++i) {
-        const QVector<QVariant> &r = rs.row(i);
-        QCOMPARE(FieldValue::text(r.at(1)), grupos.at(i));
-        QCOMPARE(r.at(5).toDateTime().date(), dia);
-        QCOMPARE(FieldValue::text(r.at(6)), FieldValue::text(r.at(7)));
-        QCOMPARE(FieldValue::text(r.at(8)), QStringLiteral("Bar La Plaza"));
-        QCOMPARE(r.at(9).toDateTime().date(), dia);
-        QCOMPARE(r.at(10).toDateTime().date(), dia);
-        QCOMPARE(r.at(11).toDouble(), 4.5); // both bar write-offs, named product or not
-        QCOMPARE(r.at(12).toDouble(), 2.0); // the transfer
-        QCOMPARE(r.at(13).toDouble(), 6.0); // the return
-        QCOMPARE(r.at(14).toDouble(), 6.0); // Tomate 4 x 1.5; the deleted product left out
+    const TestEngine motor = engine;
+    Connection &c = abrir(motor);
+    for (const auto &[tienda, indice] : {std::pair{"T1", 4}, std::pair{"T2", 9}})
+        c.execute(QStringLiteral("insert into HistoricoStock (fecha, Tienda, indice, Codigo, "
+                                 "DescripcionTipo) values (?, ?, ?, ?, ?)"),
+                  {kHoy, QString::fromLatin1(tienda), indice, QStringLiteral("99"), 1});
+    auto f = mostrar<frmDevProveedor>();
+    Contestador si(true);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+        teclear(caja(*f, QStringLiteral("Text_Unidades")), QStringLiteral("1"));
+        aceptar(*f, 1);
+        // Ready for the next: quantity empty, no line chosen, the labels as they were.
+        QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QString());
+        QCOMPARE(f->panel().codigoElegido(), QString());
+        QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(),
+                 QStringLiteral("Cerveza larga"));
     }
-    QCOMPARE(FieldValue::text(rs.row(0).at(0)), QStringLiteral("Baja de Barra / Mojito"));
-    QCOMPARE(FieldValue::text(rs.row(1).at(0)), QStringLiteral("Baja de Barra"));
-    // The inventory's quantity is its first count; its cell is printed whole.
-    QCOMPARE(rs.row(3).at(3).toDouble(), 12.0);
-    QCOMPARE(FieldValue::text(rs.row(3).at(4)), QStringLiteral("12 + 0"));
-    QCOMPARE(rs.row(5).at(2).toDouble(), 3.0);
-
-    const QString pdf = QDir(p.inst.path()).filePath(QStringLiteral("movimientos.pdf"));
-    ReportEngine::writePdf(*p.mostrado, pdf);
-    QVERIFY(QFileInfo(pdf).size() > 0);
-}
-
-void tst_Movimientos::printOfAnEmptyGridShowsAnEmptyReport()
-{
-    Pantalla p(TestEngine::SQLite);
-    frmlistadoMovimientos f;
-    f.showModeless();
-    clickControl(f, QStringLiteral("command1"));
-    QVERIFY(p.inst.dialogs().shown.isEmpty());
-    QVERIFY(p.mostrado);
-    QCOMPARE(p.mostrado->rowCount(), 0);
-}
-
-void tst_Movimientos::progressStep()
-{
-    Pantalla p(TestEngine::SQLite);
-    frmlistadoMovimientos f;
-    auto *barra = f.ctl<QProgressBar>(QStringLiteral("pb_barra"));
-    barra->setValue(999);
-    f.incrementaBarra();
-    QCOMPARE(barra->value(), 1000);
-    f.incrementaBarra();
-    QCOMPARE(barra->value(), 1);
+    QCOMPARE(si.vistos, 3);
+    QList<qint64> t1;
+    QList<qint64> t2;
+    for (const Fila &fila : historico(c))
+        (fila.tienda == kTienda ? t1 : t2) << fila.indice;
+    QCOMPARE(t1, (QList<qint64>{4, 5, 6, 7}));
+    QCOMPARE(t2, QList<qint64>{9});
+    QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("2")), 7));
 }
 
 QTEST_MAIN(tst_Movimientos)

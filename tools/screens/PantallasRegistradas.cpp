@@ -19,6 +19,7 @@
 #include "Globales.h"
 #include "GlobalesClientes.h"
 #include "GlobalesStock.h"
+#include "GridView.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "ModificarTamanos.h"
@@ -37,10 +38,15 @@
 #include "frmCondiciones.h"
 #include "frmConexionODBC.h"
 #include "frmControlUsuarios.h"
+#include "frmDevProveedor.h"
+#include "frmEntradaStock.h"
+#include "frmInventario08.h"
+#include "frmListado.h"
 #include "frmListadoInterno.h"
 #include "frmMenu.h"
 #include "frmMenuEntradas.h"
 #include "frmOtrasOpciones.h"
+#include "frmRegularizacionStock.h"
 #include "frmSplash.h"
 #include "frmlistadoMovimientos.h"
 #include "frmopciones1024.h"
@@ -327,6 +333,29 @@ Screen pantallaDemo()
     }};
 }
 
+// A movement screen of Stock on the demo database, with a product chosen; Principal's
+// screens go on reading Principal's state afterwards.
+template<class F>
+Screen pantallaStock(const std::function<void(F &)> &antes = {})
+{
+    return {[antes] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new F;
+        if (antes)
+            antes(*f);
+        f->showModeless();
+        QCoreApplication::processEvents();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
 // The main menu of an edition on the demo database, as the start-up leaves it.
 Index21024 *abrirMenuDemo(const QString &edicion)
 {
@@ -409,6 +438,48 @@ Screen clientesDemo(bool edicion)
         f->showModeless();
         if (edicion)
             f->ctl<QPushButton>(QStringLiteral("cmdNuevo"))->click();
+        RegistrarEntorno(Globales());
+        return static_cast<QWidget *>(f);
+    }};
+}
+
+// Goods received on the demo database: on its choice panel (paso 0), on the pending order
+// that has part of its goods in (1), or with the entry panel open on that order's first line.
+Screen entradaStockDemo(int paso)
+{
+    return {[paso] {
+        abrirBaseDemo();
+        RegistrarEntornoStock();
+        GlobalesStock &g = GlobalesDeStock();
+        g.TipoPrograma = QStringLiteral("FASTFOOD");
+        g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+        g.NumeroDecimales = 2;
+        auto *f = new frmEntradaStock;
+        f->showModeless();
+        if (paso == 0) {
+            RegistrarEntorno(Globales());
+            return static_cast<QWidget *>(f);
+        }
+        f->ctl<QPushButton>(QStringLiteral("lblPPrev"))->click();
+        const qint64 pedido
+            = Conexion()
+                  .scalar(
+                      QStringLiteral(
+                          "select min(d.pedido) from detalle_entrada d join pedidos p on p.cod = "
+                          "d.pedido where p.estado is null or p.estado <> ?"),
+                      {QStringLiteral("2")})
+                  .toLongLong();
+        auto *pendientes = f->ctl<GridView>(QStringLiteral("grid_pedidosGen"));
+        for (int i = 0; i < pendientes->rowCount(); ++i)
+            if (pendientes->value(i, QStringLiteral("cod")).toLongLong() == pedido)
+                Q_EMIT pendientes->rowClicked(i);
+        if (paso == 2) {
+            auto *g2 = f->ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
+            if (g2->rowCount() > 0)
+                Q_EMIT g2->rowClicked(0);
+        }
+        // Principal's screens go on with their own state.
         RegistrarEntorno(Globales());
         return static_cast<QWidget *>(f);
     }};
@@ -594,6 +665,14 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmMenuEntradas"), pantallaDemo<frmMenuEntradas>()},
         {QStringLiteral("frmClientes"), clientesDemo(false)},
         {QStringLiteral("frmClientes_edicion"), clientesDemo(true)},
+        {QStringLiteral("frmEntradaStock"), entradaStockDemo(1)},
+        {QStringLiteral("frmEntradaStock_Eleccion"), entradaStockDemo(0)},
+        {QStringLiteral("frmEntradaStock_Cantidad"), entradaStockDemo(2)},
+        {QStringLiteral("frmRegularizacionStock"), pantallaStock<frmRegularizacionStock>()},
+        {QStringLiteral("frmRegularizacionStock_entrada"),
+         pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 1; })},
+        {QStringLiteral("frmInventario08"), pantallaStock<frmInventario08>()},
+        {QStringLiteral("frmDevProveedor"), pantallaStock<frmDevProveedor>()},
         {QStringLiteral("Index21024_COPAS"), menuDemo(QStringLiteral("COPAS"))},
         {QStringLiteral("Index21024_FASTFOOD"), menuDemo(QStringLiteral("FASTFOOD"))},
         {QStringLiteral("Index21024_RESTAURANTE"), menuDemo(QStringLiteral("RESTAURANTE"))},
@@ -661,6 +740,15 @@ const std::map<QString, Screen> &screens()
              f->showModeless();
              return static_cast<QWidget *>(f);
          }}},
+        {QStringLiteral("frmListado"),
+         pantallaStock(QStringLiteral("FASTFOOD"),
+                       [] {
+                           // A supplier chosen, so the type panel shows too.
+                           frmListado &f = MostrarListado(false);
+                           if (f.botonesEnPagina() > 0)
+                               f.ElegirProveedor(0);
+                           return &f;
+                       })},
         {QStringLiteral("frmMenu"), pantallaStock(QStringLiteral("FASTFOOD"), menuStock)},
         {QStringLiteral("frmMenu_COPAS"), pantallaStock(QStringLiteral("COPAS"), menuStock)},
         {QStringLiteral("frmAviso"),

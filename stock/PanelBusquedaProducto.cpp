@@ -1,0 +1,405 @@
+#include "PanelBusquedaProducto.h"
+
+#include "Conexion.h"
+#include "Dialect.h"
+#include "GlobalesStock.h"
+#include "OnScreenKeyboard.h"
+#include "Platform.h"
+#include "Regional.h"
+#include "VbColor.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+const QString kTxtBusProd = QStringLiteral("TxtBusProd");
+
+// A LIKE pattern that matches the text from its start, with the wildcards in it taken as
+// plain characters ("\" escapes them on both engines).
+QString prefijo(const QString &texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return t + QLatin1Char('%');
+}
+
+} // namespace
+
+QString RecortarNombre(const QString &texto, int n)
+{
+    return texto.left(n).trimmed();
+}
+
+double RedondearStock(double stock)
+{
+    return std::round(stock * 1000.0) / 1000.0;
+}
+
+QVector<ControlSpec> PanelBusquedaProducto::diseno(int arriba, int arribaTeclado)
+{
+    const QString verdana = QStringLiteral("Verdana");
+    const QString lucida = QStringLiteral("Lucida Sans");
+    const unsigned texto = ControlFlag::Transparent | ControlFlag::WordWrap;
+    const unsigned derecha = texto | ControlFlag::RightAligned;
+    // clang-format off
+    QVector<ControlSpec> c = {
+        {.name = "FrProd", .kind = ControlKind::Frame, .left = 480, .top = arriba, .width = 3240, .height = 2625,
+         .backColor = 0xF7E7D9, .flags = ControlFlag::Hidden},
+        {.name = "lblBusque", .kind = ControlKind::Label, .container = "FrProd",
+         .caption = "Busque el producto con estas opciones:", .left = 90, .top = 15, .width = 3060, .height = 420,
+         .font = {lucida, 8.25, true}, .flags = texto},
+        {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Nombre:",
+         .left = 30, .top = 435, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 2},
+        {.name = "TxtBusProd", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 435,
+         .width = 1980, .height = 345, .font = {verdana, 9.75}, .index = 2},
+        {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Proveedor:",
+         .left = 30, .top = 855, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 0},
+        {.name = "TxtBusProd", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 855,
+         .width = 1980, .height = 345, .font = {verdana, 9.75}, .index = 0},
+        {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Familia:",
+         .left = 30, .top = 1275, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 1},
+        {.name = "TxtBusProd", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 1275,
+         .width = 1980, .height = 345, .font = {verdana, 9.75}, .index = 1},
+        {.name = "chSinAsignar", .kind = ControlKind::CheckBox, .container = "FrProd",
+         .caption = "Familia sin asignar:", .left = 240, .top = 1710, .width = 2910, .height = 300,
+         .font = {lucida, 8.25}},
+        {.name = "lblCampo", .kind = ControlKind::Label, .container = "FrProd", .caption = "Cod. Barras:",
+         .left = 30, .top = 2130, .width = 1110, .height = 345, .font = {lucida, 8.25}, .flags = derecha, .index = 3},
+        {.name = "txtCodBarras", .kind = ControlKind::TextBox, .container = "FrProd", .left = 1170, .top = 2130,
+         .width = 1980, .height = 345, .font = {verdana, 9.75}},
+        {.name = "BtnBusClie", .kind = ControlKind::CommandButton, .caption = "Nueva", .left = 555,
+         .top = arriba + 2760, .width = 1500, .height = 1110, .font = {verdana, 9.75, true},
+         .flags = ControlFlag::Graphical, .index = 2},
+        {.name = "BtnBusClie", .kind = ControlKind::CommandButton, .caption = "Buscar", .left = 2070,
+         .top = arriba + 2760, .width = 1545, .height = 1110, .font = {verdana, 9.75, true},
+         .flags = ControlFlag::Graphical, .index = 1},
+        {.name = "lbl_ayuda", .kind = ControlKind::Label,
+         .caption = "Escriba las primeras letras del producto y pulse Intro o el botón \"Buscar\".",
+         .left = 270, .top = arriba + 4140, .width = 3645, .height = 1050, .font = {lucida, 8.25},
+         .flags = texto | ControlFlag::Centred, .index = 0},
+        {.name = "lbl_Resultados", .kind = ControlKind::Label, .caption = "Resultados de su búsqueda:",
+         .left = 3990, .top = arriba - 345, .width = 5400, .height = 300, .font = {lucida, 9.75}, .flags = texto},
+        {.name = "lst_resultado", .kind = ControlKind::ListBox, .left = 3885, .top = arriba, .width = 5640,
+         .height = 7080, .font = {verdana, 12, true}},
+        {.name = "fr_teclas", .kind = ControlKind::Frame, .left = 90, .top = arribaTeclado, .width = 15150,
+         .height = 2595, .backColor = 0x30253F, .flags = ControlFlag::NoBorder},
+    };
+    // clang-format on
+    c += OnScreenKeyboard::fullLayout(
+        QStringLiteral("fr_teclas"), QRect(60, 60, 15030, 2475), {verdana, 12, true});
+    return c;
+}
+
+PanelBusquedaProducto::PanelBusquedaProducto(Form *form, OpcionesPanelBusqueda opciones)
+    : QObject(form)
+    , m_form(form)
+    , m_opciones(std::move(opciones))
+{
+    for (int i = 0; i <= 2; ++i)
+        m_busqueda << caja(kTxtBusProd, i);
+    // Kept here: focus events still come while the screen's controls are being destroyed.
+    m_unidades = caja(QStringLiteral("Text_Unidades"));
+    m_barras = caja(QStringLiteral("txtCodBarras"));
+    m_text5 = qobject_cast<QLineEdit *>(form->findControl(QStringLiteral("Text5")));
+    QList<QWidget *> destinos{m_unidades};
+    if (m_text5)
+        destinos << m_text5;
+    for (QLineEdit *b : std::as_const(m_busqueda))
+        destinos << b;
+    destinos << m_barras;
+    for (QWidget *w : destinos)
+        w->installEventFilter(this);
+
+    m_teclado = new OnScreenKeyboard(form);
+    m_teclado->setTargets(destinos);
+    m_teclado->setReplaceSelection(true);
+    m_teclado->setKeyFilter(Text_Unidades(),
+                            [this](int code, QWidget *box) { return teclaNumerica(code, box); });
+
+    for (int i : {1, 2}) {
+        auto *b = form->ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), i);
+        if (auto *p = qobject_cast<QPushButton *>(b))
+            p->setAutoDefault(false);
+    }
+    form->on(QStringLiteral("BtnBusClie"),
+             1,
+             &QAbstractButton::clicked,
+             QStringLiteral("BtnBusClie_Click"),
+             [this] { Buscar(); });
+    form->on(QStringLiteral("BtnBusClie"),
+             2,
+             &QAbstractButton::clicked,
+             QStringLiteral("BtnBusClie_Click"),
+             [this] { limpiarcajas(); });
+    auto *lista = lst_resultado();
+    form->on(lista,
+             &QListWidget::itemSelectionChanged,
+             QStringLiteral("lst_resultado_Click"),
+             [this] { elegirLinea(); });
+    form->on(lista,
+             &QListWidget::itemDoubleClicked,
+             QStringLiteral("lst_resultado_DblClick"),
+             [this] { elegirLinea(); });
+}
+
+QLineEdit *PanelBusquedaProducto::caja(const QString &name, int index) const
+{
+    return m_form->ctl<QLineEdit>(name, index);
+}
+
+QLineEdit *PanelBusquedaProducto::Text_Unidades() const
+{
+    return m_unidades;
+}
+
+QLineEdit *PanelBusquedaProducto::Text5() const
+{
+    return m_text5;
+}
+
+QListWidget *PanelBusquedaProducto::lst_resultado() const
+{
+    return m_form->ctl<QListWidget>(QStringLiteral("lst_resultado"));
+}
+
+ConsultaProductos PanelBusquedaProducto::Consulta(const CriteriosBusqueda &k,
+                                                  const QString &condicionExtra,
+                                                  const QVariantList &valoresExtra)
+{
+    ConsultaProductos c;
+    c.sql = QStringLiteral("select Codigo, Nombre from Productos where Codigo is not null and "
+                           "Borrar = ?");
+    c.valores << Dialect::False;
+    if (!condicionExtra.isEmpty()) {
+        c.sql += QStringLiteral(" and (%1)").arg(condicionExtra);
+        c.valores << valoresExtra;
+    }
+    const QString como = QStringLiteral(" like ? escape '\\'");
+    if (!k.nombre.isEmpty()) {
+        c.sql += QStringLiteral(" and Nombre") + como;
+        c.valores << prefijo(k.nombre);
+    }
+    if (!k.proveedor.isEmpty()) {
+        c.sql += QStringLiteral(" and Proveedor in (select codigo from proveedores where nombre")
+                 + como + QLatin1Char(')');
+        c.valores << prefijo(k.proveedor);
+    }
+    if (!k.familia.isEmpty()) {
+        c.sql += QStringLiteral(" and Seccion in (select codigo from seccion where nombre") + como
+                 + QLatin1Char(')');
+        c.valores << prefijo(k.familia);
+    }
+    // Family code -1 marks a product without family.
+    if (k.sinAsignar) {
+        c.sql += QStringLiteral(" and Seccion = ?");
+        c.valores << QStringLiteral("-1");
+    }
+    if (!k.codigoBarras.isEmpty()) {
+        c.sql += QStringLiteral(" and codigobarras = ?");
+        c.valores << k.codigoBarras;
+    }
+    c.sql += QStringLiteral(" order by Nombre, Codigo");
+    return c;
+}
+
+void PanelBusquedaProducto::Mostrar()
+{
+    QWidget *marco = m_form->control(QStringLiteral("FrProd"));
+    marco->show();
+    QWidget *check = m_form->control(QStringLiteral("chSinAsignar"));
+    Form::applyColours(check,
+                       ControlKind::CheckBox,
+                       Form::foreColour(check),
+                       Form::backColour(marco),
+                       Form::colourFlags(check));
+    m_busqueda[2]->setFocus(Qt::OtherFocusReason);
+    alEntrar(m_busqueda[2]);
+}
+
+void PanelBusquedaProducto::Buscar()
+{
+    lst_resultado()->clear();
+    BuscarProducto();
+}
+
+void PanelBusquedaProducto::BuscarProducto()
+{
+    // A lone "*" asks for every product.
+    if (m_busqueda[2]->text() == QLatin1String("*"))
+        m_busqueda[2]->clear();
+    CriteriosBusqueda k;
+    k.nombre = m_busqueda[2]->text();
+    k.proveedor = m_busqueda[0]->text();
+    k.familia = m_busqueda[1]->text();
+    k.sinAsignar = m_form->ctl<QCheckBox>(QStringLiteral("chSinAsignar"))->isChecked();
+    k.codigoBarras = caja(QStringLiteral("txtCodBarras"))->text();
+    QString extra;
+    QVariantList valoresExtra;
+    if (m_opciones.filtro)
+        m_opciones.filtro(extra, valoresExtra);
+    const ConsultaProductos c = Consulta(k, extra, valoresExtra);
+    const Recordset rs = Conexion().query(c.sql, c.valores);
+    QListWidget *lista = lst_resultado();
+    const QSignalBlocker bloqueo(lista);
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVariantList fila = rs.row(i);
+        auto *linea = new QListWidgetItem(fila.value(1).toString());
+        // The line keeps its code whole; the name is only shown.
+        linea->setData(Qt::UserRole, fila.value(0).toString());
+        lista->addItem(linea);
+    }
+    if (lista->count() == 1) {
+        lista->setCurrentRow(0);
+        elegirLinea();
+    }
+}
+
+void PanelBusquedaProducto::elegirLinea()
+{
+    if (lst_resultado()->selectedItems().isEmpty())
+        return;
+    if (m_opciones.lineaElegida)
+        m_opciones.lineaElegida(codigoElegido(), nombreElegido());
+}
+
+QString PanelBusquedaProducto::codigoElegido() const
+{
+    const QList<QListWidgetItem *> elegidas = lst_resultado()->selectedItems();
+    return elegidas.isEmpty() ? QString() : elegidas.first()->data(Qt::UserRole).toString();
+}
+
+QString PanelBusquedaProducto::nombreElegido() const
+{
+    const QList<QListWidgetItem *> elegidas = lst_resultado()->selectedItems();
+    return elegidas.isEmpty() ? QString() : elegidas.first()->text();
+}
+
+void PanelBusquedaProducto::quitarSeleccion()
+{
+    QListWidget *lista = lst_resultado();
+    const QSignalBlocker bloqueo(lista);
+    lista->clearSelection();
+    lista->setCurrentRow(-1);
+}
+
+void PanelBusquedaProducto::limpiarcajas()
+{
+    for (QWidget *w : m_form->controls())
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+}
+
+int PanelBusquedaProducto::teclaNumerica(int key, const QWidget *box) const
+{
+    if (key == OnScreenKeyboard::Enter)
+        return 0;
+    if (key == OnScreenKeyboard::Erase)
+        return key;
+    if (key >= '0' && key <= '9')
+        return key;
+    if (key == ',') {
+        // The keypad's comma types the computer's separator, once and never first.
+        const QString texto = qobject_cast<const QLineEdit *>(box)->text();
+        const QString separador = SeparadorDecimal();
+        if (texto.isEmpty() || texto.contains(QLatin1Char(',')) || texto.contains(QLatin1Char('.')))
+            return 0;
+        return separador.isEmpty() ? key : separador.at(0).unicode();
+    }
+    return 0;
+}
+
+void PanelBusquedaProducto::pintar(QLineEdit *box, const QString &color)
+{
+    if (color.isEmpty())
+        return;
+    Form::applyColours(box,
+                       ControlKind::TextBox,
+                       Form::foreColour(box),
+                       VbColor::parse(color),
+                       Form::colourFlags(box));
+}
+
+void PanelBusquedaProducto::alEntrar(QLineEdit *box)
+{
+    const GlobalesStock &g = GlobalesDeStock();
+    if (m_teclado)
+        m_teclado->setLastBox(box);
+    if (m_busqueda.contains(box) || box == m_barras) {
+        for (QLineEdit *b : std::as_const(m_busqueda))
+            if (b)
+                pintar(b, g.ColorNormalCajas);
+        pintar(box, g.ColorFocoCajas);
+    } else if (box == Text_Unidades()) {
+        pintar(box, g.ColorFocoCajas);
+    }
+}
+
+void PanelBusquedaProducto::alSalir(QLineEdit *box)
+{
+    // Search boxes keep the focus colour until another search box takes the focus.
+    if (box == m_unidades || box == m_barras)
+        pintar(box, GlobalesDeStock().ColorNormalCajas);
+}
+
+bool PanelBusquedaProducto::teclaFisica(QLineEdit *box, QKeyEvent *k)
+{
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (box == Text_Unidades()) {
+            if (m_opciones.enter)
+                m_form->guard(QStringLiteral("Text_Unidades_KeyPress"),
+                              [this] { m_opciones.enter(); });
+        } else if (box != Text5()) {
+            m_form->guard(box->objectName() + QStringLiteral("_KeyPress"), [this] { Buscar(); });
+        }
+        return true;
+    }
+    const bool numerica
+        = box == Text_Unidades() || box->objectName() == QLatin1String("txtCodBarras");
+    if (!numerica || k->text().size() != 1 || !k->text().at(0).isPrint()
+        || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const int code = k->text().at(0).unicode();
+    const int decimales
+        = box == Text_Unidades() && m_opciones.decimales ? m_opciones.decimales() : 0;
+    const int queda = textoNumerico(code, box->text(), decimales);
+    if (queda == code)
+        return false;
+    // A "." read as the regional "," is typed as such.
+    if (queda != 0)
+        box->insert(QString(QChar(queda)));
+    return true;
+}
+
+bool PanelBusquedaProducto::eventFilter(QObject *watched, QEvent *e)
+{
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box || !m_form || !m_form->isVisible())
+        return QObject::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        m_form->guard(box->objectName() + QStringLiteral("_GotFocus"), [&] { alEntrar(box); });
+        break;
+    case QEvent::FocusOut:
+        m_form->guard(box->objectName() + QStringLiteral("_LostFocus"), [&] { alSalir(box); });
+        break;
+    case QEvent::KeyPress: {
+        bool tomada = false;
+        m_form->guard(box->objectName() + QStringLiteral("_KeyPress"),
+                      [&] { tomada = teclaFisica(box, static_cast<QKeyEvent *>(e)); });
+        if (tomada)
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, e);
+}
