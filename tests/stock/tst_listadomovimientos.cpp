@@ -708,6 +708,7 @@ void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
         createCatalogueTable(*p.c, QLatin1String(t));
     p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
     p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1.0);
+    p.c->execute(QStringLiteral("update productos set borrar = ?"), {false});
     const QDate dia(2026, 3, 10);
     for (const char *codigo : {"7", "8"}) {
         p.historico(dia, 1, 3, QLatin1String(codigo), 1);
