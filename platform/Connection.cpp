@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -385,15 +386,39 @@ public:
         row.resize(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i) {
             QVariant v = m_q.value(i);
-            row[i] = m_dateColumn[i] ? sqliteDate(v) : std::move(v);
+            row[i] = m_dateColumn[i] ? fecha(i, v) : std::move(v);
         }
         return true;
     }
 
 private:
+    // Rows in date order repeat a column's date: the text read last is converted once (the
+    // conversion looks up the local time zone every time).
+    QVariant fecha(int columna, const QVariant &v)
+    {
+        if (v.typeId() != QMetaType::QString || v.isNull())
+            return sqliteDate(v);
+        Ultima &u = m_ultimas[columna];
+        const QString s = v.toString();
+        if (!u.valida || u.texto != s) {
+            u.texto = s;
+            u.valor = sqliteDate(v);
+            u.valida = true;
+        }
+        return u.valor;
+    }
+
+    struct Ultima
+    {
+        bool valida = false;
+        QString texto;
+        QVariant valor;
+    };
+
     QSqlQuery &m_q;
     QStringList m_fields;
     QVector<bool> m_dateColumn;
+    QHash<int, Ultima> m_ultimas;
 };
 
 } // namespace

@@ -16,14 +16,18 @@ struct Leida
 };
 
 // Columns: product code, quantity, date, and the order number where there is one.
-void leer(Connection &c, const QString &sql, const QVariantList &valores, QList<Leida> &leidas)
+void leer(Connection &c,
+          const QString &sql,
+          const QVariantList &valores,
+          detail::Textos &textos,
+          QList<Leida> &leidas)
 {
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
         l.codigo = FieldValue::text(r.value(0));
         if (!r.value(1).isNull())
             l.fila.cantidad = FieldValue::number(r.value(1), 0);
-        l.fila.fecha = detail::fecha(r.value(2));
+        l.fila.fecha = textos.fecha(r.value(2));
         l.fila.tipo = QStringLiteral("Entrada");
         l.fila.documento = r.fieldCount() > 3
                                ? QStringLiteral("Pedido Nº") + FieldValue::text(r.value(3))
@@ -38,6 +42,7 @@ void leer(Connection &c, const QString &sql, const QVariantList &valores, QList<
 QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
 {
     const bool porProducto = !f.producto.isEmpty();
+    detail::Textos textos;
     QList<Leida> leidas;
 
     QString sql = QStringLiteral(
@@ -51,7 +56,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
         valores << f.producto;
     }
     sql += QStringLiteral(" order by cabecera_entrada.fecha desc");
-    leer(c, sql, valores, leidas);
+    leer(c, sql, valores, textos, leidas);
 
     // Goods taken in without an order.
     sql = QStringLiteral("select codigo, cantidad, fecha from historicostock "
@@ -62,24 +67,23 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
         valores << f.producto;
     }
     sql += QStringLiteral(" order by fecha desc");
-    leer(c, sql, valores, leidas);
+    leer(c, sql, valores, textos, leidas);
 
-    const Formats formatos = Platform::current().formats();
     detail::Productos productos(c);
     QList<Fila> filas;
     filas.reserve(leidas.size());
     for (Leida &l : leidas) {
         Fila &fila = l.fila;
-        fila.textoFecha = detail::textoFecha(fila.fecha);
+        fila.textoFecha = textos.textoFecha(fila.fecha);
         if (fila.cantidad)
-            fila.textoCantidad = formatos.text(*fila.cantidad);
+            fila.textoCantidad = textos.numero(*fila.cantidad);
         const detail::Producto &p = productos.buscar(l.codigo);
         if (p.existe) {
             fila.productoExiste = true;
             fila.producto = p.nombre;
             // The product's unit cost of today, not the cost of the note's line.
             fila.valor = p.coste.value_or(0);
-            fila.textoValor = formatos.text(*fila.valor);
+            fila.textoValor = textos.numero(*fila.valor);
         }
         filas << std::move(fila);
     }

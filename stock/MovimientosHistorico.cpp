@@ -36,6 +36,7 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
         Fila fila;
         QString codigo;
     };
+    detail::Textos textos;
     QList<Leida> leidas;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
@@ -44,25 +45,24 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
             l.fila.cantidad = FieldValue::number(r.value(1), 0);
         if (!r.value(2).isNull())
             l.fila.cantidadBarra = FieldValue::number(r.value(2), 0);
-        l.fila.fecha = detail::fecha(r.value(3));
+        l.fila.fecha = textos.fecha(r.value(3));
         l.fila.tipo = QString::fromUtf8(clase.tipo);
         leidas << std::move(l);
         return true;
     });
 
-    const Formats formatos = Platform::current().formats();
     detail::Productos productos(c);
     QList<Fila> filas;
     filas.reserve(leidas.size());
     for (Leida &l : leidas) {
         Fila &fila = l.fila;
-        fila.textoFecha = detail::textoFecha(fila.fecha);
-        const QString cantidad = fila.cantidad ? formatos.text(*fila.cantidad) : QString();
+        fila.textoFecha = textos.textoFecha(fila.fecha);
+        const QString cantidad = fila.cantidad ? textos.numero(*fila.cantidad) : QString();
         if (clase.valor == Valor::Inventario) {
             // The store's count and the kitchen and bar count, which may be missing.
             fila.textoCantidad
                 = cantidad + QStringLiteral(" + ")
-                  + (fila.cantidadBarra ? formatos.text(*fila.cantidadBarra) : QString());
+                  + (fila.cantidadBarra ? textos.numero(*fila.cantidadBarra) : QString());
         } else {
             fila.textoCantidad = cantidad;
         }
@@ -70,19 +70,19 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
         if (p.existe) {
             fila.productoExiste = true;
             fila.producto = p.nombre;
-            const double coste = detail::costeDosDecimales(p.coste.value_or(0));
+            const double coste = p.costeDos;
             switch (clase.valor) {
             case Valor::Costepor:
                 fila.valor = coste * fila.cantidad.value_or(0);
-                fila.textoValor = formatos.fixed(*fila.valor, 2);
+                fila.textoValor = textos.fijo(*fila.valor, 2);
                 break;
             case Valor::Inventario:
                 fila.valor = coste * (fila.cantidad.value_or(0) + fila.cantidadBarra.value_or(0));
-                fila.textoValor = formatos.text(*fila.valor);
+                fila.textoValor = textos.numero(*fila.valor);
                 break;
             case Valor::Coste:
                 fila.valor = coste;
-                fila.textoValor = formatos.fixed(coste, 2);
+                fila.textoValor = textos.fijo(coste, 2);
                 break;
             }
         }

@@ -32,10 +32,11 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
         int tipo = 0;
         QVariant ticket;
     };
+    detail::Textos textos;
     QList<Leida> leidas;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
-        l.fila.fecha = detail::fecha(r.value(0));
+        l.fila.fecha = textos.fecha(r.value(0));
         l.codigo = r.value(1);
         if (!r.value(2).isNull())
             l.fila.cantidad = FieldValue::number(r.value(2), 0);
@@ -46,13 +47,12 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
         return true;
     });
 
-    const Formats formatos = Platform::current().formats();
     detail::Productos productos(c);
     QList<Fila> filas;
     filas.reserve(leidas.size());
     for (Leida &l : leidas) {
         Fila &fila = l.fila;
-        fila.textoFecha = detail::textoFecha(fila.fecha);
+        fila.textoFecha = textos.textoFecha(fila.fecha);
         // The elaborated product the move was made for gives the place and the name.
         QString lugar;
         QString elaborado;
@@ -75,10 +75,10 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
             fila.productoExiste = true;
             fila.producto = p.nombre;
             fila.valor = p.coste.value_or(0) * fila.cantidad.value_or(0);
-            fila.textoValor = formatos.fixed(*fila.valor, 3);
+            fila.textoValor = textos.fijo(*fila.valor, 3);
         }
         if (fila.cantidad)
-            fila.textoCantidad = formatos.text(*fila.cantidad);
+            fila.textoCantidad = textos.numero(*fila.cantidad);
         const QString sufijo = elaborado.isEmpty() ? QString() : QStringLiteral(" / ") + elaborado;
         if (l.tipo == 2)
             fila.tipo = QStringLiteral("Baja de ") + lugar + sufijo;

@@ -24,9 +24,52 @@ const Producto &Productos::buscar(const QString &codigo)
             if (!coste.isNull())
                 p.coste = FieldValue::number(coste, 0);
             p.hechoEn = rs.value(QStringLiteral("hechoen"));
+            p.costeDos = costeDosDecimales(p.coste.value_or(0));
         }
     }
     return *m_leidos.insert(codigo, p);
+}
+
+Textos::Textos()
+    : m_formatos(Platform::current().formats())
+{}
+
+QDateTime Textos::fecha(const QVariant &v)
+{
+    if (v.isNull() || v.metaType().id() != QMetaType::QString)
+        return detail::fecha(v);
+    const QString clave = v.toString();
+    auto it = m_fechas.constFind(clave);
+    if (it == m_fechas.constEnd())
+        it = m_fechas.insert(clave, detail::fecha(v));
+    return *it;
+}
+
+const QString &Textos::textoFecha(const QDateTime &d)
+{
+    const QPair<qint64, int> clave{d.isValid() ? d.date().toJulianDay() : -1,
+                                   d.isValid() ? d.time().msecsSinceStartOfDay() : -1};
+    auto it = m_textosFecha.constFind(clave);
+    if (it == m_textosFecha.constEnd())
+        it = m_textosFecha.insert(clave, detail::textoFecha(d));
+    return *it;
+}
+
+const QString &Textos::numero(double v)
+{
+    auto it = m_numeros.constFind(v);
+    if (it == m_numeros.constEnd())
+        it = m_numeros.insert(v, m_formatos.text(v));
+    return *it;
+}
+
+const QString &Textos::fijo(double v, int decimales)
+{
+    const QPair<double, int> clave{v, decimales};
+    auto it = m_fijos.constFind(clave);
+    if (it == m_fijos.constEnd())
+        it = m_fijos.insert(clave, m_formatos.fixed(v, decimales));
+    return *it;
 }
 
 QVariantList rango(const Filtro &f)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "Formats.h"
+
 #include <optional>
 
 class Connection;
@@ -66,6 +68,8 @@ struct Producto
     bool existe = false;
     QString nombre;
     std::optional<double> coste;
+    // The cost cut to two decimals (costeDosDecimales).
+    double costeDos = 0;
     QVariant hechoEn;
 };
 // Products by code, each read once per load.
@@ -80,6 +84,26 @@ public:
 private:
     Connection &m_c;
     QHash<QString, Producto> m_leidos;
+};
+// The texts of one load: each distinct date and number is read or formatted once, as a
+// year of a busy product repeats them thousands of times.
+class Textos
+{
+public:
+    Textos();
+    // The stored date (invalid for Null) and its grid text.
+    QDateTime fecha(const QVariant &v);
+    const QString &textoFecha(const QDateTime &d);
+    // Formats::text and Formats::fixed.
+    const QString &numero(double v);
+    const QString &fijo(double v, int decimales);
+
+private:
+    Formats m_formatos;
+    QHash<QString, QDateTime> m_fechas;
+    QHash<QPair<qint64, int>, QString> m_textosFecha;
+    QHash<double, QString> m_numeros;
+    QHash<QPair<double, int>, QString> m_fijos;
 };
 // The date range bound as values: from the first day's start to the day after the last.
 QVariantList rango(const Filtro &f);

@@ -35,10 +35,11 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
         Fila fila;
         QString codigo;
     };
+    detail::Textos textos;
     QList<Leida> leidas;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
-        l.fila.fecha = detail::fecha(r.value(3));
+        l.fila.fecha = textos.fecha(r.value(3));
         if (!r.value(2).isNull())
             l.fila.cantidad = FieldValue::number(r.value(2), 0);
         l.fila.tipo = QStringLiteral("Venta / zona = ") + FieldValue::text(r.value(4));
@@ -48,22 +49,21 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
         return true;
     });
 
-    const Formats formatos = Platform::current().formats();
     detail::Productos productos(c);
     QList<Fila> filas;
     filas.reserve(leidas.size());
     for (Leida &l : leidas) {
         Fila &fila = l.fila;
-        fila.textoFecha = detail::textoFecha(fila.fecha);
+        fila.textoFecha = textos.textoFecha(fila.fecha);
         if (fila.cantidad)
-            fila.textoCantidad = formatos.text(*fila.cantidad);
+            fila.textoCantidad = textos.numero(*fila.cantidad);
         const detail::Producto &p = productos.buscar(l.codigo);
         if (p.existe) {
             fila.productoExiste = true;
             fila.producto = p.nombre;
             // The cost is cut to two decimals before it is multiplied.
-            fila.valor = detail::costeDosDecimales(p.coste.value_or(0)) * fila.cantidad.value_or(0);
-            fila.textoValor = formatos.fixed(*fila.valor, 2);
+            fila.valor = p.costeDos * fila.cantidad.value_or(0);
+            fila.textoValor = textos.fijo(*fila.valor, 2);
         }
         filas << std::move(fila);
     }

@@ -16,11 +16,14 @@
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -365,6 +368,28 @@ void frmlistadoMovimientos::Form_Load()
     const QSize pantalla = Platform::current().screenSize();
     move(x(), qMax(0, qMin(y(), pantalla.height() - height())));
     control(QStringLiteral("frCabecera"))->resize(width(), height());
+    // On a small display the month views get smaller than their days: each may grow up to
+    // the controls beside and below it, and its letter shrinks until its days fit.
+    const int abajo = control(QStringLiteral("cmdEntradas"))->y() - 4;
+    const char *vecinos[] = {"cmd_buscar", "command1"};
+    for (int n = 1; n <= 2; ++n) {
+        QCalendarWidget *cal = calendario(n);
+        const QSize sitio(control(QLatin1String(vecinos[n - 1]))->x() - 4 - cal->x(),
+                          abajo - cal->y());
+        QFont letra = cal->font();
+        auto cabe = [&] {
+            const QSize minimo = cal->minimumSizeHint();
+            return minimo.width() <= sitio.width() && minimo.height() <= sitio.height();
+        };
+        while (letra.pointSizeF() > 6 && !cabe()) {
+            letra.setPointSizeF(letra.pointSizeF() - 0.5);
+            cal->setFont(letra);
+        }
+        const QSize minimo = cal->minimumSizeHint();
+        cal->resize(
+            qMin(qMax(cal->width(), minimo.width()), qMax(cal->width(), sitio.width())),
+            qMin(qMax(cal->height(), minimo.height()), qMax(cal->height(), sitio.height())));
+    }
 
     PrepararGrid();
     m_filas.clear();
@@ -391,8 +416,50 @@ void frmlistadoMovimientos::PrepararGrid()
     for (int c = 0; c < 8; ++c) {
         const int twips = int(std::lround(anchos[c] * proporcion));
         grid->setColumnHidden(c, twips == 0);
-        grid->setColumnWidth(c, twips / Platform::TwipsPerPixel);
+        m_anchos[c] = twips / Platform::TwipsPerPixel;
+        m_masLargos[c].clear();
     }
+    ajustarColumnas();
+}
+
+void frmlistadoMovimientos::ajustarColumnas()
+{
+    // The designed widths, scaled, cut dates and captions on a small display where the letters
+    // keep their size: the short columns widen to their longest text and the two long ones
+    // give up the room, as long as the grid holds them all.
+    QTableWidget *grid = Grid();
+    const QFontMetrics celdas(grid->font());
+    const QFontMetrics cabecera(grid->horizontalHeader()->font());
+    const int margen = 12;
+    int anchos[8];
+    int total = 0;
+    for (int c = 0; c < 8; ++c) {
+        anchos[c] = 0;
+        if (grid->isColumnHidden(c))
+            continue;
+        const QTableWidgetItem *titulo = grid->horizontalHeaderItem(c);
+        const int necesario = qMax(cabecera.horizontalAdvance(titulo ? titulo->text() : QString()),
+                                   celdas.horizontalAdvance(m_masLargos[c]))
+                              + margen;
+        anchos[c] = qMax(m_anchos[c], necesario);
+        total += anchos[c];
+    }
+    const int sitio = grid->viewport()->width() > 0
+                          ? grid->width() - 2 * grid->frameWidth()
+                                - grid->verticalScrollBar()->sizeHint().width()
+                          : 0;
+    for (int c : {5, 2}) {
+        if (sitio <= 0 || total <= sitio)
+            break;
+        const int minimo = qMin(
+            anchos[c], cabecera.horizontalAdvance(grid->horizontalHeaderItem(c)->text()) + margen);
+        const int quitar = qMin(total - sitio, anchos[c] - minimo);
+        anchos[c] -= quitar;
+        total -= quitar;
+    }
+    for (int c = 0; c < 8; ++c)
+        if (!grid->isColumnHidden(c))
+            grid->setColumnWidth(c, anchos[c]);
 }
 
 void frmlistadoMovimientos::vaciar()
@@ -457,16 +524,21 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
         panel->setVisible(true);
         grid->setVisible(false);
         repaint();
+        // Nothing repaints until the loader returns: the bar counts without painting each step.
+        QWidget *barra = control(QStringLiteral("pb_barra"));
+        barra->setUpdatesEnabled(false);
         struct Fin
         {
             QWidget *panel;
             QWidget *grid;
+            QWidget *barra;
             ~Fin()
             {
+                barra->setUpdatesEnabled(true);
                 panel->setVisible(false);
                 grid->setVisible(true);
             }
-        } fin{panel, grid};
+        } fin{panel, grid, barra};
         nuevas = k.cargar ? k.cargar(Conexion(), filtro)
                           : Movimientos::CargarGrid(Conexion(), filtro, k.tipoInterno);
         m_agregadas.insert(clase);
@@ -488,6 +560,8 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
                                        QString(),
                                        f.documento};
             for (int c = 0; c < 8; ++c) {
+                if (celdas[c].size() > m_masLargos[c].size())
+                    m_masLargos[c] = celdas[c];
                 auto *item = new QTableWidgetItem(celdas[c]);
                 item->setTextAlignment(
                     (c == 1 || c == 3 || c == 4 ? Qt::AlignHCenter : Qt::AlignLeft)
@@ -498,6 +572,7 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
             incrementaBarra();
         }
         m_filas.append(nuevas);
+        ajustarColumnas();
         if (!nuevas.isEmpty())
             grid->scrollToItem(grid->item(qMax(0, inicio - 1), 1),
                                QAbstractItemView::PositionAtTop);
@@ -691,8 +766,16 @@ bool frmlistadoMovimientos::Imprimir()
                         QStringLiteral("fecha2")});
         double totales[3] = {0, 0, 0};
         qint64 guardadas = 0;
+        // The window keeps running while the lines are written, a few times a second: once a
+        // line would cost more than the line.
+        QCoreApplication::processEvents();
+        QElapsedTimer ventana;
+        ventana.start();
         for (const Movimientos::Fila &f : visibles) {
-            QCoreApplication::processEvents();
+            if (ventana.elapsed() >= 20) {
+                QCoreApplication::processEvents();
+                ventana.restart();
+            }
             const Grupo grupo = grupoDe(f.tipo);
             if (grupo.nombre.isEmpty())
                 continue;

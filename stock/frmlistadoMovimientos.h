@@ -70,7 +70,13 @@ private:
     void tm_barra_Timer();
     void soltarCaja();
 
+    // Fits the shown columns to their captions and longest texts within the grid.
+    void ajustarColumnas();
+
     int SentidoBarra = 1;
+    // Designed widths in pixels, and the longest text of each column.
+    int m_anchos[8] = {};
+    QString m_masLargos[8];
     QList<Movimientos::Fila> m_filas;
     // Kinds loaded since the grid was last emptied.
     QSet<int> m_agregadas;
