@@ -15,6 +15,8 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -282,6 +284,8 @@ private Q_SLOTS:
     void kindsLoadOnceEach();
     void rowFilterAndUndo();
     void productPickerRestrictsKindsAddedLater();
+    void textsFitTheDisplay_data();
+    void textsFitTheDisplay();
     void printStagesTheRowsShown_data();
     void printStagesTheRowsShown();
     void printOfAnEmptyGridShowsAnEmptyReport();
@@ -745,6 +749,48 @@ void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
     clickControl(f, QStringLiteral("cmdLimpiar"));
     QVERIFY(f.ProductoABuscar.isEmpty());
     QVERIFY(f.ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text().isEmpty());
+}
+
+void tst_ListadoMovimientos::textsFitTheDisplay_data()
+{
+    QTest::addColumn<QSize>("pantalla");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void tst_ListadoMovimientos::textsFitTheDisplay()
+{
+    QFETCH(QSize, pantalla);
+    Pantalla p(TestEngine::SQLite);
+    p.inst.platform().setScreenSize(pantalla);
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    p.salon(1, QStringLiteral("Sala"));
+    p.venta(123456, QDateTime(QDate(2026, 3, 10), QTime(23, 58, 59)), 1, 7, 1234.5);
+    frmlistadoMovimientos f;
+    f.showModeless();
+    clickControl(f, QStringLiteral("cmdVentas"));
+    QTableWidget *g = f.Grid();
+    QCOMPARE(g->rowCount(), 1);
+
+    const QFontMetrics cabecera(g->horizontalHeader()->font());
+    const QFontMetrics celdas(g->font());
+    int total = 0;
+    for (int c = 0; c < 8; ++c) {
+        if (g->isColumnHidden(c))
+            continue;
+        const QString titulo = g->horizontalHeaderItem(c)->text();
+        QVERIFY2(g->columnWidth(c) > cabecera.horizontalAdvance(titulo), qPrintable(titulo));
+        QVERIFY2(g->columnWidth(c) > celdas.horizontalAdvance(celda(g, 0, c)),
+                 qPrintable(celda(g, 0, c)));
+        total += g->columnWidth(c);
+    }
+    QVERIFY(total <= g->viewport()->width());
+    for (int n = 1; n <= 2; ++n) {
+        const QCalendarWidget *cal = f.calendario(n);
+        QVERIFY(cal->width() >= cal->minimumSizeHint().width());
+        QVERIFY(cal->height() >= cal->minimumSizeHint().height());
+    }
 }
 
 void tst_ListadoMovimientos::printStagesTheRowsShown_data()
