@@ -250,14 +250,6 @@ int main(int argc, char **argv)
             suelo[k] << s;
             totalSuelo += s;
         }
-        if (qEnvironmentVariableIsSet("BENCH_DETALLE")) {
-            QElapsedTimer t;
-            t.start();
-            const auto v
-                = Movimientos::cargarVentas(Conexion(), {desde, hoy, QString::number(ocupado)});
-            std::printf(
-                "  sales loader alone %.1f ms (%d)\n", t.nsecsElapsed() / 1e6, int(v.size()));
-        }
         todas << total;
         todasSuelo << totalSuelo;
         filas = f.Grid()->rowCount();
