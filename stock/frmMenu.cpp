@@ -16,6 +16,7 @@
 #include "frmInventario08.h"
 #include "frmListado.h"
 #include "frmRegularizacionStock.h"
+#include "frmlistadoMovimientos.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -356,6 +357,8 @@ void frmMenu::clickEntrada(const QString &control_)
         Inventario08().showModeless();
     else if (boton == QLatin1String("lbl_proveedor"))
         DevProveedor().showModeless();
+    else if (boton == QLatin1String("lblCompras"))
+        MostrarListadoMovimientos(this);
     // The movement screens and listings open from here as they join the program.
 }
 

@@ -52,9 +52,11 @@
 #include "frmRegularizacionStock.h"
 #include "frmSplash.h"
 #include "frmTraspasosConsumoInterno.h"
+#include "frmlistadoMovimientos.h"
 #include "frmopciones1024.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -634,6 +636,21 @@ FRMALMACENINTERNO *abrirAlmacenInterno()
     return &MostrarAlmacenInterno();
 }
 
+// The movement listing over the Stock menu, with three kinds of the demo's last year added.
+Form *abrirListadoMovimientos()
+{
+    Form *menu = menuStock();
+    frmlistadoMovimientos &f = MostrarListadoMovimientos(menu);
+    f.calendario(1)->setSelectedDate(f.calendario(2)->selectedDate().addYears(-1));
+    for (const char *clase : {"cmdEntradas", "cmdVentas", "cmdRegularizaciones"}) {
+        f.ctl<QAbstractButton>(QLatin1String(clase))->click();
+        QDeadlineTimer limite(5000);
+        while (f.timer(QStringLiteral("tmrMov"))->isActive() && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return &f;
+}
+
 void clickListado(FRMALMACENINTERNO &almacen)
 {
     if (auto *b = almacen.ctl<QAbstractButton>(QStringLiteral("lb_entrada")))
@@ -741,6 +758,8 @@ const std::map<QString, Screen> &screens()
              clickListado(*almacen);
              return static_cast<QWidget *>(almacen->listado());
          }}},
+        {QStringLiteral("frmlistadoMovimientos"),
+         pantallaStock(QStringLiteral("FASTFOOD"), abrirListadoMovimientos)},
         {QStringLiteral("frmInfo"), {[] {
              // The status window of the start-up, while it connects.
              auto *f = new frmInfo;

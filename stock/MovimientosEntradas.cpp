@@ -1,0 +1,93 @@
+#include "MovimientosStock.h"
+
+#include "Connection.h"
+#include "Formats.h"
+#include "Platform.h"
+#include "Recordset.h"
+
+namespace Movimientos {
+
+namespace {
+
+struct Leida
+{
+    Fila fila;
+    QString codigo;
+};
+
+// Columns: product code, quantity, date, and the order number where there is one.
+void leer(Connection &c,
+          const QString &sql,
+          const QVariantList &valores,
+          detail::Textos &textos,
+          QList<Leida> &leidas)
+{
+    c.forEachRow(sql, valores, [&](const QueryRow &r) {
+        Leida l;
+        l.codigo = FieldValue::text(r.value(0));
+        if (!r.value(1).isNull())
+            l.fila.cantidad = FieldValue::number(r.value(1), 0);
+        l.fila.fecha = textos.fecha(r.value(2));
+        l.fila.tipo = QStringLiteral("Entrada");
+        l.fila.documento = r.fieldCount() > 3
+                               ? QStringLiteral("Pedido Nº") + FieldValue::text(r.value(3))
+                               : QStringLiteral("Entrada Directa");
+        leidas << std::move(l);
+        return true;
+    });
+}
+
+} // namespace
+
+QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
+{
+    const bool porProducto = !f.producto.isEmpty();
+    detail::Textos textos;
+    QList<Leida> leidas;
+
+    QString sql = QStringLiteral(
+        "select detalle_entrada.producto, detalle_entrada.unidades, cabecera_entrada.fecha, "
+        "cabecera_entrada.cod from detalle_entrada inner join cabecera_entrada "
+        "on detalle_entrada.pedido = cabecera_entrada.cod "
+        "where cabecera_entrada.fecha >= ? and cabecera_entrada.fecha < ?");
+    QVariantList valores = detail::rango(f);
+    if (porProducto) {
+        sql += QStringLiteral(" and detalle_entrada.producto = ?");
+        valores << f.producto;
+    }
+    sql += QStringLiteral(" order by cabecera_entrada.fecha desc");
+    leer(c, sql, valores, textos, leidas);
+
+    // Goods taken in without an order.
+    sql = QStringLiteral("select codigo, cantidad, fecha from historicostock "
+                         "where tipo = ? and descripciontipo = ? and fecha >= ? and fecha < ?");
+    valores = QVariantList{1, 1} + detail::rango(f);
+    if (porProducto) {
+        sql += QStringLiteral(" and codigo = ?");
+        valores << f.producto;
+    }
+    sql += QStringLiteral(" order by fecha desc");
+    leer(c, sql, valores, textos, leidas);
+
+    detail::Productos productos(c);
+    QList<Fila> filas;
+    filas.reserve(leidas.size());
+    for (Leida &l : leidas) {
+        Fila &fila = l.fila;
+        fila.textoFecha = textos.textoFecha(fila.fecha);
+        if (fila.cantidad)
+            fila.textoCantidad = textos.numero(*fila.cantidad);
+        const detail::Producto &p = productos.buscar(l.codigo);
+        if (p.existe) {
+            fila.productoExiste = true;
+            fila.producto = p.nombre;
+            // The product's unit cost of today, not the cost of the note's line.
+            fila.valor = p.coste.value_or(0);
+            fila.textoValor = textos.numero(*fila.valor);
+        }
+        filas << std::move(fila);
+    }
+    return filas;
+}
+
+} // namespace Movimientos

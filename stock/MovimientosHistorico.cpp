@@ -1,0 +1,116 @@
+#include "MovimientosStock.h"
+
+#include "Connection.h"
+#include "Formats.h"
+#include "Platform.h"
+#include "Recordset.h"
+
+namespace Movimientos {
+
+namespace {
+
+enum class Valor { Costepor, Inventario, Coste };
+
+struct Clase
+{
+    int descripcionTipo;
+    Valor valor;
+    const char *tipo;
+};
+
+QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
+{
+    // Only the kind decides: both directions and every store are listed.
+    QString sql
+        = QStringLiteral("select codigo, cantidad, cantidadbarra, fecha from historicostock "
+                         "where descripciontipo = ? and fecha >= ? and fecha < ?");
+    QVariantList valores = QVariantList{clase.descripcionTipo} + detail::rango(f);
+    if (!f.producto.isEmpty()) {
+        sql += QStringLiteral(" and codigo = ?");
+        valores << f.producto;
+    }
+    sql += QStringLiteral(" order by fecha desc");
+
+    struct Leida
+    {
+        Fila fila;
+        QString codigo;
+    };
+    detail::Textos textos;
+    QList<Leida> leidas;
+    c.forEachRow(sql, valores, [&](const QueryRow &r) {
+        Leida l;
+        l.codigo = FieldValue::text(r.value(0));
+        if (!r.value(1).isNull())
+            l.fila.cantidad = FieldValue::number(r.value(1), 0);
+        if (!r.value(2).isNull())
+            l.fila.cantidadBarra = FieldValue::number(r.value(2), 0);
+        l.fila.fecha = textos.fecha(r.value(3));
+        l.fila.tipo = QString::fromUtf8(clase.tipo);
+        leidas << std::move(l);
+        return true;
+    });
+
+    detail::Productos productos(c);
+    QList<Fila> filas;
+    filas.reserve(leidas.size());
+    for (Leida &l : leidas) {
+        Fila &fila = l.fila;
+        fila.textoFecha = textos.textoFecha(fila.fecha);
+        const QString cantidad = fila.cantidad ? textos.numero(*fila.cantidad) : QString();
+        if (clase.valor == Valor::Inventario) {
+            // The store's count and the kitchen and bar count, which may be missing.
+            fila.textoCantidad
+                = cantidad + QStringLiteral(" + ")
+                  + (fila.cantidadBarra ? textos.numero(*fila.cantidadBarra) : QString());
+        } else {
+            fila.textoCantidad = cantidad;
+        }
+        const detail::Producto &p = productos.buscar(l.codigo);
+        if (p.existe) {
+            fila.productoExiste = true;
+            fila.producto = p.nombre;
+            const double coste = p.costeDos;
+            switch (clase.valor) {
+            case Valor::Costepor:
+                fila.valor = coste * fila.cantidad.value_or(0);
+                fila.textoValor = textos.fijo(*fila.valor, 2);
+                break;
+            case Valor::Inventario:
+                fila.valor = coste * (fila.cantidad.value_or(0) + fila.cantidadBarra.value_or(0));
+                fila.textoValor = textos.numero(*fila.valor);
+                break;
+            case Valor::Coste:
+                fila.valor = coste;
+                fila.textoValor = textos.fijo(coste, 2);
+                break;
+            }
+        }
+        filas << std::move(fila);
+    }
+    return filas;
+}
+
+} // namespace
+
+QList<Fila> cargarRegularizaciones(Connection &c, const Filtro &f)
+{
+    return cargar(c, f, {3, Valor::Costepor, "Regularizacion"});
+}
+
+QList<Fila> cargarMermas(Connection &c, const Filtro &f)
+{
+    return cargar(c, f, {10, Valor::Costepor, "Merma/Consumo"});
+}
+
+QList<Fila> cargarInventarios(Connection &c, const Filtro &f)
+{
+    return cargar(c, f, {4, Valor::Inventario, "Inventario"});
+}
+
+QList<Fila> CargarDevProveedor(Connection &c, const Filtro &f)
+{
+    return cargar(c, f, {9, Valor::Coste, "D. Proveedor"});
+}
+
+} // namespace Movimientos

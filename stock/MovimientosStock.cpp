@@ -1,0 +1,102 @@
+#include "MovimientosStock.h"
+
+#include "Connection.h"
+#include "Formats.h"
+#include "Platform.h"
+#include "Recordset.h"
+
+namespace Movimientos::detail {
+
+const Producto &Productos::buscar(const QString &codigo)
+{
+    auto it = m_leidos.find(codigo);
+    if (it != m_leidos.end())
+        return *it;
+    Producto p;
+    if (!codigo.isEmpty()) {
+        const Recordset rs = m_c.query(
+            QStringLiteral("select nombre, coste, hechoen from productos where codigo = ?"),
+            {codigo});
+        if (!rs.isEmpty()) {
+            p.existe = true;
+            p.nombre = rs.text(QStringLiteral("nombre")).trimmed();
+            const QVariant coste = rs.value(QStringLiteral("coste"));
+            if (!coste.isNull())
+                p.coste = FieldValue::number(coste, 0);
+            p.hechoEn = rs.value(QStringLiteral("hechoen"));
+            p.costeDos = costeDosDecimales(p.coste.value_or(0));
+        }
+    }
+    return *m_leidos.insert(codigo, p);
+}
+
+Textos::Textos()
+    : m_formatos(Platform::current().formats())
+{}
+
+QDateTime Textos::fecha(const QVariant &v)
+{
+    if (v.isNull() || v.metaType().id() != QMetaType::QString)
+        return detail::fecha(v);
+    const QString clave = v.toString();
+    auto it = m_fechas.constFind(clave);
+    if (it == m_fechas.constEnd())
+        it = m_fechas.insert(clave, detail::fecha(v));
+    return *it;
+}
+
+const QString &Textos::textoFecha(const QDateTime &d)
+{
+    const QPair<qint64, int> clave{d.isValid() ? d.date().toJulianDay() : -1,
+                                   d.isValid() ? d.time().msecsSinceStartOfDay() : -1};
+    auto it = m_textosFecha.constFind(clave);
+    if (it == m_textosFecha.constEnd())
+        it = m_textosFecha.insert(clave, detail::textoFecha(d));
+    return *it;
+}
+
+const QString &Textos::numero(double v)
+{
+    auto it = m_numeros.constFind(v);
+    if (it == m_numeros.constEnd())
+        it = m_numeros.insert(v, m_formatos.text(v));
+    return *it;
+}
+
+const QString &Textos::fijo(double v, int decimales)
+{
+    const QPair<double, int> clave{v, decimales};
+    auto it = m_fijos.constFind(clave);
+    if (it == m_fijos.constEnd())
+        it = m_fijos.insert(clave, m_formatos.fixed(v, decimales));
+    return *it;
+}
+
+QVariantList rango(const Filtro &f)
+{
+    return {f.desde, f.hasta.addDays(1)};
+}
+
+QDateTime fecha(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString textoFecha(const QDateTime &d)
+{
+    return d.isValid() ? Formats::generalDate(d) : QString();
+}
+
+double costeDosDecimales(double coste)
+{
+    const Formats f = Platform::current().formats();
+    return f.toNumber(f.fixed(coste, 2, false)).value_or(0);
+}
+
+} // namespace Movimientos::detail

@@ -1,0 +1,73 @@
+#include "MovimientosStock.h"
+
+#include "Connection.h"
+#include "Formats.h"
+#include "Platform.h"
+#include "Recordset.h"
+
+namespace Movimientos {
+
+QList<Fila> cargarVentas(Connection &c, const Filtro &f)
+{
+    // A sale whose zone has no room row is still a sale: its zone reads empty.
+    QString sql = QStringLiteral(
+        "select detalle_factura.num_factura, detalle_factura.codigo, detalle_factura.unidades, "
+        "cabecera_factura.fecha, salones.nombre from cabecera_factura "
+        "inner join detalle_factura on cabecera_factura.numero = detalle_factura.num_factura "
+        "left join salones on salones.codigo = cabecera_factura.zona_venta "
+        "where cabecera_factura.fecha >= ? and cabecera_factura.fecha < ? "
+        "and detalle_factura.menu = ?");
+    QVariantList valores = detail::rango(f);
+    valores << false;
+    if (!f.producto.isEmpty()) {
+        // Sale lines carry the code as a number: another code has no sale line.
+        bool ok = false;
+        const qint64 codigo = f.producto.trimmed().toLongLong(&ok);
+        if (!ok)
+            return {};
+        sql += QStringLiteral(" and detalle_factura.codigo = ?");
+        valores << codigo;
+    }
+    sql += QStringLiteral(" order by cabecera_factura.fecha desc");
+
+    struct Leida
+    {
+        Fila fila;
+        QString codigo;
+    };
+    detail::Textos textos;
+    QList<Leida> leidas;
+    c.forEachRow(sql, valores, [&](const QueryRow &r) {
+        Leida l;
+        l.fila.fecha = textos.fecha(r.value(3));
+        if (!r.value(2).isNull())
+            l.fila.cantidad = FieldValue::number(r.value(2), 0);
+        l.fila.tipo = QStringLiteral("Venta / zona = ") + FieldValue::text(r.value(4));
+        l.fila.documento = QStringLiteral("V. Nro. ") + FieldValue::text(r.value(0));
+        l.codigo = r.value(1).isNull() ? QString() : QString::number(r.value(1).toLongLong());
+        leidas << std::move(l);
+        return true;
+    });
+
+    detail::Productos productos(c);
+    QList<Fila> filas;
+    filas.reserve(leidas.size());
+    for (Leida &l : leidas) {
+        Fila &fila = l.fila;
+        fila.textoFecha = textos.textoFecha(fila.fecha);
+        if (fila.cantidad)
+            fila.textoCantidad = textos.numero(*fila.cantidad);
+        const detail::Producto &p = productos.buscar(l.codigo);
+        if (p.existe) {
+            fila.productoExiste = true;
+            fila.producto = p.nombre;
+            // The cost is cut to two decimals before it is multiplied.
+            fila.valor = p.costeDos * fila.cantidad.value_or(0);
+            fila.textoValor = textos.fijo(*fila.valor, 2);
+        }
+        filas << std::move(fila);
+    }
+    return filas;
+}
+
+} // namespace Movimientos

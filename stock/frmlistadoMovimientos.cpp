@@ -1,0 +1,828 @@
+#include "frmlistadoMovimientos.h"
+
+#include "CargaPantalla.h"
+#include "ComputerSettings.h"
+#include "Conexion.h"
+#include "ErrorTrap.h"
+#include "Formats.h"
+#include "GlobalesStock.h"
+#include "ImpresionListados.h"
+#include "ModificarTamanos.h"
+#include "Pictures.h"
+#include "Platform.h"
+#include "Utilidades.h"
+#include "VbColor.h"
+#include "frmRegularizacionStock.h"
+
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+using Cargador = QList<Movimientos::Fila> (*)(Connection &, const Movimientos::Filtro &);
+
+struct DatosClase
+{
+    const char *imagen;
+    int imagenLeft;
+    int imagenWidth;
+    const char *boton;
+    int botonLeft;
+    int botonWidth;
+    const char *caption;
+    const char *pestana;
+    qint64 color;
+    Cargador cargar;
+    int tipoInterno; // the journal's kind for the internal-store kinds, else 0
+    int top;
+};
+
+constexpr int Fila1 = 3225;
+constexpr int Fila2 = 4080;
+constexpr int AltoBoton = 870;
+
+// clang-format off
+// The long captions of the kind buttons take two lines.
+const DatosClase Clases[frmlistadoMovimientos::NumClases] = {
+    {"cmdEntradas", 210, 840, "cmdLblEntradas", 1020, 2190, "Entradas de\nProductos", "Entradas", 0xC0C0FF,
+     Movimientos::CargarEntradas, 0, Fila1},
+    {"cmdVentas", 3180, 765, "cmdLblVentas", 3900, 2190, "Ventas", "Ventas", 0xC0E0FF,
+     Movimientos::cargarVentas, 0, Fila1},
+    {"cmdRegularizaciones", 6060, 765, "cmdLblRegularizaciones", 6780, 2190, "Regularizaciones",
+     "Regularizaciones", 0xC0FFFF, Movimientos::cargarRegularizaciones, 0, Fila1},
+    {"cmdInventario", 8940, 765, "cmdLblInventarios", 9660, 2190, "Inventarios", "Inventarios", 0xC0FFC0,
+     Movimientos::cargarInventarios, 0, Fila1},
+    {"cmdMermas", 11820, 765, "cmdLblMermas", 12540, 2490, "Mermas / Consumos", "Mermas/Consumo", 0xD0BDA4,
+     Movimientos::cargarMermas, 0, Fila1},
+    {"cmdDevProveedor", 195, 840, "cmdLblDevoluciones", 1020, 2190, "Devoluciones\nProveedor", "D. Proveedor",
+     0xFFFFC0, Movimientos::CargarDevProveedor, 0, Fila2},
+    {"cmdTraspasos", 3180, 765, "cmdLblTraspasos", 3900, 2190, "Traspasos a\nCocina / Barra", "Traspasos",
+     0xFFC0C0, nullptr, 1, Fila2},
+    {"cmdDevolucionesAlmacen", 6060, 765, "cmdLblDevolucionesInternos", 6780, 2190, "Devoluciones a\nalmacen",
+     "Devoluciones", 0xFFC0FF, nullptr, 3, Fila2},
+    {"cmdBajas", 8940, 765, "cmdLblConsumo", 9660, 2190, "Consumo en\nCocina / Barra", "C. Cocina / Barra",
+     0xE0E0E0, nullptr, 2, Fila2},
+};
+// clang-format on
+
+const int IzquierdaPestana[] = {285, 1920, 3555, 5205, 6840, 8475, 10110, 11745, 13380};
+
+// Disables controls for as long as it lives.
+class Bloqueo
+{
+public:
+    explicit Bloqueo(const QList<QWidget *> &controles)
+    {
+        for (QWidget *w : controles)
+            if (w && w->isEnabled()) {
+                w->setEnabled(false);
+                m_controles << w;
+            }
+    }
+    ~Bloqueo()
+    {
+        for (const QPointer<QWidget> &w : m_controles)
+            if (w)
+                w->setEnabled(true);
+    }
+
+private:
+    QList<QPointer<QWidget>> m_controles;
+};
+
+// The report's group of a kind text, and the total it goes into (-1 none).
+struct Grupo
+{
+    QString nombre;
+    int total = -1;
+};
+Grupo grupoDe(const QString &tipo)
+{
+    if (tipo.startsWith(QLatin1String("Baja de")))
+        return {QStringLiteral("C. Cocina / Barra"), 0};
+    if (tipo.startsWith(QLatin1String("Traspaso")))
+        return {QStringLiteral("Traspasos"), 1};
+    if (tipo.startsWith(QStringLiteral("Devolución")))
+        return {QStringLiteral("Devoluciones"), 2};
+    if (tipo == QLatin1String("Entrada"))
+        return {QStringLiteral("Entradas")};
+    if (tipo.startsWith(QLatin1String("Venta")))
+        return {QStringLiteral("Ventas")};
+    if (tipo == QLatin1String("Regularizacion"))
+        return {QStringLiteral("Regularizaciones")};
+    if (tipo == QLatin1String("Inventario"))
+        return {QStringLiteral("Inventarios")};
+    if (tipo == QLatin1String("D. Proveedor"))
+        return {QStringLiteral("D. Proveedores")};
+    if (tipo == QLatin1String("Merma/Consumo"))
+        return {QStringLiteral("Mermas/Consumo")};
+    return {};
+}
+
+QPointer<frmlistadoMovimientos> &abierto()
+{
+    static QPointer<frmlistadoMovimientos> f;
+    return f;
+}
+
+} // namespace
+
+frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
+    : Form(parent)
+{
+    FormSpec diseno;
+    diseno.name = QStringLiteral("frmlistadoMovimientos");
+    diseno.caption = QStringLiteral("Ver Movimientos");
+    diseno.width = 15360;
+    diseno.height = 10740;
+    diseno.borderless = true;
+    diseno.showInTaskbar = false;
+    diseno.centred = false;
+
+    const QString verdana = QStringLiteral("Verdana");
+    const unsigned texto = ControlFlag::Transparent;
+    const unsigned centrado = ControlFlag::Transparent | ControlFlag::Centred;
+    // Tabs in a lighter font than designed: "Regularizaciones" fits the tab on every display.
+    const unsigned pestana = ControlFlag::NoBorder | ControlFlag::Centred | ControlFlag::Hidden;
+    // clang-format off
+    QList<ControlSpec> controles = {
+        {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 15390, .height = 10770,
+         .flags = ControlFlag::NoBorder},
+        {.name = "Label1", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Desde", .left = 465,
+         .top = 90, .width = 900, .height = 330, .font = {verdana, 12, true}, .flags = texto},
+        {.name = "Label2", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Hasta", .left = 7995,
+         .top = 75, .width = 850, .height = 330, .font = {verdana, 12, true}, .flags = texto},
+        {.name = "lblNombreProducto", .kind = ControlKind::Label, .container = "frCabecera", .left = 4665,
+         .top = 330, .width = 4140, .height = 285, .font = {verdana, 12, true}, .flags = centrado},
+        {.name = "cmd_buscar", .kind = ControlKind::CommandButton, .container = "frCabecera",
+         .caption = "Buscar un Producto", .left = 5370, .top = 690, .width = 2370, .height = 1170,
+         .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+        {.name = "cmdLimpiar", .kind = ControlKind::CommandButton, .container = "frCabecera",
+         .caption = "Limpiar Seleccion", .left = 5370, .top = 1830, .width = 2370, .height = 1170,
+         .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+        {.name = "Bt_Ayuda", .kind = ControlKind::CommandButton, .container = "frCabecera", .left = 12525,
+         .top = 240, .width = 2370, .height = 945, .flags = ControlFlag::Graphical},
+        {.name = "command1", .kind = ControlKind::CommandButton, .container = "frCabecera", .caption = "Imprimir",
+         .left = 12525, .top = 1155, .width = 2370, .height = 990, .font = {verdana, 9, true},
+         .flags = ControlFlag::Graphical},
+        {.name = "command2", .kind = ControlKind::CommandButton, .container = "frCabecera", .left = 12525,
+         .top = 2115, .width = 2370, .height = 975, .flags = ControlFlag::Graphical},
+        {.name = "cmdDeshacer", .kind = ControlKind::CommandButton, .container = "frCabecera",
+         .caption = "Deshacer Filtro", .left = 11820, .top = 4065, .width = 3210, .height = 885,
+         .font = {verdana, 9, true}, .backColor = 0x80FFFF, .flags = ControlFlag::Graphical | ControlFlag::Hidden},
+        {.name = "ct_mas_m", .kind = ControlKind::TextBox, .container = "frCabecera", .left = 0, .top = 0,
+         .width = 1862, .height = 315, .font = {verdana, 7.5}, .flags = pestana},
+        {.name = "Label7", .kind = ControlKind::Label, .container = "frCabecera",
+         .caption = "Click sobre el numero de movimiento para realizar un filtro del motivo de movimiento.",
+         .left = 375, .top = 10350, .width = 11265, .height = 285, .font = {verdana, 9}, .flags = texto},
+        {.name = "Frame10", .kind = ControlKind::Frame, .container = "frCabecera", .left = 5100, .top = 6375,
+         .width = 6240, .height = 1425, .backColor = 0xF7E7D9, .flags = ControlFlag::Hidden | ControlFlag::NoBorder},
+        {.name = "Label4", .kind = ControlKind::Label, .container = "Frame10",
+         .caption = "Preparando el listado...", .left = 120, .top = 120, .width = 6000, .height = 420,
+         .font = {verdana, 15.75}, .flags = centrado},
+        {.name = "pb_barra", .kind = ControlKind::ProgressBar, .container = "Frame10", .left = 360, .top = 660,
+         .width = 5520, .height = 300},
+        {.name = "Label3", .kind = ControlKind::Label, .container = "Frame10",
+         .caption = "Puede tardar unos minutos", .left = 120, .top = 1050, .width = 6000, .height = 255,
+         .font = {verdana, 8.25}, .flags = centrado},
+        {.name = "tmrMov", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 5},
+        {.name = "Timer1", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 1},
+        {.name = "tm_barra", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 200},
+    };
+    // clang-format on
+    for (const DatosClase &k : Clases) {
+        controles.append({.name = QLatin1String(k.imagen),
+                          .kind = ControlKind::CommandButton,
+                          .container = QStringLiteral("frCabecera"),
+                          .left = k.imagenLeft,
+                          .top = k.top,
+                          .width = k.imagenWidth,
+                          .height = AltoBoton,
+                          .backColor = k.color,
+                          .flags = ControlFlag::Graphical});
+        controles.append({.name = QLatin1String(k.boton),
+                          .kind = ControlKind::CommandButton,
+                          .container = QStringLiteral("frCabecera"),
+                          .caption = QString::fromUtf8(k.caption),
+                          .left = k.botonLeft,
+                          .top = k.top,
+                          .width = k.botonWidth,
+                          .height = AltoBoton,
+                          .font = {verdana, 8.25, true},
+                          .flags = ControlFlag::Graphical});
+    }
+    for (int i = 0; i < 9; ++i)
+        controles.append({.name = QStringLiteral("txtPestaña"),
+                          .kind = ControlKind::TextBox,
+                          .container = QStringLiteral("frCabecera"),
+                          .left = IzquierdaPestana[i],
+                          .top = 5025,
+                          .width = 1630,
+                          .height = 315,
+                          .font = {verdana, 7.5},
+                          .flags = pestana,
+                          .index = i});
+    build(diseno, controles);
+
+    QWidget *cabecera = control(QStringLiteral("frCabecera"));
+    const QRect sitios[] = {QRect(1410, 30, 3120, 2520), QRect(8850, 15, 3120, 2520)};
+    for (int n = 1; n <= 2; ++n) {
+        auto *cal = new QCalendarWidget(cabecera);
+        cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        cal->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+        QFont letra(QStringLiteral("Verdana"));
+        letra.setPointSizeF(9);
+        cal->setFont(letra);
+        addControl(cal, QStringLiteral("calendar%1").arg(n), ControlKind::Custom);
+        Form::setTwipsGeometry(cal, sitios[n - 1]);
+        on(cal, &QCalendarWidget::clicked, QStringLiteral("calendar%1_Click").arg(n), [this] {
+            calendario_Click();
+        });
+        // A day chosen with the keys empties the grid too: the rows are always of the days shown.
+        on(cal,
+           &QCalendarWidget::selectionChanged,
+           QStringLiteral("calendar%1_SelChange").arg(n),
+           [this] { calendario_Click(); });
+    }
+    auto *grid = new QTableWidget(cabecera);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setVisible(false);
+    QFont letra(QStringLiteral("Verdana"));
+    letra.setPointSizeF(9.75);
+    grid->setFont(letra);
+    addControl(grid, QStringLiteral("Grid"), ControlKind::Custom);
+    Form::setTwipsGeometry(grid, QRect(270, 5310, 14805, 5010));
+    // The preparing panel shows over the grid.
+    control(QStringLiteral("Frame10"))->raise();
+
+    for (QWidget *w : controls())
+        if (auto *caja = qobject_cast<QLineEdit *>(w))
+            caja->setReadOnly(true);
+    Pictures::setPicture(control(QStringLiteral("command2")),
+                         Pictures::exitPicture(QStringLiteral("Salir")));
+    auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
+    barra->setRange(0, 1000);
+    barra->setTextVisible(false);
+
+    for (int i = 0; i < NumClases; ++i) {
+        const auto clase = static_cast<Clase>(i);
+        onClick(QLatin1String(Clases[i].imagen), [this, clase] { agregarClase(clase); });
+        onClick(QLatin1String(Clases[i].boton), [this, clase] { agregarClase(clase); });
+    }
+    onClick(QStringLiteral("cmd_buscar"), &frmlistadoMovimientos::cmd_buscar_Click);
+    onClick(QStringLiteral("cmdLimpiar"), &frmlistadoMovimientos::cmdLimpiar_Click);
+    onClick(QStringLiteral("cmdDeshacer"), &frmlistadoMovimientos::deshacerFiltro);
+    onClick(QStringLiteral("command1"), [this] { Imprimir(); });
+    onClick(QStringLiteral("command2"), [this] { unload(); });
+    onClick(QStringLiteral("Bt_Ayuda"),
+            [] { AbrirAyuda(QStringLiteral("a_vermovimientos.html")); });
+    on(grid,
+       &QTableWidget::cellClicked,
+       QStringLiteral("Grid_Click"),
+       [this](int fila, int columna) { filtrar(fila, columna); });
+    onTimer(QStringLiteral("tmrMov"), &frmlistadoMovimientos::tmrMov_Timer);
+    onTimer(QStringLiteral("Timer1"), &frmlistadoMovimientos::Timer1_Timer);
+    onTimer(QStringLiteral("tm_barra"), &frmlistadoMovimientos::tm_barra_Timer);
+    RegistrarListadoPorProducto(ListadoQuePide::Movimientos, this);
+}
+
+frmlistadoMovimientos::~frmlistadoMovimientos()
+{
+    if (ListadoRegistrado(ListadoQuePide::Movimientos) == this)
+        RegistrarListadoPorProducto(ListadoQuePide::Movimientos, nullptr);
+}
+
+QTableWidget *frmlistadoMovimientos::Grid() const
+{
+    return ctl<QTableWidget>(QStringLiteral("Grid"));
+}
+
+QCalendarWidget *frmlistadoMovimientos::calendario(int n) const
+{
+    return ctl<QCalendarWidget>(QStringLiteral("calendar%1").arg(n));
+}
+
+void frmlistadoMovimientos::Form_Load()
+{
+    const GlobalesStock &g = GlobalesDeStock();
+    ProductoABuscar.clear();
+    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+    const QDate hoy = Platform::current().clock().today();
+    calendario(1)->setSelectedDate(hoy);
+    calendario(2)->setSelectedDate(hoy);
+
+    // Below the Stock menu; with animations on it slides in from the left. A setting that
+    // cannot be read places it at once.
+    ErrorTrap colocacion;
+    bool deslizar = false;
+    colocacion.run([&] {
+        const QString animaciones
+            = Platform::current().computerSettings().LeerDato(QStringLiteral("Animaciones"), 1);
+        const auto valor = Platform::current().formats().toNumber(animaciones);
+        deslizar = valor && *valor == 1;
+    });
+    colocacion.run([&] {
+        const int top = (g.YMenu + 835) / Platform::TwipsPerPixel;
+        if (deslizar) {
+            move((g.XMenu - 15360) / Platform::TwipsPerPixel, top);
+            timer(QStringLiteral("Timer1"))->start();
+        } else {
+            move(g.XMenu / Platform::TwipsPerPixel, top);
+        }
+    });
+
+    CargaPantalla carga(*this, {g.IdColor, g.Idioma, 0});
+    carga.colores();
+    // The kind buttons keep the colours of their rows.
+    carga.paso([this] {
+        for (const DatosClase &k : Clases)
+            Form::applyColours(control(QLatin1String(k.imagen)),
+                               ControlKind::CommandButton,
+                               -1,
+                               k.color,
+                               ControlFlag::Graphical);
+        Form::applyColours(control(QStringLiteral("cmdDeshacer")),
+                           ControlKind::CommandButton,
+                           -1,
+                           0x80FFFF,
+                           ControlFlag::Graphical);
+    });
+    carga.traduccion();
+    carga.paso([this] { ModificarTamaños(*this, ReglasEscalado::para(Programa::Stock)); });
+    carga.terminar();
+    // Below the menu the screen would run off the bottom of the display.
+    const QSize pantalla = Platform::current().screenSize();
+    move(x(), qMax(0, qMin(y(), pantalla.height() - height())));
+    control(QStringLiteral("frCabecera"))->resize(width(), height());
+    // On a small display the month views get smaller than their days: each may grow up to
+    // the controls beside and below it, and its letter shrinks until its days fit.
+    const int abajo = control(QStringLiteral("cmdEntradas"))->y() - 4;
+    const char *vecinos[] = {"cmd_buscar", "command1"};
+    for (int n = 1; n <= 2; ++n) {
+        QCalendarWidget *cal = calendario(n);
+        const QSize sitio(control(QLatin1String(vecinos[n - 1]))->x() - 4 - cal->x(),
+                          abajo - cal->y());
+        QFont letra = cal->font();
+        auto cabe = [&] {
+            const QSize minimo = cal->minimumSizeHint();
+            return minimo.width() <= sitio.width() && minimo.height() <= sitio.height();
+        };
+        while (letra.pointSizeF() > 6 && !cabe()) {
+            letra.setPointSizeF(letra.pointSizeF() - 0.5);
+            cal->setFont(letra);
+        }
+        const QSize minimo = cal->minimumSizeHint();
+        cal->resize(
+            qMin(qMax(cal->width(), minimo.width()), qMax(cal->width(), sitio.width())),
+            qMin(qMax(cal->height(), minimo.height()), qMax(cal->height(), sitio.height())));
+    }
+
+    PrepararGrid();
+    m_filas.clear();
+    m_agregadas.clear();
+    timer(QStringLiteral("tmrMov"))->stop();
+}
+
+void frmlistadoMovimientos::PrepararGrid()
+{
+    QTableWidget *grid = Grid();
+    grid->clearContents();
+    grid->setRowCount(0);
+    grid->setColumnCount(8);
+    grid->setHorizontalHeaderLabels({QString(),
+                                     QStringLiteral("Fecha"),
+                                     QStringLiteral("Producto"),
+                                     QStringLiteral("Cantidad"),
+                                     QStringLiteral("Valor"),
+                                     QStringLiteral("Tipo"),
+                                     QStringLiteral("Codigo"),
+                                     QStringLiteral("Generado por")});
+    const int anchos[] = {0, 1100, 3500, 900, 900, 3650, 0, 1500};
+    const double proporcion = ProporcionAncho > 0 ? ProporcionAncho : 1.0;
+    for (int c = 0; c < 8; ++c) {
+        const int twips = int(std::lround(anchos[c] * proporcion));
+        grid->setColumnHidden(c, twips == 0);
+        m_anchos[c] = twips / Platform::TwipsPerPixel;
+        m_masLargos[c].clear();
+    }
+    ajustarColumnas();
+}
+
+void frmlistadoMovimientos::ajustarColumnas()
+{
+    // The designed widths, scaled, cut dates and captions on a small display where the letters
+    // keep their size: the short columns widen to their longest text and the two long ones
+    // give up the room, as long as the grid holds them all.
+    QTableWidget *grid = Grid();
+    const QFontMetrics celdas(grid->font());
+    const QFontMetrics cabecera(grid->horizontalHeader()->font());
+    const int margen = 12;
+    int anchos[8];
+    int total = 0;
+    for (int c = 0; c < 8; ++c) {
+        anchos[c] = 0;
+        if (grid->isColumnHidden(c))
+            continue;
+        const QTableWidgetItem *titulo = grid->horizontalHeaderItem(c);
+        const int necesario = qMax(cabecera.horizontalAdvance(titulo ? titulo->text() : QString()),
+                                   celdas.horizontalAdvance(m_masLargos[c]))
+                              + margen;
+        anchos[c] = qMax(m_anchos[c], necesario);
+        total += anchos[c];
+    }
+    const int sitio = grid->viewport()->width() > 0
+                          ? grid->width() - 2 * grid->frameWidth()
+                                - grid->verticalScrollBar()->sizeHint().width()
+                          : 0;
+    for (int c : {5, 2}) {
+        if (sitio <= 0 || total <= sitio)
+            break;
+        const int minimo = qMin(
+            anchos[c], cabecera.horizontalAdvance(grid->horizontalHeaderItem(c)->text()) + margen);
+        const int quitar = qMin(total - sitio, anchos[c] - minimo);
+        anchos[c] -= quitar;
+        total -= quitar;
+    }
+    for (int c = 0; c < 8; ++c)
+        if (!grid->isColumnHidden(c))
+            grid->setColumnWidth(c, anchos[c]);
+}
+
+void frmlistadoMovimientos::vaciar()
+{
+    PrepararGrid();
+    m_filas.clear();
+    m_agregadas.clear();
+    OcultarPestañas();
+}
+
+int frmlistadoMovimientos::obtenerIndice() const
+{
+    for (int i = 0; i < 8; ++i)
+        if (control(QStringLiteral("txtPestaña"), i)->isHidden())
+            return i;
+    return 8;
+}
+
+bool frmlistadoMovimientos::bTienePestaña(const QString &texto) const
+{
+    for (int i = 0; i < 9; ++i) {
+        auto *p = ctl<QLineEdit>(QStringLiteral("txtPestaña"), i);
+        if (p->isHidden())
+            return false;
+        if (p->text().trimmed() == texto)
+            return true;
+    }
+    return false;
+}
+
+void frmlistadoMovimientos::OcultarPestañas()
+{
+    for (int i = 0; i < 9; ++i)
+        control(QStringLiteral("txtPestaña"), i)->setVisible(false);
+}
+
+void frmlistadoMovimientos::incrementaBarra()
+{
+    auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
+    if (barra->value() >= 1000)
+        barra->setValue(0);
+    barra->setValue(barra->value() + 1);
+}
+
+void frmlistadoMovimientos::agregarClase(Clase clase)
+{
+    const DatosClase &k = Clases[clase];
+    const QString pestana = QString::fromUtf8(k.pestana);
+    // A kind is in once its loader has run, even while its box still drops.
+    if (m_agregadas.contains(clase) || bTienePestaña(pestana))
+        return;
+    // A box still dropping lands at once, so every kind added gets its tab.
+    if (timer(QStringLiteral("tmrMov"))->isActive())
+        soltarCaja();
+
+    Movimientos::Filtro filtro{
+        calendario(1)->selectedDate(), calendario(2)->selectedDate(), ProductoABuscar};
+    QTableWidget *grid = Grid();
+    QWidget *panel = control(QStringLiteral("Frame10"));
+    QList<Movimientos::Fila> nuevas;
+    {
+        panel->setVisible(true);
+        grid->setVisible(false);
+        repaint();
+        // Nothing repaints until the loader returns: the bar counts without painting each step.
+        QWidget *barra = control(QStringLiteral("pb_barra"));
+        barra->setUpdatesEnabled(false);
+        struct Fin
+        {
+            QWidget *panel;
+            QWidget *grid;
+            QWidget *barra;
+            ~Fin()
+            {
+                barra->setUpdatesEnabled(true);
+                panel->setVisible(false);
+                grid->setVisible(true);
+            }
+        } fin{panel, grid, barra};
+        nuevas = k.cargar ? k.cargar(Conexion(), filtro)
+                          : Movimientos::CargarGrid(Conexion(), filtro, k.tipoInterno);
+        m_agregadas.insert(clase);
+
+        const int inicio = grid->rowCount();
+        grid->setRowCount(inicio + int(nuevas.size()));
+        const QColor color = VbColor::toQColor(k.color);
+        // The rows are in place already; the hidden grid reads its cells when shown, so the
+        // model need not announce each one.
+        const QSignalBlocker silencio(grid->model());
+        for (int i = 0; i < nuevas.size(); ++i) {
+            const Movimientos::Fila &f = nuevas.at(i);
+            const QString celdas[8] = {QString(),
+                                       f.textoFecha,
+                                       f.producto,
+                                       f.textoCantidad,
+                                       f.textoValor,
+                                       f.tipo,
+                                       QString(),
+                                       f.documento};
+            for (int c = 0; c < 8; ++c) {
+                if (celdas[c].size() > m_masLargos[c].size())
+                    m_masLargos[c] = celdas[c];
+                auto *item = new QTableWidgetItem(celdas[c]);
+                item->setTextAlignment(
+                    (c == 1 || c == 3 || c == 4 ? Qt::AlignHCenter : Qt::AlignLeft)
+                    | Qt::AlignVCenter);
+                item->setBackground(color);
+                grid->setItem(inicio + i, c, item);
+            }
+            incrementaBarra();
+        }
+        m_filas.append(nuevas);
+        ajustarColumnas();
+        if (!nuevas.isEmpty())
+            grid->scrollToItem(grid->item(qMax(0, inicio - 1), 1),
+                               QAbstractItemView::PositionAtTop);
+    }
+
+    // The box drops from the kind's buttons to its tab.
+    auto *caja = ctl<QLineEdit>(QStringLiteral("ct_mas_m"));
+    Form::applyColours(caja, ControlKind::TextBox, -1, k.color, ControlFlag::NoBorder);
+    caja->setText(pestana);
+    const QWidget *imagen = control(QLatin1String(k.imagen));
+    const QWidget *boton = control(QLatin1String(k.boton));
+    caja->move(boton->x() + boton->width() / 2, imagen->y() + imagen->height() / 2);
+    caja->setVisible(true);
+    caja->raise();
+    timer(QStringLiteral("tmrMov"))->start();
+}
+
+void frmlistadoMovimientos::tmrMov_Timer()
+{
+    auto *caja = control(QStringLiteral("ct_mas_m"));
+    const QWidget *destino = control(QStringLiteral("txtPestaña"), obtenerIndice());
+    if (caja->y() <= destino->y()) {
+        caja->move(caja->x(), caja->y() + qMax(1, 50 / Platform::TwipsPerPixel));
+        return;
+    }
+    soltarCaja();
+}
+
+void frmlistadoMovimientos::soltarCaja()
+{
+    auto *caja = ctl<QLineEdit>(QStringLiteral("ct_mas_m"));
+    auto *destino = ctl<QLineEdit>(QStringLiteral("txtPestaña"), obtenerIndice());
+    caja->setVisible(false);
+    Form::applyColours(
+        destino, ControlKind::TextBox, -1, Form::backColour(caja), ControlFlag::NoBorder);
+    destino->setText(caja->text());
+    destino->setVisible(true);
+    timer(QStringLiteral("tmrMov"))->stop();
+}
+
+void frmlistadoMovimientos::calendario_Click()
+{
+    vaciar();
+}
+
+void frmlistadoMovimientos::cmd_buscar_Click()
+{
+    // The regularisation screen picks the product and hands it back through the registration.
+    frmRegularizacionStock &f = RegularizacionStock();
+    if (f.isLoaded())
+        f.unload();
+    f.modoBusqueda = int(ListadoQuePide::Movimientos);
+    f.Busqueda = true;
+    f.showModeless();
+}
+
+void frmlistadoMovimientos::setNombreProducto(const QString &nombre)
+{
+    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(nombre);
+}
+
+void frmlistadoMovimientos::cmdLimpiar_Click()
+{
+    vaciar();
+    const QDate hoy = Platform::current().clock().today();
+    calendario(1)->setSelectedDate(hoy);
+    calendario(2)->setSelectedDate(hoy);
+    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+    ProductoABuscar.clear();
+}
+
+void frmlistadoMovimientos::filtrar(int fila, int columna)
+{
+    QTableWidget *grid = Grid();
+    QWidget *panel = control(QStringLiteral("Frame10"));
+    panel->setVisible(true);
+    repaint();
+    ErrorTrap pasos;
+    pasos.run([&] {
+        auto clave = [columna](const QTableWidgetItem *it) {
+            const QString t = it ? it->text() : QString();
+            // The document column is compared on its number: "V. Nro. " is 8 characters.
+            return columna == 7 ? t.mid(8).trimmed() : t;
+        };
+        const QTableWidgetItem *pulsada = grid->item(fila, columna);
+        if (!pulsada || pulsada->text().isEmpty())
+            return;
+        const QString buscada = clave(pulsada);
+        QString valor;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QTableWidgetItem *it = grid->item(r, columna);
+            if (it && !it->text().isEmpty())
+                valor = clave(it);
+            if (valor != buscada && !grid->isRowHidden(r)) {
+                grid->setRowHidden(r, true);
+                incrementaBarra();
+            }
+        }
+    });
+    panel->setVisible(false);
+    repaint();
+    control(QStringLiteral("cmdDeshacer"))->setVisible(true);
+}
+
+void frmlistadoMovimientos::deshacerFiltro()
+{
+    QTableWidget *grid = Grid();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowHidden(r, false);
+    control(QStringLiteral("cmdDeshacer"))->setVisible(false);
+}
+
+void frmlistadoMovimientos::Timer1_Timer()
+{
+    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
+    if (x() >= destino) {
+        move(destino, y());
+        timer(QStringLiteral("Timer1"))->stop();
+    } else {
+        move(qMin(destino, x() + 400 / Platform::TwipsPerPixel), y());
+    }
+}
+
+void frmlistadoMovimientos::tm_barra_Timer()
+{
+    auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
+    if (SentidoBarra == 1) {
+        if (barra->value() >= 100)
+            SentidoBarra = 2;
+        else
+            barra->setValue(barra->value() + 1);
+    } else if (SentidoBarra == 2) {
+        if (barra->value() <= 0)
+            SentidoBarra = 1;
+        else
+            barra->setValue(barra->value() - 1);
+    }
+}
+
+bool frmlistadoMovimientos::Imprimir()
+{
+    Connection &c = Conexion();
+    const CabeceraEmpresa empresa = LeerCabeceraEmpresa(c);
+    TablaInformes tabla;
+    QTableWidget *grid = Grid();
+    {
+        QList<QWidget *> botones{control(QStringLiteral("command1")),
+                                 control(QStringLiteral("command2")),
+                                 control(QStringLiteral("cmd_buscar")),
+                                 control(QStringLiteral("cmdLimpiar")),
+                                 control(QStringLiteral("cmdDeshacer")),
+                                 calendario(1),
+                                 calendario(2),
+                                 grid};
+        for (const DatosClase &k : Clases)
+            botones << control(QLatin1String(k.imagen)) << control(QLatin1String(k.boton));
+        Bloqueo bloqueo(botones);
+        QWidget *panel = control(QStringLiteral("Frame10"));
+        panel->setVisible(true);
+        SentidoBarra = 1;
+        timer(QStringLiteral("tm_barra"))->start();
+        struct Fin
+        {
+            frmlistadoMovimientos *f;
+            ~Fin()
+            {
+                f->control(QStringLiteral("Frame10"))->setVisible(false);
+                f->timer(QStringLiteral("tm_barra"))->stop();
+            }
+        } fin{this};
+
+        // The rows shown, read before the window runs again.
+        QList<Movimientos::Fila> visibles;
+        for (int r = 0; r < grid->rowCount() && r < m_filas.size(); ++r)
+            if (!grid->isRowHidden(r))
+                visibles << m_filas.at(r);
+        const QDate desde = calendario(1)->selectedDate();
+        const QDate hasta = calendario(2)->selectedDate();
+
+        tabla.columnas({QStringLiteral("texto7"),
+                        QStringLiteral("texto8"),
+                        QStringLiteral("fecha3"),
+                        QStringLiteral("texto1"),
+                        QStringLiteral("texto22"),
+                        QStringLiteral("numerico2"),
+                        QStringLiteral("texto2"),
+                        QStringLiteral("numerico1"),
+                        QStringLiteral("texto21"),
+                        QStringLiteral("texto3"),
+                        QStringLiteral("fecha1"),
+                        QStringLiteral("fecha2")});
+        double totales[3] = {0, 0, 0};
+        qint64 guardadas = 0;
+        // The window keeps running while the lines are written, a few times a second: once a
+        // line would cost more than the line.
+        QCoreApplication::processEvents();
+        QElapsedTimer ventana;
+        ventana.start();
+        for (const Movimientos::Fila &f : visibles) {
+            if (ventana.elapsed() >= 20) {
+                QCoreApplication::processEvents();
+                ventana.restart();
+            }
+            const Grupo grupo = grupoDe(f.tipo);
+            if (grupo.nombre.isEmpty())
+                continue;
+            const double valor = f.valor.value_or(0);
+            tabla.agregar({empresa.nombre,
+                           empresa.direccion,
+                           f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
+                           f.producto,
+                           f.producto,
+                           f.cantidad.value_or(0),
+                           f.textoCantidad,
+                           valor,
+                           f.tipo,
+                           grupo.nombre,
+                           desde,
+                           hasta});
+            if (grupo.total >= 0)
+                totales[grupo.total] += valor;
+            ++guardadas;
+        }
+        tabla.guardar();
+        if (guardadas > 0) {
+            // Deleted products are no longer in the store.
+            double almacen = 0;
+            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
+                                        "where borrar = ? and stockconsumointerno > ?"),
+                         QVariantList{false, 0},
+                         [&](const QueryRow &r) {
+                             almacen += FieldValue::number(r.value(0), 0)
+                                        * FieldValue::number(r.value(1), 0);
+                             return true;
+                         });
+            tabla.fijarEnTodas({QStringLiteral("numerico10"),
+                                QStringLiteral("numerico11"),
+                                QStringLiteral("numerico12"),
+                                QStringLiteral("numerico13")},
+                               {totales[0], totales[1], totales[2], almacen});
+        }
+    }
+    return MostrarInforme(this, QStringLiteral("movimientogeneralesalmacen"), tabla);
+}
+
+frmlistadoMovimientos &MostrarListadoMovimientos(QWidget *menu)
+{
+    QPointer<frmlistadoMovimientos> &f = abierto();
+    if (!f)
+        f = new frmlistadoMovimientos(menu);
+    f->showModeless();
+    return *f;
+}

@@ -1,0 +1,914 @@
+#include "Conexion.h"
+#include "Formats.h"
+#include "GlobalesStock.h"
+#include "ImpresionListados.h"
+#include "MovimientosStock.h"
+#include "Platform.h"
+#include "ReportEngine.h"
+#include "ScreenFixtures.h"
+#include "TestSupport.h"
+#include "VbColor.h"
+#include "frmRegularizacionStock.h"
+#include "frmlistadoMovimientos.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+using Movimientos::Fila;
+using Movimientos::Filtro;
+
+namespace {
+
+// The shared database with every table the movement loaders read.
+struct Base
+{
+    TestInstallation inst;
+    Connection *c = nullptr;
+    int indice = 0;
+
+    explicit Base(TestEngine engine)
+    {
+        c = &openConexion(inst, engine);
+        for (const char *t : {"Productos",
+                              "Salones",
+                              "Cabecera_factura",
+                              "Detalle_factura",
+                              "cabecera_entrada",
+                              "detalle_entrada",
+                              "HistoricoStock",
+                              "stockconsumointerno"})
+            createCatalogueTable(*c, QLatin1String(t));
+    }
+
+    void
+    producto(const QString &codigo, const QString &nombre, const QVariant &coste, int hechoEn = 0)
+    {
+        c->execute(QStringLiteral("insert into productos (codigo, nombre, coste, hechoen) "
+                                  "values (?, ?, ?, ?)"),
+                   {codigo, nombre, coste, hechoEn});
+    }
+    void salon(qint64 codigo, const QString &nombre)
+    {
+        c->execute(QStringLiteral("insert into salones (codigo, nombre) values (?, ?)"),
+                   {codigo, nombre});
+    }
+    void venta(qint64 numero,
+               const QVariant &fecha,
+               qint64 zona,
+               qint64 codigo,
+               double unidades,
+               const QVariant &menu = false)
+    {
+        if (c->scalar(QStringLiteral("select count(*) from cabecera_factura where numero = ?"),
+                      {numero})
+                .toInt()
+            == 0)
+            c->execute(QStringLiteral("insert into cabecera_factura (numero, fecha, zona_venta) "
+                                      "values (?, ?, ?)"),
+                       {numero, fecha, zona});
+        c->execute(QStringLiteral("insert into detalle_factura (num_factura, orden, codigo, "
+                                  "unidades, menu) values (?, ?, ?, ?, ?)"),
+                   {numero, ++indice, codigo, unidades, menu});
+    }
+    void entrada(qint64 cod, const QVariant &fecha, const QString &producto, double unidades)
+    {
+        if (c->scalar(QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {cod})
+                .toInt()
+            == 0)
+            c->execute(QStringLiteral("insert into cabecera_entrada (cod, fecha) values (?, ?)"),
+                       {cod, fecha});
+        c->execute(QStringLiteral("insert into detalle_entrada (cod, pedido, producto, unidades, "
+                                  "coste) values (?, ?, ?, ?, ?)"),
+                   {++indice, cod, producto, unidades, 99.0});
+    }
+    void historico(const QVariant &fecha,
+                   int tipo,
+                   int descripcion,
+                   const QString &codigo,
+                   double cantidad,
+                   const QVariant &barra = QVariant())
+    {
+        c->execute(
+            QStringLiteral("insert into historicostock (fecha, indice, tienda, codigo, tipo, "
+                           "descripciontipo, cantidad, cantidadbarra) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {fecha, ++indice, QStringLiteral("T1"), codigo, tipo, descripcion, cantidad, barra});
+    }
+    void interno(const QVariant &fecha,
+                 qint64 codigo,
+                 double cantidad,
+                 int tipo,
+                 const QVariant &elaborado = QVariant(),
+                 const QVariant &ticket = 0)
+    {
+        c->execute(QStringLiteral("insert into stockconsumointerno (fecha, codigoproducto, "
+                                  "cantidadentrada, tipomovimiento, cod_productoelaborado, ticket) "
+                                  "values (?, ?, ?, ?, ?, ?)"),
+                   {fecha, codigo, cantidad, tipo, elaborado, ticket});
+    }
+};
+
+// One kind of movement: how a test writes one of its rows and how it is listed.
+struct Clase
+{
+    std::function<void(Base &, const QVariant &fecha, const QString &codigo, double cantidad)>
+        poner;
+    std::function<QList<Fila>(Connection &, const Filtro &)> cargar;
+};
+
+Clase clase(const QString &nombre)
+{
+    using namespace Movimientos;
+    auto historico = [](int descripcion, auto cargar) {
+        return Clase{[descripcion](Base &b, const QVariant &f, const QString &cod, double n) {
+                         b.historico(f,
+                                     descripcion == 9 || descripcion == 10 ? 2 : 1,
+                                     descripcion,
+                                     cod,
+                                     n,
+                                     descripcion == 4 ? QVariant(0.0) : QVariant());
+                     },
+                     cargar};
+    };
+    auto interno = [](int tipo) {
+        return Clase{[tipo](Base &b, const QVariant &f, const QString &cod, double n) {
+                         b.interno(f, cod.toLongLong(), n, tipo);
+                     },
+                     [tipo](Connection &c, const Filtro &f) { return CargarGrid(c, f, tipo); }};
+    };
+    if (nombre == QLatin1String("ventas"))
+        return {[](Base &b, const QVariant &f, const QString &cod, double n) {
+                    b.venta(++b.indice + 1000, f, 1, cod.toLongLong(), n);
+                },
+                cargarVentas};
+    if (nombre == QLatin1String("entradas"))
+        return {[](Base &b, const QVariant &f, const QString &cod, double n) {
+                    b.entrada(++b.indice + 1000, f, cod, n);
+                },
+                CargarEntradas};
+    if (nombre == QLatin1String("entradas directas"))
+        return {[](Base &b, const QVariant &f, const QString &cod, double n) {
+                    b.historico(f, 1, 1, cod, n);
+                },
+                CargarEntradas};
+    if (nombre == QLatin1String("regularizaciones"))
+        return historico(3, cargarRegularizaciones);
+    if (nombre == QLatin1String("mermas"))
+        return historico(10, cargarMermas);
+    if (nombre == QLatin1String("inventarios"))
+        return historico(4, cargarInventarios);
+    if (nombre == QLatin1String("devoluciones proveedor"))
+        return historico(9, CargarDevProveedor);
+    if (nombre == QLatin1String("traspasos"))
+        return interno(1);
+    if (nombre == QLatin1String("bajas"))
+        return interno(2);
+    return interno(3);
+}
+
+const QStringList Clases{"ventas",
+                         "entradas",
+                         "entradas directas",
+                         "regularizaciones",
+                         "mermas",
+                         "inventarios",
+                         "devoluciones proveedor",
+                         "traspasos",
+                         "bajas",
+                         "devoluciones almacen"};
+
+// The locale for the duration of a test.
+struct Regional
+{
+    QLocale antes = Platform::current().locale();
+    explicit Regional(const QLocale &l) { Platform::current().setLocale(l); }
+    ~Regional() { Platform::current().setLocale(antes); }
+};
+
+const QLocale Coma(QLocale::Spanish, QLocale::Spain);
+
+// The screen over the shared database, with the reports database and a print whose two
+// windows the test replaces.
+struct Pantalla : Base
+{
+    int progresos = 0;
+    std::optional<Report> mostrado;
+
+    explicit Pantalla(TestEngine engine)
+        : Base(engine)
+    {
+        inst.addSource(QStringLiteral("informes"), engine);
+        createCatalogueTable(*c, QStringLiteral("Opciones"));
+        RestablecerImpresion();
+        Impresion().progreso = [this](QWidget *) { ++progresos; };
+        Impresion().visor = [this](const Report &r, QWidget *) { mostrado = r; };
+        Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_REPORTS_DIR); };
+        GlobalesDeStock().XMenu = 0;
+        GlobalesDeStock().YMenu = 0;
+        inst.clock().set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    }
+    ~Pantalla() { RestablecerImpresion(); }
+
+    Recordset staging(const QString &columnas, const QString &orden)
+    {
+        Connection informes;
+        if (!informes.open(QStringLiteral("informes")))
+            qFatal("informes");
+        return informes.query(
+            QStringLiteral("select %1 from informes order by %2").arg(columnas, orden));
+    }
+};
+
+QString celda(const QTableWidget *g, int fila, int col)
+{
+    const QTableWidgetItem *it = g->item(fila, col);
+    return it ? it->text() : QString();
+}
+
+QStringList pestanas(const frmlistadoMovimientos &f)
+{
+    QStringList t;
+    for (int i = 0; i < 9; ++i) {
+        auto *p = f.ctl<QLineEdit>(QStringLiteral("txtPestaña"), i);
+        if (!p->isHidden())
+            t << p->text();
+    }
+    return t;
+}
+
+int filasVisibles(const QTableWidget *g)
+{
+    int n = 0;
+    for (int r = 0; r < g->rowCount(); ++r)
+        n += g->isRowHidden(r) ? 0 : 1;
+    return n;
+}
+const QLocale Punto(QLocale::English, QLocale::UnitedKingdom);
+
+} // namespace
+
+class tst_ListadoMovimientos : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rangeTakesBothDaysWhole_data();
+    void rangeTakesBothDaysWhole();
+    void productFilter_data();
+    void productFilter();
+    void missingProductLeavesNameAndValueEmpty_data();
+    void missingProductLeavesNameAndValueEmpty();
+    void valueTable_data();
+    void valueTable();
+    void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data();
+    void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom();
+    void documentsAndDates_data();
+    void documentsAndDates();
+    void internalStoreKindTexts_data();
+    void internalStoreKindTexts();
+    void screenOpensEmptyAndCalendarsEmptyIt();
+    void kindsLoadOnceEach();
+    void rowFilterAndUndo();
+    void productPickerRestrictsKindsAddedLater();
+    void textsFitTheDisplay_data();
+    void textsFitTheDisplay();
+    void printStagesTheRowsShown_data();
+    void printStagesTheRowsShown();
+    void printOfAnEmptyGridShowsAnEmptyReport();
+    void progressStep();
+};
+
+void tst_ListadoMovimientos::rangeTakesBothDaysWhole_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("clase");
+    for (const QString &c : Clases) {
+        QTest::newRow(qPrintable(QStringLiteral("SQLite, ") + c)) << TestEngine::SQLite << c;
+        QTest::newRow(qPrintable(QStringLiteral("PostgreSQL, ") + c))
+            << TestEngine::PostgreSQL << c;
+    }
+}
+
+void tst_ListadoMovimientos::rangeTakesBothDaysWhole()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, clase);
+    Base b(engine);
+    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    const Clase k = ::clase(clase);
+    const QDate desde(2026, 3, 1), hasta(2026, 3, 31);
+    k.poner(b, QDateTime(desde.addDays(-1), QTime(23, 59, 59)), QStringLiteral("7"), 1);
+    k.poner(b, desde, QStringLiteral("7"), 2);
+    k.poner(b, QDateTime(hasta, QTime(23, 59, 59)), QStringLiteral("7"), 3);
+    k.poner(b, hasta, QStringLiteral("7"), 4);
+    k.poner(b, hasta.addDays(1), QStringLiteral("7"), 5);
+
+    QList<Fila> filas = k.cargar(*b.c, {desde, hasta, {}});
+    QList<double> cantidades;
+    for (const Fila &f : filas)
+        cantidades << f.cantidad.value_or(-1);
+    std::sort(cantidades.begin(), cantidades.end());
+    QCOMPARE(cantidades, (QList<double>{2, 3, 4}));
+
+    // A single day.
+    filas = k.cargar(*b.c, {hasta, hasta, {}});
+    QCOMPARE(filas.size(), 2);
+    // From after To lists nothing.
+    QVERIFY(k.cargar(*b.c, {hasta, desde, {}}).isEmpty());
+}
+
+void tst_ListadoMovimientos::productFilter_data()
+{
+    rangeTakesBothDaysWhole_data();
+}
+
+void tst_ListadoMovimientos::productFilter()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, clase);
+    Base b(engine);
+    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    b.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1.0);
+    const Clase k = ::clase(clase);
+    const QDate dia(2026, 3, 10);
+    k.poner(b, dia, QStringLiteral("7"), 1);
+    k.poner(b, dia, QStringLiteral("8"), 2);
+    k.poner(b, dia, QStringLiteral("7"), 3);
+
+    QCOMPARE(k.cargar(*b.c, {dia, dia, {}}).size(), 3);
+    const QList<Fila> filas = k.cargar(*b.c, {dia, dia, QStringLiteral("8")});
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas.at(0).producto, QStringLiteral("Pan"));
+    // Hostile text is a value, never part of the statement.
+    QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7' or '1'='1")}).isEmpty());
+    QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7 or 1=1")}).isEmpty());
+}
+
+void tst_ListadoMovimientos::missingProductLeavesNameAndValueEmpty_data()
+{
+    rangeTakesBothDaysWhole_data();
+}
+
+void tst_ListadoMovimientos::missingProductLeavesNameAndValueEmpty()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, clase);
+    Base b(engine);
+    Regional r(Coma);
+    const Clase k = ::clase(clase);
+    const QDate dia(2026, 3, 10);
+    k.poner(b, dia, QStringLiteral("44"), 2.5);
+
+    const QList<Fila> filas = k.cargar(*b.c, {dia, dia, {}});
+    QCOMPARE(filas.size(), 1);
+    const Fila &f = filas.at(0);
+    QVERIFY(!f.productoExiste);
+    QVERIFY(f.producto.isEmpty());
+    QVERIFY(!f.valor);
+    QVERIFY(f.textoValor.isEmpty());
+    QCOMPARE(f.textoFecha, QStringLiteral("10/03/2026"));
+    QCOMPARE(f.fecha.date(), dia);
+    QVERIFY(f.textoCantidad.startsWith(QStringLiteral("2,5")));
+    QCOMPARE(*f.cantidad, 2.5);
+    QVERIFY(!f.tipo.isEmpty());
+}
+
+void tst_ListadoMovimientos::valueTable_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QLocale>("regional");
+    QTest::addColumn<double>("cantidad");
+    QTest::addColumn<QVariant>("barra");
+    QTest::addColumn<double>("coste");
+    QTest::addColumn<QString>("textoCantidad");
+    QTest::addColumn<QString>("textoValor");
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<QString>("tipo");
+
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL}) {
+        const QString m
+            = e == TestEngine::SQLite ? QStringLiteral("SQLite, ") : QStringLiteral("PostgreSQL, ");
+        auto fila = [&](const char *nombre) -> QTestData & {
+            return QTest::newRow(qPrintable(m + QLatin1String(nombre))) << e;
+        };
+        // The cost is cut to two decimals first: 0,13 x 3, not 0,127 x 3.
+        fila("sale rounds the cost first") << "ventas" << Coma << 3.0 << QVariant() << 0.127 << "3"
+                                           << "0,39" << 0.39 << "Venta / zona = Terraza";
+        fila("regularisation") << "regularizaciones" << Punto << 3.0 << QVariant() << 1.256 << "3"
+                               << "3.78" << 3.78 << "Regularizacion";
+        fila("regularisation, grouping")
+            << "regularizaciones" << Coma << 1000.0 << QVariant() << 1.5 << "1000"
+            << "1.500,00" << 1500.0 << "Regularizacion";
+        fila("wastage") << "mermas" << Coma << 2.0 << QVariant() << 1.5 << "2"
+                        << "3,00" << 3.0 << "Merma/Consumo";
+        fila("inventory with both counts")
+            << "inventarios" << Punto << 10.0 << QVariant(2.0) << 1.5 << "10 + 2"
+            << "18" << 18.0 << "Inventario";
+        fila("inventory without the bar count")
+            << "inventarios" << Punto << 10.0 << QVariant() << 1.5 << "10 + "
+            << "15" << 15.0 << "Inventario";
+        fila("inventory, all decimals")
+            << "inventarios" << Coma << 3.0 << QVariant(0.5) << 1.254 << "3 + 0,5"
+            << "4,375" << 4.375 << "Inventario";
+        fila("supplier return is the unit cost")
+            << "devoluciones proveedor" << Punto << 4.0 << QVariant() << 2.0 << "4"
+            << "2.00" << 2.0 << "D. Proveedor";
+        fila("goods received is the unit cost")
+            << "entradas" << Coma << 6.0 << QVariant() << 2.345 << "6"
+            << "2,345" << 2.345 << "Entrada";
+        fila("direct entry is the unit cost")
+            << "entradas directas" << Coma << 0.5 << QVariant() << 2.0 << "0,5"
+            << "2" << 2.0 << "Entrada";
+        fila("transfer, three decimals") << "traspasos" << Coma << 2.0 << QVariant() << 1.5 << "2"
+                                         << "3,000" << 3.0 << "Traspaso a Cocina";
+        fila("write-off") << "bajas" << Punto << 3.0 << QVariant() << 0.125 << "3"
+                          << "0.375" << 0.375 << "Baja de Cocina";
+    }
+}
+
+void tst_ListadoMovimientos::valueTable()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, clase);
+    QFETCH(QLocale, regional);
+    QFETCH(double, cantidad);
+    QFETCH(QVariant, barra);
+    QFETCH(double, coste);
+    QFETCH(QString, textoCantidad);
+    QFETCH(QString, textoValor);
+    QFETCH(double, valor);
+    QFETCH(QString, tipo);
+    Base b(engine);
+    Regional r(regional);
+    b.producto(QStringLiteral("7"), QStringLiteral("  Tomate "), coste);
+    b.salon(1, QStringLiteral("Terraza"));
+    const QDate dia(2026, 3, 10);
+    if (clase == QLatin1String("inventarios"))
+        b.historico(dia, 1, 4, QStringLiteral("7"), cantidad, barra);
+    else
+        ::clase(clase).poner(b, dia, QStringLiteral("7"), cantidad);
+
+    const QList<Fila> filas = ::clase(clase).cargar(*b.c, {dia, dia, {}});
+    QCOMPARE(filas.size(), 1);
+    const Fila &f = filas.at(0);
+    QCOMPARE(f.producto, QStringLiteral("Tomate"));
+    QCOMPARE(f.textoCantidad, textoCantidad);
+    QCOMPARE(f.textoValor, textoValor);
+    QVERIFY(f.valor);
+    QVERIFY2(qAbs(*f.valor - valor) < 1e-9, qPrintable(QString::number(*f.valor, 'g', 17)));
+    QCOMPARE(*f.cantidad, cantidad);
+    QCOMPARE(f.tipo, tipo);
+}
+
+void tst_ListadoMovimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadoMovimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Base b(engine);
+    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    b.salon(1, QStringLiteral("Barra"));
+    const QDate dia(2026, 3, 10);
+    b.venta(15, dia, 1, 7, 1, false);
+    b.venta(15, dia, 1, 7, 2, true);
+    b.venta(15, dia, 1, 7, 4, QVariant());
+    b.venta(16, dia, 9, 7, 8, false); // zone 9 has no room row
+
+    QList<Fila> filas = Movimientos::cargarVentas(*b.c, {dia, dia, {}});
+    std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
+        return x.cantidad < y.cantidad;
+    });
+    QCOMPARE(filas.size(), 2);
+    QCOMPARE(*filas.at(0).cantidad, 1.0);
+    QCOMPARE(filas.at(0).tipo, QStringLiteral("Venta / zona = Barra"));
+    QCOMPARE(filas.at(0).documento, QStringLiteral("V. Nro. 15"));
+    QCOMPARE(*filas.at(1).cantidad, 8.0);
+    QCOMPARE(filas.at(1).tipo, QStringLiteral("Venta / zona = "));
+    QCOMPARE(filas.at(1).documento, QStringLiteral("V. Nro. 16"));
+}
+
+void tst_ListadoMovimientos::documentsAndDates_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadoMovimientos::documentsAndDates()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Base b(engine);
+    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    const QDate dia(2026, 3, 10);
+    b.entrada(31, dia.addDays(-1), QStringLiteral("7"), 1);
+    b.entrada(31, dia.addDays(-1), QStringLiteral("7"), 2);
+    b.entrada(32, QDateTime(dia, QTime(18, 30)), QStringLiteral("7"), 3);
+    b.historico(dia.addDays(-2), 1, 1, QStringLiteral("7"), 4);
+    b.historico(dia, 1, 1, QStringLiteral("7"), 5);
+    b.historico(dia, 2, 1, QStringLiteral("7"), 6); // not stock in
+    b.historico(dia, 1, 3, QStringLiteral("7"), 7); // a regularisation
+
+    const QList<Fila> filas = Movimientos::CargarEntradas(*b.c, {dia.addDays(-5), dia, {}});
+    QCOMPARE(filas.size(), 5);
+    // Goods received first, newest first; then direct entries, newest first.
+    QCOMPARE(filas.at(0).documento, QStringLiteral("Pedido Nº32"));
+    QCOMPARE(filas.at(0).textoFecha, QStringLiteral("10/03/2026 18:30:00"));
+    QCOMPARE(filas.at(0).fecha, QDateTime(dia, QTime(18, 30)));
+    QCOMPARE(filas.at(1).documento, QStringLiteral("Pedido Nº31"));
+    QCOMPARE(filas.at(2).documento, QStringLiteral("Pedido Nº31"));
+    QCOMPARE(filas.at(3).documento, QStringLiteral("Entrada Directa"));
+    QCOMPARE(*filas.at(3).cantidad, 5.0);
+    QCOMPARE(filas.at(4).documento, QStringLiteral("Entrada Directa"));
+    QCOMPARE(filas.at(4).textoFecha, QStringLiteral("08/03/2026"));
+    for (const Fila &f : filas)
+        QCOMPARE(f.tipo, QStringLiteral("Entrada"));
+
+    // The stock-history kinds carry no document.
+    QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento.isEmpty());
+}
+
+void tst_ListadoMovimientos::internalStoreKindTexts_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadoMovimientos::internalStoreKindTexts()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Base b(engine);
+    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0, 0);
+    b.producto(QStringLiteral("8"), QStringLiteral("Limón"), 1.0, 1);
+    b.producto(QStringLiteral("50"), QStringLiteral("Ensalada"), 5.0, 0);
+    b.producto(QStringLiteral("51"), QStringLiteral("Mojito"), 5.0, 1);
+    const QDate dia(2026, 3, 10);
+    b.interno(dia, 7, 1, 2, 50, 57);         // ingredient of a kitchen dish
+    b.interno(dia, 7, 2, 2, 51, 58);         // of a bar drink: the drink's place counts
+    b.interno(dia, 8, 3, 2, QVariant(), 0);  // by hand, a bar product
+    b.interno(dia, 7, 4, 2, 99, 0);          // the dish is gone: the ingredient's place
+    b.interno(dia, 44, 5, 2, QVariant(), 0); // the product is gone
+    b.interno(dia, 8, 6, 1, QVariant(), QVariant());
+    b.interno(dia, 7, 7, 3, 50, 0);
+
+    auto porCantidad = [](QList<Fila> filas) {
+        std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
+            return x.cantidad < y.cantidad;
+        });
+        return filas;
+    };
+    const QList<Fila> bajas = porCantidad(Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 2));
+    QCOMPARE(bajas.size(), 5);
+    QCOMPARE(bajas.at(0).tipo, QStringLiteral("Baja de Cocina / Ensalada"));
+    QCOMPARE(bajas.at(0).documento, QStringLiteral("V. Nro. 57"));
+    QCOMPARE(bajas.at(1).tipo, QStringLiteral("Baja de Barra / Mojito"));
+    QCOMPARE(bajas.at(2).tipo, QStringLiteral("Baja de Barra"));
+    QCOMPARE(bajas.at(2).documento, QStringLiteral("Traspaso manual"));
+    QCOMPARE(bajas.at(3).tipo, QStringLiteral("Baja de Cocina"));
+    QCOMPARE(bajas.at(4).tipo, QStringLiteral("Baja de "));
+    QVERIFY(bajas.at(4).producto.isEmpty());
+
+    const QList<Fila> traspasos = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 1);
+    QCOMPARE(traspasos.size(), 1);
+    QCOMPARE(traspasos.at(0).tipo, QStringLiteral("Traspaso a Barra"));
+    QCOMPARE(traspasos.at(0).documento, QStringLiteral("V. Nro. "));
+    const QList<Fila> devoluciones = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 3);
+    QCOMPARE(devoluciones.size(), 1);
+    QCOMPARE(devoluciones.at(0).tipo, QStringLiteral("Devolución a Almacen"));
+    QCOMPARE(Movimientos::CargarGrid(*b.c, {dia, dia, QStringLiteral("8")}, 2).size(), 1);
+}
+
+void tst_ListadoMovimientos::screenOpensEmptyAndCalendarsEmptyIt()
+{
+    Pantalla p(TestEngine::SQLite);
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    p.historico(QDate(2026, 3, 10), 1, 3, QStringLiteral("7"), 2);
+    frmlistadoMovimientos f;
+    f.showModeless();
+    QCOMPARE(f.Grid()->rowCount(), 0);
+    QCOMPARE(f.Grid()->columnCount(), 8);
+    QCOMPARE(f.Grid()->horizontalHeaderItem(7)->text(), QStringLiteral("Generado por"));
+    QVERIFY(f.Grid()->isColumnHidden(0) && f.Grid()->isColumnHidden(6));
+    QCOMPARE(f.calendario(1)->selectedDate(), QDate(2026, 3, 10));
+    QCOMPARE(f.calendario(2)->selectedDate(), QDate(2026, 3, 10));
+    QVERIFY(pestanas(f).isEmpty());
+    QVERIFY(f.ProductoABuscar.isEmpty());
+
+    clickControl(f, QStringLiteral("cmdRegularizaciones"));
+    QCOMPARE(f.Grid()->rowCount(), 1);
+    QTRY_COMPARE(pestanas(f), QStringList{QStringLiteral("Regularizaciones")});
+    // A click on a calendar empties grid and tabs, even on the day already chosen.
+    Q_EMIT f.calendario(2)->clicked(QDate(2026, 3, 10));
+    QCOMPARE(f.Grid()->rowCount(), 0);
+    QVERIFY(f.filas().isEmpty());
+    QVERIFY(pestanas(f).isEmpty());
+    // And the kind loads again.
+    clickControl(f, QStringLiteral("cmdLblRegularizaciones"));
+    QCOMPARE(f.Grid()->rowCount(), 1);
+}
+
+void tst_ListadoMovimientos::kindsLoadOnceEach()
+{
+    Pantalla p(TestEngine::SQLite);
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    p.salon(1, QStringLiteral("Sala"));
+    p.venta(15, QDate(2026, 3, 10), 1, 7, 1);
+    p.venta(15, QDate(2026, 3, 10), 1, 7, 2);
+    p.entrada(31, QDate(2026, 3, 10), QStringLiteral("7"), 3);
+    frmlistadoMovimientos f;
+    f.showModeless();
+
+    // Pressed again while the box still drops: no second block.
+    clickControl(f, QStringLiteral("cmdVentas"));
+    clickControl(f, QStringLiteral("cmdLblVentas"));
+    clickControl(f, QStringLiteral("cmdEntradas"));
+    QCOMPARE(f.Grid()->rowCount(), 3);
+    QTRY_VERIFY(!f.timer(QStringLiteral("tmrMov"))->isActive());
+    // Both kinds got their tab, in the order they were added.
+    QCOMPARE(pestanas(f), (QStringList{QStringLiteral("Ventas"), QStringLiteral("Entradas")}));
+    clickControl(f, QStringLiteral("cmdLblEntradas"));
+    QCOMPARE(f.Grid()->rowCount(), 3);
+    QCOMPARE(f.filas().size(), 3);
+
+    // Each block in its colour; the grid shows what the rows hold.
+    const QTableWidget *g = f.Grid();
+    QCOMPARE(g->item(0, 5)->background().color(), VbColor::toQColor(0xC0E0FF));
+    QCOMPARE(g->item(2, 7)->background().color(), VbColor::toQColor(0xC0C0FF));
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo);
+        QCOMPARE(celda(g, r, 7), f.filas().at(r).documento);
+    }
+}
+
+void tst_ListadoMovimientos::rowFilterAndUndo()
+{
+    Pantalla p(TestEngine::SQLite);
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1.0);
+    p.salon(1, QStringLiteral("Sala"));
+    const QDate dia(2026, 3, 10);
+    p.historico(dia, 1, 3, QStringLiteral("7"), 1); // no document, before any: hidden
+    p.venta(15, dia, 1, 7, 1);
+    p.venta(15, dia, 1, 8, 2);
+    p.venta(16, dia, 1, 7, 3);
+    p.interno(dia, 7, 4, 2, QVariant(), 15); // the same sale, another kind
+    frmlistadoMovimientos f;
+    f.showModeless();
+    clickControl(f, QStringLiteral("cmdRegularizaciones"));
+    clickControl(f, QStringLiteral("cmdBajas"));
+    clickControl(f, QStringLiteral("cmdVentas"));
+    clickControl(f, QStringLiteral("cmdMermas")); // nothing of that kind
+    QTableWidget *g = f.Grid();
+    QCOMPARE(g->rowCount(), 5);
+
+    // Regularisation, write-off (V. Nro. 15), then the sales newest first.
+    int venta15 = -1;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (celda(g, r, 7) == QLatin1String("V. Nro. 15"))
+            venta15 = r;
+    QVERIFY(venta15 >= 0);
+    QVERIFY(f.control(QStringLiteral("cmdDeshacer"))->isHidden());
+    Q_EMIT g->cellClicked(venta15, 7);
+    QVERIFY(!f.control(QStringLiteral("cmdDeshacer"))->isHidden());
+    QCOMPARE(filasVisibles(g), 3);
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (!g->isRowHidden(r))
+            QCOMPARE(celda(g, r, 7).mid(8), QStringLiteral("15"));
+
+    // A second click narrows: only the bread of sale 15.
+    int pan = -1;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (!g->isRowHidden(r) && celda(g, r, 2) == QLatin1String("Pan"))
+            pan = r;
+    Q_EMIT g->cellClicked(pan, 2);
+    QCOMPARE(filasVisibles(g), 1);
+    // A click on an empty cell hides nothing more.
+    Q_EMIT g->cellClicked(pan, 0);
+    QCOMPARE(filasVisibles(g), 1);
+
+    clickControl(f, QStringLiteral("cmdDeshacer"));
+    QCOMPARE(filasVisibles(g), 5);
+    QVERIFY(f.control(QStringLiteral("cmdDeshacer"))->isHidden());
+}
+
+void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
+{
+    Pantalla p(TestEngine::SQLite);
+    for (const char *t : {"proveedores", "seccion"})
+        createCatalogueTable(*p.c, QLatin1String(t));
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1.0);
+    p.c->execute(QStringLiteral("update productos set borrar = ?"), {false});
+    const QDate dia(2026, 3, 10);
+    for (const char *codigo : {"7", "8"}) {
+        p.historico(dia, 1, 3, QLatin1String(codigo), 1);
+        p.historico(dia, 2, 10, QLatin1String(codigo), 1);
+    }
+    frmlistadoMovimientos f;
+    f.showModeless();
+    clickControl(f, QStringLiteral("cmdRegularizaciones"));
+    QCOMPARE(f.Grid()->rowCount(), 2);
+
+    // The regularisation screen opens as the picker of this listing.
+    clickControl(f, QStringLiteral("cmd_buscar"));
+    frmRegularizacionStock &r = RegularizacionStock();
+    QVERIFY(r.isVisible());
+    QVERIFY(r.Busqueda);
+    QCOMPARE(r.modoBusqueda, 2);
+    waitUntilActive(&r);
+    auto *lista = r.ctl<QListWidget>(QStringLiteral("lst_resultado"));
+    QTRY_VERIFY(!lista->findItems(QStringLiteral("Pan"), Qt::MatchExactly).isEmpty());
+    QListWidgetItem *pan = lista->findItems(QStringLiteral("Pan"), Qt::MatchExactly).first();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(pan).center());
+    r.ctl<QAbstractButton>(QStringLiteral("cmdAceptar"))->click();
+    QVERIFY(!r.isVisible());
+    QCOMPARE(f.ProductoABuscar, QStringLiteral("8"));
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(), QStringLiteral("Pan"));
+
+    // The rows shown stay; the kinds added now list the bread alone.
+    QCOMPARE(f.Grid()->rowCount(), 2);
+    clickControl(f, QStringLiteral("cmdMermas"));
+    QCOMPARE(f.Grid()->rowCount(), 3);
+    QCOMPARE(celda(f.Grid(), 2, 2), QStringLiteral("Pan"));
+
+    // Clearing forgets the product and its name.
+    clickControl(f, QStringLiteral("cmdLimpiar"));
+    QVERIFY(f.ProductoABuscar.isEmpty());
+    QVERIFY(f.ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text().isEmpty());
+}
+
+void tst_ListadoMovimientos::textsFitTheDisplay_data()
+{
+    QTest::addColumn<QSize>("pantalla");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void tst_ListadoMovimientos::textsFitTheDisplay()
+{
+    QFETCH(QSize, pantalla);
+    Pantalla p(TestEngine::SQLite);
+    p.inst.platform().setScreenSize(pantalla);
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    p.salon(1, QStringLiteral("Sala"));
+    p.venta(123456, QDateTime(QDate(2026, 3, 10), QTime(23, 58, 59)), 1, 7, 1234.5);
+    frmlistadoMovimientos f;
+    f.showModeless();
+    clickControl(f, QStringLiteral("cmdVentas"));
+    QTableWidget *g = f.Grid();
+    QCOMPARE(g->rowCount(), 1);
+
+    const QFontMetrics cabecera(g->horizontalHeader()->font());
+    const QFontMetrics celdas(g->font());
+    int total = 0;
+    for (int c = 0; c < 8; ++c) {
+        if (g->isColumnHidden(c))
+            continue;
+        const QString titulo = g->horizontalHeaderItem(c)->text();
+        QVERIFY2(g->columnWidth(c) > cabecera.horizontalAdvance(titulo), qPrintable(titulo));
+        QVERIFY2(g->columnWidth(c) > celdas.horizontalAdvance(celda(g, 0, c)),
+                 qPrintable(celda(g, 0, c)));
+        total += g->columnWidth(c);
+    }
+    QVERIFY(total <= g->viewport()->width());
+    for (int n = 1; n <= 2; ++n) {
+        const QCalendarWidget *cal = f.calendario(n);
+        QVERIFY(cal->width() >= cal->minimumSizeHint().width());
+        QVERIFY(cal->height() >= cal->minimumSizeHint().height());
+    }
+}
+
+void tst_ListadoMovimientos::printStagesTheRowsShown_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadoMovimientos::printStagesTheRowsShown()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Pantalla p(engine);
+    p.c->execute(QStringLiteral("insert into opciones (nombre, direccion) values (?, ?)"),
+                 {QStringLiteral("Bar La Plaza"), QStringLiteral("Calle Mayor 1")});
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5, 1);
+    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 2.0);
+    p.c->execute(QStringLiteral("update productos set stockconsumointerno = ?, borrar = ? "
+                                "where codigo = ?"),
+                 {4.0, false, QStringLiteral("7")});
+    p.c->execute(
+        QStringLiteral("insert into productos (codigo, nombre, coste, stockconsumointerno, "
+                       "borrar) values (?, ?, ?, ?, ?)"),
+        {QStringLiteral("9"), QStringLiteral("Borrado"), 10.0, 5.0, true});
+    p.salon(1, QStringLiteral("Sala"));
+    const QDate dia(2026, 3, 10);
+    p.venta(15, dia, 1, 7, 2);                            // Ventas, 2 x 1.5
+    p.venta(16, dia, 1, 8, 1);                            // hidden by the filter below
+    p.historico(dia, 1, 4, QStringLiteral("7"), 12, 0.0); // Inventario "12 + 0"
+    p.interno(dia, 7, 2, 2, QVariant(), 0);               // "Baja de Barra": 3
+    p.interno(dia, 7, 1, 2, 50, 0);                       // "Baja de Barra / Mojito": 1.5
+    p.interno(dia, 8, 1, 1, QVariant(), 0);               // "Traspaso a Cocina": 2
+    p.interno(dia, 8, 3, 3, QVariant(), 0);               // "Devolución a Almacen": 6
+    p.producto(QStringLiteral("50"), QStringLiteral("Mojito"), 0.0, 1);
+
+    frmlistadoMovimientos f;
+    f.showModeless();
+    for (const char *k :
+         {"cmdVentas", "cmdInventario", "cmdBajas", "cmdTraspasos", "cmdDevolucionesAlmacen"})
+        clickControl(f, QLatin1String(k));
+    QTableWidget *g = f.Grid();
+    QCOMPARE(g->rowCount(), 7);
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (celda(g, r, 7) == QLatin1String("V. Nro. 16"))
+            g->setRowHidden(r, true);
+    // The calendars at the moment of printing give the range; a day picked empties the grid,
+    // so the range is always the rows' own.
+    QCOMPARE(f.calendario(1)->selectedDate(), dia);
+
+    bool activo = true;
+    QTimer::singleShot(0, &f, [&] {
+        activo = f.control(QStringLiteral("command1"))->isEnabled()
+                 || f.control(QStringLiteral("cmdVentas"))->isEnabled()
+                 || f.calendario(1)->isEnabled();
+    });
+    clickControl(f, QStringLiteral("command1"));
+    QVERIFY(!activo);
+    QVERIFY(f.control(QStringLiteral("command1"))->isEnabled());
+    QVERIFY(!f.control(QStringLiteral("Frame10"))->isVisible());
+    QVERIFY(p.mostrado);
+    QCOMPARE(p.mostrado->rowCount(), 6);
+
+    const Recordset rs = p.staging(
+        QStringLiteral("texto21, texto3, numerico1, numerico2, texto2, fecha3, texto1, texto22, "
+                       "texto7, fecha1, fecha2, numerico10, numerico11, numerico12, numerico13"),
+        QStringLiteral("texto3, numerico1"));
+    QCOMPARE(rs.RecordCount(), 6);
+    const QStringList grupos{"C. Cocina / Barra",
+                             "C. Cocina / Barra",
+                             "Devoluciones",
+                             "Inventarios",
+                             "Traspasos",
+                             "Ventas"};
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVector<QVariant> &r = rs.row(i);
+        QCOMPARE(FieldValue::text(r.at(1)), grupos.at(i));
+        QCOMPARE(r.at(5).toDateTime().date(), dia);
+        QCOMPARE(FieldValue::text(r.at(6)), FieldValue::text(r.at(7)));
+        QCOMPARE(FieldValue::text(r.at(8)), QStringLiteral("Bar La Plaza"));
+        QCOMPARE(r.at(9).toDateTime().date(), dia);
+        QCOMPARE(r.at(10).toDateTime().date(), dia);
+        QCOMPARE(r.at(11).toDouble(), 4.5); // both bar write-offs, named product or not
+        QCOMPARE(r.at(12).toDouble(), 2.0); // the transfer
+        QCOMPARE(r.at(13).toDouble(), 6.0); // the return
+        QCOMPARE(r.at(14).toDouble(), 6.0); // Tomate 4 x 1.5; the deleted product left out
+    }
+    QCOMPARE(FieldValue::text(rs.row(0).at(0)), QStringLiteral("Baja de Barra / Mojito"));
+    QCOMPARE(FieldValue::text(rs.row(1).at(0)), QStringLiteral("Baja de Barra"));
+    // The inventory's quantity is its first count; its cell is printed whole.
+    QCOMPARE(rs.row(3).at(3).toDouble(), 12.0);
+    QCOMPARE(FieldValue::text(rs.row(3).at(4)), QStringLiteral("12 + 0"));
+    QCOMPARE(rs.row(5).at(2).toDouble(), 3.0);
+
+    const QString pdf = QDir(p.inst.path()).filePath(QStringLiteral("movimientos.pdf"));
+    ReportEngine::writePdf(*p.mostrado, pdf);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+void tst_ListadoMovimientos::printOfAnEmptyGridShowsAnEmptyReport()
+{
+    Pantalla p(TestEngine::SQLite);
+    frmlistadoMovimientos f;
+    f.showModeless();
+    clickControl(f, QStringLiteral("command1"));
+    QVERIFY(p.inst.dialogs().shown.isEmpty());
+    QVERIFY(p.mostrado);
+    QCOMPARE(p.mostrado->rowCount(), 0);
+}
+
+void tst_ListadoMovimientos::progressStep()
+{
+    Pantalla p(TestEngine::SQLite);
+    frmlistadoMovimientos f;
+    auto *barra = f.ctl<QProgressBar>(QStringLiteral("pb_barra"));
+    barra->setValue(999);
+    f.incrementaBarra();
+    QCOMPARE(barra->value(), 1000);
+    f.incrementaBarra();
+    QCOMPARE(barra->value(), 1);
+}
+
+QTEST_MAIN(tst_ListadoMovimientos)
+#include "tst_listadomovimientos.moc"
