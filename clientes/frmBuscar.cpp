@@ -47,7 +47,7 @@ QPixmap dibujoLogo(const QSize &tam)
 } // namespace
 
 QString ConsultaBuscarClientes(const Dialect &dialect,
-                               const CriteriosBusqueda &criterios,
+                               const CriteriosBusquedaClientes &criterios,
                                QVariantList &valores)
 {
     // Each box's text as typed, followed by "%": its own "%" and "_" stay wildcards, and the
@@ -74,7 +74,8 @@ QString ConsultaBuscarClientes(const Dialect &dialect,
     return sql + QStringLiteral(" order by nombre");
 }
 
-QVector<QVector<QVariant>> BuscarClientes(Connection &base, const CriteriosBusqueda &criterios)
+QVector<QVector<QVariant>> BuscarClientes(Connection &base,
+                                          const CriteriosBusquedaClientes &criterios)
 {
     QVariantList valores;
     const QString sql = ConsultaBuscarClientes(base.dialect(), criterios, valores);
@@ -278,12 +279,12 @@ void frmBuscar::Buscar()
     QLineEdit *nombre = caja("txtNombre");
     if (nombre->text() == QLatin1String("*"))
         nombre->clear();
-    const CriteriosBusqueda criterios{.telefono = caja("txtTelefono")->text(),
-                                      .nombre = nombre->text(),
-                                      .apellidos = caja("txtApellidos")->text(),
-                                      .email = caja("txtEmail")->text(),
-                                      .codigoPostal = caja("txtCodigo")->text(),
-                                      .direccion = caja("txtDir")->text()};
+    const CriteriosBusquedaClientes criterios{.telefono = caja("txtTelefono")->text(),
+                                              .nombre = nombre->text(),
+                                              .apellidos = caja("txtApellidos")->text(),
+                                              .email = caja("txtEmail")->text(),
+                                              .codigoPostal = caja("txtCodigo")->text(),
+                                              .direccion = caja("txtDir")->text()};
     auto *grid = ctl<GridView>(QStringLiteral("gridResultado"));
     grid->gridModel()->clear();
     QVector<QVector<QVariant>> filas = BuscarClientes(Conexion(), criterios);

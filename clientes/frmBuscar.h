@@ -12,7 +12,7 @@ class QLineEdit;
 
 // What the search boxes hold: each non-empty one narrows the search to the customers whose
 // column begins with it ("%" and "_" in a box act as wildcards).
-struct CriteriosBusqueda
+struct CriteriosBusquedaClientes
 {
     QString telefono; // fixed or mobile phone
     QString nombre;
@@ -24,12 +24,13 @@ struct CriteriosBusqueda
 
 // The statement of a search on `dialect`'s engine, with its values appended to `valores`.
 QString ConsultaBuscarClientes(const Dialect &dialect,
-                               const CriteriosBusqueda &criterios,
+                               const CriteriosBusquedaClientes &criterios,
                                QVariantList &valores);
 
 // The customers that match, ordered by name: code, fixed phone, mobile phone, name and
 // surnames joined by one blank, postcode and fiscal id (a null column as an empty text).
-QVector<QVector<QVariant>> BuscarClientes(Connection &base, const CriteriosBusqueda &criterios);
+QVector<QVector<QVariant>> BuscarClientes(Connection &base,
+                                          const CriteriosBusquedaClientes &criterios);
 
 // "Buscar Clientes": finds customers by the beginning of their phone, name, surnames,
 // postcode, address or e-mail and hands the chosen customer's code back through `resultado`

@@ -8,7 +8,6 @@
 #include <functional>
 
 class QWidget;
-class frmListadoInterno;
 
 // The shared state of one run of Stock, read by its start and kept until the program ends.
 // The part the screen services read (edition, part 2, pictures folder, the menu's colour) is
@@ -36,8 +35,6 @@ struct GlobalesStock : EntornoPantallas
     // Screens of Stock that other parts of the program provide; nothing happens while unset.
     // The kitchen write-off screen (frmTraspasosConsumoInterno in its write-off mode).
     std::function<void(QWidget *encima)> abrirBajaCocina;
-    // The product picker for the journal listing (frmRegularizacionStock, search mode 1).
-    std::function<void(frmListadoInterno &listado)> abrirBuscadorProducto;
 };
 
 // The run's state of Stock.

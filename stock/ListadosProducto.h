@@ -13,6 +13,8 @@ public:
     virtual void setProductoABuscar(const QString &codigo) = 0;
     // The caption of its lblNombreProducto.
     virtual void setNombreProducto(const QString &nombre) = 0;
+    // The picker has written both and is closing: the listing is active again.
+    virtual void productoElegido() {}
 };
 
 enum class ListadoQuePide : int {

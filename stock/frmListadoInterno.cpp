@@ -7,11 +7,13 @@
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
+#include "ListadosProducto.h"
 #include "ListadosStock.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "VbColor.h"
+#include "frmRegularizacionStock.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -191,6 +193,18 @@ frmListadoInterno::frmListadoInterno(QWidget *parent)
     onClick(QStringLiteral("command2"), [this] { unload(); });
     onTimer(QStringLiteral("Timer1"), &frmListadoInterno::Timer1_Timer);
     onTimer(QStringLiteral("tm_barra"), &frmListadoInterno::tm_barra_Timer);
+    RegistrarListadoPorProducto(ListadoQuePide::Interno, this);
+}
+
+frmListadoInterno::~frmListadoInterno()
+{
+    if (ListadoRegistrado(ListadoQuePide::Interno) == this)
+        RegistrarListadoPorProducto(ListadoQuePide::Interno, nullptr);
+}
+
+void frmListadoInterno::setNombreProducto(const QString &nombre)
+{
+    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(nombre);
 }
 
 QTableWidget *frmListadoInterno::Grid() const
@@ -297,9 +311,14 @@ void frmListadoInterno::calendario_Click()
 void frmListadoInterno::cmd_buscar_Click()
 {
     control(QStringLiteral("command2"))->setVisible(true);
-    // The product picker belongs to the stock movements; until it is there nothing opens.
-    if (GlobalesDeStock().abrirBuscadorProducto)
-        GlobalesDeStock().abrirBuscadorProducto(*this);
+    // The regularisation screen picks the product and hands it back through the registration;
+    // the grid is loaded again when this screen is active again.
+    frmRegularizacionStock &f = RegularizacionStock();
+    if (f.isLoaded())
+        f.unload();
+    f.modoBusqueda = int(ListadoQuePide::Interno);
+    f.Busqueda = true;
+    f.showModeless();
 }
 
 void frmListadoInterno::command3_Click()

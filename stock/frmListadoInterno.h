@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Form.h"
+#include "ListadosProducto.h"
 
 #include <QDate>
 
@@ -9,17 +10,23 @@ class QTableWidget;
 
 // "Listado de Consumo Interno": the journal of the internal store between two days, for one
 // kind of move and one product or all, and its print.
-class frmListadoInterno : public Form
+class frmListadoInterno : public Form, public ListadoPorProducto
 {
     Q_OBJECT
 public:
     explicit frmListadoInterno(QWidget *parent = nullptr);
+    ~frmListadoInterno() override;
 
     // The one product to list (its code); "" lists every product. The product picker writes
     // it together with the caption of lblNombreProducto.
     QString ProductoABuscar;
     // -1 every kind, 1 transfers to the kitchen, 2 write-offs, 3 returns to the warehouse.
     int TipoAMostrar = -1;
+
+    void setProductoABuscar(const QString &codigo) override { ProductoABuscar = codigo; }
+    void setNombreProducto(const QString &nombre) override;
+    // Back from the picker, as when the screen is active again.
+    void productoElegido() override { Form_Activate(); }
 
     // Rebuilds the grid from the calendars' days, TipoAMostrar and ProductoABuscar.
     void CargarGrid();

@@ -334,6 +334,8 @@ void frmRegularizacionStock::aceptarBusqueda()
                                        : ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text());
     }
     unload();
+    if (ListadoPorProducto *listado = ListadoRegistrado(cual))
+        listado->productoElegido();
 }
 
 void frmRegularizacionStock::cmd_ayuda_Click()

@@ -338,7 +338,7 @@ int main(int argc, char **argv)
     struct Busca
     {
         const char *que;
-        CriteriosBusqueda criterios;
+        CriteriosBusquedaClientes criterios;
     };
     const Busca busquedas[] = {
         {"search: name \"Mar\"", {.nombre = QStringLiteral("Mar")}},

@@ -17,7 +17,7 @@
 
 using namespace PruebasClientes;
 
-Q_DECLARE_METATYPE(CriteriosBusqueda)
+Q_DECLARE_METATYPE(CriteriosBusquedaClientes)
 
 class tst_FrmBuscar : public QObject
 {
@@ -157,10 +157,10 @@ void tst_FrmBuscar::search()
 void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
 {
     QTest::addColumn<TestEngine>("engine");
-    QTest::addColumn<CriteriosBusqueda>("criterios");
+    QTest::addColumn<CriteriosBusquedaClientes>("criterios");
     QTest::addColumn<QStringList>("columnas");
     const QString t = QStringLiteral("ab");
-    const std::pair<const char *, CriteriosBusqueda> casos[] = {
+    const std::pair<const char *, CriteriosBusquedaClientes> casos[] = {
         {"phone", {.telefono = t}},
         {"name", {.nombre = t}},
         {"surnames", {.apellidos = t}},
@@ -184,7 +184,7 @@ void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
 void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex()
 {
     TEZ_FETCH_ENGINE(engine);
-    QFETCH(CriteriosBusqueda, criterios);
+    QFETCH(CriteriosBusquedaClientes, criterios);
     QFETCH(QStringList, columnas);
     Base b(engine);
     Connection &c = b.c();

@@ -19,7 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
@@ -730,10 +730,15 @@ void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
     QVERIFY(r.Busqueda);
     QCOMPARE(r.modoBusqueda, 2);
     waitUntilActive(&r);
-    auto *lista = r.ctl<QListWidget>(QStringLiteral("lst_resultado"));
-    QTRY_VERIFY(!lista->findItems(QStringLiteral("Pan"), Qt::MatchExactly).isEmpty());
-    QListWidgetItem *pan = lista->findItems(QStringLiteral("Pan"), Qt::MatchExactly).first();
-    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(pan).center());
+    auto *lista = r.ctl<QListView>(QStringLiteral("lst_resultado"));
+    const auto pan = [lista] {
+        const QAbstractItemModel *m = lista->model();
+        const QModelIndexList l
+            = m->match(m->index(0, 0), Qt::DisplayRole, QStringLiteral("Pan"), 1, Qt::MatchExactly);
+        return l.isEmpty() ? QModelIndex() : l.first();
+    };
+    QTRY_VERIFY(pan().isValid());
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(pan()).center());
     r.ctl<QAbstractButton>(QStringLiteral("cmdAceptar"))->click();
     QVERIFY(!r.isVisible());
     QCOMPARE(f.ProductoABuscar, QStringLiteral("8"));

@@ -9,11 +9,13 @@
 #include "TestSupport.h"
 #include "VbColor.h"
 #include "frmListadoInterno.h"
+#include "frmRegularizacionStock.h"
 #include "frmparar.h"
 
 #include <QCalendarWidget>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -125,6 +127,7 @@ private Q_SLOTS:
     void valuationWithNothingRefusesAndEmptiesStaging();
     void journalListing_data();
     void journalListing();
+    void journalPickerRestrictsTheListing();
     void journalPrint_data();
     void journalPrint();
     void journalPrintRefusesAnEmptyGrid();
@@ -403,6 +406,49 @@ void tst_ListadosInternos::journalListing()
     QVERIFY(f.control(QStringLiteral("command2"))->isVisible());
     QCOMPARE(f.TipoAMostrar, -1);
     QVERIFY(f.ProductoABuscar.isEmpty());
+}
+
+void tst_ListadosInternos::journalPickerRestrictsTheListing()
+{
+    Listados_ l(TestEngine::SQLite);
+    for (const char *t : {"proveedores", "seccion"})
+        createCatalogueTable(*l.c, QLatin1String(t));
+    l.inst.clock().set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    l.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5, 3.0);
+    l.producto(QStringLiteral("8"), QStringLiteral("Pan"), 0.5, 1.0);
+    // The picker of this listing offers products of types 0 and 2.
+    l.c->execute(QStringLiteral("update productos set tipoprod = ?"), {0});
+    l.movimiento(QDate(2026, 3, 10), 7, 2, 1);
+    l.movimiento(QDate(2026, 3, 10), 8, 6, 1);
+
+    frmListadoInterno f;
+    f.showModeless();
+    QCOMPARE(f.Grid()->rowCount(), 2);
+
+    // The regularisation screen opens as this listing's picker and hands the product back.
+    clickControl(f, QStringLiteral("cmd_buscar"));
+    frmRegularizacionStock &r = RegularizacionStock();
+    QVERIFY(r.isVisible());
+    QVERIFY(r.Busqueda);
+    QCOMPARE(r.modoBusqueda, 1);
+    waitUntilActive(&r);
+    auto *lista = r.ctl<QListView>(QStringLiteral("lst_resultado"));
+    const auto pan = [lista] {
+        const QAbstractItemModel *m = lista->model();
+        const QModelIndexList found
+            = m->match(m->index(0, 0), Qt::DisplayRole, QStringLiteral("Pan"), 1, Qt::MatchExactly);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    };
+    QTRY_VERIFY(pan().isValid());
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(pan()).center());
+    r.ctl<QAbstractButton>(QStringLiteral("cmdAceptar"))->click();
+    QVERIFY(!r.isVisible());
+    QCOMPARE(f.ProductoABuscar, QStringLiteral("8"));
+    QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(), QStringLiteral("Pan"));
+
+    // Active again, the listing holds that product alone.
+    QCOMPARE(f.Grid()->rowCount(), 1);
+    QCOMPARE(cell(f.Grid(), 0, 2), QStringLiteral("Pan"));
 }
 
 void tst_ListadosInternos::journalPrint_data()
