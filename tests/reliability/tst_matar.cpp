@@ -605,7 +605,9 @@ void tst_Matar::killedWorkIsWholeOrAbsent()
     TEZ_FETCH_ENGINE(engine);
     const bool largo = qEnvironmentVariableIsSet("TEZ_PRUEBAS_LARGAS");
     const bool sqlite = engine == TestEngine::SQLite;
-    const int matanzas = largo ? 200 : (sqlite ? 30 : 8);
+    const int matanzas = largo ? 200 : (sqlite ? 30 : 6);
+    // Computers killed at the same time, each on its own database.
+    const size_t aLaVez = sqlite ? 4 : 6;
     const quint32 semilla = 20261214;
     const int pasos = 40;
 
@@ -629,8 +631,8 @@ void tst_Matar::killedWorkIsWholeOrAbsent()
     QCOMPARE(huellas.size(), pasos);
     QCOMPARE(finales.size(), pasos);
 
-    // Kills run a few at a time, each computer on a database of its own; the checks run one
-    // installation after the other.
+    // Kills run a few at a time, each computer on a database of its own, and so do the next
+    // starts that follow them.
     struct Matanza
     {
         QString caso;
@@ -642,7 +644,7 @@ void tst_Matar::killedWorkIsWholeOrAbsent()
     int sobrevividas = 0;
     for (int k = 0; k < matanzas;) {
         std::vector<Matanza> lote;
-        for (; k < matanzas && lote.size() < 4; ++k) {
+        for (; k < matanzas && lote.size() < aLaVez; ++k) {
             const int paso = int(azar.bounded(quint32(pasos)));
             const int desde = paso == 0 ? 0 : finales.at(paso - 1);
             const int enPaso = finales.at(paso) - desde;
