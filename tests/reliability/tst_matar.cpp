@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,6 +163,138 @@ const char *nombreTarea(Tarea t)
         return "own products added";
     }
     return "";
+}
+
+// A product's stock columns (an empty column counts as 0).
+struct Existencias
+{
+    double stock = 0;
+    double entrada = 0;
+    double salida = 0;
+    double interno = 0; // stockconsumointerno
+
+    QString texto() const
+    {
+        return QStringLiteral("%1/%2/%3/%4").arg(stock).arg(entrada).arg(salida).arg(interno);
+    }
+    bool operator==(const Existencias &) const = default;
+};
+
+QMap<QString, Existencias> leerExistencias(Connection &c)
+{
+    QMap<QString, Existencias> out;
+    const Recordset rs = c.query(QStringLiteral(
+        "select Codigo, stock, entrada, salida, stockconsumointerno from Productos"));
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVariantList f = rs.row(i);
+        out.insert(
+            f.at(0).toString(),
+            {f.at(1).toDouble(), f.at(2).toDouble(), f.at(3).toDouble(), f.at(4).toDouble()});
+    }
+    return out;
+}
+
+// The step a posting's remark names ("P12" is step 12), -1 for any other text.
+int pasoDe(const QString &observacion)
+{
+    static const QRegularExpression re(QStringLiteral("^P(\\d+)$"));
+    const QRegularExpressionMatch m = re.match(observacion.trimmed());
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The posting engine's invariants, worked out from the stock each product had at the start
+// of the day (`inicio`; the venue's own products start as they were added) and the whole
+// postings the database holds: every history row and goods-received line of the day moved
+// its product's stock, and nothing else did; every kitchen write-off has its journal row;
+// every goods-received line of an order has the note's header. "" when they hold.
+QString comprobarRegistros(Connection &c, const QMap<QString, Existencias> &inicio)
+{
+    struct Suceso
+    {
+        int paso;
+        int tipo; // 0 goods received
+        QString codigo;
+        double cantidad;
+    };
+    QList<Suceso> sucesos;
+    const Recordset h = c.query(
+        QStringLiteral("select DescripcionTipo, Codigo, Cantidad, ObservacionR, ObservacionC, "
+                       "indice from HistoricoStock where fecha = ? and Tienda = ? order by indice"),
+        {kHoy, kTienda});
+    QList<Suceso> internos; // kinds 4 and 7, in the day's order
+    for (int i = 0; i < h.RecordCount(); ++i) {
+        const QVariantList f = h.row(i);
+        const int tipo = f.at(0).toInt();
+        const Suceso s{pasoDe(f.at(tipo == 9 ? 4 : 3).toString()),
+                       tipo,
+                       f.at(1).toString(),
+                       f.at(2).toDouble()};
+        if (tipo == 4 || tipo == 7)
+            internos << s;
+        if (tipo != 7) {
+            if (s.paso < 0)
+                return QStringLiteral("a history row of kind %1 without its step").arg(tipo);
+            sucesos << s;
+        }
+    }
+    const Recordset d = c.query(
+        QStringLiteral("select producto, unidades, observaciones, pedido from detalle_entrada"));
+    for (int i = 0; i < d.RecordCount(); ++i) {
+        const QVariantList f = d.row(i);
+        const int paso = pasoDe(f.at(2).toString());
+        if (paso >= 0)
+            sucesos << Suceso{paso, 0, f.at(0).toString(), f.at(1).toDouble()};
+    }
+    std::stable_sort(sucesos.begin(), sucesos.end(), [](const Suceso &a, const Suceso &b) {
+        return a.paso < b.paso;
+    });
+
+    QMap<QString, Existencias> esperado;
+    const QMap<QString, Existencias> ahora = leerExistencias(c);
+    for (auto it = ahora.cbegin(); it != ahora.cend(); ++it)
+        esperado.insert(
+            it.key(), it.key().toInt() > 900 ? Existencias{40, 40, 0, 20} : inicio.value(it.key()));
+    for (const Suceso &s : std::as_const(sucesos)) {
+        if (!esperado.contains(s.codigo))
+            continue;
+        Existencias &e = esperado[s.codigo];
+        if (s.tipo == 0 || s.tipo == 1) {
+            e.stock += s.cantidad;
+            e.entrada += s.cantidad;
+        } else if (s.tipo == 4) {
+            e = {s.cantidad, s.cantidad, 0, e.interno};
+        } else {
+            e.stock -= s.cantidad;
+            e.salida += s.cantidad;
+        }
+    }
+    for (const Suceso &s : std::as_const(internos))
+        if (esperado.contains(s.codigo))
+            esperado[s.codigo].interno = s.tipo == 4 ? 0 : esperado[s.codigo].interno - s.cantidad;
+    for (auto it = ahora.cbegin(); it != ahora.cend(); ++it)
+        if (!(esperado.value(it.key()) == it.value()))
+            return QStringLiteral("product %1 holds %2, its start and postings make %3")
+                .arg(it.key(), it.value().texto(), esperado.value(it.key()).texto());
+
+    const qint64 bajas = c.scalar(QStringLiteral("select count(*) from HistoricoStock where "
+                                                 "fecha = ? and DescripcionTipo = 7"),
+                                  {kHoy})
+                             .toLongLong();
+    const qint64 diario = c.scalar(QStringLiteral("select count(*) from stockconsumointerno "
+                                                  "where Fecha = ?"),
+                                   {kHoy})
+                              .toLongLong();
+    if (bajas != diario)
+        return QStringLiteral("%1 kitchen write-offs, %2 journal rows").arg(bajas).arg(diario);
+    const qint64 sinCabecera
+        = c.scalar(
+               QStringLiteral("select count(*) from detalle_entrada d where exists (select 1 from "
+                              "pedidos p where p.cod = d.pedido) and not exists (select 1 from "
+                              "cabecera_entrada e where e.cod = d.pedido)"))
+              .toLongLong();
+    if (sinCabecera != 0)
+        return QStringLiteral("%1 goods-received lines without their note").arg(sinCabecera);
+    return {};
 }
 
 // The first line where two dumps of a database differ, with the one before it.
@@ -465,6 +598,21 @@ int trabajo(int argc, char **argv)
             if (huellas) {
                 if (!lector.isOpen())
                     lector.open(QStringLiteral("hosteleria"));
+                // The stock each product starts the day with, once the first start is done.
+                if (i == 0) {
+                    QFile f(QDir(programa).filePath(QStringLiteral("inicio.txt")));
+                    if (f.open(QIODevice::WriteOnly)) {
+                        const QMap<QString, Existencias> inicio = leerExistencias(lector);
+                        for (auto it = inicio.cbegin(); it != inicio.cend(); ++it)
+                            f.write(QStringLiteral("%1|%2|%3|%4|%5\n")
+                                        .arg(it.key())
+                                        .arg(it->stock, 0, 'g', 17)
+                                        .arg(it->entrada, 0, 'g', 17)
+                                        .arg(it->salida, 0, 'g', 17)
+                                        .arg(it->interno, 0, 'g', 17)
+                                        .toUtf8());
+                    }
+                }
                 std::printf("huella %d %s\n", i, huella(lector).constData());
                 // The whole database beside it, to show a difference when one is found.
                 QFile f(QDir(programa).filePath(QStringLiteral("volcado-%1.txt").arg(i)));
@@ -481,7 +629,7 @@ int trabajo(int argc, char **argv)
 }
 
 // The next start of Principal after a kill, up to its upgrades:
-//   --arranque <program folder>
+//   --arranque <program folder> [<the day's starting stock, as the uninterrupted day noted it>]
 // Checks the SQLite file ("integridad <result>"), removes what a killed copy left, runs both
 // upgrades ("aplazados <steps>" for any left over) and prints the database's fingerprint
 // ("huella <hash>"), leaving the whole dump in the program folder (volcado-final.txt).
@@ -510,6 +658,22 @@ int arranque(int argc, char **argv)
         r.aplazados << movil.aplazados;
         if (!r.aplazados.isEmpty() || r.enUso || movil.enUso)
             std::printf("aplazados %s\n", qPrintable(r.aplazados.join(QLatin1Char(' '))));
+    }
+    if (args.size() > 3) {
+        QMap<QString, Existencias> inicio;
+        QFile f(args.at(3));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &l : f.readAll().split('\n')) {
+                const QList<QByteArray> v = l.split('|');
+                if (v.size() == 5)
+                    inicio.insert(QString::fromUtf8(v.at(0)),
+                                  {v.at(1).toDouble(),
+                                   v.at(2).toDouble(),
+                                   v.at(3).toDouble(),
+                                   v.at(4).toDouble()});
+            }
+        const QString fallo = comprobarRegistros(c, inicio);
+        std::printf("registros %s\n", fallo.isEmpty() ? "ok" : qPrintable(fallo));
     }
     std::printf("huella %s\n", huella(c).constData());
     QFile f(QDir(programa).filePath(QStringLiteral("volcado-final.txt")));
@@ -672,7 +836,9 @@ void tst_Matar::killedWorkIsWholeOrAbsent()
         for (Matanza &m : lote)
             m.corrida = std::make_unique<Corrida>(
                 m.venue->inst,
-                QStringList{QString::fromLatin1(kArranque), m.venue->inst.programFolder()});
+                QStringList{QString::fromLatin1(kArranque),
+                            m.venue->inst.programFolder(),
+                            QDir(referencia.path()).filePath(QStringLiteral("inicio.txt"))});
         for (Matanza &m : lote) {
             const QString &caso = m.caso;
             // The steps the computer finished before it was killed.
@@ -688,6 +854,9 @@ void tst_Matar::killedWorkIsWholeOrAbsent()
                 QCOMPARE(lineas(r.salida, QStringLiteral("integridad")), QStringList{"ok"});
             QVERIFY2(lineas(r.salida, QStringLiteral("aplazados")).isEmpty(),
                      qPrintable(caso + r.salida));
+            // Every posting whole or absent: history row, stock change, journal and note.
+            QVERIFY2(lineas(r.salida, QStringLiteral("registros")) == QStringList{"ok"},
+                     qPrintable(caso + QLatin1Char(' ') + r.salida));
 
             const QStringList ahora = lineas(r.salida, QStringLiteral("huella"));
             const QString antes = huellas.at(std::max(0, hechos - 1));
