@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "Dialect.h"
 #include "Grabacion_BD.h"
 
 #include <QDateTime>
@@ -267,6 +268,9 @@ ModeloClientes::Respuesta ModeloClientes::GuardarCliente(const FichaCliente &f)
     try {
         Transaction t(m_base);
         if (alta) {
+            // Another terminal may have saved a customer under this code since it was offered.
+            if (contar() != 0)
+                return {Resultado::CodigoExiste, {}};
             escritor.Insert_BD_Local(m_base, QStringLiteral("Clientes"), campos);
         } else {
             // Deleted on another terminal since it was shown: an update would change nothing.
@@ -280,6 +284,9 @@ ModeloClientes::Respuesta ModeloClientes::GuardarCliente(const FichaCliente &f)
         }
         t.commit();
     } catch (const DbError &e) {
+        // On a server the other terminal's insert is seen only when its key clashes with ours.
+        if (alta && m_base.dialect().isKeyClash(e.message()))
+            return {Resultado::CodigoExiste, {}};
         return {Resultado::Fallo, e.message()};
     }
 

@@ -114,7 +114,8 @@ public:
     };
 
     // GuardarCliente: checks in the screen's order (code taken, name, characters, right),
-    // then writes the customer in one transaction through the record writer. Only a write
+    // then writes the customer in one transaction through the record writer. A new code
+    // another terminal has saved meanwhile is CodigoExiste, never a failure. Only a write
     // that went through changes the customer list, the record set (requeried, current row on
     // the saved code) and AltaEnCurso / CodigoActual.
     Respuesta GuardarCliente(const FichaCliente &ficha);

@@ -1,0 +1,353 @@
+// Two computers of a venue on one PostgreSQL server, set up as the README's "Several
+// computers on one server" says: the database made once with make_database --dsn, each
+// computer with its own odbc.ini, installation folder, settings and identity. Both start
+// Principal (upgrade and login with a demo employee), post stock, and see each other's
+// postings. This executable plays a computer when started with "--equipo".
+
+#include "Arranque.h"
+#include "ButtonPanel.h"
+#include "Conexion.h"
+#include "DataSource.h"
+#include "DemoData.h"
+#include "ErrorLog.h"
+#include "Globales.h"
+#include "Identidad.h"
+#include "Identity.h"
+#include "Instalacion.h"
+#include "Lanzador.h"
+#include "ProgramStarter.h"
+#include "RegistroStock.h"
+#include "ScreenFixtures.h"
+#include "TestSupport.h"
+#include "frmClave1024.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const kEquipoArg = "--equipo";
+const QString kEdicion = QStringLiteral("FASTFOOD");
+const int kEmpleado = 2; // a demo employee: user name and password alike
+
+// Messages go to standard error, where the test reads them.
+class DialogosAlError : public Dialogs
+{
+public:
+    void message(const QString &text, const QString &, Icon, QWidget *) override
+    {
+        std::fprintf(stderr, "DIALOGO: %s\n", qPrintable(text));
+    }
+    bool question(const QString &text, const QString &, QWidget *) override
+    {
+        std::fprintf(stderr, "PREGUNTA: %s\n", qPrintable(text));
+        return false;
+    }
+};
+
+// The first-run set-up program of the suite, which stands outside this system: it writes the
+// new computer's settings row, as the installer's questions would.
+class Configuracion : public ProgramStarter
+{
+public:
+    bool start(const QString &, const QString &fileName, QString *) override
+    {
+        if (!fileName.startsWith(QLatin1String("Tulvena"), Qt::CaseInsensitive))
+            return false;
+        Connection c;
+        if (!c.open(QStringLiteral("hosteleria")))
+            return false;
+        DemoData::addComputer(c, kEdicion, Globales().Identificador1);
+        return true;
+    }
+};
+
+// The login as the employee does it: their button, their password, Aceptar.
+void entrar(frmClave1024 &login)
+{
+    const auto &empleados = Globales().EmpleadosActivos;
+    auto *panel = login.ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"));
+    for (int i = 0, boton = 0; i < empleados.size(); ++i) {
+        if (empleados.at(i).Codigo.isEmpty())
+            continue;
+        if (empleados.at(i).Codigo == QString::number(kEmpleado)) {
+            panel->button(boton)->click();
+            break;
+        }
+        ++boton;
+    }
+    login.ctl<QLineEdit>(QStringLiteral("txtClave"))->clear();
+    typeInto(login, QStringLiteral("txtClave"), DemoData::demoUserName(kEmpleado));
+    clickControl(login, QStringLiteral("cmd_aceptar"));
+}
+
+// A computer of the venue, in the environment the test gives it (its own HOME, odbc.ini,
+// installation folder, settings):
+//   --equipo <volume serial> <machine> <units>
+// The launcher's identity steps, then Principal's start with the login, then one direct entry
+// of <units> of product 1 remarked with the machine's name. Prints "empleado <code>", then
+// "visto <remark>" for every direct entry of today.
+int equipo(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5)
+        return 64;
+    Platform platform;
+    platform.setProgramFolder(CarpetaInstalacion());
+    QDir().mkpath(platform.programFolder());
+    platform.setDialogs(std::make_shared<DialogosAlError>());
+    platform.setIdentity(std::make_shared<FixedIdentity>(args.at(2).toInt(), args.at(3)));
+    platform.setProgramStarter(std::make_shared<Configuracion>());
+    platform.setEndProgram([](int code) { std::fprintf(stderr, "FIN: %d\n", code); });
+    Platform::setCurrent(&platform);
+    InstalarAvisoFallos();
+
+    // What the launcher does first at every start: this computer's identity into its cache.
+    {
+        const IdentidadPrograma id = IdentidadLanzador();
+        Lanzador lanzador(kEdicion);
+        lanzador.Identificador1 = id.Identificador1;
+        lanzador.Identificador2 = id.Identificador2;
+        lanzador.CrearListadosTemporal();
+        lanzador.GuardarIdentidadTerminal();
+    }
+
+    Globales() = {};
+    PantallasArranque pantallas = PantallasArranque::Principal();
+    pantallas.login = [] {
+        frmClave1024 login;
+        QTimer::singleShot(0, &login, [&login] { entrar(login); });
+        login.showModal();
+    };
+    std::unique_ptr<Form> menu;
+    pantallas.menu = [&menu]() -> Form * {
+        menu = std::make_unique<frmInfo>();
+        menu->showModeless();
+        return menu.get();
+    };
+    if (Main(pantallas) != FinArranque::Menu)
+        return 2;
+    std::printf("empleado %ld\n", Globales().EmpleadoActual);
+    std::printf("terminal %s\n", qPrintable(Globales().IdentificadorTerminal));
+
+    RegistroStock registro(Conexion(), QString());
+    const ResultadoRegistro r = registro.Registrar(
+        MovimientoStock::entradaDirecta(QStringLiteral("1"), args.at(4).toDouble(), args.at(3)));
+    if (!r.registrado()) {
+        std::fprintf(stderr, "DIALOGO: %s\n", qPrintable(r.mensaje()));
+        return 3;
+    }
+    const Recordset vistos = Conexion().query(
+        QStringLiteral("select ObservacionR from HistoricoStock where DescripcionTipo = 1 and "
+                       "fecha = ? order by indice"),
+        {platform.clock().today()});
+    for (int i = 0; i < vistos.RecordCount(); ++i)
+        std::printf("visto %s\n", qPrintable(vistos.row(i).at(0).toString()));
+    menu.reset();
+    LiberarPantallasArranque();
+    ConexionSlot().reset();
+    CerrarVentanaError();
+    Platform::setCurrent(nullptr);
+    return 0;
+}
+
+// One computer of the venue: a home folder with the files the README lists.
+struct Equipo
+{
+    QString nombre;
+    qint32 serie;
+    QString casa;
+
+    QProcessEnvironment entorno() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("HOME"), casa);
+        e.insert(QStringLiteral("ODBCINI"), QDir(casa).filePath(QStringLiteral(".odbc.ini")));
+        e.insert(QStringLiteral("ODBCSYSINI"), QDir(casa).filePath(QStringLiteral("sistema")));
+        e.insert(QStringLiteral("TEZMARIN_HOME"), instalacion());
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(casa).filePath(QStringLiteral(".config")));
+        e.insert(QStringLiteral("XDG_DATA_HOME"),
+                 QDir(casa).filePath(QStringLiteral(".local/share")));
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir(casa).filePath(QStringLiteral("run")));
+        return e;
+    }
+    QString instalacion() const { return QDir(casa).filePath(QStringLiteral("tezmarin")); }
+
+    // The computer's data sources: the shared database on the server, its own reports
+    // database beside its programs.
+    void preparar(const QMap<QString, QString> &servidor)
+    {
+        for (const char *d : {"sistema", "run", ".config", "tezmarin"})
+            QDir(casa).mkpath(QString::fromLatin1(d));
+        QFile::setPermissions(QDir(casa).filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+        QFile ini(QDir(casa).filePath(QStringLiteral(".odbc.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Hosteleria]\n"
+                                 "Driver = PostgreSQL Unicode\n"
+                                 "Servername = %1\n"
+                                 "Port = %2\n"
+                                 "Database = %3\n"
+                                 "Username = %4\n"
+                                 "Password = %5\n"
+                                 "\n"
+                                 "[Informes]\n"
+                                 "Driver = SQLite3\n"
+                                 "Database = %6\n")
+                      .arg(servidor.value(QStringLiteral("Servername")),
+                           servidor.value(QStringLiteral("Port")),
+                           servidor.value(QStringLiteral("Database")),
+                           servidor.value(QStringLiteral("Username")),
+                           servidor.value(QStringLiteral("Password")),
+                           QDir(instalacion()).filePath(QStringLiteral("informes.db")))
+                      .toUtf8());
+    }
+
+    // Runs a program of the build (or this test as the computer) in the computer's
+    // environment; its standard output, and its errors after a "--" line.
+    QString correr(const QString &programa, const QStringList &args, int *codigo)
+    {
+        QProcess p;
+        p.setProcessEnvironment(entorno());
+        p.start(programa, args);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        *codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromLocal8Bit(p.readAllStandardOutput()) + QStringLiteral("--\n")
+               + QString::fromLocal8Bit(p.readAllStandardError());
+    }
+
+    QString arrancar(double unidades, int *codigo)
+    {
+        return correr(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(kEquipoArg),
+                       QString::number(serie),
+                       nombre,
+                       QString::number(unidades)},
+                      codigo);
+    }
+};
+
+QStringList lineas(const QString &salida, const QString &clave)
+{
+    QStringList out;
+    for (const QString &l : salida.section(QStringLiteral("--\n"), 0, 0).split(QLatin1Char('\n')))
+        if (l.startsWith(clave + QLatin1Char(' ')))
+            out << l.mid(clave.size() + 1);
+    return out;
+}
+
+} // namespace
+
+class tst_Equipos : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void twoComputersShareOneServer();
+};
+
+// A throw-away database on the test server; the venue's database made once through a data
+// source; two computers with their own folders and identities start, log in, post and see
+// each other's postings.
+void tst_Equipos::twoComputersShareOneServer()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    const QString bin = qEnvironmentVariable("TEZ_PROGRAM_BIN");
+    const QString make = QDir(bin).filePath(QStringLiteral("make_database"));
+    QVERIFY2(QFile::exists(make), qPrintable(make));
+
+    // The server's database: made empty here (the test server's template has citext), its
+    // connection entries read back from the data source the test support wrote.
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("servidor"), TestEngine::PostgreSQL);
+    const std::optional<DataSourceInfo> fuente = DataSource::find(QStringLiteral("servidor"));
+    QVERIFY(fuente);
+    QMap<QString, QString> servidor;
+    for (const char *clave : {"Servername", "Port", "Database", "Username", "Password"})
+        servidor.insert(QString::fromLatin1(clave), fuente->entry(QString::fromLatin1(clave)));
+
+    Equipo caja{QStringLiteral("CAJA"), 1111, QDir(inst.path()).filePath(QStringLiteral("caja"))};
+    Equipo barra{
+        QStringLiteral("BARRA"), 2222, QDir(inst.path()).filePath(QStringLiteral("barra"))};
+    for (Equipo *e : {&caja, &barra}) {
+        e->preparar(servidor);
+        int codigo = -1;
+        const QString salida
+            = e->correr(make,
+                        {QStringLiteral("--reports"),
+                         QDir(e->instalacion()).filePath(QStringLiteral("informes.db"))},
+                        &codigo);
+        QVERIFY2(codigo == 0, qPrintable(salida));
+    }
+    int codigo = -1;
+    QString salida = caja.correr(make,
+                                 {QStringLiteral("--edition"),
+                                  kEdicion,
+                                  QStringLiteral("--demo"),
+                                  QStringLiteral("--dsn"),
+                                  QStringLiteral("Hosteleria")},
+                                 &codigo);
+    QVERIFY2(codigo == 0, qPrintable(salida));
+
+    // The first computer starts, logs in and posts; it sees its own posting.
+    salida = caja.arrancar(3, &codigo);
+    QVERIFY2(codigo == 0, qPrintable(salida));
+    QVERIFY2(!salida.contains(QLatin1String("DIALOGO")), qPrintable(salida));
+    QCOMPARE(lineas(salida, QStringLiteral("empleado")), QStringList{QString::number(kEmpleado)});
+    const QStringList terminalCaja = lineas(salida, QStringLiteral("terminal"));
+    QCOMPARE(lineas(salida, QStringLiteral("visto")), QStringList{QStringLiteral("CAJA")});
+
+    // The second one does the same and sees both.
+    salida = barra.arrancar(2, &codigo);
+    QVERIFY2(codigo == 0, qPrintable(salida));
+    QVERIFY2(!salida.contains(QLatin1String("DIALOGO")), qPrintable(salida));
+    QCOMPARE(lineas(salida, QStringLiteral("empleado")), QStringList{QString::number(kEmpleado)});
+    const QStringList terminalBarra = lineas(salida, QStringLiteral("terminal"));
+    QVERIFY(terminalBarra != terminalCaja);
+    QCOMPARE(lineas(salida, QStringLiteral("visto")),
+             (QStringList{QStringLiteral("CAJA"), QStringLiteral("BARRA")}));
+
+    // The first one again sees the second one's posting.
+    salida = caja.arrancar(1, &codigo);
+    QVERIFY2(codigo == 0, qPrintable(salida));
+    QCOMPARE(lineas(salida, QStringLiteral("terminal")), terminalCaja);
+    QCOMPARE(
+        lineas(salida, QStringLiteral("visto")),
+        (QStringList{QStringLiteral("CAJA"), QStringLiteral("BARRA"), QStringLiteral("CAJA")}));
+
+    // Each computer has its own settings row and terminal row, and the stock holds all three.
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("servidor")));
+    for (const QStringList &t : {terminalCaja, terminalBarra})
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from opciones_terminal where "
+                                         "identificador = ?"),
+                          {t.value(0)})
+                     .toInt(),
+                 1);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kEquipoArg) == 0)
+        return equipo(argc, argv);
+    QApplication app(argc, argv);
+    tst_Equipos t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_equipos.moc"
