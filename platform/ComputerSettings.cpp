@@ -69,6 +69,12 @@ QString unescaped(const QString &value)
     return out;
 }
 
+// The file is UTF-8: half of a surrogate pair would come back as another character.
+bool enUtf8(const QString &text)
+{
+    return QString::fromUtf8(text.toUtf8()) == text;
+}
+
 QStringList readLines(const QString &path)
 {
     QFile f(path);
@@ -145,8 +151,9 @@ bool ComputerSettings::GuardarDato(const QString &name, const QString &value)
 {
     const QString key = name.trimmed();
     if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\n'))
-        || key.contains(QLatin1Char('\r')) || key.startsWith(QLatin1Char('['))
-        || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
+        || key.contains(QLatin1Char('\r')) || !enUtf8(key) || !enUtf8(value)
+        || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';'))
+        || key.startsWith(QLatin1Char('#')))
         return false;
     const QString entry = key + QLatin1Char('=') + escaped(value);
 

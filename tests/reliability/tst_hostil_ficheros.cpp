@@ -19,6 +19,7 @@ private Q_SLOTS:
     void entradaOdbc();
     void ajusteEquipo_data();
     void ajusteEquipo();
+    void ajusteNoValido();
     void ajusteEscritoAMano();
     void textoNoValido();
 };
@@ -104,6 +105,17 @@ void tst_HostilFicheros::ajusteEquipo()
     QCOMPARE(ajustes.value(QStringLiteral("otro")), QStringLiteral("x"));
 }
 
+// Half of a surrogate pair in a name or value could not be read back: nothing is stored.
+void tst_HostilFicheros::ajusteNoValido()
+{
+    QTemporaryDir carpeta;
+    ComputerSettings ajustes(carpeta.path());
+    const QString mitad(QChar(0xDFFF));
+    QVERIFY(!ajustes.GuardarDato(QStringLiteral("tienda") + mitad, QStringLiteral("x")));
+    QVERIFY(!ajustes.GuardarDato(QStringLiteral("tienda"), mitad));
+    QVERIFY(!QFile::exists(ajustes.fileName()));
+}
+
 // Lines written by hand or by an older copy read as they always did.
 void tst_HostilFicheros::ajusteEscritoAMano()
 {
@@ -129,9 +141,11 @@ void tst_HostilFicheros::textoNoValido()
     Grabacion_BD escritor(OpcionesGrabacion{false, false});
     QString mitad = QStringLiteral("ab");
     mitad.insert(1, QChar(0xD800));
-    QVERIFY_THROWS_EXCEPTION(
-        DbError,
-        escritor.Insert_BD_Local(c, QStringLiteral("fichas"), {{QStringLiteral("nombre"), mitad}}));
+    for (const QString &malo : {mitad, QStringLiteral("a") + QChar(0xFFFF)})
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 escritor.Insert_BD_Local(c,
+                                                          QStringLiteral("fichas"),
+                                                          {{QStringLiteral("nombre"), malo}}));
     const QString emoji = QStringLiteral("Caf\u00e9 \U0001F37A");
     escritor.Insert_BD_Local(c, QStringLiteral("fichas"), {{QStringLiteral("nombre"), emoji}});
     QCOMPARE(c.scalar(QStringLiteral("select nombre from fichas")).toString(), emoji);
