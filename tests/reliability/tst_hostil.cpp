@@ -69,6 +69,9 @@ struct Guardado
     QStringList gemelas = {};
     QMap<QString, QString> validos = {};
     std::function<QString(const QString &caja, const QString &texto)> comoSeGuarda = {};
+    // Pages whose buttons save only some of their boxes (the rest are saved by a later
+    // step): there a value may also stay unsaved, but one that is saved must be exact.
+    bool guardaParte = false;
 };
 
 // Names and addresses of customers keep a backquote for each apostrophe.
@@ -92,11 +95,11 @@ const std::map<QString, Guardado> &guardados()
     static const std::map<QString, Guardado> todos = {
         {QStringLiteral("frmClientes_edicion"), {{QStringLiteral("cmdAceptar")}, {QStringLiteral("clientes")}, {},
                                                  {{QStringLiteral("txtNombre"), QStringLiteral("Prueba")}}, comoGuardaClientes}},
-        {QStringLiteral("frmopciones1024"), {{QStringLiteral("cmd_aceptar")}, opciones}},
-        {QStringLiteral("frmopciones1024_RESTAURANTE"), {{QStringLiteral("cmd_aceptar")}, opciones}},
+        {QStringLiteral("frmopciones1024"), {{QStringLiteral("cmd_aceptar")}, opciones, {}, {}, {}, true}},
+        {QStringLiteral("frmopciones1024_RESTAURANTE"), {{QStringLiteral("cmd_aceptar")}, opciones, {}, {}, {}, true}},
         {QStringLiteral("frmopciones1024_Salon"), {{QStringLiteral("cmd_aceptarSalones")}, salones}},
         {QStringLiteral("frmopciones1024_TipoMesa"), {{QStringLiteral("cmd_aceptarSalones")}, salones}},
-        {QStringLiteral("frmopciones1024_NombreImpresora"), {{QStringLiteral("cmd_AceptarNombre")}, {QStringLiteral("impresoras")}}},
+        {QStringLiteral("frmopciones1024_NombreImpresora"), {{QStringLiteral("cmd_AceptarNombre")}, {QStringLiteral("impresoras")}, {}, {}, {}, true}},
         {QStringLiteral("frmClave1024"), {{QStringLiteral("cmd_aceptar")}, {}}},
         {QStringLiteral("frmOtrasOpciones_Horario"), {{QStringLiteral("cmdHorario#0")}, {QStringLiteral("entradas")}}},
         {QStringLiteral("frmControlUsuarios_clave"), {{QStringLiteral("cmdGrabarClaveGerencia")}, opciones,
@@ -279,12 +282,16 @@ void tst_Hostil::pantallas()
         cerrarVentanas();
     }
     QStringList fallos;
-    int probados = 0, guardadosExactos = 0, rechazados = 0;
-    // A screen that saves is made anew for each value; one that must write nothing is reused.
+    int probados = 0, guardadosExactos = 0, rechazados = 0, sinGuardar = 0;
+    // The screen is made anew only when the box is no longer there to type into (a save
+    // that closed its panel, a screen that closed itself).
     QPointer<Form> f;
-    const auto abrir = [&]() -> Form * {
-        if (f && !guardado)
-            return f;
+    const auto abrir = [&](const QString &nombre, int indice) -> Form * {
+        if (f) {
+            QWidget *caja = f->findControl(nombre, indice);
+            if (caja && caja->isVisible() && caja->isEnabled())
+                return f;
+        }
         cerrarVentanas();
         f = qobject_cast<Form *>(PantallasRegistradas::crear(pantalla));
         // Focus moves, and a box saved on leaving it saves, only in the active window.
@@ -297,7 +304,7 @@ void tst_Hostil::pantallas()
     };
     for (const auto &[nombre, indice] : nombres) {
         for (const Hostil &v : valoresHostiles()) {
-            QVERIFY(abrir());
+            QVERIFY(abrir(nombre, indice));
             QWidget *caja = f->findControl(nombre, indice);
             QVERIFY2(caja, qPrintable(nombre));
             if (!caja->isVisible() || !caja->isEnabled())
@@ -370,6 +377,8 @@ void tst_Hostil::pantallas()
                     ++rechazados;
                 else if (avisado)
                     fallos << donde + QStringLiteral("refused but rows changed");
+                else if (guardado->guardaParte && hechos.isEmpty())
+                    ++sinGuardar;
                 else
                     fallos << donde
                                   + QStringLiteral(
@@ -381,12 +390,14 @@ void tst_Hostil::pantallas()
         }
     }
     cerrarVentanas();
-    qInfo("%s: %d text boxes, %d hostile values tried, %d stored exactly, %d refused",
+    qInfo("%s: %d text boxes, %d hostile values tried, %d stored exactly, %d refused, %d left "
+          "for a later step",
           qPrintable(pantalla),
           int(nombres.size()),
           probados,
           guardadosExactos,
-          rechazados);
+          rechazados,
+          sinGuardar);
     if (!fallos.isEmpty())
         QFAIL(qPrintable(QLatin1Char('\n') + fallos.join(QLatin1Char('\n'))));
 }
