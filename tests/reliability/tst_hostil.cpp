@@ -89,16 +89,25 @@ QString comoGuardaClientes(const QString &caja, const QString &texto)
 
 const std::map<QString, Guardado> &guardados()
 {
-    const QStringList salones{QStringLiteral("salones"), QStringLiteral("mesas")};
     const QStringList opciones{QStringLiteral("opciones"), QStringLiteral("relaciones_fijas")};
+    // The configuration shows the company data beside its pages: each box is saved by the
+    // button of its own frame (the fiscal number on leaving it).
+    const Guardado configuracion{
+        {QStringLiteral("cmd_aceptar"), QStringLiteral("cmd_aceptarSalones")},
+        opciones + QStringList{QStringLiteral("salones"), QStringLiteral("mesas")},
+        {},
+        {},
+        {},
+        true};
     // clang-format off
     static const std::map<QString, Guardado> todos = {
         {QStringLiteral("frmClientes_edicion"), {{QStringLiteral("cmdAceptar")}, {QStringLiteral("clientes")}, {},
                                                  {{QStringLiteral("txtNombre"), QStringLiteral("Prueba")}}, comoGuardaClientes}},
-        {QStringLiteral("frmopciones1024"), {{QStringLiteral("cmd_aceptar")}, opciones, {}, {}, {}, true}},
-        {QStringLiteral("frmopciones1024_RESTAURANTE"), {{QStringLiteral("cmd_aceptar")}, opciones, {}, {}, {}, true}},
-        {QStringLiteral("frmopciones1024_Salon"), {{QStringLiteral("cmd_aceptarSalones")}, salones}},
-        {QStringLiteral("frmopciones1024_TipoMesa"), {{QStringLiteral("cmd_aceptarSalones")}, salones}},
+        {QStringLiteral("frmopciones1024"), configuracion},
+        {QStringLiteral("frmopciones1024_RESTAURANTE"), configuracion},
+        {QStringLiteral("frmopciones1024_Salon"), configuracion},
+        {QStringLiteral("frmopciones1024_Salones"), configuracion},
+        {QStringLiteral("frmopciones1024_TipoMesa"), configuracion},
         {QStringLiteral("frmopciones1024_NombreImpresora"), {{QStringLiteral("cmd_AceptarNombre")}, {QStringLiteral("impresoras")}, {}, {}, {}, true}},
         {QStringLiteral("frmClave1024"), {{QStringLiteral("cmd_aceptar")}, {}}},
         {QStringLiteral("frmOtrasOpciones_Horario"), {{QStringLiteral("cmdHorario#0")}, {QStringLiteral("entradas")}}},
