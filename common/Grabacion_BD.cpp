@@ -293,6 +293,15 @@ Grabacion_BD::Preparado Grabacion_BD::preparar(Connection &c,
         if (!guardaNul && v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
             throw DbError(
                 QStringLiteral("La columna %1 no puede guardar un caracter nulo.").arg(col->name));
+        // Both engines keep text as UTF-8: half of a surrogate pair would come back as
+        // another character, and so would U+FFFE and U+FFFF on SQLite.
+        if (v.typeId() == QMetaType::QString
+            && (QString::fromUtf8(v.toString().toUtf8()) != v.toString()
+                || v.toString().contains(QChar(0xFFFE)) || v.toString().contains(QChar(0xFFFF))))
+            throw DbError(
+                QStringLiteral(
+                    "La columna %1 no puede guardar el texto: tiene caracteres no validos.")
+                    .arg(col->name));
         p.campos.append({col->name, v});
     }
     return p;

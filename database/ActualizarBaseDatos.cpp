@@ -438,8 +438,8 @@ void Actualizador::s92Atributos()
         {"delete from empleadosatributos where codatributo = ?", {58}},
         {"update atributos set administrar = ? where codigo = ?", {0, 58}},
     };
-    for (const auto &[sql, valores] : sentencias)
-        m_p.cambiar([&] { m_c.execute(QString::fromLatin1(sql), valores); });
+    for (const auto &sentencia : sentencias)
+        m_p.cambiar([&] { m_c.execute(QString::fromLatin1(sentencia.first), sentencia.second); });
 }
 
 void Actualizador::s97DescripcionBorrarVenta()

@@ -5,22 +5,34 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 const QString kSection = QStringLiteral("Equipo");
 
+// Backslash, line ends, and the blanks at either end of a value (which the reader trims
+// away with the line's own) are written as escapes, so a value reads back exactly.
 QString escaped(const QString &value)
 {
+    int first = 0;
+    while (first < value.size() && value.at(first).isSpace())
+        ++first;
+    int last = int(value.size());
+    while (last > first && value.at(last - 1).isSpace())
+        --last;
     QString out;
-    for (const QChar c : value) {
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
         if (c == QLatin1Char('\\'))
             out += QStringLiteral("\\\\");
         else if (c == QLatin1Char('\n'))
             out += QStringLiteral("\\n");
         else if (c == QLatin1Char('\r'))
             out += QStringLiteral("\\r");
+        else if (i < first || i >= last)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }
@@ -37,14 +49,30 @@ QString unescaped(const QString &value)
             continue;
         }
         const QChar next = value.at(++i);
-        if (next == QLatin1Char('n'))
+        const QString cifras = value.mid(i + 1, 4);
+        const bool hex = next == QLatin1Char('u') && cifras.size() == 4
+                         && std::all_of(cifras.cbegin(), cifras.cend(), [](QChar d) {
+                                return (d.unicode() < 128 && d.isDigit())
+                                       || QStringLiteral("abcdefABCDEF").contains(d);
+                            });
+        if (next == QLatin1Char('n')) {
             out += QLatin1Char('\n');
-        else if (next == QLatin1Char('r'))
+        } else if (next == QLatin1Char('r')) {
             out += QLatin1Char('\r');
-        else
+        } else if (hex) {
+            out += QChar(ushort(cifras.toUInt(nullptr, 16)));
+            i += 4;
+        } else {
             out += next;
+        }
     }
     return out;
+}
+
+// The file is UTF-8: half of a surrogate pair would come back as another character.
+bool enUtf8(const QString &text)
+{
+    return QString::fromUtf8(text.toUtf8()) == text;
 }
 
 QStringList readLines(const QString &path)
@@ -123,6 +151,7 @@ bool ComputerSettings::GuardarDato(const QString &name, const QString &value)
 {
     const QString key = name.trimmed();
     if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\n'))
+        || key.contains(QLatin1Char('\r')) || !enUtf8(key) || !enUtf8(value)
         || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';'))
         || key.startsWith(QLatin1Char('#')))
         return false;

@@ -13,7 +13,9 @@ public:
 
     QString fileName() const;
 
-    // Stores a setting (replacing the old value). False when the file cannot be written.
+    // Stores a setting (replacing the old value). False when the file cannot be written, or
+    // cannot hold the name or value (a name with "=" or a line end; text that is not valid
+    // Unicode).
     bool GuardarDato(const QString &name, const QString &value);
     // Field `field` (counted from 1) of the setting's value; "" when the setting or the
     // field does not exist.

@@ -140,6 +140,36 @@ bool removeLocked(UWORD mode, const QString &section, const QStringList &keys)
     return true;
 }
 
+// Why odbc.ini cannot hold the entry as given, or "" when it can. The file is lines of
+// "key=value" under "[name]": a line break would start an entry of its own (another Driver or
+// Database), a NUL cuts the text, the driver manager trims blanks around a value, and text
+// the locale's encoding cannot carry would come back as other characters.
+QString notStorable(const QString &name, const QMap<QString, QString> &entries)
+{
+    const auto breaks = [](const QString &t) {
+        return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))
+               || t.contains(QChar(0)) || QString::fromLocal8Bit(t.toLocal8Bit()) != t;
+    };
+    const auto blanksAround = [](const QString &t) { return t != t.trimmed(); };
+    if (name.isEmpty() || breaks(name) || blanksAround(name) || name.contains(QLatin1Char('['))
+        || name.contains(QLatin1Char(']')))
+        return QStringLiteral("El nombre del origen de datos \"%1\" no es valido.").arg(name);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QString &key = it.key();
+        if (key.isEmpty() || breaks(key) || blanksAround(key) || key.contains(QLatin1Char('='))
+            || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';'))
+            || key.startsWith(QLatin1Char('#')))
+            return QStringLiteral("La entrada \"%1\" del origen de datos %2 no es valida.")
+                .arg(key, name);
+        if (breaks(it.value()) || blanksAround(it.value()))
+            return QStringLiteral("El valor de la entrada %1 del origen de datos %2 no puede "
+                                  "llevar saltos de linea, caracteres nulos o no validos ni "
+                                  "espacios al principio o al final.")
+                .arg(key, name);
+    }
+    return {};
+}
+
 bool systemWritable()
 {
     const QFileInfo fi(DataSource::systemIniPath());
@@ -255,6 +285,11 @@ bool DataSource::write(const QString &name,
                        Scope scope,
                        QString *error)
 {
+    if (const QString why = notStorable(name, entries); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     QMutexLocker lock(&odbcMutex());
     UWORD mode = scope == Scope::User ? ODBC_USER_DSN : ODBC_SYSTEM_DSN;
     QString section = name;

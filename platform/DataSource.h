@@ -40,7 +40,9 @@ public:
 
     // Creates the source or sets the given entries of an existing one. A system source whose
     // file cannot be written is shadowed by a user source with the same entries instead.
-    // Returns false with a description when odbc.ini cannot be written.
+    // Returns false with a description when odbc.ini cannot be written, or cannot hold the
+    // name, a key or a value as given (a line break, a NUL, blanks around, "[" "]" in the
+    // name, "=" in a key): nothing is written then.
     static bool write(const QString &name,
                       const QMap<QString, QString> &entries,
                       Scope scope,
