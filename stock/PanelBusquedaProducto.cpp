@@ -58,6 +58,24 @@ void ResultadosBusqueda::anadir(const Recordset &rs)
         endInsertRows();
 }
 
+void ResultadosBusqueda::poner(const Recordset &rs)
+{
+    if (m_filas.isEmpty()) {
+        anadir(rs);
+        return;
+    }
+    // The old lines go and the new come in one reset: the view lays out and draws once.
+    beginResetModel();
+    m_filas.clear();
+    const int n = rs.RecordCount();
+    m_filas.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QVector<QVariant> &fila = rs.row(i);
+        m_filas.append({fila.at(0).toString(), fila.at(1).toString()});
+    }
+    endResetModel();
+}
+
 void ResultadosBusqueda::vaciar()
 {
     if (m_filas.isEmpty())
@@ -322,11 +340,15 @@ void PanelBusquedaProducto::Mostrar()
 
 void PanelBusquedaProducto::Buscar()
 {
-    m_resultados->vaciar();
-    BuscarProducto();
+    buscar(true);
 }
 
 void PanelBusquedaProducto::BuscarProducto()
+{
+    buscar(false);
+}
+
+void PanelBusquedaProducto::buscar(bool sustituir)
 {
     // A lone "*" asks for every product.
     if (m_busqueda[2]->text() == QLatin1String("*"))
@@ -342,7 +364,18 @@ void PanelBusquedaProducto::BuscarProducto()
     if (m_opciones.filtro)
         m_opciones.filtro(extra, valoresExtra);
     const ConsultaProductos c = Consulta(k, extra, valoresExtra);
-    m_resultados->anadir(Conexion().query(c.sql, c.valores));
+    if (sustituir) {
+        Recordset rs;
+        try {
+            rs = Conexion().query(c.sql, c.valores);
+        } catch (...) {
+            m_resultados->vaciar();
+            throw;
+        }
+        m_resultados->poner(rs);
+    } else {
+        m_resultados->anadir(Conexion().query(c.sql, c.valores));
+    }
     if (m_resultados->rowCount() == 1) {
         {
             const QScopedValueRollback eligiendo(m_eligiendo, true);
@@ -417,11 +450,12 @@ void PanelBusquedaProducto::pintar(QLineEdit *box, const QString &color)
 {
     if (color.isEmpty())
         return;
-    Form::applyColours(box,
-                       ControlKind::TextBox,
-                       Form::foreColour(box),
-                       VbColor::parse(color),
-                       Form::colourFlags(box));
+    // Restyling a box is costly and every focus change paints several: skip those already so.
+    const qint64 fondo = VbColor::parse(color);
+    if (Form::backColour(box) == fondo)
+        return;
+    Form::applyColours(
+        box, ControlKind::TextBox, Form::foreColour(box), fondo, Form::colourFlags(box));
 }
 
 void PanelBusquedaProducto::alEntrar(QLineEdit *box)

@@ -1,8 +1,9 @@
 // bench_product_search: a keystroke of the stock screens' product search on the large
 // benchmark database (5,000 products): one more key of the on-screen keyboard into the name
-// box and the search it runs, up to the result list filled and drawn, and the search for
-// every product; each beside the floor: the same statements sent straight to the engine
-// through QSqlQuery, every row read.
+// box, the search "Buscar" runs, the chosen line's handling when a single product is found,
+// and the event loop run once so that the changed widgets are drawn; and the search for
+// every product. Each beside the floor: the statements the screen sent, sent again straight
+// to the engine through QSqlQuery on one open connection, every row read.
 //
 //   bench_product_search [--runs N]
 
@@ -151,6 +152,8 @@ int main(int argc, char **argv)
             f.panel().teclado()->setLastBox(nombre);
             for (int t : caso.teclas)
                 f.panel().teclado()->press(t);
+            // The setup's own drawing and focus changes are done before the clock starts.
+            QCoreApplication::processEvents();
             c->grabacion().sentencias.clear();
             QElapsedTimer t;
             t.start();

@@ -6,6 +6,7 @@
 #include "PanelBusquedaProducto.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
+#include "VbColor.h"
 #include "frmAviso.h"
 #include "frmDevProveedor.h"
 #include "frmInventario08.h"
@@ -269,6 +270,8 @@ private Q_SLOTS:
     void cleanup();
     void busqueda_data();
     void busqueda();
+    void coloresDeFoco_data();
+    void coloresDeFoco();
     void tecladoEnCantidad_data();
     void tecladoEnCantidad();
     void regularizacion_data();
@@ -492,6 +495,59 @@ void tst_Movimientos::busqueda()
                  esperadas.first().left(30).trimmed());
         QVERIFY(
             f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text().startsWith("Stock Actual: "));
+    }
+}
+
+// Boxes by short names: n(ame), s(upplier), f(amily), b(ar code), q(uantity).
+void tst_Movimientos::coloresDeFoco_data()
+{
+    QTest::addColumn<QString>("recorrido"); // boxes entered, in order
+    QTest::addColumn<QString>("conFoco");   // boxes left in the focus colour
+    QTest::newRow("name") << "n"
+                          << "n";
+    QTest::newRow("name then supplier") << "ns"
+                                        << "s";
+    QTest::newRow("search box keeps it for the quantity") << "nq"
+                                                          << "nq";
+    QTest::newRow("quantity gives it back") << "nqs"
+                                            << "s";
+    QTest::newRow("bar code clears the search boxes") << "nsb"
+                                                      << "b";
+    QTest::newRow("bar code gives it back") << "bq"
+                                            << "q";
+    QTest::newRow("back to a box painted before") << "nsfn"
+                                                  << "n";
+}
+
+void tst_Movimientos::coloresDeFoco()
+{
+    QFETCH(QString, recorrido);
+    QFETCH(QString, conFoco);
+    GlobalesDeStock().ColorFocoCajas = QStringLiteral("&HC0FFFF");
+    GlobalesDeStock().ColorNormalCajas = QStringLiteral("&HFFFFFF");
+    abrir(TestEngine::SQLite);
+    auto f = mostrar<frmDevProveedor>();
+    const QHash<QChar, QLineEdit *> cajas{
+        {'n', caja(*f, QStringLiteral("TxtBusProd"), 2)},
+        {'s', caja(*f, QStringLiteral("TxtBusProd"), 0)},
+        {'f', caja(*f, QStringLiteral("TxtBusProd"), 1)},
+        {'b', caja(*f, QStringLiteral("txtCodBarras"))},
+        {'q', caja(*f, QStringLiteral("Text_Unidades"))},
+    };
+    // Every box has been entered once, so each holds one of the two colours.
+    for (QChar k : QStringLiteral("bqsfn"))
+        cajas.value(k)->setFocus();
+    for (QChar k : recorrido)
+        cajas.value(k)->setFocus();
+    for (auto it = cajas.cbegin(); it != cajas.cend(); ++it) {
+        const QString esperado = conFoco.contains(it.key()) ? GlobalesDeStock().ColorFocoCajas
+                                                            : GlobalesDeStock().ColorNormalCajas;
+        // What the box shows, not only what it remembers.
+        const QString css = QStringLiteral("background-color: %1")
+                                .arg(VbColor::toQColor(VbColor::parse(esperado)).name());
+        QVERIFY2(
+            it.value()->styleSheet().contains(css),
+            qPrintable(QStringLiteral("box %1: %2").arg(it.key()).arg(it.value()->styleSheet())));
     }
 }
 
