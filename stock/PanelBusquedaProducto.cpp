@@ -9,13 +9,18 @@
 #include "Regional.h"
 #include "VbColor.h"
 
+#include <QApplication>
+#include <QCache>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 
@@ -33,6 +38,60 @@ QString prefijo(const QString &texto)
     t.replace(QLatin1Char('_'), QLatin1String("\\_"));
     return t + QLatin1Char('%');
 }
+
+// Draws the result lines as the style does, but keeps each name's laid-out text: every
+// search draws the visible lines afresh, and laying their text out again was most of it.
+class LineaResultado : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void
+    paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString texto = opt.text;
+        opt.text.clear();
+        const QWidget *w = opt.widget;
+        QStyle *estilo = w ? w->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        if (texto.isEmpty())
+            return;
+        const int margen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect zona = estilo->subElementRect(QStyle::SE_ItemViewItemText, &opt, w)
+                               .adjusted(margen, 0, -margen, 0);
+        const QFontMetrics fm(opt.font);
+        if (m_ancho != zona.width() || m_fuente != opt.font) {
+            m_textos.clear();
+            m_ancho = zona.width();
+            m_fuente = opt.font;
+        }
+        QStaticText *t = m_textos.object(texto);
+        if (!t) {
+            t = new QStaticText(fm.elidedText(texto, opt.textElideMode, zona.width()));
+            t->setTextFormat(Qt::PlainText);
+            t->prepare(QTransform(), opt.font);
+            m_textos.insert(texto, t);
+        }
+        const QPalette::ColorGroup grupo = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active)
+                                               ? QPalette::Normal
+                                               : QPalette::Inactive;
+        p->save();
+        p->setFont(opt.font);
+        p->setPen(opt.palette.color(grupo,
+                                    (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                         : QPalette::Text));
+        p->drawStaticText(zona.left(), zona.top() + (zona.height() - fm.height()) / 2, *t);
+        p->restore();
+    }
+
+private:
+    mutable QCache<QString, QStaticText> m_textos{2000};
+    mutable int m_ancho = -1;
+    mutable QFont m_fuente;
+};
 
 } // namespace
 
@@ -257,6 +316,7 @@ void PanelBusquedaProducto::ponerLista()
     lista->setUniformItemSizes(true);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setItemDelegate(new LineaResultado(lista));
     m_resultados = new ResultadosBusqueda(lista);
     lista->setModel(m_resultados);
     m_form->addControl(lista, QStringLiteral("lst_resultado"), ControlKind::ListBox);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 
@@ -272,6 +273,8 @@ private Q_SLOTS:
     void busqueda();
     void coloresDeFoco_data();
     void coloresDeFoco();
+    void listaComoElEstilo_data();
+    void listaComoElEstilo();
     void tecladoEnCantidad_data();
     void tecladoEnCantidad();
     void regularizacion_data();
@@ -496,6 +499,36 @@ void tst_Movimientos::busqueda()
         QVERIFY(
             f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text().startsWith("Stock Actual: "));
     }
+}
+
+void tst_Movimientos::listaComoElEstilo_data()
+{
+    QTest::addColumn<int>("ancho"); // of the list, 0: as designed
+    QTest::addColumn<bool>("elegida");
+    QTest::newRow("as designed") << 0 << false;
+    QTest::newRow("a line chosen") << 0 << true;
+    QTest::newRow("names cut to the width") << 110 << false;
+    QTest::newRow("cut and chosen") << 110 << true;
+}
+
+// The result list keeps its lines' laid-out text; it must draw exactly what the style does.
+void tst_Movimientos::listaComoElEstilo()
+{
+    QFETCH(int, ancho);
+    QFETCH(bool, elegida);
+    abrir(TestEngine::SQLite);
+    auto f = mostrar<frmDevProveedor>();
+    QListView *w = lista(*f);
+    QVERIFY(w->model()->rowCount() > 2);
+    if (ancho)
+        w->resize(ancho, w->height());
+    if (elegida)
+        w->setCurrentIndex(w->model()->index(1, 0));
+    QCoreApplication::processEvents();
+    const QImage propia = w->grab().toImage();
+    w->setItemDelegate(new QStyledItemDelegate(w));
+    const QImage delEstilo = w->grab().toImage();
+    QCOMPARE(propia, delEstilo);
 }
 
 // Boxes by short names: n(ame), s(upplier), f(amily), b(ar code), q(uantity).
