@@ -9,13 +9,18 @@
 #include "Regional.h"
 #include "VbColor.h"
 
+#include <QApplication>
+#include <QCache>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 
@@ -33,6 +38,60 @@ QString prefijo(const QString &texto)
     t.replace(QLatin1Char('_'), QLatin1String("\\_"));
     return t + QLatin1Char('%');
 }
+
+// Draws the result lines as the style does, but keeps each name's laid-out text: every
+// search draws the visible lines afresh, and laying their text out again was most of it.
+class LineaResultado : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void
+    paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString texto = opt.text;
+        opt.text.clear();
+        const QWidget *w = opt.widget;
+        QStyle *estilo = w ? w->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        if (texto.isEmpty())
+            return;
+        const int margen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect zona = estilo->subElementRect(QStyle::SE_ItemViewItemText, &opt, w)
+                               .adjusted(margen, 0, -margen, 0);
+        const QFontMetrics fm(opt.font);
+        if (m_ancho != zona.width() || m_fuente != opt.font) {
+            m_textos.clear();
+            m_ancho = zona.width();
+            m_fuente = opt.font;
+        }
+        QStaticText *t = m_textos.object(texto);
+        if (!t) {
+            t = new QStaticText(fm.elidedText(texto, opt.textElideMode, zona.width()));
+            t->setTextFormat(Qt::PlainText);
+            t->prepare(QTransform(), opt.font);
+            m_textos.insert(texto, t);
+        }
+        const QPalette::ColorGroup grupo = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active)
+                                               ? QPalette::Normal
+                                               : QPalette::Inactive;
+        p->save();
+        p->setFont(opt.font);
+        p->setPen(opt.palette.color(grupo,
+                                    (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                         : QPalette::Text));
+        p->drawStaticText(zona.left(), zona.top() + (zona.height() - fm.height()) / 2, *t);
+        p->restore();
+    }
+
+private:
+    mutable QCache<QString, QStaticText> m_textos{2000};
+    mutable int m_ancho = -1;
+    mutable QFont m_fuente;
+};
 
 } // namespace
 
@@ -56,6 +115,24 @@ void ResultadosBusqueda::anadir(const Recordset &rs)
         endResetModel();
     else
         endInsertRows();
+}
+
+void ResultadosBusqueda::poner(const Recordset &rs)
+{
+    if (m_filas.isEmpty()) {
+        anadir(rs);
+        return;
+    }
+    // The old lines go and the new come in one reset: the view lays out and draws once.
+    beginResetModel();
+    m_filas.clear();
+    const int n = rs.RecordCount();
+    m_filas.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QVector<QVariant> &fila = rs.row(i);
+        m_filas.append({fila.at(0).toString(), fila.at(1).toString()});
+    }
+    endResetModel();
 }
 
 void ResultadosBusqueda::vaciar()
@@ -239,6 +316,7 @@ void PanelBusquedaProducto::ponerLista()
     lista->setUniformItemSizes(true);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setItemDelegate(new LineaResultado(lista));
     m_resultados = new ResultadosBusqueda(lista);
     lista->setModel(m_resultados);
     m_form->addControl(lista, QStringLiteral("lst_resultado"), ControlKind::ListBox);
@@ -322,11 +400,15 @@ void PanelBusquedaProducto::Mostrar()
 
 void PanelBusquedaProducto::Buscar()
 {
-    m_resultados->vaciar();
-    BuscarProducto();
+    buscar(true);
 }
 
 void PanelBusquedaProducto::BuscarProducto()
+{
+    buscar(false);
+}
+
+void PanelBusquedaProducto::buscar(bool sustituir)
 {
     // A lone "*" asks for every product.
     if (m_busqueda[2]->text() == QLatin1String("*"))
@@ -342,7 +424,18 @@ void PanelBusquedaProducto::BuscarProducto()
     if (m_opciones.filtro)
         m_opciones.filtro(extra, valoresExtra);
     const ConsultaProductos c = Consulta(k, extra, valoresExtra);
-    m_resultados->anadir(Conexion().query(c.sql, c.valores));
+    if (sustituir) {
+        Recordset rs;
+        try {
+            rs = Conexion().query(c.sql, c.valores);
+        } catch (...) {
+            m_resultados->vaciar();
+            throw;
+        }
+        m_resultados->poner(rs);
+    } else {
+        m_resultados->anadir(Conexion().query(c.sql, c.valores));
+    }
     if (m_resultados->rowCount() == 1) {
         {
             const QScopedValueRollback eligiendo(m_eligiendo, true);
@@ -417,11 +510,12 @@ void PanelBusquedaProducto::pintar(QLineEdit *box, const QString &color)
 {
     if (color.isEmpty())
         return;
-    Form::applyColours(box,
-                       ControlKind::TextBox,
-                       Form::foreColour(box),
-                       VbColor::parse(color),
-                       Form::colourFlags(box));
+    // Restyling a box is costly and every focus change paints several: skip those already so.
+    const qint64 fondo = VbColor::parse(color);
+    if (Form::backColour(box) == fondo)
+        return;
+    Form::applyColours(
+        box, ControlKind::TextBox, Form::foreColour(box), fondo, Form::colourFlags(box));
 }
 
 void PanelBusquedaProducto::alEntrar(QLineEdit *box)

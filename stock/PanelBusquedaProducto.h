@@ -59,6 +59,8 @@ public:
 
     // Adds one line per row, in order: the code from column 0, the name from column 1.
     void anadir(const Recordset &rs);
+    // Replaces every line with one per row.
+    void poner(const Recordset &rs);
     void vaciar();
 
     QString codigo(int fila) const { return m_filas.value(fila).codigo; }
@@ -128,6 +130,7 @@ private:
     void elegirLinea();
     int filaElegida() const;
     void ponerLista();
+    void buscar(bool sustituir);
 
     QPointer<Form> m_form;
     OpcionesPanelBusqueda m_opciones;

@@ -1,8 +1,10 @@
 // bench_product_search: a keystroke of the stock screens' product search on the large
 // benchmark database (5,000 products): one more key of the on-screen keyboard into the name
-// box and the search it runs, up to the result list filled and drawn, and the search for
-// every product; each beside the floor: the same statements sent straight to the engine
-// through QSqlQuery, every row read.
+// box, the search "Buscar" runs, the chosen line's handling when a single product is found,
+// and the event loop until the result list has been drawn (the changed boxes and labels are
+// drawn in the same pass or before); and the search for
+// every product. Each beside the floor: the statements the screen sent, sent again straight
+// to the engine through QSqlQuery on one open connection, every row read.
 //
 //   bench_product_search [--runs N]
 
@@ -24,8 +26,10 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -45,6 +49,19 @@ class DialogosBanco : public Dialogs
 public:
     void message(const QString &text, const QString &, Icon, QWidget *) override { salir(text); }
     bool question(const QString &text, const QString &, QWidget *) override { salir(text); }
+};
+
+// Notes when the result list has been drawn.
+class Dibujada : public QObject
+{
+public:
+    bool vista = false;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            vista = true;
+        return QObject::eventFilter(o, e);
+    }
 };
 
 struct Caso
@@ -141,6 +158,8 @@ int main(int argc, char **argv)
     QSqlDatabase db = AbrirDirecta(*c, QStringLiteral("bench_suelo"));
     if (!db.isOpen())
         salir(db.lastError().text());
+    Dibujada dibujada;
+    f.panel().lst_resultado()->viewport()->installEventFilter(&dibujada);
     for (const Caso &caso : casos) {
         QList<qint64> pantalla;
         QList<qint64> suelo;
@@ -151,13 +170,19 @@ int main(int argc, char **argv)
             f.panel().teclado()->setLastBox(nombre);
             for (int t : caso.teclas)
                 f.panel().teclado()->press(t);
+            // The setup's own drawing and focus changes are done before the clock starts.
+            QCoreApplication::processEvents();
             c->grabacion().sentencias.clear();
             QElapsedTimer t;
             t.start();
             if (caso.tecla != 13)
                 f.panel().teclado()->press(caso.tecla);
             buscar->click();
-            QCoreApplication::processEvents();
+            // The list lays its new lines out from the event loop and draws them after: the
+            // keystroke ends when they are on the screen.
+            dibujada.vista = false;
+            while (!dibujada.vista && t.elapsed() < 5000)
+                QCoreApplication::processEvents();
             pantalla << t.nsecsElapsed();
             lineas = f.panel().resultados()->rowCount();
 

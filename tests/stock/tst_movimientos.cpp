@@ -6,6 +6,7 @@
 #include "PanelBusquedaProducto.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
+#include "VbColor.h"
 #include "frmAviso.h"
 #include "frmDevProveedor.h"
 #include "frmInventario08.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 
@@ -269,6 +271,10 @@ private Q_SLOTS:
     void cleanup();
     void busqueda_data();
     void busqueda();
+    void coloresDeFoco_data();
+    void coloresDeFoco();
+    void listaComoElEstilo_data();
+    void listaComoElEstilo();
     void tecladoEnCantidad_data();
     void tecladoEnCantidad();
     void regularizacion_data();
@@ -492,6 +498,89 @@ void tst_Movimientos::busqueda()
                  esperadas.first().left(30).trimmed());
         QVERIFY(
             f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text().startsWith("Stock Actual: "));
+    }
+}
+
+void tst_Movimientos::listaComoElEstilo_data()
+{
+    QTest::addColumn<int>("ancho"); // of the list, 0: as designed
+    QTest::addColumn<bool>("elegida");
+    QTest::newRow("as designed") << 0 << false;
+    QTest::newRow("a line chosen") << 0 << true;
+    QTest::newRow("names cut to the width") << 110 << false;
+    QTest::newRow("cut and chosen") << 110 << true;
+}
+
+// The result list keeps its lines' laid-out text; it must draw exactly what the style does.
+void tst_Movimientos::listaComoElEstilo()
+{
+    QFETCH(int, ancho);
+    QFETCH(bool, elegida);
+    abrir(TestEngine::SQLite);
+    auto f = mostrar<frmDevProveedor>();
+    QListView *w = lista(*f);
+    QVERIFY(w->model()->rowCount() > 2);
+    if (ancho)
+        w->resize(ancho, w->height());
+    if (elegida)
+        w->setCurrentIndex(w->model()->index(1, 0));
+    QCoreApplication::processEvents();
+    const QImage propia = w->grab().toImage();
+    w->setItemDelegate(new QStyledItemDelegate(w));
+    const QImage delEstilo = w->grab().toImage();
+    QCOMPARE(propia, delEstilo);
+}
+
+// Boxes by short names: n(ame), s(upplier), f(amily), b(ar code), q(uantity).
+void tst_Movimientos::coloresDeFoco_data()
+{
+    QTest::addColumn<QString>("recorrido"); // boxes entered, in order
+    QTest::addColumn<QString>("conFoco");   // boxes left in the focus colour
+    QTest::newRow("name") << "n"
+                          << "n";
+    QTest::newRow("name then supplier") << "ns"
+                                        << "s";
+    QTest::newRow("search box keeps it for the quantity") << "nq"
+                                                          << "nq";
+    QTest::newRow("quantity gives it back") << "nqs"
+                                            << "s";
+    QTest::newRow("bar code clears the search boxes") << "nsb"
+                                                      << "b";
+    QTest::newRow("bar code gives it back") << "bq"
+                                            << "q";
+    QTest::newRow("back to a box painted before") << "nsfn"
+                                                  << "n";
+}
+
+void tst_Movimientos::coloresDeFoco()
+{
+    QFETCH(QString, recorrido);
+    QFETCH(QString, conFoco);
+    GlobalesDeStock().ColorFocoCajas = QStringLiteral("&HC0FFFF");
+    GlobalesDeStock().ColorNormalCajas = QStringLiteral("&HFFFFFF");
+    abrir(TestEngine::SQLite);
+    auto f = mostrar<frmDevProveedor>();
+    const QHash<QChar, QLineEdit *> cajas{
+        {'n', caja(*f, QStringLiteral("TxtBusProd"), 2)},
+        {'s', caja(*f, QStringLiteral("TxtBusProd"), 0)},
+        {'f', caja(*f, QStringLiteral("TxtBusProd"), 1)},
+        {'b', caja(*f, QStringLiteral("txtCodBarras"))},
+        {'q', caja(*f, QStringLiteral("Text_Unidades"))},
+    };
+    // Every box has been entered once, so each holds one of the two colours.
+    for (QChar k : QStringLiteral("bqsfn"))
+        cajas.value(k)->setFocus();
+    for (QChar k : recorrido)
+        cajas.value(k)->setFocus();
+    for (auto it = cajas.cbegin(); it != cajas.cend(); ++it) {
+        const QString esperado = conFoco.contains(it.key()) ? GlobalesDeStock().ColorFocoCajas
+                                                            : GlobalesDeStock().ColorNormalCajas;
+        // What the box shows, not only what it remembers.
+        const QString css = QStringLiteral("background-color: %1")
+                                .arg(VbColor::toQColor(VbColor::parse(esperado)).name());
+        QVERIFY2(
+            it.value()->styleSheet().contains(css),
+            qPrintable(QStringLiteral("box %1: %2").arg(it.key()).arg(it.value()->styleSheet())));
     }
 }
 
