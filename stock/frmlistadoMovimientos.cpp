@@ -497,12 +497,17 @@ void frmlistadoMovimientos::OcultarPestañas()
         control(QStringLiteral("txtPestaña"), i)->setVisible(false);
 }
 
-void frmlistadoMovimientos::incrementaBarra()
+void frmlistadoMovimientos::incrementaBarra(int pasos)
 {
+    // The bar counts up to 1000 and starts again from 1.
     auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
-    if (barra->value() >= 1000)
-        barra->setValue(0);
-    barra->setValue(barra->value() + 1);
+    int valor = barra->value();
+    if (pasos > 0) {
+        if (valor >= 1000)
+            valor = 0;
+        valor = (valor + pasos - 1) % 1000 + 1;
+    }
+    barra->setValue(valor);
 }
 
 void frmlistadoMovimientos::agregarClase(Clase clase)
@@ -579,8 +584,9 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
                     item->setText(celdas[c]);
                 grid->setItem(inicio + i, c, item);
             }
-            incrementaBarra();
         }
+        // The bar is not painted during the load: it moves once by the rows added.
+        incrementaBarra(int(nuevas.size()));
         m_filas.append(nuevas);
         ajustarColumnas();
         if (!nuevas.isEmpty())
