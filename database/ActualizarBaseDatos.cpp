@@ -266,6 +266,8 @@ void Actualizador::ejecutar()
     s112FacturaEcuador();
     // The customer searches look customers up by the beginning of six columns.
     p.indices(QStringLiteral("IndicesClientes"), QStringLiteral("clientes"));
+    // The movement listing reads one product's rows of one kind over a span of dates.
+    p.indices(QStringLiteral("IndicesHistoricoStock"), QStringLiteral("HistoricoStock"));
 }
 
 void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)

@@ -344,7 +344,7 @@ const RawTable rawTables[] = {
      "Coste double, ObservacionR text(255), ObservacionC text(255)",
      "",
      "fecha, indice, Tienda",
-     "fecha, Tienda, indice; DescripcionTipo, fecha; Codigo"},
+     "fecha, Tienda, indice; DescripcionTipo, fecha; Codigo; Codigo, DescripcionTipo, fecha"},
     {H,
      "stockconsumointerno",
      Shipped,

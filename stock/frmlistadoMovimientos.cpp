@@ -14,6 +14,7 @@
 #include "VbColor.h"
 #include "frmRegularizacionStock.h"
 
+#include <QBrush>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -496,12 +497,17 @@ void frmlistadoMovimientos::OcultarPestañas()
         control(QStringLiteral("txtPestaña"), i)->setVisible(false);
 }
 
-void frmlistadoMovimientos::incrementaBarra()
+void frmlistadoMovimientos::incrementaBarra(int pasos)
 {
+    // The bar counts up to 1000 and starts again from 1.
     auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
-    if (barra->value() >= 1000)
-        barra->setValue(0);
-    barra->setValue(barra->value() + 1);
+    int valor = barra->value();
+    if (pasos > 0) {
+        if (valor >= 1000)
+            valor = 0;
+        valor = (valor + pasos - 1) % 1000 + 1;
+    }
+    barra->setValue(valor);
 }
 
 void frmlistadoMovimientos::agregarClase(Clase clase)
@@ -523,7 +529,9 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
     {
         panel->setVisible(true);
         grid->setVisible(false);
-        repaint();
+        // Only the panel must be on screen before the loader blocks; the rest of the form
+        // repaints with the grid once the rows are in.
+        panel->repaint();
         // Nothing repaints until the loader returns: the bar counts without painting each step.
         QWidget *barra = control(QStringLiteral("pb_barra"));
         barra->setUpdatesEnabled(false);
@@ -545,7 +553,16 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
 
         const int inicio = grid->rowCount();
         grid->setRowCount(inicio + int(nuevas.size()));
-        const QColor color = VbColor::toQColor(k.color);
+        // Each cell is a copy of its column's model, so a row shares the brush and alignment
+        // instead of building them once per cell.
+        const QBrush fondo(VbColor::toQColor(k.color));
+        QTableWidgetItem modelos[8];
+        for (int c = 0; c < 8; ++c) {
+            modelos[c].setText(QString());
+            modelos[c].setTextAlignment(
+                (c == 1 || c == 3 || c == 4 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+            modelos[c].setBackground(fondo);
+        }
         // The rows are in place already; the hidden grid reads its cells when shown, so the
         // model need not announce each one.
         const QSignalBlocker silencio(grid->model());
@@ -562,15 +579,14 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
             for (int c = 0; c < 8; ++c) {
                 if (celdas[c].size() > m_masLargos[c].size())
                     m_masLargos[c] = celdas[c];
-                auto *item = new QTableWidgetItem(celdas[c]);
-                item->setTextAlignment(
-                    (c == 1 || c == 3 || c == 4 ? Qt::AlignHCenter : Qt::AlignLeft)
-                    | Qt::AlignVCenter);
-                item->setBackground(color);
+                QTableWidgetItem *item = modelos[c].clone();
+                if (!celdas[c].isEmpty())
+                    item->setText(celdas[c]);
                 grid->setItem(inicio + i, c, item);
             }
-            incrementaBarra();
         }
+        // The bar is not painted during the load: it moves once by the rows added.
+        incrementaBarra(int(nuevas.size()));
         m_filas.append(nuevas);
         ajustarColumnas();
         if (!nuevas.isEmpty())
@@ -649,7 +665,7 @@ void frmlistadoMovimientos::filtrar(int fila, int columna)
     QTableWidget *grid = Grid();
     QWidget *panel = control(QStringLiteral("Frame10"));
     panel->setVisible(true);
-    repaint();
+    panel->repaint();
     ErrorTrap pasos;
     pasos.run([&] {
         auto clave = [columna](const QTableWidgetItem *it) {
@@ -673,7 +689,6 @@ void frmlistadoMovimientos::filtrar(int fila, int columna)
         }
     });
     panel->setVisible(false);
-    repaint();
     control(QStringLiteral("cmdDeshacer"))->setVisible(true);
 }
 

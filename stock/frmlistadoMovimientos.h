@@ -47,7 +47,7 @@ public:
     int obtenerIndice() const;
     bool bTienePestaña(const QString &texto) const;
     void OcultarPestañas();
-    void incrementaBarra();
+    void incrementaBarra(int pasos = 1);
     // The row filter on a cell, and its undo.
     void filtrar(int fila, int columna);
     void deshacerFiltro();

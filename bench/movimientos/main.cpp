@@ -138,11 +138,12 @@ int main(int argc, char **argv)
             salir(QStringLiteral("cannot keep the database in %1").arg(guardada));
     }
     {
-        // The columns the upgrade adds and the listing reads.
+        // The columns and the index the upgrade adds and the listing reads.
         Connection c;
         if (!c.openSqliteFile(base, false))
             salir(c.lastError());
         PasosEsquema pasos(c, Catalogue::Database::Hosteleria, nullptr);
+        pasos.indices(QStringLiteral("historico"), QStringLiteral("HistoricoStock"));
         pasos.columna(
             QStringLiteral("hechoen"), QStringLiteral("Productos"), QStringLiteral("HechoEn"));
         pasos.columna(QStringLiteral("elaborado"),

@@ -224,6 +224,8 @@ private Q_SLOTS:
     void launcherSeedIsTheUpgradesSeed();
     void customerSearchIndexesReachOlderDatabases_data() { addEngineRows(); }
     void customerSearchIndexesReachOlderDatabases();
+    void stockHistoryProductIndexReachesOlderDatabases_data() { addEngineRows(); }
+    void stockHistoryProductIndexReachesOlderDatabases();
 };
 
 void tst_Actualizar::shippedDatabaseOfEachEdition_data()
@@ -1515,6 +1517,49 @@ void tst_Actualizar::customerSearchIndexesReachOlderDatabases()
     QCOMPARE(e.copias(), copias);
     for (const QString &n : nombres)
         QCOMPARE(existe(n), n != QLatin1String("ix_clientes_codigo"));
+}
+
+void tst_Actualizar::stockHistoryProductIndexReachesOlderDatabases()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    e.actualizar();
+    const QString indice = QStringLiteral("ix_historicostock_codigo_descripciontipo_fecha");
+    const auto existe = [&] { return !e.c.query(e.c.dialect().indexLookup(), {indice}).isEmpty(); };
+    QVERIFY(existe());
+
+    // A database from before the index, with rows of one product: the step makes it again
+    // without a copy of the database and without touching the rows.
+    e.c.execute(QStringLiteral("drop index %1").arg(indice));
+    const QString insertar = QStringLiteral(
+        "insert into HistoricoStock (fecha, indice, Tienda, Codigo, DescripcionTipo, Cantidad) "
+        "values (?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < 3; ++i)
+        e.c.execute(insertar,
+                    {QDate(2026, 3, 1 + i), i, QStringLiteral("1"), QStringLiteral("77"), 3, 2.5});
+    const QStringList copias = e.copias();
+    const ResultadoActualizacion r = e.actualizar();
+    QVERIFY(r.aplazados.isEmpty());
+    QCOMPARE(e.copias(), copias);
+    QVERIFY(existe());
+    QCOMPARE(e.cuenta(QStringLiteral("select count(*) from HistoricoStock where Codigo = ? and "
+                                     "DescripcionTipo = ? and Cantidad = ?"),
+                      {QStringLiteral("77"), 3, 2.5}),
+             3);
+
+    if (engine == TestEngine::SQLite) {
+        // One product's rows of one kind over a span are reached through it, not a whole
+        // kind's span.
+        const Recordset rs = e.c.query(
+            QStringLiteral("explain query plan select Codigo, Cantidad, fecha from HistoricoStock "
+                           "where DescripcionTipo = ? and fecha >= ? and fecha < ? and Codigo = ? "
+                           "order by fecha desc"),
+            {3, QDate(2026, 1, 1), QDate(2027, 1, 1), QStringLiteral("77")});
+        QString plan;
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            plan += rs.row(i).last().toString() + QLatin1Char('\n');
+        QVERIFY2(plan.contains(indice), qPrintable(plan));
+    }
 }
 
 QTEST_MAIN(tst_Actualizar)
