@@ -286,15 +286,24 @@ void frmBuscar::Buscar()
                                               .codigoPostal = caja("txtCodigo")->text(),
                                               .direccion = caja("txtDir")->text()};
     auto *grid = ctl<GridView>(QStringLiteral("gridResultado"));
-    grid->gridModel()->clear();
-    QVector<QVector<QVariant>> filas = BuscarClientes(Conexion(), criterios);
-    if (filas.isEmpty())
+    // One reset of the grid per search: the rows replace the old ones at once, so a keystroke
+    // lays out and draws the grid once.
+    QVector<QVector<QVariant>> filas;
+    try {
+        filas = BuscarClientes(Conexion(), criterios);
+    } catch (...) {
+        grid->gridModel()->clear();
+        throw;
+    }
+    if (filas.isEmpty()) {
+        grid->gridModel()->clear();
         Platform::current().dialogs().information(
             QStringLiteral("No existe ningún cliente con esas condiciones"),
             QStringLiteral("Buscar"),
             this);
-    else
+    } else {
         grid->gridModel()->setRows(std::move(filas));
+    }
     // A lone "%" matched everything: the box shows the star that means it.
     for (const char *n : {"txtNombre", "txtApellidos", "txtTelefono", "txtCodigo", "txtDir"})
         if (caja(n)->text() == QLatin1String("%")) {

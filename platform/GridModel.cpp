@@ -91,6 +91,9 @@ void GridModel::setRows(QVector<QVector<QVariant>> rows)
 
 void GridModel::clear()
 {
+    // An empty grid stays as it is: a search that keeps finding nothing redraws nothing.
+    if (m_rows.isEmpty() && m_backgrounds.isEmpty())
+        return;
     setRows(QVector<QVector<QVariant>>{});
 }
 

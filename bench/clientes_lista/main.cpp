@@ -288,6 +288,10 @@ int main(int argc, char **argv)
         lista->CargaInicial();
         QCoreApplication::processEvents();
     };
+    // One untimed pass of each first: the file fresh from its build is not what a screen
+    // meets.
+    cargar();
+    directo(db, sqlLista, {0});
     const double carga = medir(runs, cargar);
     const double cargaSql = medir(runs, [&] { directo(db, sqlLista, {0}); });
     linea("list: load + first fill", carga, cargaSql);
@@ -352,11 +356,14 @@ int main(int argc, char **argv)
     };
     for (const Busca &b : busquedas) {
         int filas = 0;
+        // As the screen does it: the rows found replace the old ones in one reset.
         const double ms = medir(runs, [&] {
-            grid.gridModel()->clear();
             auto r = BuscarClientes(c, b.criterios);
             filas = int(r.size());
-            grid.gridModel()->setRows(std::move(r));
+            if (r.isEmpty())
+                grid.gridModel()->clear();
+            else
+                grid.gridModel()->setRows(std::move(r));
             QCoreApplication::processEvents();
         });
         QVariantList valores;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QTest>
@@ -25,6 +26,8 @@ class tst_FrmBuscar : public QObject
 private Q_SLOTS:
     void search_data();
     void search();
+    void eachSearchResetsTheGridAtMostOnce_data();
+    void eachSearchResetsTheGridAtMostOnce();
     void searchesFindTheirRowsThroughAnIndex_data();
     void searchesFindTheirRowsThroughAnIndex();
     void keyboard();
@@ -152,6 +155,44 @@ void tst_FrmBuscar::search()
         }
     }
     QVERIFY(errorLogText(b.inst).isEmpty());
+}
+
+void tst_FrmBuscar::eachSearchResetsTheGridAtMostOnce_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
+        QTest::newRow(e == TestEngine::SQLite ? "sqlite" : "postgresql") << e;
+}
+
+// Typing searches again on every keystroke: the grid is redrawn once per search, and not at
+// all while the searches keep finding nothing.
+void tst_FrmBuscar::eachSearchResetsTheGridAtMostOnce()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Base b(engine);
+    clientesBusqueda(b);
+    Busqueda s;
+    QSignalSpy reinicios(s.grid()->gridModel(), &QAbstractItemModel::modelReset);
+    struct Tecla
+    {
+        const char *nombre;
+        QList<qint64> codigos;
+        int reinicios;
+    };
+    const Tecla teclas[] = {
+        {"an", {1}, 1},
+        {"b", {2}, 1},
+        {"bz", {}, 1},
+        {"bzz", {}, 0},
+        {"c", {3}, 1},
+    };
+    for (const Tecla &t : teclas) {
+        reinicios.clear();
+        s.caja(QStringLiteral("txtNombre"))->setText(QString::fromLatin1(t.nombre));
+        s.f->Buscar();
+        QCOMPARE(s.codigos(), t.codigos);
+        QCOMPARE(reinicios.count(), t.reinicios);
+    }
 }
 
 void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
