@@ -572,7 +572,9 @@ bool PanelBusquedaProducto::teclaFisica(QLineEdit *box, QKeyEvent *k)
 bool PanelBusquedaProducto::eventFilter(QObject *watched, QEvent *e)
 {
     auto *box = qobject_cast<QLineEdit *>(watched);
-    if (!box || !m_form || !m_form->isVisible())
+    // While the screen is being destroyed its boxes still send events (they are hidden), but
+    // the screen is no longer a Form: nothing of it may be touched then.
+    if (!box || !m_form || !qobject_cast<Form *>(box->window()) || !m_form->isVisible())
         return QObject::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::FocusIn:
