@@ -252,8 +252,10 @@ std::optional<double> Formats::toNumber(const QString &input) const
         t.remove(0, 1);
     bool ok = false;
     const double v = m_locale.toDouble(t, &ok);
+    // The locale also reads "nan", "inf" and figures past the largest double: none is a number
+    // a box may hold.
     if (ok)
-        return v;
+        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
     // Digit grouping where the locale would not write it ("1.234,5" where only five digits
     // and more are grouped) is still grouping.
     const QString g = QRegularExpression::escape(groupSeparator());
@@ -261,7 +263,7 @@ std::optional<double> Formats::toNumber(const QString &input) const
     const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(%1\\d{3})+(%2\\d*)?$").arg(g, d));
     if (!groupSeparator().isEmpty() && grouped.match(t).hasMatch()) {
         const double u = m_locale.toDouble(QString(t).remove(groupSeparator()), &ok);
-        if (ok)
+        if (ok && std::isfinite(u))
             return u;
     }
     return {};

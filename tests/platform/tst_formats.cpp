@@ -141,6 +141,9 @@ void tst_Formats::typedNumbersAreRead_data()
     QTest::newRow("blank") << "   " << false << 0.0 << false << 0.0;
     QTest::newRow("letters") << "12a" << false << 0.0 << false << 0.0;
     QTest::newRow("two marks") << "1,2,3" << false << 0.0 << false << 0.0;
+    QTest::newRow("not a number") << "nan" << false << 0.0 << false << 0.0;
+    QTest::newRow("infinity") << "-inf" << false << 0.0 << false << 0.0;
+    QTest::newRow("past the largest") << "1e400" << false << 0.0 << false << 0.0;
 }
 
 void tst_Formats::typedNumbersAreRead()
