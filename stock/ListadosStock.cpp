@@ -1,6 +1,11 @@
 #include "ListadosStock.h"
 
+#include "GlobalesStock.h"
+#include "Platform.h"
+
 #include <QCoreApplication>
+#include <QProgressBar>
+#include <QWidget>
 
 namespace BarraTareas {
 
@@ -56,3 +61,29 @@ void setAccion(std::function<void(bool)> accion)
 }
 
 } // namespace BarraTareas
+
+bool DeslizarHastaMenu(QWidget &pantalla)
+{
+    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
+    if (pantalla.x() >= destino) {
+        pantalla.move(destino, pantalla.y());
+        return true;
+    }
+    pantalla.move(qMin(destino, pantalla.x() + 400 / Platform::TwipsPerPixel), pantalla.y());
+    return false;
+}
+
+void VaivenBarra(QProgressBar &barra, int &sentido, int paso)
+{
+    if (sentido == 1) {
+        if (barra.value() >= 100)
+            sentido = 2;
+        else
+            barra.setValue(barra.value() + paso);
+    } else if (sentido == 2) {
+        if (barra.value() <= 0)
+            sentido = 1;
+        else
+            barra.setValue(barra.value() - paso);
+    }
+}

@@ -2,6 +2,9 @@
 
 #include <functional>
 
+class QProgressBar;
+class QWidget;
+
 // The desktop's task bar, hidden while the internal store is shown on an 800 x 600 display.
 // Desktops without a task bar the program can hide make this a no-op (the default).
 namespace BarraTareas {
@@ -12,3 +15,8 @@ bool Oculta();
 // How the task bar is shown (true) or hidden (false) on this desktop.
 void setAccion(std::function<void(bool visible)> accion);
 } // namespace BarraTareas
+
+// One tick of a listing sliding in from the left to the menu's place; true once it is there.
+bool DeslizarHastaMenu(QWidget &pantalla);
+// One tick of the "preparing" bar going back and forth by `paso`; `sentido` 1 up, 2 down.
+void VaivenBarra(QProgressBar &barra, int &sentido, int paso);

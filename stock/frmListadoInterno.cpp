@@ -338,29 +338,13 @@ void frmListadoInterno::kind_Click(int tipo)
 
 void frmListadoInterno::Timer1_Timer()
 {
-    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
-    if (x() >= destino) {
-        move(destino, y());
+    if (DeslizarHastaMenu(*this))
         timer(QStringLiteral("Timer1"))->stop();
-    } else {
-        move(qMin(destino, x() + 400 / Platform::TwipsPerPixel), y());
-    }
 }
 
 void frmListadoInterno::tm_barra_Timer()
 {
-    auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
-    if (SentidoBarra == 1) {
-        if (barra->value() >= 100)
-            SentidoBarra = 2;
-        else
-            barra->setValue(barra->value() + 10);
-    } else if (SentidoBarra == 2) {
-        if (barra->value() <= 0)
-            SentidoBarra = 1;
-        else
-            barra->setValue(barra->value() - 10);
-    }
+    VaivenBarra(*ctl<QProgressBar>(QStringLiteral("pb_barra")), SentidoBarra, 10);
 }
 
 void frmListadoInterno::CargarTiendas()

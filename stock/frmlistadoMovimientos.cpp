@@ -7,6 +7,7 @@
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
+#include "ListadosStock.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -702,29 +703,13 @@ void frmlistadoMovimientos::deshacerFiltro()
 
 void frmlistadoMovimientos::Timer1_Timer()
 {
-    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
-    if (x() >= destino) {
-        move(destino, y());
+    if (DeslizarHastaMenu(*this))
         timer(QStringLiteral("Timer1"))->stop();
-    } else {
-        move(qMin(destino, x() + 400 / Platform::TwipsPerPixel), y());
-    }
 }
 
 void frmlistadoMovimientos::tm_barra_Timer()
 {
-    auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
-    if (SentidoBarra == 1) {
-        if (barra->value() >= 100)
-            SentidoBarra = 2;
-        else
-            barra->setValue(barra->value() + 1);
-    } else if (SentidoBarra == 2) {
-        if (barra->value() <= 0)
-            SentidoBarra = 1;
-        else
-            barra->setValue(barra->value() - 1);
-    }
+    VaivenBarra(*ctl<QProgressBar>(QStringLiteral("pb_barra")), SentidoBarra, 1);
 }
 
 bool frmlistadoMovimientos::Imprimir()
