@@ -53,6 +53,13 @@ QStringList splitNulls(const QByteArray &buf, int len)
     return out;
 }
 
+// Sections of odbc.ini the driver manager keeps for itself: never a data source.
+bool reservedSection(const QString &name)
+{
+    return name.compare(QLatin1String("ODBC Data Sources"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0;
+}
+
 QStringList sectionsLocked(UWORD mode)
 {
     ConfigMode cm(mode);
@@ -62,8 +69,7 @@ QStringList sectionsLocked(UWORD mode)
     if (len <= 0)
         return {};
     QStringList names = splitNulls(buf, len);
-    names.removeAll(QStringLiteral("ODBC Data Sources"));
-    names.removeAll(QStringLiteral("ODBC"));
+    names.removeIf(reservedSection);
     return names;
 }
 
@@ -142,8 +148,9 @@ bool removeLocked(UWORD mode, const QString &section, const QStringList &keys)
 
 // Why odbc.ini cannot hold the entry as given, or "" when it can. The file is lines of
 // "key=value" under "[name]": a line break would start an entry of its own (another Driver or
-// Database), a NUL cuts the text, the driver manager trims blanks around a value, and text
-// the locale's encoding cannot carry would come back as other characters.
+// Database), a NUL cuts the text, the driver manager trims blanks around a value, text the
+// locale's encoding cannot carry would come back as other characters, and the sections the
+// driver manager keeps for itself are never read back as a source.
 QString notStorable(const QString &name, const QMap<QString, QString> &entries)
 {
     const auto breaks = [](const QString &t) {
@@ -152,7 +159,7 @@ QString notStorable(const QString &name, const QMap<QString, QString> &entries)
     };
     const auto blanksAround = [](const QString &t) { return t != t.trimmed(); };
     if (name.isEmpty() || breaks(name) || blanksAround(name) || name.contains(QLatin1Char('['))
-        || name.contains(QLatin1Char(']')))
+        || name.contains(QLatin1Char(']')) || reservedSection(name))
         return QStringLiteral("El nombre del origen de datos \"%1\" no es valido.").arg(name);
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QString &key = it.key();

@@ -45,6 +45,8 @@ void tst_HostilFicheros::entradaOdbc_data()
     QTest::newRow("key read as a comment") << "hosteleria" << ";Database" << "x" << false;
     QTest::newRow("name closes the section") << "hoste]leria" << "Database" << "x" << false;
     QTest::newRow("line feed in the name") << "hosteleria\n[otra" << "Database" << "x" << false;
+    QTest::newRow("driver manager's own section") << "ODBC" << "Database" << "x" << false;
+    QTest::newRow("list of sources, any case") << "odbc data sources" << "Driver" << "x" << false;
     // clang-format on
 }
 
