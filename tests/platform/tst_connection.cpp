@@ -17,7 +17,8 @@
 #endif
 #endif
 #ifdef TEZ_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's runtime gives it; not every compiler ships its header.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <memory>
