@@ -211,6 +211,10 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), ruta("casa") + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), ruta("casa") + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // Under the sanitizers the programs keep the run's options (leak suppressions).
+        for (const char *v : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (qEnvironmentVariableIsSet(v))
+                env.insert(QLatin1String(v), qEnvironmentVariable(v));
         return env;
     }
 
