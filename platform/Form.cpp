@@ -14,12 +14,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -128,17 +130,87 @@ QString selectorOf(const QWidget *w)
 
 } // namespace
 
+namespace {
+
+// Kinds whose look a palette gives exactly as a style sheet did. A style sheet puts the whole
+// control, and every child of it, under the style-sheet style, which costs on each repaint;
+// containers, buttons and shapes keep theirs (there the two render differently, and a palette
+// would reach the children).
+bool coloursByPalette(const QWidget *w, ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::TextBox:
+        return qobject_cast<const QLineEdit *>(w);
+    case ControlKind::Label:
+        return w->metaObject() == &QLabel::staticMetaObject;
+    case ControlKind::ListBox:
+        return qobject_cast<const QListView *>(w);
+    case ControlKind::CheckBox:
+        return qobject_cast<const QCheckBox *>(w);
+    case ControlKind::OptionButton:
+        return qobject_cast<const QRadioButton *>(w);
+    default:
+        return false;
+    }
+}
+
+// The roles the style sheet's "color" and "background" set, in every colour group, so that a
+// disabled control keeps its colours as before.
+QPalette colourPalette(const QWidget *w, const QColor &fg, const QBrush &bg)
+{
+    QPalette p;
+    if (bg.style() != Qt::NoBrush) {
+        for (QPalette::ColorRole r :
+             {QPalette::Base, QPalette::Button, w->backgroundRole(), QPalette::Window})
+            p.setBrush(r, bg);
+    }
+    if (fg.isValid()) {
+        for (QPalette::ColorRole r :
+             {QPalette::ButtonText, w->foregroundRole(), QPalette::WindowText, QPalette::Text})
+            p.setColor(r, fg);
+        QColor marca = fg;
+        marca.setAlpha((fg.alpha() + 1) / 2);
+        p.setColor(QPalette::PlaceholderText, marca);
+    }
+    return p;
+}
+
+} // namespace
+
 void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags)
 {
     w->setProperty(kFore, fore);
     w->setProperty(kBack, back);
     w->setProperty(kFlags, flags);
-    QStringList css;
     const QString fg = colourCss(fore);
     const QString bg = colourCss(back);
+    const bool transparente
+        = (flags & ControlFlag::Transparent) || (kind == ControlKind::Label && bg.isEmpty());
+    if (coloursByPalette(w, kind)) {
+        if (!w->styleSheet().isEmpty())
+            w->setStyleSheet(QString());
+        const QBrush fondo = transparente   ? QBrush(Qt::transparent)
+                             : bg.isEmpty() ? QBrush()
+                                            : QBrush(QColor(bg));
+        // Under a container's style sheet the sheet's style keeps the palette it found when
+        // it polished the control and puts it back at the next restyle: polish again around
+        // the change so that it keeps this one.
+        QStyle *estilo = w->style();
+        const bool hoja = estilo->inherits("QStyleSheetStyle");
+        if (hoja)
+            estilo->unpolish(w);
+        w->setPalette(colourPalette(w, fg.isEmpty() ? QColor() : QColor(fg), fondo));
+        // A set back colour covers the whole control; a text box's own panel paints it, its
+        // rounded corners showing what is behind.
+        w->setAutoFillBackground(!transparente && !bg.isEmpty() && !qobject_cast<QLineEdit *>(w));
+        if (hoja)
+            estilo->polish(w);
+        return;
+    }
+    QStringList css;
     if (!fg.isEmpty())
         css << QStringLiteral("color: %1").arg(fg);
-    if ((flags & ControlFlag::Transparent) || (kind == ControlKind::Label && bg.isEmpty()))
+    if (transparente)
         css << QStringLiteral("background: transparent");
     else if (!bg.isEmpty())
         css << QStringLiteral("background-color: %1").arg(bg);
@@ -340,9 +412,7 @@ QWidget *Form::loadElement(const QString &name, int index)
     QWidget *w = createControl(s);
     if (w) {
         // Keep the look element 0 has now (a scheme may have recoloured it since the build).
-        w->setStyleSheet(first->styleSheet().replace(selectorOf(first), selectorOf(w)));
-        for (const char *p : {kFore, kBack, kFlags})
-            w->setProperty(p, first->property(p));
+        applyColours(w, s.kind, foreColour(first), backColour(first), colourFlags(first));
         w->setFont(first->font());
         w->setToolTip(first->toolTip());
         if (auto *b = qobject_cast<QAbstractButton *>(w))

@@ -93,6 +93,15 @@ private:
     mutable QFont m_fuente;
 };
 
+// The result list lays its new lines out when asked, not from the event loop: a search's
+// lines are then drawn in the same pass as the box typed into.
+class ListaResultados : public QListView
+{
+public:
+    using QListView::QListView;
+    void colocar() { executeDelayedItemsLayout(); }
+};
+
 } // namespace
 
 void ResultadosBusqueda::anadir(const Recordset &rs)
@@ -301,7 +310,7 @@ PanelBusquedaProducto::~PanelBusquedaProducto()
 void PanelBusquedaProducto::ponerLista()
 {
     QWidget *antes = m_form->control(QStringLiteral("lst_resultado"));
-    auto *lista = new QListView(antes->parentWidget());
+    auto *lista = new ListaResultados(antes->parentWidget());
     lista->setFont(antes->font());
     Form::applyColours(lista,
                        ControlKind::ListBox,
@@ -436,6 +445,7 @@ void PanelBusquedaProducto::buscar(bool sustituir)
     } else {
         m_resultados->anadir(Conexion().query(c.sql, c.valores));
     }
+    static_cast<ListaResultados *>(m_lista.data())->colocar();
     if (m_resultados->rowCount() == 1) {
         {
             const QScopedValueRollback eligiendo(m_eligiendo, true);

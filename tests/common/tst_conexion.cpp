@@ -155,7 +155,8 @@ void tst_Conexion::noticeBlinksAndCannotBeClosedByKeyboard()
         colours << label->property("foreColor").toLongLong();
     }
     QCOMPARE(colours, (QList<qint64>{0, 255, 0}));
-    QVERIFY(label->styleSheet().contains(QLatin1String("#000000")));
+    // What the label shows, not only what it remembers.
+    QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::black));
 
     QTest::keyClick(&notice, Qt::Key_Escape);
     notice.close();

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void keyboardLayouts();
     void coloursReachControlsWithAnyName_data();
     void coloursReachControlsWithAnyName();
+    void coloursShowAndStayInsideAColouredFrame_data();
+    void coloursShowAndStayInsideAColouredFrame();
 };
 
 void tst_Forms::controlArrayElementsComeAndGo()
@@ -378,6 +380,64 @@ void tst_Forms::coloursReachControlsWithAnyName()
     Form::applyColours(marco, ControlKind::Frame, -1, 0x0000FF, ControlFlag::NoBorder);
     const QImage imagen = marco->grab().toImage();
     QCOMPARE(imagen.pixelColor(imagen.width() / 2, imagen.height() / 2), QColor(Qt::red));
+}
+
+void tst_Forms::coloursShowAndStayInsideAColouredFrame_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("text box") << int(ControlKind::TextBox);
+    QTest::newRow("label") << int(ControlKind::Label);
+    QTest::newRow("list box") << int(ControlKind::ListBox);
+    QTest::newRow("check box") << int(ControlKind::CheckBox);
+    QTest::newRow("option button") << int(ControlKind::OptionButton);
+}
+
+// A control shows the colours it was given, keeps them when its frame is recoloured after
+// it, and a copy loaded later takes the colours element 0 has then.
+void tst_Forms::coloursShowAndStayInsideAColouredFrame()
+{
+    QFETCH(int, kind);
+    TestInstallation inst;
+    Probe f(QStringLiteral("frmColores"));
+    QWidget *marco = f.createControl({.name = QStringLiteral("frMarco"),
+                                      .kind = ControlKind::Frame,
+                                      .left = 0,
+                                      .top = 0,
+                                      .width = 3000,
+                                      .height = 3000,
+                                      .backColor = 0x00FF00,
+                                      .flags = ControlFlag::NoBorder});
+    const ControlSpec spec{.name = QStringLiteral("ctlColor"),
+                           .kind = ControlKind(kind),
+                           .container = QStringLiteral("frMarco"),
+                           .left = 150,
+                           .top = 150,
+                           .width = 1500,
+                           .height = 450,
+                           .index = 0};
+    QWidget *w = f.createControl(spec);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    // Red in the low byte; the middle of the right edge is clear of any caption or box.
+    Form::applyColours(w, ControlKind(kind), 0xFF0000, 0x0000FF, 0);
+    Form::applyColours(marco, ControlKind::Frame, -1, 0xFF00FF, ControlFlag::NoBorder);
+    const auto color = [](QWidget *c) {
+        const QImage imagen = c->grab().toImage();
+        return imagen.pixelColor(imagen.width() - 6, imagen.height() / 2);
+    };
+    QCOMPARE(color(w), QColor(Qt::red));
+    QCOMPARE(w->palette().color(w->foregroundRole()), QColor(Qt::blue));
+    QCOMPARE(Form::foreColour(w), 0xFF0000);
+
+    QWidget *copia = f.loadElement(QStringLiteral("ctlColor"), 1);
+    QVERIFY(copia);
+    copia->show();
+    QCOMPARE(color(copia), QColor(Qt::red));
+    QCOMPARE(Form::backColour(copia), 0x0000FF);
+
+    // Back to the style's colours.
+    Form::applyColours(w, ControlKind(kind), -1, -1, 0);
+    QVERIFY(color(w) != QColor(Qt::red));
 }
 
 QTEST_MAIN(tst_Forms)

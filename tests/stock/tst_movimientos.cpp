@@ -579,11 +579,10 @@ void tst_Movimientos::coloresDeFoco()
         const QString esperado = conFoco.contains(it.key()) ? GlobalesDeStock().ColorFocoCajas
                                                             : GlobalesDeStock().ColorNormalCajas;
         // What the box shows, not only what it remembers.
-        const QString css = QStringLiteral("background-color: %1")
-                                .arg(VbColor::toQColor(VbColor::parse(esperado)).name());
-        QVERIFY2(
-            it.value()->styleSheet().contains(css),
-            qPrintable(QStringLiteral("box %1: %2").arg(it.key()).arg(it.value()->styleSheet())));
+        const QColor color = VbColor::toQColor(VbColor::parse(esperado));
+        const QColor visto = it.value()->palette().color(it.value()->backgroundRole());
+        QVERIFY2(visto == color,
+                 qPrintable(QStringLiteral("box %1: %2").arg(it.key()).arg(visto.name())));
     }
 }
 
