@@ -583,8 +583,9 @@ bool PanelBusquedaProducto::eventFilter(QObject *watched, QEvent *e)
 {
     auto *box = qobject_cast<QLineEdit *>(watched);
     // While the screen is being destroyed its boxes still send events (they are hidden), but
-    // the screen is no longer a Form: nothing of it may be touched then.
-    if (!box || !m_form || !qobject_cast<Form *>(box->window()) || !m_form->isVisible())
+    // the screen is no longer a Form: nothing of it may be touched then, not even through
+    // the guarded pointer (reading it casts to Form), so the window is asked first.
+    if (!box || !qobject_cast<Form *>(box->window()) || !m_form || !m_form->isVisible())
         return QObject::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::FocusIn:
