@@ -249,8 +249,10 @@ void frmBuscar::Form_Load()
     });
     carga.paso([&] {
         const Proporcion &p = ProporcionClientes();
-        CargaGrid::AjustarFuente(*ctl<GridView>(QStringLiteral("gridResultado")),
-                                 (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+        auto *grid = ctl<GridView>(QStringLiteral("gridResultado"));
+        CargaGrid::AjustarFuente(*grid, (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+        // Telefono, Movil, Nombre, C. Postal, Dni after the hidden code.
+        CargaGrid::EnsancharColumnas(*grid, {{5, CargaGrid::MuestraDni()}}, 3);
     });
     carga.traduccion();
 }
