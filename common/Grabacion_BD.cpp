@@ -258,6 +258,16 @@ QVariantList Grabacion_BD::Preparado::valores() const
     return out;
 }
 
+TextoGuardable ComprobarTexto(Dialect::Engine motor, const QString &texto)
+{
+    if (motor != Dialect::Engine::SQLite && texto.contains(QChar(0)))
+        return TextoGuardable::ConNulo;
+    if (QString::fromUtf8(texto.toUtf8()) != texto || texto.contains(QChar(0xFFFE))
+        || texto.contains(QChar(0xFFFF)))
+        return TextoGuardable::NoValido;
+    return TextoGuardable::Si;
+}
+
 Grabacion_BD::Preparado Grabacion_BD::preparar(Connection &c,
                                                const QString &tabla,
                                                const QList<Campo> &campos,
@@ -272,8 +282,6 @@ Grabacion_BD::Preparado Grabacion_BD::preparar(Connection &c,
     if (conTienda)
         todos.append({QStringLiteral("tienda"), tienda.isNull() ? QStringLiteral("") : tienda});
 
-    // Only the embedded engine keeps a NUL inside a text; a server would cut it off.
-    const bool guardaNul = c.dialect().engine() == Dialect::Engine::SQLite;
     Preparado p;
     QSet<QString> vistas;
     for (int i = 0; i < todos.size(); ++i) {
@@ -290,18 +298,20 @@ Grabacion_BD::Preparado Grabacion_BD::preparar(Connection &c,
         const QVariant v = deLista && i < campos.size()
                                ? ValorCampo(clase, campo.valor.toString(), col->name)
                                : ValorTipado(clase, campo.valor, col->name);
-        if (!guardaNul && v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
-            throw DbError(
-                QStringLiteral("La columna %1 no puede guardar un caracter nulo.").arg(col->name));
-        // Both engines keep text as UTF-8: half of a surrogate pair would come back as
-        // another character, and so would U+FFFE and U+FFFF on SQLite.
-        if (v.typeId() == QMetaType::QString
-            && (QString::fromUtf8(v.toString().toUtf8()) != v.toString()
-                || v.toString().contains(QChar(0xFFFE)) || v.toString().contains(QChar(0xFFFF))))
-            throw DbError(
-                QStringLiteral(
-                    "La columna %1 no puede guardar el texto: tiene caracteres no validos.")
-                    .arg(col->name));
+        if (v.typeId() == QMetaType::QString) {
+            switch (ComprobarTexto(c.dialect().engine(), v.toString())) {
+            case TextoGuardable::Si:
+                break;
+            case TextoGuardable::ConNulo:
+                throw DbError(QStringLiteral("La columna %1 no puede guardar un caracter nulo.")
+                                  .arg(col->name));
+            case TextoGuardable::NoValido:
+                throw DbError(
+                    QStringLiteral(
+                        "La columna %1 no puede guardar el texto: tiene caracteres no validos.")
+                        .arg(col->name));
+            }
+        }
         p.campos.append({col->name, v});
     }
     return p;

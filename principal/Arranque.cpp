@@ -199,8 +199,8 @@ PantallasArranque PantallasArranque::Principal()
         CargarOpcionColorPanel(Conexion(), Globales());
     };
     p.login = [] {
-        frmClave1024 login;
-        login.showModal();
+        frmClave1024 clave;
+        clave.showModal();
     };
     p.menu = []() -> Form * {
         // The menu lives until the program ends; it goes before the application object.

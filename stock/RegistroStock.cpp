@@ -5,6 +5,7 @@
 #include "Dialect.h"
 #include "ErrorLog.h"
 #include "Formats.h"
+#include "Grabacion_BD.h"
 #include "Platform.h"
 
 #include <QRegularExpression>
@@ -171,6 +172,9 @@ QString ResultadoRegistro::mensaje() const
                               "unidades del producto.");
     case EstadoRegistro::CantidadNoValida:
         return QStringLiteral("La cantidad no es válida. No se ha registrado el movimiento.");
+    case EstadoRegistro::NotaNoValida:
+        return QStringLiteral("La observación tiene caracteres que no se pueden guardar. No se "
+                              "ha registrado el movimiento.");
     case EstadoRegistro::Fallo:
         break;
     }
@@ -241,6 +245,8 @@ ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
     if (!std::isfinite(m.cantidad) || m.cantidad < 0
         || (m.tipo == TipoMovimiento::EntradaPedido && !std::isfinite(m.coste)))
         return {EstadoRegistro::CantidadNoValida};
+    if (ComprobarTexto(m_c.dialect().engine(), m.observacion) != TextoGuardable::Si)
+        return {EstadoRegistro::NotaNoValida};
     if (m.tipo == TipoMovimiento::BajaCocina) {
         // The kitchen journal keeps the product as a number.
         bool numerico = false;

@@ -77,6 +77,7 @@ enum class EstadoRegistro {
     ProductoNoEncontrado, // missing, or deleted for the kinds that skip deleted products
     StockInsuficiente,    // the quantity is above the stock the check reads
     CantidadNoValida,     // negative or not a number
+    NotaNoValida,         // the remark holds characters the engine cannot keep as they are
     Fallo,                // a statement failed; nothing was stored
 };
 

@@ -9,6 +9,18 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TEZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEZ_ASAN 1
+#endif
+#endif
+#ifdef TEZ_ASAN
+// The sanitizer's runtime gives it; not every compiler ships its header.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <memory>
 #include <stdexcept>
 
@@ -93,13 +105,19 @@ QString generatedRows(TestEngine engine)
                           "from generate_series(1, cast(? as integer)) as g(i)");
 }
 
+// The memory the process holds. Under AddressSanitizer freed blocks stay resident in its
+// quarantine, so there the allocator's count of live bytes stands for it.
 qint64 residentBytes()
 {
+#ifdef TEZ_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+#endif
 }
 } // namespace
 

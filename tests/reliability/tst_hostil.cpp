@@ -9,6 +9,7 @@
 #include "Platform.h"
 #include "Recordset.h"
 #include "ScreenFixtures.h"
+#include "ValoresHostiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,36 +27,6 @@
 #include <memory>
 
 namespace {
-
-struct Hostil
-{
-    const char *nombre;
-    QString texto;
-};
-
-// What people type, paste or scan into a box.
-QList<Hostil> valoresHostiles()
-{
-    QString nul = QStringLiteral("ab");
-    nul.insert(1, QChar(0));
-    return {
-        {"apostrophe", QStringLiteral("O'Brien d'Or '")},
-        {"double quote", QStringLiteral("Bar \"La Plaza\"")},
-        {"statement end", QStringLiteral("x'; delete from clientes;--")},
-        {"per cent", QStringLiteral("100%")},
-        {"underscore", QStringLiteral("a_b")},
-        {"bracket", QStringLiteral("[Mesa]")},
-        {"bar", QStringLiteral("a|b")},
-        {"equals", QStringLiteral("a=b")},
-        {"10 kB", QString(10240, QLatin1Char('x'))},
-        {"NUL", nul},
-        {"emoji", QStringLiteral("Caf\u00e9 \U0001F37A\U0001F44D")},
-        {"blanks around", QStringLiteral("  Ana  ")},
-        {"not a number", QStringLiteral("12a")},
-        {"comma number", QStringLiteral("1,5")},
-        {"negative", QStringLiteral("-3")},
-    };
-}
 
 // How a screen saves what its boxes hold, where it saves anything: the buttons pressed in
 // turn, and the tables it may write. A screen without one must write nothing while its
@@ -312,7 +283,7 @@ void tst_Hostil::pantallas()
         return f;
     };
     for (const auto &[nombre, indice] : nombres) {
-        for (const Hostil &v : valoresHostiles()) {
+        for (const ValorHostil &v : valoresHostiles()) {
             QVERIFY(abrir(nombre, indice));
             QWidget *caja = f->findControl(nombre, indice);
             QVERIFY2(caja, qPrintable(nombre));

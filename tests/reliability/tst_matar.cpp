@@ -402,6 +402,8 @@ private:
             return QStringLiteral("sinstock");
         case EstadoRegistro::CantidadNoValida:
             return QStringLiteral("cantidad");
+        case EstadoRegistro::NotaNoValida:
+            return QStringLiteral("nota");
         case EstadoRegistro::Fallo:
             break;
         }

@@ -47,6 +47,8 @@ QString estado(const ResultadoRegistro &r)
         return QStringLiteral("sinproducto");
     case EstadoRegistro::CantidadNoValida:
         return QStringLiteral("cantidad");
+    case EstadoRegistro::NotaNoValida:
+        return QStringLiteral("nota");
     case EstadoRegistro::Fallo:
         break;
     }

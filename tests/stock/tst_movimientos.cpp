@@ -6,6 +6,7 @@
 #include "PanelBusquedaProducto.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
+#include "ValoresHostiles.h"
 #include "VbColor.h"
 #include "frmAviso.h"
 #include "frmDevProveedor.h"
@@ -292,6 +293,8 @@ private Q_SLOTS:
     void devolucion();
     void devolucionesSeguidasNumeranPorTienda_data();
     void devolucionesSeguidasNumeranPorTienda();
+    void textoHostilAlRegistrar_data();
+    void textoHostilAlRegistrar();
 
 private:
     Connection &abrir(TestEngine motor);
@@ -1136,3 +1139,95 @@ void tst_Movimientos::devolucionesSeguidasNumeranPorTienda()
 
 QTEST_MAIN(tst_Movimientos)
 #include "tst_movimientos.moc"
+
+void tst_Movimientos::textoHostilAlRegistrar_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<int>("pantalla");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<QString>("probada");
+    QTest::addColumn<QString>("texto");
+    struct Pantalla
+    {
+        const char *nombre;
+        int cual;
+        int modo;
+    };
+    const Pantalla pantallas[] = {{"wastage", 0, 2},
+                                  {"entry", 0, 1},
+                                  {"regularisation", 0, 0},
+                                  {"return", 1, 0},
+                                  {"inventory", 2, 0}};
+    for (const Pantalla &p : pantallas)
+        for (const char *probada : {"Text_Unidades", "Text5"})
+            for (const ValorHostil &v : valoresHostiles())
+                for (const auto &[motor, sufijo] :
+                     {std::pair{TestEngine::SQLite, "sqlite"},
+                      std::pair{TestEngine::PostgreSQL, "postgresql"}}) {
+                    // The remark is text of its own on each engine; the quantity is read
+                    // before any statement, so one engine tells.
+                    if (motor == TestEngine::PostgreSQL && QLatin1String(probada) != "Text5")
+                        continue;
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                 .arg(QLatin1String(p.nombre),
+                                                      QLatin1String(probada),
+                                                      QLatin1String(v.nombre),
+                                                      QLatin1String(sufijo))))
+                        << motor << p.cual << p.modo << QString::fromLatin1(probada) << v.texto;
+                }
+}
+
+// Hostile text pasted into the quantity or the remark of every posting screen, then Aceptar
+// and its confirmation: the posting is written whole, with the remark exactly as the box
+// holds it and a quantity the box reads as a number, or it is refused with a message and
+// nothing is written.
+void tst_Movimientos::textoHostilAlRegistrar()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(int, pantalla);
+    QFETCH(int, modo);
+    QFETCH(QString, probada);
+    QFETCH(QString, texto);
+    Connection &c = abrir(motor);
+    ponerStock(c, QStringLiteral("4"), 20.0);
+    std::unique_ptr<Form> f = crearPantalla(pantalla, modo);
+    f->showModeless();
+    waitUntilActive(f.get());
+    QVERIFY(elegir(*f, QStringLiteral("Pa d'Or")));
+    const bool esNota = probada == QLatin1String("Text5");
+    caja(*f, esNota ? QStringLiteral("Text_Unidades") : QStringLiteral("Text5"))
+        ->setText(esNota ? QStringLiteral("1") : QStringLiteral("nota"));
+    // Pasted over what the box holds, as the user does: the box's own limits apply.
+    QLineEdit *box = caja(*f, probada);
+    box->setFocus();
+    box->selectAll();
+    box->insert(texto);
+    const QString tecleado = box->text();
+
+    Contestador si(true);
+    aceptar(*f, pantalla);
+    QCoreApplication::processEvents();
+    const QList<Fila> h = historico(c);
+    const QVariant stock = columna(c, QStringLiteral("stock"), QStringLiteral("4"));
+    const QWidget *aviso = f->findControl(QStringLiteral("frMensajeCant"));
+    const bool rechazado = !m_inst->dialogs().texts().isEmpty() || (aviso && aviso->isVisible());
+    if (h.isEmpty()) {
+        QVERIFY2(rechazado, qPrintable(QStringLiteral("neither posted nor refused")));
+        QVERIFY(cerca(stock, 20.0));
+        return;
+    }
+    QCOMPARE(h.size(), 1);
+    QCOMPARE(si.vistos, 1);
+    if (esNota) {
+        const QString guardada = pantalla == 1 ? h[0].observacionC : h[0].observacionR;
+        QCOMPARE(guardada, tecleado.isEmpty() ? QStringLiteral(" ") : tecleado);
+        return;
+    }
+    // Only a number is ever posted, under the terminal's separator or a point.
+    bool esNumero = false;
+    QLocale(QLocale::Spanish, QLocale::Spain).toDouble(tecleado, &esNumero);
+    if (!esNumero)
+        QString(tecleado).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&esNumero);
+    QVERIFY2(esNumero, qPrintable(QStringLiteral("posted \"%1\"").arg(tecleado.left(40))));
+    QVERIFY(!cerca(stock, 20.0));
+}

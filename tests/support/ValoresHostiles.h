@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What people type, paste or scan into a box: the one table of hostile texts every screen's
+// boxes are tried with.
+struct ValorHostil
+{
+    const char *nombre;
+    QString texto;
+};
+
+inline QList<ValorHostil> valoresHostiles()
+{
+    QString nul = QStringLiteral("ab");
+    nul.insert(1, QChar(0));
+    return {
+        {"apostrophe", QStringLiteral("O'Brien d'Or '")},
+        {"double quote", QStringLiteral("Bar \"La Plaza\"")},
+        {"statement end", QStringLiteral("x'; delete from clientes;--")},
+        {"per cent", QStringLiteral("100%")},
+        {"underscore", QStringLiteral("a_b")},
+        {"bracket", QStringLiteral("[Mesa]")},
+        {"bar", QStringLiteral("a|b")},
+        {"equals", QStringLiteral("a=b")},
+        {"10 kB", QString(10240, QLatin1Char('x'))},
+        {"NUL", nul},
+        {"emoji", QStringLiteral("Caf\u00e9 \U0001F37A\U0001F44D")},
+        {"blanks around", QStringLiteral("  Ana  ")},
+        {"not a number", QStringLiteral("12a")},
+        {"comma number", QStringLiteral("1,5")},
+        {"negative", QStringLiteral("-3")},
+    };
+}
