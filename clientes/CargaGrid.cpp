@@ -3,6 +3,7 @@
 #include "GridView.h"
 #include "Platform.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
@@ -77,6 +78,43 @@ void AjustarFuente(QTableView &grid, double factor)
     }
     grid.verticalHeader()->setMinimumSectionSize(1);
     grid.verticalHeader()->setDefaultSectionSize(QFontMetrics(grid.font()).height() + 8);
+}
+
+QString MuestraDni()
+{
+    return QStringLiteral("00000000W");
+}
+
+void EnsancharColumnas(GridView &grid, const QList<QPair<int, QString>> &muestras, int cede)
+{
+    QAbstractItemModel *modelo = grid.model();
+    if (!modelo)
+        return;
+    const QFontMetrics celdas(grid.font());
+    const QFontMetrics cabecera(grid.horizontalHeader()->font());
+    // The cell's text margins and the grid line, with room to spare.
+    const int margen = 12;
+    const auto titulo = [&](int columna) {
+        return cabecera.horizontalAdvance(
+                   modelo->headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString())
+               + margen;
+    };
+    int falta = 0;
+    for (const auto &[columna, muestra] : muestras) {
+        if (columna < 0 || columna >= modelo->columnCount() || grid.isColumnHidden(columna))
+            continue;
+        const int necesario = qMax(titulo(columna), celdas.horizontalAdvance(muestra) + margen);
+        const int ancho = grid.columnWidth(columna);
+        if (necesario <= ancho)
+            continue;
+        falta += necesario - ancho;
+        grid.setColumnWidthTwips(columna, necesario * Platform::TwipsPerPixel);
+    }
+    if (falta == 0 || cede < 0 || cede >= modelo->columnCount() || grid.isColumnHidden(cede))
+        return;
+    const int ancho = grid.columnWidth(cede);
+    const int quitar = qMax(0, qMin(falta, ancho - titulo(cede)));
+    grid.setColumnWidthTwips(cede, (ancho - quitar) * Platform::TwipsPerPixel);
 }
 
 } // namespace CargaGrid

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
+class GridView;
 class QTableView;
 
 // Sets up a grid's columns from two short texts, so that a screen describes its grid in one
@@ -20,5 +23,14 @@ void InicializarGrid(QTableView &grid, const QString &NombreCols, const QString 
 // After the screen's scaling: the grid's text shrinks by `factor` below 1, as the screen's
 // other fonts do, so that narrowed columns still show their texts; rows follow the text.
 void AjustarFuente(QTableView &grid, double factor);
+
+// After the scaling and the font: each listed column at least as wide as its caption and its
+// sample (the widest text it is expected to show), in the grid's fonts, so that a small display
+// cuts no date or document number. The room comes from column `cede` as long as it keeps its
+// own caption, so the grid keeps the width of its design.
+// The widest document number a customer is expected to carry: a NIF, eight digits and a letter.
+QString MuestraDni();
+
+void EnsancharColumnas(GridView &grid, const QList<QPair<int, QString>> &muestras, int cede);
 
 } // namespace CargaGrid

@@ -16,27 +16,26 @@ TablaClientes::TablaClientes(QObject *parent)
 
 void TablaClientes::CargarTablaClientes(Connection &base)
 {
-    // A venue may hold 100,000 customers: columns read by position, the date without a
-    // date-time.
+    // A venue may hold 100,000 customers: columns read by position, each text taken straight
+    // from the row and the date without a date-time.
     QVector<EntradaCliente> entradas;
     // A reload finds about as many customers as the last load did.
     entradas.reserve(m_entradas.size());
-    const auto texto = &FieldValue::text;
     base.forEachRow(QStringLiteral("Select codigo, nombre, apellidos, fax, telefono, ingreso, cif "
                                    "from clientes where codigo > ?"),
                     {0},
                     [&](const QueryRow &fila) {
                         // Filled where it lies: no entry built aside and moved in.
                         EntradaCliente &e = entradas.emplaceBack();
-                        e.codigo = fila.value(0).toLongLong();
-                        e.nombre = texto(fila.value(1));
-                        e.apellidos = texto(fila.value(2));
+                        e.codigo = qint64(fila.number(0));
+                        e.nombre = fila.text(1);
+                        e.apellidos = fila.text(2);
                         e.ingreso = fila.date(5);
                         if (!e.ingreso.isValid())
                             e.ingreso = fechaSinIngreso();
-                        e.telefono = texto(fila.value(4));
-                        e.movil = texto(fila.value(3));
-                        e.cif = texto(fila.value(6));
+                        e.telefono = fila.text(4);
+                        e.movil = fila.text(3);
+                        e.cif = fila.text(6);
                         return true;
                     });
     beginResetModel();

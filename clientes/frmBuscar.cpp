@@ -81,13 +81,12 @@ QVector<QVector<QVariant>> BuscarClientes(Connection &base,
     const QString sql = ConsultaBuscarClientes(base.dialect(), criterios, valores);
     QVector<QVector<QVariant>> filas;
     base.forEachRow(sql, valores, [&](const QueryRow &f) {
-        const auto texto = [&](int i) { return FieldValue::text(f.value(i)); };
-        filas.append({f.value(0).toLongLong(),
-                      texto(1),
-                      texto(2),
-                      texto(3) + QLatin1Char(' ') + texto(4),
-                      texto(5),
-                      texto(6)});
+        filas.append({qint64(f.number(0)),
+                      f.text(1),
+                      f.text(2),
+                      f.text(3) + QLatin1Char(' ') + f.text(4),
+                      f.text(5),
+                      f.text(6)});
         return true;
     });
     return filas;
@@ -249,8 +248,10 @@ void frmBuscar::Form_Load()
     });
     carga.paso([&] {
         const Proporcion &p = ProporcionClientes();
-        CargaGrid::AjustarFuente(*ctl<GridView>(QStringLiteral("gridResultado")),
-                                 (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+        auto *grid = ctl<GridView>(QStringLiteral("gridResultado"));
+        CargaGrid::AjustarFuente(*grid, (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+        // Telefono, Movil, Nombre, C. Postal, Dni after the hidden code.
+        CargaGrid::EnsancharColumnas(*grid, {{5, CargaGrid::MuestraDni()}}, 3);
     });
     carga.traduccion();
 }

@@ -384,8 +384,15 @@ void frmClientes::Form_Load()
     });
     carga.paso([&] {
         const Proporcion &p = ProporcionClientes();
-        CargaGrid::AjustarFuente(*ctl<GridView>(QStringLiteral("List2")),
-                                 (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+        auto *grid = ctl<GridView>(QStringLiteral("List2"));
+        CargaGrid::AjustarFuente(*grid, (p.ProporcionAncho() + p.ProporcionAlto()) / 2);
+        EntradaCliente fecha;
+        fecha.ingreso = QDate(2000, 12, 31);
+        CargaGrid::EnsancharColumnas(
+            *grid,
+            {{TablaClientes::FechaAlta, TablaClientes::textoDe(fecha, TablaClientes::FechaAlta)},
+             {TablaClientes::Dni, CargaGrid::MuestraDni()}},
+            TablaClientes::Nombre);
     });
     // 7.
     carga.restricciones();

@@ -362,20 +362,26 @@ public:
     // The columns SQLite declares as dates: their values come as the stored text.
     const QVector<bool> &dateColumns() const { return m_dateColumn; }
 
-    // Fills `row` with the next row; false at the end. Throws DbError when reading fails.
-    // `convertDates` false leaves SQLite's date texts as they are, for a reader that
-    // converts them only when asked (QueryRow).
-    bool next(QVector<QVariant> &row, bool convertDates = true)
+    // Moves to the next row, leaving its values in the query; false at the end. Throws
+    // DbError when reading fails.
+    bool step()
     {
-        if (!m_q.next()) {
-            if (m_q.lastError().isValid())
-                throw DbError(errorText(m_q.lastError()));
+        if (m_q.next())
+            return true;
+        if (m_q.lastError().isValid())
+            throw DbError(errorText(m_q.lastError()));
+        return false;
+    }
+
+    // Fills `row` with the next row; false at the end. Throws DbError when reading fails.
+    bool next(QVector<QVariant> &row)
+    {
+        if (!step())
             return false;
-        }
         row.resize(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i) {
             QVariant v = m_q.value(i);
-            if (!convertDates || !m_dateColumn[i]) {
+            if (!m_dateColumn[i]) {
                 row[i] = std::move(v);
             } else if (v.typeId() == QMetaType::QString && v == m_lastText[i]) {
                 // Columns often repeat a date (a listing's range on every line): read it once.
@@ -495,16 +501,16 @@ void Connection::forEachRow(const QString &sql,
     } streaming{m_streaming};
     m_streaming = true;
     RowReader reader(q, m_dialect.engine());
-    QVector<QVariant> values;
     for (;;) {
         try {
-            if (!reader.next(values, false))
+            if (!reader.step())
                 return;
         } catch (const DbError &) {
             noteFailure();
             throw;
         }
-        if (!row(QueryRow(reader.fields(), values, &reader.dateColumns())))
+        // The row reads its values from the query as the callback asks for them.
+        if (!row(QueryRow(reader.fields(), q, &reader.dateColumns())))
             return;
     }
 }

@@ -3,6 +3,7 @@
 #include "DbError.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 
 namespace {
 QString unknownField(const QString &field)
@@ -197,19 +198,18 @@ void Recordset::requery()
     m_requery = again;
 }
 
-const QVariant &QueryRow::raw(int column) const
+QVariant QueryRow::raw(int column) const
 {
     if (column < 0 || column >= m_fields.size())
         throw DbError(QStringLiteral("Elemento no encontrado en la colección"));
-    return m_values.at(column);
+    return m_query.value(column);
 }
 
 QVariant QueryRow::value(int column) const
 {
-    const QVariant &v = raw(column);
     if (m_dateColumns && m_dateColumns->value(column))
-        return FieldValue::sqliteDateTime(v);
-    return v;
+        return FieldValue::sqliteDateTime(raw(column));
+    return raw(column);
 }
 
 QVariant QueryRow::value(const QString &field) const
@@ -218,6 +218,20 @@ QVariant QueryRow::value(const QString &field) const
     if (col < 0)
         throw DbError(unknownField(field));
     return value(col);
+}
+
+QString QueryRow::text(int column) const
+{
+    if (m_dateColumns && m_dateColumns->value(column))
+        return FieldValue::text(value(column));
+    return FieldValue::text(raw(column));
+}
+
+double QueryRow::number(int column, double otherwise) const
+{
+    if (m_dateColumns && m_dateColumns->value(column))
+        return FieldValue::number(value(column), otherwise);
+    return FieldValue::number(raw(column), otherwise);
 }
 
 QDate QueryRow::date(int column) const

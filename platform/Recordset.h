@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QSqlQuery;
+
 // Field look-up and value conversions shared by Recordset and QueryRow.
 namespace FieldValue {
 // Index of `field` in `fields` without regard to case, -1 when absent.
@@ -79,16 +81,18 @@ private:
 
 // One row of a streamed query (Connection::forEachRow). Only valid inside the callback that
 // receives it. Field names compare without regard to case; unknown fields throw DbError.
+// Values are read from the query's current row when asked for, so a column the caller skips
+// costs nothing and a text read by position is not copied on its way.
 class QueryRow
 {
 public:
     // `dateColumns`: the columns whose values are SQLite's stored date texts, converted when
     // read.
     QueryRow(const QStringList &fields,
-             const QVector<QVariant> &values,
+             const QSqlQuery &query,
              const QVector<bool> *dateColumns = nullptr)
         : m_fields(fields)
-        , m_values(values)
+        , m_query(query)
         , m_dateColumns(dateColumns)
     {}
     QueryRow(const QueryRow &) = delete;
@@ -108,13 +112,18 @@ public:
     {
         return FieldValue::integer(value(field), otherwise);
     }
-    // The date of a column (FieldValue::date), by position: for rows read by the thousand.
+    // By position, for rows read by the thousand: the text ("" for Null) and the number
+    // (`otherwise` for Null or non-numeric) of a column, as the named forms give them.
+    QString text(int column) const;
+    double number(int column, double otherwise = 0) const;
+    // The date of a column (FieldValue::date), by position.
     QDate date(int column) const;
 
 private:
-    const QVariant &raw(int column) const;
+    // The column's value as the engine gave it (a date column as its stored text).
+    QVariant raw(int column) const;
 
     const QStringList &m_fields;
-    const QVector<QVariant> &m_values;
+    const QSqlQuery &m_query;
     const QVector<bool> *m_dateColumns;
 };

@@ -302,6 +302,14 @@ int main(int argc, char **argv)
                     tabla.CargarTablaClientes(c);
                 }),
           cargaSql);
+    // The screen's own case: a table of its own, loaded once.
+    linea("  a table's first load",
+          medir(runs,
+                [&] {
+                    TablaClientes nueva;
+                    nueva.CargarTablaClientes(c);
+                }),
+          cargaSql);
     cargar();
     const double todos = medir(runs, [&] {
         lista->CargaInicial();

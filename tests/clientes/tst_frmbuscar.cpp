@@ -7,6 +7,8 @@
 #include "frmClientes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void pickingARow();
     void closingAnswersNoCustomer_data();
     void closingAnswersNoCustomer();
+    void cellsShowTheirWholeText_data();
+    void cellsShowTheirWholeText();
 };
 
 namespace {
@@ -363,6 +367,73 @@ void tst_FrmBuscar::closingAnswersNoCustomer()
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblCod"))->text(), QString::number(esperado));
     QCOMPARE(f.resultado_Bus,
              como == QLatin1String("fila") ? QStringLiteral("4") : QStringLiteral("-1"));
+}
+
+void tst_FrmBuscar::cellsShowTheirWholeText_data()
+{
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QSize>("monitor");
+    for (const char *pantalla : {"frmClientes", "frmBuscar"})
+        for (const QSize monitor : {QSize(800, 600), QSize(1920, 1080)})
+            QTest::addRow("%s %dx%d", pantalla, monitor.width(), monitor.height())
+                << QString::fromLatin1(pantalla) << monitor;
+}
+
+void tst_FrmBuscar::cellsShowTheirWholeText()
+{
+    QFETCH(QString, pantalla);
+    QFETCH(QSize, monitor);
+    Base b(TestEngine::SQLite);
+    b.inst.platform().setScreenSize(monitor);
+    // A full NIF and a date: the widest texts of the date and document columns.
+    b.c().execute(QStringLiteral("insert into clientes (codigo, nombre, apellidos, telefono, fax, "
+                                 "codigo_postal, cif, ingreso) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {1,
+                   QStringLiteral("Ana"),
+                   QStringLiteral("Ruiz"),
+                   QStringLiteral("912345678"),
+                   QStringLiteral("612345678"),
+                   QStringLiteral("28001"),
+                   QStringLiteral("12345678W"),
+                   QDate(2024, 12, 28)});
+    frmClientes clientes;
+    clientes.showModeless();
+    QCoreApplication::processEvents();
+    QString resultado;
+    std::unique_ptr<frmBuscar> buscar;
+    GridView *grid = clientes.ctl<GridView>(QStringLiteral("List2"));
+    if (pantalla == QLatin1String("frmBuscar")) {
+        buscar = std::make_unique<frmBuscar>(resultado, &clientes);
+        buscar->showModeless();
+        buscar->Buscar();
+        QCoreApplication::processEvents();
+        grid = buscar->ctl<GridView>(QStringLiteral("gridResultado"));
+    }
+    QAbstractItemModel *m = grid->model();
+    QCOMPARE(m->rowCount(), 1);
+    const QFontMetrics celdas(grid->font());
+    const QFontMetrics cabecera(grid->horizontalHeader()->font());
+    // The cell's own text margins.
+    const int margen = 6;
+    int total = 0;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+        const QString texto = m->index(0, c).data().toString();
+        QVERIFY2(celdas.horizontalAdvance(texto) + margen <= grid->columnWidth(c),
+                 qPrintable(QStringLiteral("%1: \"%2\" in %3 px")
+                                .arg(titulo, texto)
+                                .arg(grid->columnWidth(c))));
+        QVERIFY2(cabecera.horizontalAdvance(titulo) + margen <= grid->columnWidth(c),
+                 qPrintable(titulo));
+        total += grid->columnWidth(c);
+    }
+    // Every column within the grid: no sideways scrolling.
+    QVERIFY2(
+        total <= grid->viewport()->width(),
+        qPrintable(
+            QStringLiteral("%1 px of columns in %2 px").arg(total).arg(grid->viewport()->width())));
 }
 
 QTEST_MAIN(tst_FrmBuscar)

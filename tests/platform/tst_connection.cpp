@@ -513,6 +513,32 @@ void tst_Connection::streamingReadsRowsAsQueryDoes()
     QCOMPARE(names, QStringList{QStringLiteral("tres")});
     QCOMPARE(importe, 1.5);
     QVERIFY(unknownRefused);
+
+    // By position, each column reads as its named form does: texts, numbers, Null and the
+    // date column alike; a position past the fields is refused.
+    QStringList textos, textosPorNombre;
+    QList<double> numeros, numerosPorNombre;
+    bool outsideRefused = false;
+    c.forEachRow(sql, {0}, [&](const QueryRow &r) {
+        for (int i = 0; i < r.fieldCount(); ++i) {
+            textos << r.text(i);
+            textosPorNombre << r.text(r.fields().at(i));
+            numeros << r.number(i, -7);
+            numerosPorNombre << r.number(r.fields().at(i), -7);
+        }
+        try {
+            r.text(r.fieldCount());
+        } catch (const DbError &) {
+            outsideRefused = true;
+        }
+        return true;
+    });
+    QCOMPARE(textos, textosPorNombre);
+    QCOMPARE(numeros, numerosPorNombre);
+    QCOMPARE(textos.mid(4, 2), (QStringList{QStringLiteral("2"), QStringLiteral("")}));
+    QCOMPARE(textos.at(1), QStringLiteral("uno"));
+    QCOMPARE(numeros.mid(4), (QList<double>{2, -7, -7, -7, 3, -7, -7, 1.5}));
+    QVERIFY(outsideRefused);
 }
 
 void tst_Connection::streamingDoesNotMaterialise()
