@@ -37,12 +37,18 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
     };
     detail::Textos textos;
     QList<Leida> leidas;
+    QHash<QString, QString> tipos;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
-        l.fila.fecha = textos.fecha(r.value(3));
+        l.fila.fecha = textos.fecha(r, 3);
         if (!r.value(2).isNull())
             l.fila.cantidad = FieldValue::number(r.value(2), 0);
-        l.fila.tipo = QStringLiteral("Venta / zona = ") + FieldValue::text(r.value(4));
+        // A few zones sell everything: one kind text each.
+        const QString zona = FieldValue::text(r.value(4));
+        auto tipo = tipos.constFind(zona);
+        if (tipo == tipos.constEnd())
+            tipo = tipos.insert(zona, QStringLiteral("Venta / zona = ") + zona);
+        l.fila.tipo = *tipo;
         l.fila.documento = QStringLiteral("V. Nro. ") + FieldValue::text(r.value(0));
         l.codigo = r.value(1).isNull() ? QString() : QString::number(r.value(1).toLongLong());
         leidas << std::move(l);
