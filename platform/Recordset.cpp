@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -66,15 +67,20 @@ QDateTime LocalDateTimes::at(QDate day, QTime time)
 {
     auto it = m_offsets.constFind(day.toJulianDay());
     if (it == m_offsets.constEnd()) {
-        // A switch moves the offset between the first and the last second of its day (one at
-        // midnight leaves the whole day on the new offset).
-        const QDateTime first(day, QTime(0, 0));
-        const QDateTime last(day, QTime(23, 59, 59));
-        const int offset
-            = first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc()
-                  ? first.offsetFromUtc()
-                  : Varies;
-        it = m_offsets.insert(day.toJulianDay(), offset);
+        // The offset at either end of the stretch of UTC the local day can lie in (offsets
+        // stay within 14 hours). Switches are months apart: the same offset at both ends is
+        // the day's. localtime_r reads the zone the last local conversion loaded, without
+        // looking at the zone file again as mktime does.
+        const qint64 mediodia = QDateTime(day, QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        auto desfase = [](qint64 segundos) {
+            const time_t t = time_t(segundos);
+            tm local{};
+            return localtime_r(&t, &local) ? long(local.tm_gmtoff) : long(Varies);
+        };
+        const long antes = desfase(mediodia - 27 * 3600);
+        const long despues = desfase(mediodia + 27 * 3600);
+        it = m_offsets.insert(day.toJulianDay(),
+                              antes == despues && antes != Varies ? int(antes) : Varies);
     }
     if (*it == Varies)
         return QDateTime(day, time);

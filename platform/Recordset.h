@@ -28,8 +28,8 @@ QDate date(const QVariant &v);
 // Local date-times of SQLite's stored date texts for a reader of many rows. Building a local
 // QDateTime asks the C library for the zone (a file look-up) each time, which costs more than
 // the rest of a listing's row; here each day's offset from UTC is asked once. A value has the
-// date, time and instant of the local QDateTime, with that day's fixed offset; a day on which
-// the offset changes (a daylight-saving switch) is built the usual way.
+// date, time and instant of the local QDateTime, with that day's fixed offset; a day near a
+// change of offset (a daylight-saving switch) is built the usual way.
 class LocalDateTimes
 {
 public:

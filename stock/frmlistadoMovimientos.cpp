@@ -836,6 +836,35 @@ bool frmlistadoMovimientos::Imprimir()
         const QDate desde = calendario(1)->selectedDate();
         const QDate hasta = calendario(2)->selectedDate();
 
+        // The totals go into every line: they are known before the first is written.
+        struct Linea
+        {
+            const Movimientos::Fila *fila;
+            Grupo grupo;
+        };
+        QList<Linea> lineas;
+        lineas.reserve(visibles.size());
+        double totales[3] = {0, 0, 0};
+        for (const Movimientos::Fila *f : std::as_const(visibles)) {
+            Grupo grupo = grupoDe(f->tipo);
+            if (grupo.nombre.isEmpty())
+                continue;
+            if (grupo.total >= 0)
+                totales[grupo.total] += f->valor.value_or(0);
+            lineas.append({f, std::move(grupo)});
+        }
+        // Deleted products are no longer in the store.
+        double almacen = 0;
+        if (!lineas.isEmpty())
+            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
+                                        "where borrar = ? and stockconsumointerno > ?"),
+                         QVariantList{false, 0},
+                         [&](const QueryRow &r) {
+                             almacen += FieldValue::number(r.value(0), 0)
+                                        * FieldValue::number(r.value(1), 0);
+                             return true;
+                         });
+
         tabla.columnas({QStringLiteral("texto7"),
                         QStringLiteral("texto8"),
                         QStringLiteral("fecha3"),
@@ -847,24 +876,22 @@ bool frmlistadoMovimientos::Imprimir()
                         QStringLiteral("texto21"),
                         QStringLiteral("texto3"),
                         QStringLiteral("fecha1"),
-                        QStringLiteral("fecha2")});
-        double totales[3] = {0, 0, 0};
-        qint64 guardadas = 0;
+                        QStringLiteral("fecha2"),
+                        QStringLiteral("numerico10"),
+                        QStringLiteral("numerico11"),
+                        QStringLiteral("numerico12"),
+                        QStringLiteral("numerico13")});
         // The window keeps running while the lines are written, a few times a second: once a
         // line would cost more than the line.
         QCoreApplication::processEvents();
         QElapsedTimer ventana;
         ventana.start();
-        for (const Movimientos::Fila *fila : std::as_const(visibles)) {
-            const Movimientos::Fila &f = *fila;
+        for (const Linea &l : std::as_const(lineas)) {
+            const Movimientos::Fila &f = *l.fila;
             if (ventana.elapsed() >= 20) {
                 QCoreApplication::processEvents();
                 ventana.restart();
             }
-            const Grupo grupo = grupoDe(f.tipo);
-            if (grupo.nombre.isEmpty())
-                continue;
-            const double valor = f.valor.value_or(0);
             tabla.agregar({empresa.nombre,
                            empresa.direccion,
                            f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
@@ -872,33 +899,17 @@ bool frmlistadoMovimientos::Imprimir()
                            f.producto,
                            f.cantidad.value_or(0),
                            f.textoCantidad,
-                           valor,
+                           f.valor.value_or(0),
                            f.tipo,
-                           grupo.nombre,
+                           l.grupo.nombre,
                            desde,
-                           hasta});
-            if (grupo.total >= 0)
-                totales[grupo.total] += valor;
-            ++guardadas;
+                           hasta,
+                           totales[0],
+                           totales[1],
+                           totales[2],
+                           almacen});
         }
         tabla.guardar();
-        if (guardadas > 0) {
-            // Deleted products are no longer in the store.
-            double almacen = 0;
-            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
-                                        "where borrar = ? and stockconsumointerno > ?"),
-                         QVariantList{false, 0},
-                         [&](const QueryRow &r) {
-                             almacen += FieldValue::number(r.value(0), 0)
-                                        * FieldValue::number(r.value(1), 0);
-                             return true;
-                         });
-            tabla.fijarEnTodas({QStringLiteral("numerico10"),
-                                QStringLiteral("numerico11"),
-                                QStringLiteral("numerico12"),
-                                QStringLiteral("numerico13")},
-                               {totales[0], totales[1], totales[2], almacen});
-        }
     }
     return MostrarInforme(this, QStringLiteral("movimientogeneralesalmacen"), tabla);
 }

@@ -62,8 +62,9 @@ qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores
         q.bindValue(i, valores.at(i));
     if (!q.exec())
         salir(sql);
+    const int columnas = q.record().count();
     while (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
+        for (int i = 0; i < columnas; ++i)
             q.value(i);
     return t.nsecsElapsed();
 }
