@@ -276,6 +276,33 @@ bool Connection::finishOpen()
     return true;
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" written by hand: a print binds one per line, and the general date
+// formatter costs more than the rest of the line.
+QString storedDateText(QDate day, QTime time)
+{
+    if (!day.isValid() || !time.isValid() || day.year() < 1 || day.year() > 9999)
+        return QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const int parts[]
+        = {day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second()};
+    const char separators[] = {'-', '-', ' ', ':', ':'};
+    QString text(19, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < 6; ++i) {
+        const int width = i == 0 ? 4 : 2;
+        int n = parts[i];
+        for (int k = width - 1; k >= 0; --k, n /= 10)
+            out[k] = QLatin1Char(char('0' + n % 10));
+        out += width;
+        if (i < 5)
+            *out++ = QLatin1Char(separators[i]);
+    }
+    return text;
+}
+
+} // namespace
+
 QVariant Connection::bindable(const QVariant &v) const
 {
     if (v.isNull())
@@ -285,11 +312,13 @@ QVariant Connection::bindable(const QVariant &v) const
         return v.toBool() ? Dialect::True : Dialect::False;
     case QMetaType::QDate:
         if (m_dialect.engine() == Dialect::Engine::SQLite)
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+            return storedDateText(v.toDate(), QTime(0, 0));
         return QDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QDateTime:
-        if (m_dialect.engine() == Dialect::Engine::SQLite)
-            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (m_dialect.engine() == Dialect::Engine::SQLite) {
+            const QDateTime dt = v.toDateTime();
+            return dt.isValid() ? storedDateText(dt.date(), dt.time()) : QString();
+        }
         return v;
     default:
         return v;

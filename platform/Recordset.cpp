@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <ctime>
+#include <limits>
+
 namespace {
 QString unknownField(const QString &field)
 {
@@ -44,31 +47,76 @@ QDate leadingDate(QStringView s)
     return QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
 }
 
+// "yyyy-MM-dd HH:mm:ss", the shape the connection writes, read by hand: a large listing reads
+// one per row, and the general parser costs more than the rest of the row.
+bool storedShape(QStringView s, QDate &d, QTime &t)
+{
+    if (s.size() != 19 || s.at(10) != QLatin1Char(' ') || s.at(13) != QLatin1Char(':')
+        || s.at(16) != QLatin1Char(':'))
+        return false;
+    d = leadingDate(s);
+    t = QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
+    return d.isValid() && t.isValid();
+}
+
+// A day whose offset from UTC changes.
+constexpr int Varies = std::numeric_limits<int>::min();
+
 } // namespace
+
+QDateTime LocalDateTimes::at(QDate day, QTime time)
+{
+    auto it = m_offsets.constFind(day.toJulianDay());
+    if (it == m_offsets.constEnd()) {
+        // The offset at either end of the stretch of UTC the local day can lie in (offsets
+        // stay within 14 hours). Switches are months apart: the same offset at both ends is
+        // the day's. localtime_r reads the zone the last local conversion loaded, without
+        // looking at the zone file again as mktime does.
+        const qint64 mediodia = QDateTime(day, QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+        auto desfase = [](qint64 segundos) {
+            const time_t t = time_t(segundos);
+            tm local{};
+            return localtime_r(&t, &local) ? long(local.tm_gmtoff) : long(Varies);
+        };
+        const long antes = desfase(mediodia - 27 * 3600);
+        const long despues = desfase(mediodia + 27 * 3600);
+        it = m_offsets.insert(day.toJulianDay(),
+                              antes == despues && antes != Varies ? int(antes) : Varies);
+    }
+    if (*it == Varies)
+        return QDateTime(day, time);
+    return QDateTime(day, time, Qt::OffsetFromUTC, *it);
+}
+
+QVariant LocalDateTimes::read(const QVariant &stored)
+{
+    if (stored.isNull() || stored.typeId() != QMetaType::QString)
+        return stored;
+    QDate d;
+    QTime t;
+    if (storedShape(stored.toString(), d, t))
+        return at(d, t);
+    return FieldValue::sqliteDateTime(stored);
+}
 
 QVariant FieldValue::sqliteDateTime(const QVariant &v)
 {
     if (v.isNull() || v.typeId() != QMetaType::QString)
         return v;
     const QString s = v.toString();
-    // The shape the connection writes, read by hand: a large listing reads one per row, and
-    // the general parser costs more than the rest of the row.
     QDateTime dt;
-    if (s.size() == 19 && s.at(10) == QLatin1Char(' ') && s.at(13) == QLatin1Char(':')
-        && s.at(16) == QLatin1Char(':')) {
-        const QDate d = leadingDate(s);
-        const QTime t(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
-        if (d.isValid() && t.isValid())
-            dt = QDateTime(d, t);
-    }
+    QDate d;
+    QTime t;
+    if (storedShape(s, d, t))
+        dt = QDateTime(d, t);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
+        const QDate dia = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (dia.isValid())
+            dt = QDateTime(dia, QTime(0, 0));
     }
     return dt.isValid() ? QVariant(dt) : v;
 }
@@ -232,6 +280,14 @@ double QueryRow::number(int column, double otherwise) const
     if (m_dateColumns && m_dateColumns->value(column))
         return FieldValue::number(value(column), otherwise);
     return FieldValue::number(raw(column), otherwise);
+}
+
+QVariant QueryRow::value(int column, LocalDateTimes &dates) const
+{
+    const QVariant &v = raw(column);
+    if (m_dateColumns && m_dateColumns->value(column))
+        return dates.read(v);
+    return v;
 }
 
 QDate QueryRow::date(int column) const

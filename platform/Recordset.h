@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -24,6 +26,22 @@ QVariant sqliteDateTime(const QVariant &v);
 // for a value that holds no date.
 QDate date(const QVariant &v);
 } // namespace FieldValue
+
+// Local date-times of SQLite's stored date texts for a reader of many rows. Building a local
+// QDateTime asks the C library for the zone (a file look-up) each time, which costs more than
+// the rest of a listing's row; here each day's offset from UTC is asked once. A value has the
+// date, time and instant of the local QDateTime, with that day's fixed offset; a day near a
+// change of offset (a daylight-saving switch) is built the usual way.
+class LocalDateTimes
+{
+public:
+    QDateTime at(QDate day, QTime time);
+    // FieldValue::sqliteDateTime of the value: other values as they are.
+    QVariant read(const QVariant &stored);
+
+private:
+    QHash<qint64, int> m_offsets; // Julian day -> seconds ahead of UTC, or Varies
+};
 
 // A materialised result: every row read at once, so RecordCount is exact and the cursor
 // moves freely. Field names compare without regard to case.
@@ -118,6 +136,8 @@ public:
     double number(int column, double otherwise = 0) const;
     // The date of a column (FieldValue::date), by position.
     QDate date(int column) const;
+    // value(column), a stored date read through `dates`.
+    QVariant value(int column, LocalDateTimes &dates) const;
 
 private:
     // The column's value as the engine gave it (a date column as its stored text).

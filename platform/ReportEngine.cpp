@@ -685,9 +685,19 @@ int Report::paint(ReportCanvas &canvas) const
     };
     // Listings repeat their figures (quantities, prices): each is formatted once per column.
     QVector<QHash<double, QString>> figures(m_def.columns.size());
+    // And their days, which a date column shows without the time.
+    QVector<QHash<qint64, QString>> days(m_def.columns.size());
     auto detailText = [&](int row, int c) {
         const QVariant v = value(row, m_columnIndex.at(c));
         const int type = v.metaType().id();
+        if (type == QMetaType::QDateTime) {
+            const qint64 day = v.toDateTime().date().toJulianDay();
+            QHash<qint64, QString> &memo = days[c];
+            auto it = memo.constFind(day);
+            if (it == memo.cend())
+                it = memo.insert(day, cellText(v, m_def.columns.at(c)));
+            return *it;
+        }
         if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong)
             return cellText(v, m_def.columns.at(c));
         QHash<double, QString> &memo = figures[c];
@@ -828,6 +838,7 @@ Report load(const QString &folder, const QString &name, Connection &connection)
     ReportDefinition def = ReportDefinition::fromFile(definitionFile(folder, name));
     const QStringList fields = def.fields();
     QVector<QVector<QVariant>> rows;
+    LocalDateTimes dates;
     // Identifiers come from our own definition and were checked above; there are no values.
     connection.forEachRow(
         QStringLiteral("select %1 from %2").arg(fields.join(QStringLiteral(", ")), def.source),
@@ -835,7 +846,7 @@ Report load(const QString &folder, const QString &name, Connection &connection)
         [&](const QueryRow &r) {
             QVector<QVariant> row(fields.size());
             for (int i = 0; i < fields.size(); ++i)
-                row[i] = r.value(i);
+                row[i] = r.value(i, dates);
             rows.append(std::move(row));
             return true;
         });

@@ -27,7 +27,7 @@ void leer(Connection &c,
         l.codigo = FieldValue::text(r.value(0));
         if (!r.value(1).isNull())
             l.fila.cantidad = FieldValue::number(r.value(1), 0);
-        l.fila.fecha = textos.fecha(r.value(2));
+        l.fila.fecha = textos.fecha(r, 2);
         l.fila.tipo = QStringLiteral("Entrada");
         l.fila.documento = r.fieldCount() > 3
                                ? QStringLiteral("Pedido Nº") + FieldValue::text(r.value(3))

@@ -38,6 +38,7 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
     };
     detail::Textos textos;
     QList<Leida> leidas;
+    const QString tipo = QString::fromUtf8(clase.tipo);
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
         l.codigo = FieldValue::text(r.value(0));
@@ -45,8 +46,8 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
             l.fila.cantidad = FieldValue::number(r.value(1), 0);
         if (!r.value(2).isNull())
             l.fila.cantidadBarra = FieldValue::number(r.value(2), 0);
-        l.fila.fecha = textos.fecha(r.value(3));
-        l.fila.tipo = QString::fromUtf8(clase.tipo);
+        l.fila.fecha = textos.fecha(r, 3);
+        l.fila.tipo = tipo;
         leidas << std::move(l);
         return true;
     });

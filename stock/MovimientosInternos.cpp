@@ -36,7 +36,7 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
     QList<Leida> leidas;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
-        l.fila.fecha = textos.fecha(r.value(0));
+        l.fila.fecha = textos.fecha(r, 0);
         l.codigo = r.value(1);
         if (!r.value(2).isNull())
             l.fila.cantidad = FieldValue::number(r.value(2), 0);

@@ -34,25 +34,35 @@ Textos::Textos()
     : m_formatos(Platform::current().formats())
 {}
 
-QDateTime Textos::fecha(const QVariant &v)
+QDateTime Textos::fecha(const QueryRow &r, int columna)
 {
-    if (v.isNull() || v.metaType().id() != QMetaType::QString)
-        return detail::fecha(v);
-    const QString clave = v.toString();
-    auto it = m_fechas.constFind(clave);
-    if (it == m_fechas.constEnd())
-        it = m_fechas.insert(clave, detail::fecha(v));
-    return *it;
+    const QVariant v = r.value(columna, m_fechas);
+    return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime() : detail::fecha(v);
 }
 
-const QString &Textos::textoFecha(const QDateTime &d)
+QString Textos::textoFecha(const QDateTime &d)
 {
-    const QPair<qint64, int> clave{d.isValid() ? d.date().toJulianDay() : -1,
-                                   d.isValid() ? d.time().msecsSinceStartOfDay() : -1};
-    auto it = m_textosFecha.constFind(clave);
-    if (it == m_textosFecha.constEnd())
-        it = m_textosFecha.insert(clave, detail::textoFecha(d));
-    return *it;
+    if (!d.isValid())
+        return {};
+    // A year of rows shares a few hundred days: each day's text is made once, the time by hand.
+    auto it = m_dias.constFind(d.date().toJulianDay());
+    if (it == m_dias.constEnd())
+        it = m_dias.insert(d.date().toJulianDay(), Formats::shortDate(d.date()));
+    const QTime t = d.time();
+    if (!t.isValid() || t == QTime(0, 0))
+        return *it;
+    QString texto;
+    texto.reserve(it->size() + 9);
+    texto += *it;
+    texto += QLatin1Char(' ');
+    const int partes[] = {t.hour(), t.minute(), t.second()};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            texto += QLatin1Char(':');
+        texto += QLatin1Char(char('0' + partes[i] / 10));
+        texto += QLatin1Char(char('0' + partes[i] % 10));
+    }
+    return texto;
 }
 
 const QString &Textos::numero(double v)

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "Formats.h"
+#include "Recordset.h"
 
 #include <optional>
 
@@ -91,17 +92,17 @@ class Textos
 {
 public:
     Textos();
-    // The stored date (invalid for Null) and its grid text.
-    QDateTime fecha(const QVariant &v);
-    const QString &textoFecha(const QDateTime &d);
+    // A row's stored date (invalid for Null) and its grid text (Formats::generalDate).
+    QDateTime fecha(const QueryRow &r, int columna);
+    QString textoFecha(const QDateTime &d);
     // Formats::text and Formats::fixed.
     const QString &numero(double v);
     const QString &fijo(double v, int decimales);
 
 private:
     Formats m_formatos;
-    QHash<QString, QDateTime> m_fechas;
-    QHash<QPair<qint64, int>, QString> m_textosFecha;
+    LocalDateTimes m_fechas;
+    QHash<qint64, QString> m_dias;
     QHash<double, QString> m_numeros;
     QHash<QPair<double, int>, QString> m_fijos;
 };

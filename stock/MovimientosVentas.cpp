@@ -30,34 +30,36 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
     }
     sql += QStringLiteral(" order by cabecera_factura.fecha desc");
 
-    struct Leida
-    {
-        Fila fila;
-        QString codigo;
-    };
+    // The rows are built in place; their products are read once the stream has ended.
     detail::Textos textos;
-    QList<Leida> leidas;
+    QList<Fila> filas;
+    QList<std::optional<qint64>> codigos;
+    QHash<QString, QString> tipos;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
-        Leida l;
-        l.fila.fecha = textos.fecha(r.value(3));
+        Fila &fila = filas.emplaceBack();
+        fila.fecha = textos.fecha(r, 3);
         if (!r.value(2).isNull())
-            l.fila.cantidad = FieldValue::number(r.value(2), 0);
-        l.fila.tipo = QStringLiteral("Venta / zona = ") + FieldValue::text(r.value(4));
-        l.fila.documento = QStringLiteral("V. Nro. ") + FieldValue::text(r.value(0));
-        l.codigo = r.value(1).isNull() ? QString() : QString::number(r.value(1).toLongLong());
-        leidas << std::move(l);
+            fila.cantidad = FieldValue::number(r.value(2), 0);
+        // A few zones sell everything: one kind text each.
+        const QString zona = FieldValue::text(r.value(4));
+        auto tipo = tipos.constFind(zona);
+        if (tipo == tipos.constEnd())
+            tipo = tipos.insert(zona, QStringLiteral("Venta / zona = ") + zona);
+        fila.tipo = *tipo;
+        fila.documento = QStringLiteral("V. Nro. ") + FieldValue::text(r.value(0));
+        codigos << (r.value(1).isNull() ? std::nullopt
+                                        : std::optional<qint64>(r.value(1).toLongLong()));
         return true;
     });
 
     detail::Productos productos(c);
-    QList<Fila> filas;
-    filas.reserve(leidas.size());
-    for (Leida &l : leidas) {
-        Fila &fila = l.fila;
+    for (int i = 0; i < filas.size(); ++i) {
+        Fila &fila = filas[i];
         fila.textoFecha = textos.textoFecha(fila.fecha);
         if (fila.cantidad)
             fila.textoCantidad = textos.numero(*fila.cantidad);
-        const detail::Producto &p = productos.buscar(l.codigo);
+        const std::optional<qint64> &codigo = codigos.at(i);
+        const detail::Producto &p = productos.buscar(codigo ? QString::number(*codigo) : QString());
         if (p.existe) {
             fila.productoExiste = true;
             fila.producto = p.nombre;
@@ -65,7 +67,6 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
             fila.valor = p.costeDos * fila.cantidad.value_or(0);
             fila.textoValor = textos.fijo(*fila.valor, 2);
         }
-        filas << std::move(fila);
     }
     return filas;
 }

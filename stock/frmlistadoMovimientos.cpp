@@ -15,6 +15,7 @@
 #include "VbColor.h"
 #include "frmRegularizacionStock.h"
 
+#include <QAbstractTableModel>
 #include <QBrush>
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -26,8 +27,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <cmath>
@@ -141,6 +141,114 @@ QPointer<frmlistadoMovimientos> &abierto()
 }
 
 } // namespace
+
+class ModeloMovimientos : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &padre = {}) const override
+    {
+        return padre.isValid() ? 0 : int(m_filas.size());
+    }
+    int columnCount(const QModelIndex &padre = {}) const override
+    {
+        return padre.isValid() ? 0 : 8;
+    }
+
+    // The text a column shows of a row: 0 and 6 are kept empty.
+    static const QString &texto(const Movimientos::Fila &f, int columna)
+    {
+        static const QString vacio;
+        switch (columna) {
+        case 1:
+            return f.textoFecha;
+        case 2:
+            return f.producto;
+        case 3:
+            return f.textoCantidad;
+        case 4:
+            return f.textoValor;
+        case 5:
+            return f.tipo;
+        case 7:
+            return f.documento;
+        default:
+            return vacio;
+        }
+    }
+
+    QVariant data(const QModelIndex &i, int rol) const override
+    {
+        if (!i.isValid() || i.row() >= m_filas.size())
+            return {};
+        switch (rol) {
+        case Qt::DisplayRole:
+            return texto(m_filas.at(i.row()), i.column());
+        case Qt::BackgroundRole:
+            return fondo(i.row());
+        case Qt::TextAlignmentRole: {
+            const int c = i.column();
+            return int((c == 1 || c == 3 || c == 4 ? Qt::AlignHCenter : Qt::AlignLeft)
+                       | Qt::AlignVCenter);
+        }
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int seccion, Qt::Orientation o, int rol) const override
+    {
+        static const char *const titulos[8]
+            = {"", "Fecha", "Producto", "Cantidad", "Valor", "Tipo", "Codigo", "Generado por"};
+        if (o != Qt::Horizontal || seccion < 0 || seccion >= 8)
+            return QAbstractTableModel::headerData(seccion, o, rol);
+        if (rol == Qt::DisplayRole)
+            return QString::fromLatin1(titulos[seccion]);
+        return {};
+    }
+
+    const QList<Movimientos::Fila> &filas() const { return m_filas; }
+
+    void vaciar()
+    {
+        beginResetModel();
+        m_filas.clear();
+        m_bloques.clear();
+        endResetModel();
+    }
+
+    // A kind's rows below those shown, in its colour.
+    void agregar(QList<Movimientos::Fila> &&nuevas, const QColor &color)
+    {
+        if (nuevas.isEmpty())
+            return;
+        const int inicio = int(m_filas.size());
+        beginInsertRows({}, inicio, inicio + int(nuevas.size()) - 1);
+        m_bloques.append({inicio, QBrush(color)});
+        m_filas.append(std::move(nuevas));
+        endInsertRows();
+    }
+
+private:
+    QBrush fondo(int fila) const
+    {
+        // The last block that starts at or before the row.
+        auto it = std::upper_bound(m_bloques.cbegin(),
+                                   m_bloques.cend(),
+                                   fila,
+                                   [](int f, const Bloque &b) { return f < b.inicio; });
+        return it == m_bloques.cbegin() ? QBrush() : std::prev(it)->fondo;
+    }
+
+    struct Bloque
+    {
+        int inicio;
+        QBrush fondo;
+    };
+    QList<Movimientos::Fila> m_filas;
+    QList<Bloque> m_bloques;
+};
 
 frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
     : Form(parent)
@@ -259,7 +367,9 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
            QStringLiteral("calendar%1_SelChange").arg(n),
            [this] { calendario_Click(); });
     }
-    auto *grid = new QTableWidget(cabecera);
+    auto *grid = new QTableView(cabecera);
+    m_modelo = new ModeloMovimientos(this);
+    grid->setModel(m_modelo);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setVisible(false);
@@ -292,10 +402,10 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
     onClick(QStringLiteral("command2"), [this] { unload(); });
     onClick(QStringLiteral("Bt_Ayuda"),
             [] { AbrirAyuda(QStringLiteral("a_vermovimientos.html")); });
-    on(grid,
-       &QTableWidget::cellClicked,
+    on(static_cast<QAbstractItemView *>(grid),
+       &QAbstractItemView::clicked,
        QStringLiteral("Grid_Click"),
-       [this](int fila, int columna) { filtrar(fila, columna); });
+       [this](const QModelIndex &i) { filtrar(i.row(), i.column()); });
     onTimer(QStringLiteral("tmrMov"), &frmlistadoMovimientos::tmrMov_Timer);
     onTimer(QStringLiteral("Timer1"), &frmlistadoMovimientos::Timer1_Timer);
     onTimer(QStringLiteral("tm_barra"), &frmlistadoMovimientos::tm_barra_Timer);
@@ -308,9 +418,14 @@ frmlistadoMovimientos::~frmlistadoMovimientos()
         RegistrarListadoPorProducto(ListadoQuePide::Movimientos, nullptr);
 }
 
-QTableWidget *frmlistadoMovimientos::Grid() const
+QTableView *frmlistadoMovimientos::Grid() const
 {
-    return ctl<QTableWidget>(QStringLiteral("Grid"));
+    return ctl<QTableView>(QStringLiteral("Grid"));
+}
+
+const QList<Movimientos::Fila> &frmlistadoMovimientos::filas() const
+{
+    return m_modelo->filas();
 }
 
 QCalendarWidget *frmlistadoMovimientos::calendario(int n) const
@@ -394,25 +509,14 @@ void frmlistadoMovimientos::Form_Load()
     }
 
     PrepararGrid();
-    m_filas.clear();
     m_agregadas.clear();
     timer(QStringLiteral("tmrMov"))->stop();
 }
 
 void frmlistadoMovimientos::PrepararGrid()
 {
-    QTableWidget *grid = Grid();
-    grid->clearContents();
-    grid->setRowCount(0);
-    grid->setColumnCount(8);
-    grid->setHorizontalHeaderLabels({QString(),
-                                     QStringLiteral("Fecha"),
-                                     QStringLiteral("Producto"),
-                                     QStringLiteral("Cantidad"),
-                                     QStringLiteral("Valor"),
-                                     QStringLiteral("Tipo"),
-                                     QStringLiteral("Codigo"),
-                                     QStringLiteral("Generado por")});
+    QTableView *grid = Grid();
+    m_modelo->vaciar();
     const int anchos[] = {0, 1100, 3500, 900, 900, 3650, 0, 1500};
     const double proporcion = ProporcionAncho > 0 ? ProporcionAncho : 1.0;
     for (int c = 0; c < 8; ++c) {
@@ -429,20 +533,22 @@ void frmlistadoMovimientos::ajustarColumnas()
     // The designed widths, scaled, cut dates and captions on a small display where the letters
     // keep their size: the short columns widen to their longest text and the two long ones
     // give up the room, as long as the grid holds them all.
-    QTableWidget *grid = Grid();
+    QTableView *grid = Grid();
     const QFontMetrics celdas(grid->font());
     const QFontMetrics cabecera(grid->horizontalHeader()->font());
     const int margen = 12;
+    auto titulo = [this](int c) {
+        return m_modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
     int anchos[8];
     int total = 0;
     for (int c = 0; c < 8; ++c) {
         anchos[c] = 0;
         if (grid->isColumnHidden(c))
             continue;
-        const QTableWidgetItem *titulo = grid->horizontalHeaderItem(c);
-        const int necesario = qMax(cabecera.horizontalAdvance(titulo ? titulo->text() : QString()),
-                                   celdas.horizontalAdvance(m_masLargos[c]))
-                              + margen;
+        const int necesario
+            = qMax(cabecera.horizontalAdvance(titulo(c)), celdas.horizontalAdvance(m_masLargos[c]))
+              + margen;
         anchos[c] = qMax(m_anchos[c], necesario);
         total += anchos[c];
     }
@@ -453,8 +559,7 @@ void frmlistadoMovimientos::ajustarColumnas()
     for (int c : {5, 2}) {
         if (sitio <= 0 || total <= sitio)
             break;
-        const int minimo = qMin(
-            anchos[c], cabecera.horizontalAdvance(grid->horizontalHeaderItem(c)->text()) + margen);
+        const int minimo = qMin(anchos[c], cabecera.horizontalAdvance(titulo(c)) + margen);
         const int quitar = qMin(total - sitio, anchos[c] - minimo);
         anchos[c] -= quitar;
         total -= quitar;
@@ -467,7 +572,6 @@ void frmlistadoMovimientos::ajustarColumnas()
 void frmlistadoMovimientos::vaciar()
 {
     PrepararGrid();
-    m_filas.clear();
     m_agregadas.clear();
     OcultarPestañas();
 }
@@ -524,7 +628,7 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
 
     Movimientos::Filtro filtro{
         calendario(1)->selectedDate(), calendario(2)->selectedDate(), ProductoABuscar};
-    QTableWidget *grid = Grid();
+    QTableView *grid = Grid();
     QWidget *panel = control(QStringLiteral("Frame10"));
     QList<Movimientos::Fila> nuevas;
     {
@@ -552,47 +656,22 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
                           : Movimientos::CargarGrid(Conexion(), filtro, k.tipoInterno);
         m_agregadas.insert(clase);
 
-        const int inicio = grid->rowCount();
-        grid->setRowCount(inicio + int(nuevas.size()));
-        // Each cell is a copy of its column's model, so a row shares the brush and alignment
-        // instead of building them once per cell.
-        const QBrush fondo(VbColor::toQColor(k.color));
-        QTableWidgetItem modelos[8];
-        for (int c = 0; c < 8; ++c) {
-            modelos[c].setText(QString());
-            modelos[c].setTextAlignment(
-                (c == 1 || c == 3 || c == 4 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-            modelos[c].setBackground(fondo);
-        }
-        // The rows are in place already; the hidden grid reads its cells when shown, so the
-        // model need not announce each one.
-        const QSignalBlocker silencio(grid->model());
-        for (int i = 0; i < nuevas.size(); ++i) {
-            const Movimientos::Fila &f = nuevas.at(i);
-            const QString celdas[8] = {QString(),
-                                       f.textoFecha,
-                                       f.producto,
-                                       f.textoCantidad,
-                                       f.textoValor,
-                                       f.tipo,
-                                       QString(),
-                                       f.documento};
-            for (int c = 0; c < 8; ++c) {
-                if (celdas[c].size() > m_masLargos[c].size())
-                    m_masLargos[c] = celdas[c];
-                QTableWidgetItem *item = modelos[c].clone();
-                if (!celdas[c].isEmpty())
-                    item->setText(celdas[c]);
-                grid->setItem(inicio + i, c, item);
+        const int inicio = m_modelo->rowCount();
+        const int cuantas = int(nuevas.size());
+        for (const Movimientos::Fila &f : std::as_const(nuevas))
+            for (int c = 1; c < 8; ++c) {
+                const QString &t = ModeloMovimientos::texto(f, c);
+                if (t.size() > m_masLargos[c].size())
+                    m_masLargos[c] = t;
             }
-        }
+        // The grid shows the rows themselves: nothing is copied per cell.
+        m_modelo->agregar(std::move(nuevas), VbColor::toQColor(k.color));
         // The bar is not painted during the load: it moves once by the rows added.
-        incrementaBarra(int(nuevas.size()));
-        m_filas.append(nuevas);
+        incrementaBarra(cuantas);
         ajustarColumnas();
-        if (!nuevas.isEmpty())
-            grid->scrollToItem(grid->item(qMax(0, inicio - 1), 1),
-                               QAbstractItemView::PositionAtTop);
+        if (cuantas > 0)
+            grid->scrollTo(m_modelo->index(qMax(0, inicio - 1), 1),
+                           QAbstractItemView::PositionAtTop);
     }
 
     // The box drops from the kind's buttons to its tab.
@@ -663,26 +742,28 @@ void frmlistadoMovimientos::cmdLimpiar_Click()
 
 void frmlistadoMovimientos::filtrar(int fila, int columna)
 {
-    QTableWidget *grid = Grid();
+    QTableView *grid = Grid();
     QWidget *panel = control(QStringLiteral("Frame10"));
     panel->setVisible(true);
     panel->repaint();
     ErrorTrap pasos;
     pasos.run([&] {
-        auto clave = [columna](const QTableWidgetItem *it) {
-            const QString t = it ? it->text() : QString();
+        const QList<Movimientos::Fila> &filas = m_modelo->filas();
+        auto clave = [columna](const QString &t) {
             // The document column is compared on its number: "V. Nro. " is 8 characters.
             return columna == 7 ? t.mid(8).trimmed() : t;
         };
-        const QTableWidgetItem *pulsada = grid->item(fila, columna);
-        if (!pulsada || pulsada->text().isEmpty())
+        if (fila < 0 || fila >= filas.size())
+            return;
+        const QString &pulsada = ModeloMovimientos::texto(filas.at(fila), columna);
+        if (pulsada.isEmpty())
             return;
         const QString buscada = clave(pulsada);
         QString valor;
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            const QTableWidgetItem *it = grid->item(r, columna);
-            if (it && !it->text().isEmpty())
-                valor = clave(it);
+        for (int r = 0; r < filas.size(); ++r) {
+            const QString &t = ModeloMovimientos::texto(filas.at(r), columna);
+            if (!t.isEmpty())
+                valor = clave(t);
             if (valor != buscada && !grid->isRowHidden(r)) {
                 grid->setRowHidden(r, true);
                 incrementaBarra();
@@ -695,8 +776,8 @@ void frmlistadoMovimientos::filtrar(int fila, int columna)
 
 void frmlistadoMovimientos::deshacerFiltro()
 {
-    QTableWidget *grid = Grid();
-    for (int r = 0; r < grid->rowCount(); ++r)
+    QTableView *grid = Grid();
+    for (int r = 0; r < m_modelo->rowCount(); ++r)
         grid->setRowHidden(r, false);
     control(QStringLiteral("cmdDeshacer"))->setVisible(false);
 }
@@ -717,7 +798,7 @@ bool frmlistadoMovimientos::Imprimir()
     Connection &c = Conexion();
     const CabeceraEmpresa empresa = LeerCabeceraEmpresa(c);
     TablaInformes tabla;
-    QTableWidget *grid = Grid();
+    QTableView *grid = Grid();
     {
         QList<QWidget *> botones{control(QStringLiteral("command1")),
                                  control(QStringLiteral("command2")),
@@ -745,12 +826,44 @@ bool frmlistadoMovimientos::Imprimir()
         } fin{this};
 
         // The rows shown, read before the window runs again.
-        QList<Movimientos::Fila> visibles;
-        for (int r = 0; r < grid->rowCount() && r < m_filas.size(); ++r)
+        QList<const Movimientos::Fila *> visibles;
+        // A shared copy: the rows pointed at stay as they are whatever the window does.
+        const QList<Movimientos::Fila> filas = m_modelo->filas();
+        visibles.reserve(filas.size());
+        for (int r = 0; r < filas.size(); ++r)
             if (!grid->isRowHidden(r))
-                visibles << m_filas.at(r);
+                visibles << &filas.at(r);
         const QDate desde = calendario(1)->selectedDate();
         const QDate hasta = calendario(2)->selectedDate();
+
+        // The totals go into every line: they are known before the first is written.
+        struct Linea
+        {
+            const Movimientos::Fila *fila;
+            Grupo grupo;
+        };
+        QList<Linea> lineas;
+        lineas.reserve(visibles.size());
+        double totales[3] = {0, 0, 0};
+        for (const Movimientos::Fila *f : std::as_const(visibles)) {
+            Grupo grupo = grupoDe(f->tipo);
+            if (grupo.nombre.isEmpty())
+                continue;
+            if (grupo.total >= 0)
+                totales[grupo.total] += f->valor.value_or(0);
+            lineas.append({f, std::move(grupo)});
+        }
+        // Deleted products are no longer in the store.
+        double almacen = 0;
+        if (!lineas.isEmpty())
+            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
+                                        "where borrar = ? and stockconsumointerno > ?"),
+                         QVariantList{false, 0},
+                         [&](const QueryRow &r) {
+                             almacen += FieldValue::number(r.value(0), 0)
+                                        * FieldValue::number(r.value(1), 0);
+                             return true;
+                         });
 
         tabla.columnas({QStringLiteral("texto7"),
                         QStringLiteral("texto8"),
@@ -763,23 +876,22 @@ bool frmlistadoMovimientos::Imprimir()
                         QStringLiteral("texto21"),
                         QStringLiteral("texto3"),
                         QStringLiteral("fecha1"),
-                        QStringLiteral("fecha2")});
-        double totales[3] = {0, 0, 0};
-        qint64 guardadas = 0;
+                        QStringLiteral("fecha2"),
+                        QStringLiteral("numerico10"),
+                        QStringLiteral("numerico11"),
+                        QStringLiteral("numerico12"),
+                        QStringLiteral("numerico13")});
         // The window keeps running while the lines are written, a few times a second: once a
         // line would cost more than the line.
         QCoreApplication::processEvents();
         QElapsedTimer ventana;
         ventana.start();
-        for (const Movimientos::Fila &f : visibles) {
+        for (const Linea &l : std::as_const(lineas)) {
+            const Movimientos::Fila &f = *l.fila;
             if (ventana.elapsed() >= 20) {
                 QCoreApplication::processEvents();
                 ventana.restart();
             }
-            const Grupo grupo = grupoDe(f.tipo);
-            if (grupo.nombre.isEmpty())
-                continue;
-            const double valor = f.valor.value_or(0);
             tabla.agregar({empresa.nombre,
                            empresa.direccion,
                            f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
@@ -787,33 +899,17 @@ bool frmlistadoMovimientos::Imprimir()
                            f.producto,
                            f.cantidad.value_or(0),
                            f.textoCantidad,
-                           valor,
+                           f.valor.value_or(0),
                            f.tipo,
-                           grupo.nombre,
+                           l.grupo.nombre,
                            desde,
-                           hasta});
-            if (grupo.total >= 0)
-                totales[grupo.total] += valor;
-            ++guardadas;
+                           hasta,
+                           totales[0],
+                           totales[1],
+                           totales[2],
+                           almacen});
         }
         tabla.guardar();
-        if (guardadas > 0) {
-            // Deleted products are no longer in the store.
-            double almacen = 0;
-            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
-                                        "where borrar = ? and stockconsumointerno > ?"),
-                         QVariantList{false, 0},
-                         [&](const QueryRow &r) {
-                             almacen += FieldValue::number(r.value(0), 0)
-                                        * FieldValue::number(r.value(1), 0);
-                             return true;
-                         });
-            tabla.fijarEnTodas({QStringLiteral("numerico10"),
-                                QStringLiteral("numerico11"),
-                                QStringLiteral("numerico12"),
-                                QStringLiteral("numerico13")},
-                               {totales[0], totales[1], totales[2], almacen});
-        }
     }
     return MostrarInforme(this, QStringLiteral("movimientogeneralesalmacen"), tabla);
 }

@@ -8,7 +8,10 @@
 #include <QSet>
 
 class QCalendarWidget;
-class QTableWidget;
+class QTableView;
+
+// The grid's rows: the loaded rows themselves, each kind's block in its colour.
+class ModeloMovimientos;
 
 // "Ver Movimientos": the stock movements of a range of days, one coloured block per kind the
 // user adds, with a row filter and the movement report.
@@ -41,7 +44,7 @@ public:
     // Adds a kind's rows below those shown, unless the kind is already in the grid.
     void agregarClase(Clase clase);
     // The rows of the grid, beside what it shows; the grid's row i is filas()[i].
-    const QList<Movimientos::Fila> &filas() const { return m_filas; }
+    const QList<Movimientos::Fila> &filas() const;
 
     void PrepararGrid();
     int obtenerIndice() const;
@@ -54,7 +57,7 @@ public:
     // Stages the rows shown and shows "movimientogeneralesalmacen".
     bool Imprimir();
 
-    QTableWidget *Grid() const;
+    QTableView *Grid() const;
     QCalendarWidget *calendario(int n) const;
 
 protected:
@@ -77,7 +80,7 @@ private:
     // Designed widths in pixels, and the longest text of each column.
     int m_anchos[8] = {};
     QString m_masLargos[8];
-    QList<Movimientos::Fila> m_filas;
+    ModeloMovimientos *m_modelo = nullptr;
     // Kinds loaded since the grid was last emptied.
     QSet<int> m_agregadas;
 };

@@ -64,65 +64,6 @@ qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores
     return t.nsecsElapsed();
 }
 
-// The staging statements of the print just made, sent straight to the engine: the same lines
-// (the columns it filled) deleted, written in one transaction and read back; nanoseconds.
-qint64 escrituraDirecta(QSqlDatabase &informes)
-{
-    QStringList columnas;
-    QList<QVariantList> filas;
-    {
-        QSqlQuery q(informes);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select * from informes")))
-            salir(QStringLiteral("informes"));
-        const QSqlRecord r = q.record();
-        QList<bool> usada(r.count(), false);
-        QList<QVariantList> todas;
-        while (q.next()) {
-            QVariantList f;
-            for (int i = 0; i < r.count(); ++i) {
-                f << q.value(i);
-                usada[i] = usada[i] || !q.value(i).isNull();
-            }
-            todas << f;
-        }
-        for (int i = 0; i < r.count(); ++i)
-            if (usada[i])
-                columnas << r.fieldName(i);
-        for (const QVariantList &f : todas) {
-            QVariantList v;
-            for (int i = 0; i < r.count(); ++i)
-                if (usada[i])
-                    v << f.at(i);
-            filas << v;
-        }
-    }
-    QStringList marcas;
-    for (int i = 0; i < columnas.size(); ++i)
-        marcas << QStringLiteral("?");
-    QElapsedTimer t;
-    t.start();
-    informes.transaction();
-    QSqlQuery borrar(informes);
-    borrar.exec(QStringLiteral("delete from informes"));
-    QSqlQuery insertar(informes);
-    insertar.prepare(
-        QStringLiteral("insert into informes (%1) values (%2)")
-            .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))));
-    for (const QVariantList &f : std::as_const(filas)) {
-        for (int i = 0; i < f.size(); ++i)
-            insertar.bindValue(i, f.at(i));
-        if (!insertar.exec())
-            salir(QStringLiteral("insert informes"));
-    }
-    informes.commit();
-    const qint64 escrito = t.nsecsElapsed();
-    return escrito
-           + directo(
-               informes,
-               QStringLiteral("select %1 from informes").arg(columnas.join(QStringLiteral(", "))));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,7 +145,7 @@ int main(int argc, char **argv)
                                                         "= ? or tipomovimiento = ? group by "
                                                         "codigoproducto, tipomovimiento"),
                                          {2, 3});
-        valoracionTodo << valoracionSuelo.last() + escrituraDirecta(dbInformes);
+        valoracionTodo << valoracionSuelo.last() + EscrituraInformesDirecta(dbInformes);
 
         frmListadoInterno listado;
         listado.showModeless();
@@ -227,7 +168,7 @@ int main(int argc, char **argv)
                                 hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"))})
                            + directo(db,
                                      QStringLiteral("select codigo, nombre, coste from productos"));
-        diarioTodo << diarioSuelo.last() + escrituraDirecta(dbInformes);
+        diarioTodo << diarioSuelo.last() + EscrituraInformesDirecta(dbInformes);
         listado.unload();
     }
     auto linea = [](const char *que, QList<qint64> a, QList<qint64> b, QList<qint64> c) {

@@ -2,7 +2,8 @@
 // 1,000,000 sale lines and 200,000 stock-history rows) for one busy product over a year: each
 // kind added to the screen, from its button to its rows in the grid, and the print of every
 // row to PDF; each beside the floor, the statements that read its rows sent straight to the
-// engine.
+// engine. The print has a second floor: those reads plus its lines written to the reports
+// database's staging table in one transaction and read back.
 //
 //   bench_movimientos [--runs N] [--database FILE]
 //
@@ -30,7 +31,6 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -62,8 +62,9 @@ qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores
         q.bindValue(i, valores.at(i));
     if (!q.exec())
         salir(sql);
+    const int columnas = q.record().count();
     while (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
+        for (int i = 0; i < columnas; ++i)
             q.value(i);
     return t.nsecsElapsed();
 }
@@ -216,7 +217,13 @@ int main(int argc, char **argv)
 
     QList<QList<qint64>> carga(clases.size()), suelo(clases.size());
     QList<int> filasClase(clases.size());
-    QList<qint64> todas, todasSuelo, impresion;
+    QSqlDatabase dbInformes
+        = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_informes"));
+    dbInformes.setDatabaseName(informes);
+    if (!dbInformes.open())
+        salir(QStringLiteral("informes"));
+
+    QList<qint64> todas, todasSuelo, impresion, impresionSuelo;
     int filas = 0;
     for (int r = 0; r < n; ++r) {
         F f;
@@ -227,12 +234,12 @@ int main(int argc, char **argv)
         qint64 total = 0, totalSuelo = 0;
         for (int k = 0; k < clases.size(); ++k) {
             const Clase &clase = clases.at(k);
-            const int antes = f.Grid()->rowCount();
+            const int antes = int(f.filas().size());
             QElapsedTimer t;
             t.start();
             f.agregarClase(clase.clase);
             const qint64 ns = t.nsecsElapsed();
-            filasClase[k] = f.Grid()->rowCount() - antes;
+            filasClase[k] = int(f.filas().size()) - antes;
             carga[k] << ns;
             total += ns;
 
@@ -253,13 +260,17 @@ int main(int argc, char **argv)
         }
         todas << total;
         todasSuelo << totalSuelo;
-        filas = f.Grid()->rowCount();
+        filas = int(f.filas().size());
 
         QElapsedTimer t;
         t.start();
         if (!f.Imprimir())
             salir(QStringLiteral("print"));
         impresion << t.nsecsElapsed();
+        const qint64 staging = EscrituraInformesDirecta(dbInformes);
+        if (staging < 0)
+            salir(QStringLiteral("staging"));
+        impresionSuelo << totalSuelo + staging;
         f.unload();
     }
     auto linea = [](const QString &que, QList<qint64> a, QList<qint64> b) {
@@ -275,5 +286,6 @@ int main(int argc, char **argv)
               suelo[k]);
     linea(QStringLiteral("every kind (%1 rows)").arg(filas), todas, todasSuelo);
     linea(QStringLiteral("print to PDF (%1 rows)").arg(filas), impresion, todasSuelo);
+    linea(QStringLiteral("print to PDF, floor with staging"), impresion, impresionSuelo);
     return 0;
 }

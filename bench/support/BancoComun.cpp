@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -112,4 +113,69 @@ bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &senten
         }
     }
     return todas;
+}
+
+// The staging statements of the print just made, sent straight to the engine: the same lines
+// (the columns it filled) deleted, written in one transaction and read back; nanoseconds.
+qint64 EscrituraInformesDirecta(QSqlDatabase &informes)
+{
+    QStringList columnas;
+    QList<QVariantList> filas;
+    {
+        QSqlQuery q(informes);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select * from informes")))
+            return -1;
+        const QSqlRecord r = q.record();
+        QList<bool> usada(r.count(), false);
+        QList<QVariantList> todas;
+        while (q.next()) {
+            QVariantList f;
+            for (int i = 0; i < r.count(); ++i) {
+                f << q.value(i);
+                usada[i] = usada[i] || !q.value(i).isNull();
+            }
+            todas << f;
+        }
+        for (int i = 0; i < r.count(); ++i)
+            if (usada[i])
+                columnas << r.fieldName(i);
+        for (const QVariantList &f : todas) {
+            QVariantList v;
+            for (int i = 0; i < r.count(); ++i)
+                if (usada[i])
+                    v << f.at(i);
+            filas << v;
+        }
+    }
+    QStringList marcas;
+    for (int i = 0; i < columnas.size(); ++i)
+        marcas << QStringLiteral("?");
+    QElapsedTimer t;
+    t.start();
+    informes.transaction();
+    QSqlQuery borrar(informes);
+    borrar.exec(QStringLiteral("delete from informes"));
+    QSqlQuery insertar(informes);
+    insertar.prepare(
+        QStringLiteral("insert into informes (%1) values (%2)")
+            .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))));
+    for (const QVariantList &f : std::as_const(filas)) {
+        for (int i = 0; i < f.size(); ++i)
+            insertar.bindValue(i, f.at(i));
+        if (!insertar.exec()) {
+            informes.rollback();
+            return -1;
+        }
+    }
+    informes.commit();
+    QSqlQuery leer(informes);
+    leer.setForwardOnly(true);
+    if (!leer.exec(
+            QStringLiteral("select %1 from informes").arg(columnas.join(QStringLiteral(", ")))))
+        return -1;
+    while (leer.next())
+        for (int i = 0; i < columnas.size(); ++i)
+            leer.value(i);
+    return t.nsecsElapsed();
 }

@@ -59,3 +59,8 @@ QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre);
 // Sends the statements through QSqlQuery, binding values as the data layer does and reading
 // every row of the queries. False when one failed (db.lastError() says why); the rest are sent.
 bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias);
+
+// The staging statements of the print just made, sent straight to the engine: the lines now in
+// the reports database's staging table (the columns it filled) deleted, written again in one
+// transaction and read back; nanoseconds, -1 when a statement failed.
+qint64 EscrituraInformesDirecta(QSqlDatabase &informes);

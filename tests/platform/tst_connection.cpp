@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <ctime>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,6 +58,10 @@ private Q_SLOTS:
     void streamingFailures();
     void streamedDates_data();
     void streamedDates();
+    void localDateTimesMatchLocalTime_data();
+    void localDateTimesMatchLocalTime();
+    void sqliteStoresDatesInItsShape_data();
+    void sqliteStoresDatesInItsShape();
     void recordsetNavigation();
     void backupCopiesTheSqliteFile();
     void unknownAccessTypeIsRefused();
@@ -664,18 +670,104 @@ void tst_Connection::streamedDates()
     createTable(c, QStringLiteral("t"), {{"n", "long"}, {"f", "date"}});
     c.execute(QStringLiteral("insert into t values (?, ?)"), {1, stored});
     QList<QDate> rapidas;
-    QVariantList completas;
+    QVariantList completas, porDia;
+    LocalDateTimes fechas;
     c.forEachRow(QStringLiteral("select n, f from t where n = ?"), {1}, [&](const QueryRow &r) {
         rapidas << r.date(1);
         completas << r.value(1);
+        porDia << r.value(1, fechas);
         return true;
     });
     QCOMPARE(rapidas, QList<QDate>{date});
+    // Read with each day's offset, the value is the same moment with the same date and time.
+    QCOMPARE(porDia.first().typeId(), completas.first().typeId());
+    QCOMPARE(porDia.first(), completas.first());
+    if (completas.first().typeId() == QMetaType::QDateTime) {
+        QCOMPARE(porDia.first().toDateTime().date(), completas.first().toDateTime().date());
+        QCOMPARE(porDia.first().toDateTime().time(), completas.first().toDateTime().time());
+    }
     // The quick date and the date of the full date-time agree.
     if (date.isValid()) {
         QCOMPARE(completas.first().typeId(), int(QMetaType::QDateTime));
         QCOMPARE(completas.first().toDate(), date);
     }
+}
+
+void tst_Connection::localDateTimesMatchLocalTime_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    // Switches at 2 a.m., at midnight (the day starts at 1 a.m.) and by half an hour.
+    QTest::newRow("Madrid") << QByteArray("Europe/Madrid");
+    QTest::newRow("Santiago") << QByteArray("America/Santiago");
+    QTest::newRow("Lord Howe") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("UTC") << QByteArray("UTC");
+}
+
+void tst_Connection::localDateTimesMatchLocalTime()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray antes = qgetenv("TZ");
+    const bool habia = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restaurar = qScopeGuard([&] {
+        if (habia)
+            qputenv("TZ", antes);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    LocalDateTimes fechas;
+    // Every half hour of a year, and the last second of each day, with both switches.
+    for (QDate d(2026, 1, 1); d.year() == 2026; d = d.addDays(1)) {
+        QList<QTime> horas;
+        for (int m = 0; m < 24 * 60; m += 30)
+            horas << QTime(m / 60, m % 60);
+        horas << QTime(23, 59, 59);
+        for (const QTime &h : horas) {
+            const QDateTime local(d, h);
+            const QDateTime rapida = fechas.at(d, h);
+            QCOMPARE(rapida.isValid(), local.isValid());
+            if (!local.isValid())
+                continue;
+            if (rapida.toMSecsSinceEpoch() != local.toMSecsSinceEpoch() || rapida.date() != d
+                || rapida.time() != local.time())
+                QFAIL(qPrintable(QStringLiteral("%1 %2: %3, local %4")
+                                     .arg(d.toString(Qt::ISODate),
+                                          h.toString(),
+                                          rapida.toString(Qt::ISODate),
+                                          local.toString(Qt::ISODate))));
+        }
+    }
+}
+
+void tst_Connection::sqliteStoresDatesInItsShape_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("stored");
+    const QDate d(2024, 2, 29);
+    QTest::newRow("day") << QVariant(d) << QStringLiteral("2024-02-29 00:00:00");
+    QTest::newRow("date-time") << QVariant(QDateTime(d, QTime(7, 5, 9)))
+                               << QStringLiteral("2024-02-29 07:05:09");
+    QTest::newRow("milliseconds dropped")
+        << QVariant(QDateTime(d, QTime(23, 59, 59, 999))) << QStringLiteral("2024-02-29 23:59:59");
+    QTest::newRow("year below 1000") << QVariant(QDateTime(QDate(900, 1, 2), QTime(3, 4, 5)))
+                                     << QStringLiteral("0900-01-02 03:04:05");
+    QTest::newRow("fixed offset keeps its own time")
+        << QVariant(QDateTime(d, QTime(18, 30), Qt::OffsetFromUTC, 3600))
+        << QStringLiteral("2024-02-29 18:30:00");
+}
+
+void tst_Connection::sqliteStoresDatesInItsShape()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, stored);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::SQLite, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}, {"f", "date"}});
+    c.execute(QStringLiteral("insert into t values (?, ?)"), {1, value});
+    QCOMPARE(c.scalar(QStringLiteral("select cast(f as text) from t")).toString(), stored);
 }
 
 void tst_Connection::recordsetNavigation()

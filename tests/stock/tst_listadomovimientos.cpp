@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -234,10 +234,30 @@ struct Pantalla : Base
     }
 };
 
-QString celda(const QTableWidget *g, int fila, int col)
+QString celda(const QTableView *g, int fila, int col)
 {
-    const QTableWidgetItem *it = g->item(fila, col);
-    return it ? it->text() : QString();
+    return g->model()->index(fila, col).data().toString();
+}
+
+int filasGrid(const QTableView *g)
+{
+    return g->model()->rowCount();
+}
+
+QColor fondo(const QTableView *g, int fila, int col)
+{
+    return qvariant_cast<QBrush>(g->model()->index(fila, col).data(Qt::BackgroundRole)).color();
+}
+
+QString titulo(const QTableView *g, int col)
+{
+    return g->model()->headerData(col, Qt::Horizontal).toString();
+}
+
+// A click on a cell, as the user makes it.
+void pulsar(QTableView *g, int fila, int col)
+{
+    Q_EMIT g->clicked(g->model()->index(fila, col));
 }
 
 QStringList pestanas(const frmlistadoMovimientos &f)
@@ -251,10 +271,10 @@ QStringList pestanas(const frmlistadoMovimientos &f)
     return t;
 }
 
-int filasVisibles(const QTableWidget *g)
+int filasVisibles(const QTableView *g)
 {
     int n = 0;
-    for (int r = 0; r < g->rowCount(); ++r)
+    for (int r = 0; r < filasGrid(g); ++r)
         n += g->isRowHidden(r) ? 0 : 1;
     return n;
 }
@@ -599,9 +619,9 @@ void tst_ListadoMovimientos::screenOpensEmptyAndCalendarsEmptyIt()
     p.historico(QDate(2026, 3, 10), 1, 3, QStringLiteral("7"), 2);
     frmlistadoMovimientos f;
     f.showModeless();
-    QCOMPARE(f.Grid()->rowCount(), 0);
-    QCOMPARE(f.Grid()->columnCount(), 8);
-    QCOMPARE(f.Grid()->horizontalHeaderItem(7)->text(), QStringLiteral("Generado por"));
+    QCOMPARE(filasGrid(f.Grid()), 0);
+    QCOMPARE(f.Grid()->model()->columnCount(), 8);
+    QCOMPARE(titulo(f.Grid(), 7), QStringLiteral("Generado por"));
     QVERIFY(f.Grid()->isColumnHidden(0) && f.Grid()->isColumnHidden(6));
     QCOMPARE(f.calendario(1)->selectedDate(), QDate(2026, 3, 10));
     QCOMPARE(f.calendario(2)->selectedDate(), QDate(2026, 3, 10));
@@ -609,16 +629,16 @@ void tst_ListadoMovimientos::screenOpensEmptyAndCalendarsEmptyIt()
     QVERIFY(f.ProductoABuscar.isEmpty());
 
     clickControl(f, QStringLiteral("cmdRegularizaciones"));
-    QCOMPARE(f.Grid()->rowCount(), 1);
+    QCOMPARE(filasGrid(f.Grid()), 1);
     QTRY_COMPARE(pestanas(f), QStringList{QStringLiteral("Regularizaciones")});
     // A click on a calendar empties grid and tabs, even on the day already chosen.
     Q_EMIT f.calendario(2)->clicked(QDate(2026, 3, 10));
-    QCOMPARE(f.Grid()->rowCount(), 0);
+    QCOMPARE(filasGrid(f.Grid()), 0);
     QVERIFY(f.filas().isEmpty());
     QVERIFY(pestanas(f).isEmpty());
     // And the kind loads again.
     clickControl(f, QStringLiteral("cmdLblRegularizaciones"));
-    QCOMPARE(f.Grid()->rowCount(), 1);
+    QCOMPARE(filasGrid(f.Grid()), 1);
 }
 
 void tst_ListadoMovimientos::kindsLoadOnceEach()
@@ -636,18 +656,18 @@ void tst_ListadoMovimientos::kindsLoadOnceEach()
     clickControl(f, QStringLiteral("cmdVentas"));
     clickControl(f, QStringLiteral("cmdLblVentas"));
     clickControl(f, QStringLiteral("cmdEntradas"));
-    QCOMPARE(f.Grid()->rowCount(), 3);
+    QCOMPARE(filasGrid(f.Grid()), 3);
     QTRY_VERIFY(!f.timer(QStringLiteral("tmrMov"))->isActive());
     // Both kinds got their tab, in the order they were added.
     QCOMPARE(pestanas(f), (QStringList{QStringLiteral("Ventas"), QStringLiteral("Entradas")}));
     clickControl(f, QStringLiteral("cmdLblEntradas"));
-    QCOMPARE(f.Grid()->rowCount(), 3);
+    QCOMPARE(filasGrid(f.Grid()), 3);
     QCOMPARE(f.filas().size(), 3);
 
     // Each block in its colour; the grid shows what the rows hold.
-    const QTableWidget *g = f.Grid();
-    QCOMPARE(g->item(0, 5)->background().color(), VbColor::toQColor(0xC0E0FF));
-    QCOMPARE(g->item(2, 7)->background().color(), VbColor::toQColor(0xC0C0FF));
+    const QTableView *g = f.Grid();
+    QCOMPARE(fondo(g, 0, 5), VbColor::toQColor(0xC0E0FF));
+    QCOMPARE(fondo(g, 2, 7), VbColor::toQColor(0xC0C0FF));
     for (int r = 0; r < 3; ++r) {
         QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo);
         QCOMPARE(celda(g, r, 7), f.filas().at(r).documento);
@@ -672,32 +692,32 @@ void tst_ListadoMovimientos::rowFilterAndUndo()
     clickControl(f, QStringLiteral("cmdBajas"));
     clickControl(f, QStringLiteral("cmdVentas"));
     clickControl(f, QStringLiteral("cmdMermas")); // nothing of that kind
-    QTableWidget *g = f.Grid();
-    QCOMPARE(g->rowCount(), 5);
+    QTableView *g = f.Grid();
+    QCOMPARE(filasGrid(g), 5);
 
     // Regularisation, write-off (V. Nro. 15), then the sales newest first.
     int venta15 = -1;
-    for (int r = 0; r < g->rowCount(); ++r)
+    for (int r = 0; r < filasGrid(g); ++r)
         if (celda(g, r, 7) == QLatin1String("V. Nro. 15"))
             venta15 = r;
     QVERIFY(venta15 >= 0);
     QVERIFY(f.control(QStringLiteral("cmdDeshacer"))->isHidden());
-    Q_EMIT g->cellClicked(venta15, 7);
+    pulsar(g, venta15, 7);
     QVERIFY(!f.control(QStringLiteral("cmdDeshacer"))->isHidden());
     QCOMPARE(filasVisibles(g), 3);
-    for (int r = 0; r < g->rowCount(); ++r)
+    for (int r = 0; r < filasGrid(g); ++r)
         if (!g->isRowHidden(r))
             QCOMPARE(celda(g, r, 7).mid(8), QStringLiteral("15"));
 
     // A second click narrows: only the bread of sale 15.
     int pan = -1;
-    for (int r = 0; r < g->rowCount(); ++r)
+    for (int r = 0; r < filasGrid(g); ++r)
         if (!g->isRowHidden(r) && celda(g, r, 2) == QLatin1String("Pan"))
             pan = r;
-    Q_EMIT g->cellClicked(pan, 2);
+    pulsar(g, pan, 2);
     QCOMPARE(filasVisibles(g), 1);
     // A click on an empty cell hides nothing more.
-    Q_EMIT g->cellClicked(pan, 0);
+    pulsar(g, pan, 0);
     QCOMPARE(filasVisibles(g), 1);
 
     clickControl(f, QStringLiteral("cmdDeshacer"));
@@ -721,7 +741,7 @@ void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
     frmlistadoMovimientos f;
     f.showModeless();
     clickControl(f, QStringLiteral("cmdRegularizaciones"));
-    QCOMPARE(f.Grid()->rowCount(), 2);
+    QCOMPARE(filasGrid(f.Grid()), 2);
 
     // The regularisation screen opens as the picker of this listing.
     clickControl(f, QStringLiteral("cmd_buscar"));
@@ -745,9 +765,9 @@ void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(), QStringLiteral("Pan"));
 
     // The rows shown stay; the kinds added now list the bread alone.
-    QCOMPARE(f.Grid()->rowCount(), 2);
+    QCOMPARE(filasGrid(f.Grid()), 2);
     clickControl(f, QStringLiteral("cmdMermas"));
-    QCOMPARE(f.Grid()->rowCount(), 3);
+    QCOMPARE(filasGrid(f.Grid()), 3);
     QCOMPARE(celda(f.Grid(), 2, 2), QStringLiteral("Pan"));
 
     // Clearing forgets the product and its name.
@@ -775,8 +795,8 @@ void tst_ListadoMovimientos::textsFitTheDisplay()
     frmlistadoMovimientos f;
     f.showModeless();
     clickControl(f, QStringLiteral("cmdVentas"));
-    QTableWidget *g = f.Grid();
-    QCOMPARE(g->rowCount(), 1);
+    QTableView *g = f.Grid();
+    QCOMPARE(filasGrid(g), 1);
 
     const QFontMetrics cabecera(g->horizontalHeader()->font());
     const QFontMetrics celdas(g->font());
@@ -784,8 +804,9 @@ void tst_ListadoMovimientos::textsFitTheDisplay()
     for (int c = 0; c < 8; ++c) {
         if (g->isColumnHidden(c))
             continue;
-        const QString titulo = g->horizontalHeaderItem(c)->text();
-        QVERIFY2(g->columnWidth(c) > cabecera.horizontalAdvance(titulo), qPrintable(titulo));
+        const QString cabeceraTexto = titulo(g, c);
+        QVERIFY2(g->columnWidth(c) > cabecera.horizontalAdvance(cabeceraTexto),
+                 qPrintable(cabeceraTexto));
         QVERIFY2(g->columnWidth(c) > celdas.horizontalAdvance(celda(g, 0, c)),
                  qPrintable(celda(g, 0, c)));
         total += g->columnWidth(c);
@@ -834,9 +855,9 @@ void tst_ListadoMovimientos::printStagesTheRowsShown()
     for (const char *k :
          {"cmdVentas", "cmdInventario", "cmdBajas", "cmdTraspasos", "cmdDevolucionesAlmacen"})
         clickControl(f, QLatin1String(k));
-    QTableWidget *g = f.Grid();
-    QCOMPARE(g->rowCount(), 7);
-    for (int r = 0; r < g->rowCount(); ++r)
+    QTableView *g = f.Grid();
+    QCOMPARE(filasGrid(g), 7);
+    for (int r = 0; r < filasGrid(g); ++r)
         if (celda(g, r, 7) == QLatin1String("V. Nro. 16"))
             g->setRowHidden(r, true);
     // The calendars at the moment of printing give the range; a day picked empties the grid,
