@@ -58,8 +58,9 @@ qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores
         q.bindValue(i, valores.at(i));
     if (!q.exec())
         salir(sql);
+    const int n = q.record().count();
     while (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
+        for (int i = 0; i < n; ++i)
             q.value(i);
     return t.nsecsElapsed();
 }
