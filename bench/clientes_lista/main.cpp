@@ -60,21 +60,11 @@ double medir(int runs, const std::function<void()> &fn)
     return MedianaMs(ns);
 }
 
-// The statement straight through QSqlQuery, forward only, every column of every row read.
+// The statement straight through QSqlQuery, every column of every row read.
 void directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        salir(q.lastError().text());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        salir(q.lastError().text());
-    const int n = q.record().count();
-    while (q.next())
-        for (int i = 0; i < n; ++i)
-            (void)q.value(i);
+    if (LeerDirecto(db, sql, valores) < 0)
+        salir(db.lastError().text());
 }
 
 // How the engine runs a statement, on one line. EXPLAIN cannot be prepared on PostgreSQL:

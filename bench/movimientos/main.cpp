@@ -53,20 +53,10 @@ public:
 // Reads every row of `sql` straight through QSqlQuery; nanoseconds.
 qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
 {
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.bindValue(i, valores.at(i));
-    if (!q.exec())
+    const qint64 ns = LeerDirecto(db, sql, valores);
+    if (ns < 0)
         salir(sql);
-    const int columnas = q.record().count();
-    while (q.next())
-        for (int i = 0; i < columnas; ++i)
-            q.value(i);
-    return t.nsecsElapsed();
+    return ns;
 }
 
 void llenar(const QString &archivo, const QDate &hoy)

@@ -81,6 +81,25 @@ QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre)
     return db;
 }
 
+qint64 LeerDirecto(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return -1;
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    if (!q.exec())
+        return -1;
+    const int columnas = q.record().count();
+    while (q.next())
+        for (int i = 0; i < columnas; ++i)
+            (void)q.value(i);
+    return t.nsecsElapsed();
+}
+
 bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias)
 {
     bool todas = true;

@@ -56,6 +56,11 @@ double MedianaMs(QList<qint64> ns);
 // session set-up run. Check isOpen().
 QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre);
 
+// The floor of one read: `sql` straight through QSqlQuery, forward only, the values bound by
+// position and every column of every row read; nanoseconds, -1 when it failed
+// (db.lastError() says why).
+qint64 LeerDirecto(QSqlDatabase &db, const QString &sql, const QVariantList &valores = {});
+
 // Sends the statements through QSqlQuery, binding values as the data layer does and reading
 // every row of the queries. False when one failed (db.lastError() says why); the rest are sent.
 bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias);

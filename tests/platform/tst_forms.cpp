@@ -407,15 +407,15 @@ void tst_Forms::coloursShowAndStayInsideAColouredFrame()
                                       .height = 3000,
                                       .backColor = 0x00FF00,
                                       .flags = ControlFlag::NoBorder});
-    const ControlSpec spec{.name = QStringLiteral("ctlColor"),
-                           .kind = ControlKind(kind),
-                           .container = QStringLiteral("frMarco"),
-                           .left = 150,
-                           .top = 150,
-                           .width = 1500,
-                           .height = 450,
-                           .index = 0};
-    QWidget *w = f.createControl(spec);
+    const ControlSpec diseno{.name = QStringLiteral("ctlColor"),
+                             .kind = ControlKind(kind),
+                             .container = QStringLiteral("frMarco"),
+                             .left = 150,
+                             .top = 150,
+                             .width = 1500,
+                             .height = 450,
+                             .index = 0};
+    QWidget *w = f.createControl(diseno);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     // Red in the low byte; the middle of the right edge is clear of any caption or box.

@@ -5,6 +5,7 @@
 // Principal completes its upgrade with nothing lost. This executable plays the computer when
 // started with "--trabajo" (see trabajo() below).
 
+#include "EstadoEnPalabra.h"
 #include "ProcesoHijo.h"
 
 #include "ActualizarBaseDatos.h"
@@ -391,25 +392,6 @@ private:
         return elegir(m_c, QStringLiteral("select Codigo from Productos order by Codigo"), indice);
     }
 
-    static QString estado(const ResultadoRegistro &r)
-    {
-        switch (r.estado) {
-        case EstadoRegistro::Registrado:
-            return QStringLiteral("ok");
-        case EstadoRegistro::ProductoNoEncontrado:
-            return QStringLiteral("sinproducto");
-        case EstadoRegistro::StockInsuficiente:
-            return QStringLiteral("sinstock");
-        case EstadoRegistro::CantidadNoValida:
-            return QStringLiteral("cantidad");
-        case EstadoRegistro::NotaNoValida:
-            return QStringLiteral("nota");
-        case EstadoRegistro::Fallo:
-            break;
-        }
-        return QStringLiteral("fallo ") + r.error;
-    }
-
     QString movimiento(const Paso &p, int numero)
     {
         const QString codigo = producto(p.indice);
@@ -435,7 +417,7 @@ private:
             m = MovimientoStock::merma(codigo, p.cantidad, obs);
             break;
         }
-        return estado(RegistroStock(m_c, kTienda).Registrar(m));
+        return EstadoEnPalabra(RegistroStock(m_c, kTienda).Registrar(m));
     }
 
     QString recepcion(const Paso &p, int numero)
@@ -443,7 +425,7 @@ private:
         const QString pedido
             = elegir(m_c, QStringLiteral("select cod from pedidos order by cod"), p.indice);
         const QString codigo = producto(p.indice + 1);
-        return estado(
+        return EstadoEnPalabra(
             RegistroStock(m_c, kTienda)
                 .Registrar(MovimientoStock::entradaPedido(pedido.toLongLong(),
                                                           codigo,

@@ -3,6 +3,7 @@
 // day's number or code is handed out twice, and nothing is told as failed that the engine did
 // not refuse. This executable plays a terminal when started with "--terminal".
 
+#include "EstadoEnPalabra.h"
 #include "ProcesoHijo.h"
 
 #include "ActualizarBaseDatos.h"
@@ -34,26 +35,6 @@ const QString kTienda = QStringLiteral("T1");
 // The products every terminal works on, and the order their goods come in on.
 const QStringList kProductos{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 constexpr int kTerminales = 4;
-
-// Puts a posting's outcome in one word; a failure keeps the engine's text.
-QString estado(const ResultadoRegistro &r)
-{
-    switch (r.estado) {
-    case EstadoRegistro::Registrado:
-        return QStringLiteral("ok");
-    case EstadoRegistro::StockInsuficiente:
-        return QStringLiteral("sinstock");
-    case EstadoRegistro::ProductoNoEncontrado:
-        return QStringLiteral("sinproducto");
-    case EstadoRegistro::CantidadNoValida:
-        return QStringLiteral("cantidad");
-    case EstadoRegistro::NotaNoValida:
-        return QStringLiteral("nota");
-    case EstadoRegistro::Fallo:
-        break;
-    }
-    return QStringLiteral("fallo ") + QString(r.error).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
 
 // One terminal:
 //   --terminal <number> <operations> <program folder> <go file>
@@ -98,7 +79,7 @@ int terminal(int argc, char **argv)
             std::printf("mov 1 %s %g %s %d\n",
                         qPrintable(producto),
                         cantidad,
-                        qPrintable(estado(res)),
+                        qPrintable(EstadoEnPalabra(res)),
                         res.indice);
         } else if (r < 5) {
             const ResultadoRegistro res = registro.Registrar(
@@ -106,7 +87,7 @@ int terminal(int argc, char **argv)
             std::printf("mov 10 %s %g %s %d\n",
                         qPrintable(producto),
                         cantidad,
-                        qPrintable(estado(res)),
+                        qPrintable(EstadoEnPalabra(res)),
                         res.indice);
         } else if (r < 7) {
             // Checked against the stock: refused when the others took it first.
@@ -115,12 +96,13 @@ int terminal(int argc, char **argv)
             std::printf("mov 3 %s %g %s %d\n",
                         qPrintable(producto),
                         cantidad * 4,
-                        qPrintable(estado(res)),
+                        qPrintable(EstadoEnPalabra(res)),
                         res.indice);
         } else if (r < 9) {
             const ResultadoRegistro res = registro.Registrar(MovimientoStock::entradaPedido(
                 pedido, producto, cantidad, 2.0, QStringLiteral("t%1").arg(numero)));
-            std::printf("rec %s %g %s\n", qPrintable(producto), cantidad, qPrintable(estado(res)));
+            std::printf(
+                "rec %s %g %s\n", qPrintable(producto), cantidad, qPrintable(EstadoEnPalabra(res)));
         } else {
             // A new customer, as the screen does it: the code offered, then the save. When
             // another terminal took the code meanwhile, the user asks for a new one.
