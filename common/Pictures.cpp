@@ -130,12 +130,43 @@ QPixmap exitButton(const QSize &size, const QString &caption)
     return pm;
 }
 
+namespace {
+
+// A button too narrow for the symbol and its words side by side: the symbol on top, the words
+// under it, as large as the width lets them be.
+QPixmap exitButtonStacked(const QSize &size, const QString &caption)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    int px = qMax(10, size.height() / 6);
+    while (px > 7 && QFontMetricsF(exitFont(px)).horizontalAdvance(caption) > size.width())
+        --px;
+    const qreal wordsHeight = QFontMetricsF(exitFont(px)).height() + 2;
+    const qreal s = qMin<qreal>(size.width(), size.height() - wordsHeight);
+    const QRectF ring((size.width() - s * 0.6) / 2, s * 0.2, s * 0.6, s * 0.6);
+    p.setPen(QPen(QColor(192, 0, 0), qMax(2.0, s / 12), Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(ring, 120 * 16, 300 * 16);
+    p.drawLine(QPointF(ring.center().x(), s * 0.12), QPointF(ring.center().x(), s * 0.45));
+    p.setFont(exitFont(px));
+    p.setPen(Qt::black);
+    p.drawText(
+        QRectF(0, s, size.width(), size.height() - s), Qt::AlignHCenter | Qt::AlignTop, caption);
+    return pm;
+}
+
+} // namespace
+
 Drawing exitPicture(const QString &caption)
 {
     return [caption](const QSize &button) {
+        const int h = button.height() - 8;
+        // Words that would not fit beside the symbol even at the smallest size go under it.
+        if (button.width() - 8 - h - 2 < QFontMetricsF(exitFont(7)).horizontalAdvance(caption))
+            return exitButtonStacked(QSize(qMax(1, button.width() - 8), qMax(1, h)), caption);
         // A wide button keeps the picture's proportions rather than stretching its words, but
         // takes the width its words need where the button has it.
-        const int h = button.height() - 8;
         const int words
             = qCeil(QFontMetricsF(exitFont(qMax(10, h / 3))).horizontalAdvance(caption));
         const QSize area(qMin(button.width() - 8, qMax(button.height() * 3, h + words + 4)), h);
