@@ -6,15 +6,42 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
-// Numbers in page descriptions: two decimals are a hundredth of a point.
+// Numbers in page descriptions: two decimals are a hundredth of a point. A page holds
+// thousands of them, so they are written by hand rather than through the locale-free
+// general formatter, which costs more than the rest of the page.
 void put(QByteArray &out, double v)
 {
-    out += QByteArray::number(v, 'f', 2);
-    out += ' ';
+    const double hundredths = std::round(v * 100);
+    if (!(std::abs(hundredths) < 1e15)) {
+        out += QByteArray::number(v, 'f', 2);
+        out += ' ';
+        return;
+    }
+    const auto n = qint64(hundredths);
+    quint64 u = n < 0 ? quint64(-n) : quint64(n);
+    char buffer[32];
+    char *end = buffer + sizeof buffer;
+    char *p = end;
+    *--p = ' ';
+    *--p = char('0' + u % 10);
+    u /= 10;
+    *--p = char('0' + u % 10);
+    u /= 10;
+    *--p = '.';
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        *--p = '-';
+    out.append(p, end - p);
 }
 
 void putColor(QByteArray &out, const QColor &c, const char *op)
@@ -28,13 +55,21 @@ void putColor(QByteArray &out, const QColor &c, const char *op)
            + QByteArray::number(c.blueF(), 'f', 3) + ' ' + op + '\n';
 }
 
+const char HexDigits[] = "0123456789ABCDEF";
+
+char *hex4(char *p, quint32 v)
+{
+    p[0] = HexDigits[(v >> 12) & 0xF];
+    p[1] = HexDigits[(v >> 8) & 0xF];
+    p[2] = HexDigits[(v >> 4) & 0xF];
+    p[3] = HexDigits[v & 0xF];
+    return p + 4;
+}
+
 void putHex4(QByteArray &out, quint32 v)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    out += digits[(v >> 12) & 0xF];
-    out += digits[(v >> 8) & 0xF];
-    out += digits[(v >> 4) & 0xF];
-    out += digits[v & 0xF];
+    char digits[4];
+    out.append(digits, hex4(digits, v) - digits);
 }
 
 // A PDF text string: UTF-16BE with its byte-order mark, in hex.
@@ -220,27 +255,68 @@ struct PdfFile::Font
     QRawFont raw; // at one pixel per font unit
     double unitsPerEm = 1000;
     QByteArray name;
-    QHash<char32_t, quint32> glyphOf;
-    QHash<quint32, double> advanceOf; // font units
-    QHash<quint32, char32_t> unicodeOf;
-    QHash<QString, QVector<quint32>> glyphsOfText;
-    QHash<QString, double> widthOf; // font units
+    // What a character is drawn with. Reports use few characters many times: the ones below
+    // U+10000 are looked up in blocks of 256 made when first needed, the others in a map.
+    struct Glyph
+    {
+        double advance = 0; // font units
+        quint32 id = 0;
+        bool known = false;
+        bool drawn = false;
+    };
+    using Block = std::array<Glyph, 256>;
+    std::array<std::unique_ptr<Block>, 256> blocks;
+    std::unordered_map<char32_t, Glyph> astral;
+    QHash<quint32, double> advanceOf;   // font units
+    QHash<quint32, char32_t> unicodeOf; // the glyphs drawn, with a character each
     bool used = false;
 
-    quint32 glyph(char32_t c)
+    Glyph &glyph(char32_t c)
     {
-        auto it = glyphOf.constFind(c);
-        if (it != glyphOf.cend())
-            return *it;
-        const QVector<quint32> g = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
-        const quint32 id = g.size() == 1 ? g.first() : 0;
-        if (!advanceOf.contains(id)) {
-            const QList<QPointF> a = raw.advancesForGlyphIndexes(QList<quint32>{id});
-            advanceOf.insert(id, a.isEmpty() ? 0 : a.first().x());
+        Glyph *g;
+        if (c < 0x10000) {
+            std::unique_ptr<Block> &block = blocks[c >> 8];
+            if (!block)
+                block = std::make_unique<Block>();
+            g = &(*block)[c & 0xFF];
+        } else {
+            g = &astral[c];
         }
-        return *glyphOf.insert(c, id);
+        if (!g->known) {
+            const QVector<quint32> ids = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            g->id = ids.size() == 1 ? ids.first() : 0;
+            auto a = advanceOf.constFind(g->id);
+            if (a == advanceOf.cend()) {
+                const QList<QPointF> found = raw.advancesForGlyphIndexes(QList<quint32>{g->id});
+                a = advanceOf.insert(g->id, found.isEmpty() ? 0 : found.first().x());
+            }
+            g->advance = *a;
+            g->known = true;
+        }
+        return *g;
     }
 };
+
+namespace {
+
+// Calls `each` with every character of `text`, surrogate pairs joined.
+template<typename Each>
+void forEachCharacter(const QString &text, Each each)
+{
+    const QChar *p = text.constData();
+    const QChar *end = p + text.size();
+    while (p != end) {
+        char32_t c = p->unicode();
+        ++p;
+        if (QChar::isHighSurrogate(c) && p != end && p->isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), p->unicode());
+            ++p;
+        }
+        each(c);
+    }
+}
+
+} // namespace
 
 PdfFile::PdfFile(QSizeF pagePoints)
     : m_size(pagePoints)
@@ -272,33 +348,12 @@ int PdfFile::addFont(const QFont &font)
     return int(m_fonts.size()) - 1;
 }
 
-PdfFile::Font &PdfFile::glyphsOf(int font, const QString &text, QVector<quint32> &glyphs)
-{
-    Font &f = *m_fonts.at(font);
-    auto it = f.glyphsOfText.constFind(text);
-    if (it == f.glyphsOfText.cend()) {
-        QVector<quint32> g;
-        for (const char32_t c : text.toUcs4())
-            g << f.glyph(c);
-        it = f.glyphsOfText.insert(text, g);
-    }
-    glyphs = *it;
-    return f;
-}
-
 double PdfFile::advance(int font, double size, const QString &text)
 {
     Font &f = *m_fonts.at(font);
-    auto it = f.widthOf.constFind(text);
-    if (it == f.widthOf.cend()) {
-        QVector<quint32> g;
-        glyphsOf(font, text, g);
-        double w = 0;
-        for (const quint32 id : g)
-            w += f.advanceOf.value(id);
-        it = f.widthOf.insert(text, w);
-    }
-    return *it * size / f.unitsPerEm;
+    double w = 0;
+    forEachCharacter(text, [&](char32_t c) { w += f.glyph(c).advance; });
+    return w * size / f.unitsPerEm;
 }
 
 double PdfFile::ascent(int font, double size) const
@@ -322,11 +377,23 @@ QByteArray &PdfFile::page()
 
 void PdfFile::newPage()
 {
+    endText();
     m_pages.append(QByteArray());
     m_pages.last().reserve(32 * 1024);
     m_fillColor = Qt::black;
     m_strokeColor = Qt::black;
     m_lineWidth = -1;
+    m_textFont = -1;
+    m_textSize = -1;
+}
+
+// Runs of text share one text object; shapes are drawn outside it.
+void PdfFile::endText()
+{
+    if (!m_inText)
+        return;
+    m_pages.last() += "ET\n";
+    m_inText = false;
 }
 
 void PdfFile::text(int font, double size, QPointF baseline, const QString &text)
@@ -338,29 +405,47 @@ void PdfFile::text(int font, double size, QPointF baseline, const QString &text)
         putColor(out, Qt::black, "rg");
         m_fillColor = Qt::black;
     }
-    QVector<quint32> glyphs;
-    Font &f = glyphsOf(font, text, glyphs);
+    Font &f = *m_fonts.at(font);
     f.used = true;
-    const QVector<uint> chars = text.toUcs4();
-    for (int i = 0; i < glyphs.size() && i < chars.size(); ++i)
-        if (!f.unicodeOf.contains(glyphs.at(i)))
-            f.unicodeOf.insert(glyphs.at(i), chars.at(i));
-    out += "BT /F";
-    out += QByteArray::number(font);
-    out += ' ';
-    put(out, size);
-    out += "Tf 1 0 0 1 ";
+    if (!m_inText) {
+        out += "BT\n";
+        m_inText = true;
+    }
+    // The font and size stay set across text objects until the page ends.
+    if (font != m_textFont || size != m_textSize) {
+        out += "/F";
+        out += QByteArray::number(font);
+        out += ' ';
+        put(out, size);
+        out += "Tf\n";
+        m_textFont = font;
+        m_textSize = size;
+    }
+    out += "1 0 0 1 ";
     put(out, baseline.x());
     put(out, m_size.height() - baseline.y());
     out += "Tm <";
-    for (const quint32 g : glyphs)
-        putHex4(out, g);
-    out += "> Tj ET\n";
+    // At most one glyph per UTF-16 unit: the hex digits are written in place.
+    const qsizetype at = out.size();
+    out.resize(at + 4 * text.size());
+    char *p = out.data() + at;
+    forEachCharacter(text, [&](char32_t c) {
+        Font::Glyph &g = f.glyph(c);
+        if (!g.drawn) {
+            g.drawn = true;
+            if (!f.unicodeOf.contains(g.id))
+                f.unicodeOf.insert(g.id, c);
+        }
+        p = hex4(p, g.id);
+    });
+    out.resize(p - out.constData());
+    out += "> Tj\n";
 }
 
 void PdfFile::fill(const QRectF &rect, const QColor &color)
 {
     QByteArray &out = page();
+    endText();
     if (m_fillColor != color) {
         putColor(out, color, "rg");
         m_fillColor = color;
@@ -375,6 +460,7 @@ void PdfFile::fill(const QRectF &rect, const QColor &color)
 void PdfFile::line(QPointF from, QPointF to, const QColor &color, double width)
 {
     QByteArray &out = page();
+    endText();
     if (m_strokeColor != color) {
         putColor(out, color, "RG");
         m_strokeColor = color;
@@ -396,6 +482,7 @@ QByteArray PdfFile::document()
 {
     if (m_pages.isEmpty())
         newPage();
+    endText();
     // Objects are written as they are made, each at its number's place in the cross-reference
     // table: the fonts used (five objects each), each page's contents and page, then the
     // catalog, page tree and information, which were given numbers 1 to 3.

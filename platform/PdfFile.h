@@ -49,8 +49,8 @@ public:
 
 private:
     struct Font;
-    Font &glyphsOf(int font, const QString &text, QVector<quint32> &glyphs);
     QByteArray &page();
+    void endText();
 
     QSizeF m_size;
     QString m_title;
@@ -61,4 +61,7 @@ private:
     QColor m_fillColor;
     QColor m_strokeColor;
     double m_lineWidth = -1;
+    bool m_inText = false;
+    int m_textFont = -1;
+    double m_textSize = -1;
 };

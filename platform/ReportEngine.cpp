@@ -300,9 +300,12 @@ QList<Report::Band> Report::bands() const
                     key.day = toDay(v, m_formats);
                 }
             } else {
-                bool ok = false;
-                key.number = v.toDouble(&ok);
-                key.numeric = ok && v.metaType().id() != QMetaType::QString;
+                // Text is never a number here: it is not asked to read as one.
+                if (v.metaType().id() != QMetaType::QString) {
+                    bool ok = false;
+                    key.number = v.toDouble(&ok);
+                    key.numeric = ok;
+                }
                 key.text = collator.sortKey(FieldValue::text(v));
             }
         }
@@ -482,18 +485,12 @@ public:
         const int font = m_pdf.addFont(f);
         if (font < 0)
             throw ReportError(QStringLiteral("No se puede incluir la letra en el PDF."));
-        m_faces.push_back(Face{font, points});
+        const double ascent = m_pdf.ascent(font, points);
+        m_faces.push_back(Face{font, points, ascent, ascent + m_pdf.descent(font, points)});
         return int(m_faces.size()) - 1;
     }
-    double height(int face) const override
-    {
-        const Face &f = m_faces.at(face);
-        return m_pdf.ascent(f.font, f.size) + m_pdf.descent(f.font, f.size);
-    }
-    double ascent(int face) const override
-    {
-        return m_pdf.ascent(m_faces.at(face).font, m_faces.at(face).size);
-    }
+    double height(int face) const override { return m_faces.at(face).height; }
+    double ascent(int face) const override { return m_faces.at(face).ascent; }
     double advance(int face, const QString &text) override
     {
         return m_pdf.advance(m_faces.at(face).font, m_faces.at(face).size, text);
@@ -517,6 +514,8 @@ private:
     {
         int font;
         double size;
+        double ascent;
+        double height;
     };
     PdfFile &m_pdf;
     QPointF m_origin;
@@ -643,10 +642,10 @@ int Report::paint(ReportCanvas &canvas) const
         y += bandHeight(b);
     }
 
-    // Elided at the end when too wide; figures are never cut: a long one reaches into the
-    // space to its left.
-    auto elided = [&](int f, const QString &s, double room) {
-        if (canvas.advance(f, s) <= room)
+    // Elided at the end when too wide (`span` is the whole text's); figures are never cut: a
+    // long one reaches into the space to its left.
+    auto elided = [&](int f, const QString &s, double room, double &span) {
+        if (span <= room)
             return s;
         const QString dots(QChar(0x2026));
         int lo = 0, hi = int(s.size());
@@ -657,29 +656,35 @@ int Report::paint(ReportCanvas &canvas) const
             else
                 hi = mid - 1;
         }
-        return lo == 0 ? QString() : s.left(lo) + dots;
+        const QString shown = lo == 0 ? QString() : s.left(lo) + dots;
+        span = canvas.advance(f, shown);
+        return shown;
+    };
+    auto textLine = [&](const QRectF &r, const QString &one, Qt::Alignment a, int f, double top) {
+        double span = canvas.advance(f, one);
+        const QString shown = a & Qt::AlignRight ? one : elided(f, one, r.width(), span);
+        double left = r.left();
+        if (a & Qt::AlignRight)
+            left = r.right() - span;
+        else if (a & Qt::AlignHCenter)
+            left = r.left() + (r.width() - span) / 2;
+        if (!shown.isEmpty())
+            canvas.text(f, QPointF(left, top + canvas.ascent(f)), shown);
     };
     auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, int f) {
         if (s.isEmpty())
             return;
-        const bool figure = a & Qt::AlignRight;
-        QStringList lines{s};
-        if (s.contains(QLatin1Char('\n')) || s.contains(QChar::LineSeparator)) {
-            QString flat = s;
-            flat.replace(QChar::LineSeparator, QLatin1Char('\n'));
-            lines = flat.split(QLatin1Char('\n'));
+        // Nearly every cell is one line.
+        if (!s.contains(QLatin1Char('\n')) && !s.contains(QChar::LineSeparator)) {
+            textLine(r, s, a, f, r.top() + (r.height() - lineHeight(f)) / 2);
+            return;
         }
+        QString flat = s;
+        flat.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        const QStringList lines = flat.split(QLatin1Char('\n'));
         double top = r.top() + (r.height() - lines.size() * lineHeight(f)) / 2;
-        for (const QString &one : std::as_const(lines)) {
-            const QString shown = figure ? one : elided(f, one, r.width());
-            const double span = canvas.advance(f, shown);
-            double left = r.left();
-            if (a & Qt::AlignRight)
-                left = r.right() - span;
-            else if (a & Qt::AlignHCenter)
-                left = r.left() + (r.width() - span) / 2;
-            if (!shown.isEmpty())
-                canvas.text(f, QPointF(left, top + canvas.ascent(f)), shown);
+        for (const QString &one : lines) {
+            textLine(r, one, a, f, top);
             top += lineHeight(f);
         }
     };

@@ -2,6 +2,7 @@
 
 #include "PdfFile.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -58,6 +59,61 @@ int ink(const QString &pdf, int page, const QRect &area, const QString &folder)
 
 const QSizeF A4(595.28, 841.89);
 
+// The page descriptions of a file written by PdfFile, unpacked, in page order.
+QList<QByteArray> pageContents(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    QList<QByteArray> pages;
+    qsizetype at = 0;
+    while ((at = all.indexOf(">>\nstream\n", at)) >= 0) {
+        const qsizetype from = at + 10;
+        const qsizetype to = all.indexOf("\nendstream", from);
+        if (to < 0)
+            break;
+        const qsizetype dict = all.lastIndexOf("<<", at);
+        at = to;
+        // Fonts carry /Length1; their character maps are not pages.
+        if (all.mid(dict, from - dict).contains("/Length1"))
+            continue;
+        QByteArray packed = all.mid(from, to - from);
+        packed.prepend(QByteArray("\x01\x00\x00\x00", 4));
+        const QByteArray content = qUncompress(packed);
+        if (!content.contains("begincmap"))
+            pages << content;
+    }
+    return pages;
+}
+
+// What strict readers (printers among them) refuse in a page description: text shown with
+// no font set on the page, shapes drawn inside a text object, unbalanced text objects.
+QString pageFaults(const QByteArray &content)
+{
+    bool inText = false, font = false;
+    for (const QByteArray &line : content.split('\n')) {
+        if (line == "BT") {
+            if (inText)
+                return QStringLiteral("BT inside a text object");
+            inText = true;
+        } else if (line == "ET") {
+            if (!inText)
+                return QStringLiteral("ET outside a text object");
+            inText = false;
+        } else if (line.endsWith(" Tf")) {
+            font = true;
+        } else if (line.endsWith(" Tj")) {
+            if (!inText || !font)
+                return QStringLiteral("text shown outside a text object or with no font");
+        } else if (line.endsWith("re f") || line.endsWith("l S")) {
+            if (inText)
+                return QStringLiteral("a shape inside a text object");
+        }
+    }
+    return inText ? QStringLiteral("a text object left open") : QString();
+}
+
 } // namespace
 
 class tst_PdfFile : public QObject
@@ -71,6 +127,7 @@ private Q_SLOTS:
     void accentsAreDrawnWithTheirParts();
     void measuresFollowTheSize();
     void fillsAndLinesAreDrawn();
+    void textBetweenShapesAndPages();
     void unwritableFileIsRefused();
 
 private:
@@ -190,6 +247,50 @@ void tst_PdfFile::fillsAndLinesAreDrawn()
     QVERIFY(ink(file, 1, QRect(100, 298, 200, 4), m_dir.path()) >= 200);
     QCOMPARE(ink(file, 1, QRect(200, 400, 100, 100), m_dir.path()), 0);
     QCOMPARE(ink(file, 2, QRect(0, 0, 595, 841), m_dir.path()), 0);
+}
+
+void tst_PdfFile::textBetweenShapesAndPages()
+{
+    // Text runs share text objects and the font set for them; shapes end a text object and a
+    // page starts with no font: each page and each run must still be read back whole.
+    PdfFile pdf(A4);
+    QFont boldFace(QStringLiteral("DejaVu Sans"));
+    boldFace.setBold(true);
+    const int regular = pdf.addFont(QFont(QStringLiteral("DejaVu Sans")));
+    const int bold = pdf.addFont(boldFace);
+    QVERIFY(regular >= 0 && bold >= 0 && regular != bold);
+    pdf.newPage();
+    pdf.text(regular, 10, QPointF(40, 100), QStringLiteral("Primera"));
+    pdf.fill(QRectF(40, 110, 200, 12), QColor(242, 242, 242));
+    pdf.text(regular, 10, QPointF(40, 120), QStringLiteral("Segunda"));
+    pdf.text(bold, 12, QPointF(40, 140), QStringLiteral("Tercera"));
+    pdf.line(QPointF(40, 150), QPointF(240, 150), Qt::black, 0.5);
+    pdf.text(bold, 12, QPointF(40, 170), QStringLiteral("Cuarta"));
+    pdf.newPage();
+    pdf.text(bold, 12, QPointF(40, 100), QStringLiteral("Quinta"));
+    const QString file = m_dir.filePath(QStringLiteral("runs.pdf"));
+    QVERIFY(pdf.save(file));
+    for (const auto &[page, expected] :
+         {std::pair{1, QStringLiteral("Primera\nSegunda\nTercera\nCuarta")},
+          std::pair{2, QStringLiteral("Quinta")}}) {
+        const Run r = run(QStringLiteral("pdftotext"),
+                          {QStringLiteral("-f"),
+                           QString::number(page),
+                           QStringLiteral("-l"),
+                           QString::number(page),
+                           file,
+                           QStringLiteral("-")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QString text = QString::fromUtf8(r.out).trimmed();
+        text.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+        QCOMPARE(text, expected);
+    }
+    QVERIFY(ink(file, 2, QRect(40, 88, 80, 14), m_dir.path()) > 50);
+    const QList<QByteArray> pages = pageContents(file);
+    QCOMPARE(pages.size(), 2);
+    for (const QByteArray &content : pages)
+        QVERIFY2(pageFaults(content).isEmpty(), qPrintable(pageFaults(content)));
 }
 
 void tst_PdfFile::unwritableFileIsRefused()
