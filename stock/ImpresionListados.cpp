@@ -95,19 +95,6 @@ void TablaInformes::guardar()
     m_transaccion.reset();
 }
 
-void TablaInformes::fijarEnTodas(const QStringList &columnas, const QVariantList &valores)
-{
-    escribir();
-    QStringList asignaciones;
-    for (const QString &c : columnas)
-        asignaciones << c + QStringLiteral(" = ?");
-    if (!m_transaccion)
-        m_transaccion = std::make_unique<Transaction>(*m_conexion);
-    m_conexion->execute(
-        QStringLiteral("update informes set %1").arg(asignaciones.join(QStringLiteral(", "))),
-        valores);
-}
-
 namespace {
 
 PasosImpresion predeterminados()

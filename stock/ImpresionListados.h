@@ -43,8 +43,6 @@ public:
     void guardar();
     // Lines written so far.
     int filas() const { return m_filas; }
-    // Listing-wide values: the same values into every line written.
-    void fijarEnTodas(const QStringList &columnas, const QVariantList &valores);
 
 private:
     void escribir();

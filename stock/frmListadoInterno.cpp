@@ -366,6 +366,7 @@ void frmListadoInterno::CargarGrid()
     QTableWidget *grid = Grid();
     grid->clearContents();
     grid->setRowCount(0);
+    m_lineas.clear();
     grid->setColumnCount(7);
     grid->setHorizontalHeaderLabels({QString(),
                                      QStringLiteral("Fecha"),
@@ -422,26 +423,62 @@ void frmListadoInterno::CargarGrid()
         QString nombre;
         double coste = 0;
     };
+    const Recordset rs = Conexion().query(sql, valores);
+    // The products the rows name, read a few hundred at a time rather than one by one.
     QHash<qint64, Producto> productos;
-    auto producto = [&](const QVariant &codigo) {
-        if (codigo.isNull())
-            return Producto{};
-        const qint64 n = codigo.toLongLong();
-        auto it = productos.find(n);
-        if (it == productos.end()) {
-            const Recordset rs = Conexion().query(
-                QStringLiteral("select nombre, coste from productos where codigo = ?"),
-                {QString::number(n)});
-            Producto p;
-            if (!rs.isEmpty())
-                p = {true, rs.text(QStringLiteral("nombre")), rs.number(QStringLiteral("coste"))};
-            it = productos.insert(n, p);
+    {
+        QList<qint64> codigos;
+        for (int i = 0; i < rs.RecordCount(); ++i) {
+            const QVariant &codigo = rs.row(i).at(1);
+            if (codigo.isNull())
+                continue;
+            const qint64 n = codigo.toLongLong();
+            if (!productos.contains(n)) {
+                productos.insert(n, Producto{});
+                codigos << n;
+            }
         }
-        return *it;
+        constexpr int PorConsulta = 200;
+        for (qsizetype de = 0; de < codigos.size(); de += PorConsulta) {
+            const QList<qint64> parte = codigos.mid(de, PorConsulta);
+            QVariantList textos;
+            QHash<QString, qint64> deTexto;
+            for (const qint64 n : parte) {
+                const QString t = QString::number(n);
+                textos << t;
+                deTexto.insert(t, n);
+            }
+            QStringList marcas(parte.size(), QStringLiteral("?"));
+            Conexion().forEachRow(
+                QStringLiteral("select codigo, nombre, coste from productos where codigo in (%1)")
+                    .arg(marcas.join(QLatin1Char(','))),
+                textos,
+                [&](const QueryRow &r) {
+                    const auto n = deTexto.constFind(r.value(0).toString());
+                    if (n == deTexto.cend())
+                        return true;
+                    Producto &p = productos[*n];
+                    // A code stored twice: the first row read, as a lookup by code gives.
+                    if (!p.existe)
+                        p = {true, FieldValue::text(r.value(1)), FieldValue::number(r.value(2), 0)};
+                    return true;
+                });
+        }
+    }
+    auto producto = [&](const QVariant &codigo) {
+        return codigo.isNull() ? Producto{} : productos.value(codigo.toLongLong());
     };
 
-    const Recordset rs = Conexion().query(sql, valores);
+    // Rows repeat their quantities and costs: each figure is formatted once.
+    QHash<double, QString> figuras;
+    auto figura = [&](double v) {
+        auto it = figuras.constFind(v);
+        if (it == figuras.cend())
+            it = figuras.insert(v, formatos.text(v));
+        return *it;
+    };
     grid->setRowCount(rs.RecordCount());
+    m_lineas.reserve(rs.RecordCount());
     for (int i = 0; i < rs.RecordCount(); ++i) {
         const QVector<QVariant> &r = rs.row(i);
         QStringList celdas(7);
@@ -452,10 +489,10 @@ void frmListadoInterno::CargarGrid()
         const double cantidad = FieldValue::number(r.at(2), 0);
         if (p.existe) {
             celdas[2] = p.nombre;
-            celdas[4] = formatos.text(p.coste * cantidad);
+            celdas[4] = figura(p.coste * cantidad);
         }
         if (hayCantidad)
-            celdas[3] = formatos.text(cantidad);
+            celdas[3] = figura(cantidad);
         const int tipo = FieldValue::integer(r.at(3), 0);
         const bool conocido = tipo >= 1 && tipo <= 3;
         if (conocido)
@@ -468,6 +505,12 @@ void frmListadoInterno::CargarGrid()
                 item->setBackground(VbColor::toQColor(colores[tipo]));
             grid->setItem(i, c, item);
         }
+        m_lineas.append(Linea{celdas.at(1),
+                              celdas.at(2),
+                              celdas.at(3),
+                              cantidad,
+                              p.existe ? p.coste * cantidad : 0,
+                              conocido ? tipo : 0});
     }
 }
 
@@ -503,12 +546,6 @@ bool frmListadoInterno::Imprimir()
             }
         } fin{this};
 
-        const Formats formatos = Platform::current().formats();
-        auto celda = [&](int fila, int col) {
-            const QTableWidgetItem *it = grid->item(fila, col);
-            return it ? it->text() : QString();
-        };
-        auto numero = [&](const QString &texto) { return formatos.toNumber(texto).value_or(0); };
         tabla.columnas({QStringLiteral("texto7"),
                         QStringLiteral("texto8"),
                         QStringLiteral("texto4"),
@@ -519,49 +556,46 @@ bool frmListadoInterno::Imprimir()
                         QStringLiteral("texto21"),
                         QStringLiteral("texto3"),
                         QStringLiteral("fecha1"),
-                        QStringLiteral("fecha2")});
+                        QStringLiteral("fecha2"),
+                        QStringLiteral("numerico10"),
+                        QStringLiteral("numerico11"),
+                        QStringLiteral("numerico12"),
+                        QStringLiteral("numerico13")});
         double bajas = 0, traspasos = 0, devoluciones = 0;
-        int guardadas = 0;
-        const int filas = grid->rowCount();
+        const QString grupos[] = {QString(),
+                                  QStringLiteral("Traspasos"),
+                                  QStringLiteral("Bajas"),
+                                  QStringLiteral("Devoluciones")};
+        double *const totales[] = {nullptr, &traspasos, &bajas, &devoluciones};
+        // The listing's totals go on every line: they are worked out before the lines are
+        // written.
+        QList<QVariantList> lineas;
         // The moving bar needs the events a few times a second, not after every line.
         QElapsedTimer pulso;
         pulso.start();
-        for (int f = 0; f < filas; ++f) {
+        for (qsizetype f = 0; f < m_lineas.size(); ++f) {
             if (f == 0 || pulso.hasExpired(40)) {
                 QCoreApplication::processEvents();
                 pulso.restart();
             }
-            const QString tipo = celda(f, 5);
-            QString grupo;
-            double *total = nullptr;
-            if (tipo == QLatin1String("Traspaso")) {
-                grupo = QStringLiteral("Traspasos");
-                total = &traspasos;
-            } else if (tipo == QLatin1String("Baja")) {
-                grupo = QStringLiteral("Bajas");
-                total = &bajas;
-            } else if (tipo == QStringLiteral("Devolución")) {
-                grupo = QStringLiteral("Devoluciones");
-                total = &devoluciones;
-            } else {
+            // Rows of no known kind are shown but not printed.
+            const Linea &l = m_lineas.at(f);
+            if (l.tipo == 0)
                 continue;
-            }
-            const double coste = numero(celda(f, 4));
-            tabla.agregar({empresa.nombre,
+            lineas.append({empresa.nombre,
                            empresa.direccion,
-                           celda(f, 1),
-                           celda(f, 2),
-                           numero(celda(f, 3)),
-                           celda(f, 3),
-                           coste,
-                           tipo,
-                           grupo,
+                           l.fecha,
+                           l.producto,
+                           l.cantidad,
+                           l.cantidadTexto,
+                           l.coste,
+                           TextosTipo.at(l.tipo),
+                           grupos[l.tipo],
                            m_desde,
                            m_hasta});
-            *total += coste;
-            ++guardadas;
+            *totales[l.tipo] += l.coste;
         }
-        if (guardadas > 0) {
+        if (!lineas.isEmpty()) {
             // Deleted products are no longer in the store.
             double valor = 0;
             c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
@@ -572,11 +606,10 @@ bool frmListadoInterno::Imprimir()
                                       * FieldValue::number(r.value(1), 0);
                              return true;
                          });
-            tabla.fijarEnTodas({QStringLiteral("numerico10"),
-                                QStringLiteral("numerico11"),
-                                QStringLiteral("numerico12"),
-                                QStringLiteral("numerico13")},
-                               {bajas, traspasos, devoluciones, valor});
+            for (QVariantList &linea : lineas) {
+                linea << bajas << traspasos << devoluciones << valor;
+                tabla.agregar(linea);
+            }
         }
     }
     return MostrarInforme(this, QStringLiteral("consumo"), tabla);

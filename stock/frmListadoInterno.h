@@ -56,5 +56,17 @@ private:
     int SentidoBarra = 1;
     QDate m_desde;
     QDate m_hasta;
+    // What each grid row was loaded from, for the print: the texts shown and the figures
+    // behind them.
+    struct Linea
+    {
+        QString fecha;
+        QString producto;
+        QString cantidadTexto;
+        double cantidad = 0;
+        double coste = 0;
+        int tipo = 0;
+    };
+    QVector<Linea> m_lineas;
     QWidget *m_pulsado = nullptr;
 };
