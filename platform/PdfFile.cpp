@@ -14,17 +14,10 @@
 namespace {
 
 // Numbers in page descriptions: two decimals are a hundredth of a point. A page holds
-// thousands of them, so they are written by hand rather than through the locale-free
-// general formatter, which costs more than the rest of the page.
-void put(QByteArray &out, double v)
+// thousands of them, so they are written by hand rather than through the general
+// formatter, which costs more than the rest of the page.
+void putHundredths(QByteArray &out, qint64 n)
 {
-    const double hundredths = std::round(v * 100);
-    if (!(std::abs(hundredths) < 1e15)) {
-        out += QByteArray::number(v, 'f', 2);
-        out += ' ';
-        return;
-    }
-    const auto n = qint64(hundredths);
     quint64 u = n < 0 ? quint64(-n) : quint64(n);
     char buffer[32];
     char *end = buffer + sizeof buffer;
@@ -42,6 +35,26 @@ void put(QByteArray &out, double v)
     if (n < 0)
         *--p = '-';
     out.append(p, end - p);
+}
+
+bool inHundredths(double v, qint64 &n)
+{
+    const double hundredths = std::round(v * 100);
+    if (!(std::abs(hundredths) < 1e15))
+        return false;
+    n = qint64(hundredths);
+    return true;
+}
+
+void put(QByteArray &out, double v)
+{
+    qint64 n;
+    if (inHundredths(v, n)) {
+        putHundredths(out, n);
+    } else {
+        out += QByteArray::number(v, 'f', 2);
+        out += ' ';
+    }
 }
 
 void putColor(QByteArray &out, const QColor &c, const char *op)
@@ -199,13 +212,38 @@ QByteArray trueTypeSubset(const QRawFont &raw, QSet<quint32> used)
                 break;
         }
     }
+    // The font ends at the last glyph drawn: reports use the low glyphs of a font, and the
+    // per-glyph tables of all the others would be most of the file.
+    int kept = 1;
+    for (const quint32 g : std::as_const(used))
+        if (int(g) < glyphs)
+            kept = std::max(kept, int(g) + 1);
+    const QByteArray hhea = tables["hhea"], hmtx = tables["hmtx"];
+    if (hhea.size() < 36)
+        return {};
+    const int metrics = be16(hhea, 34);
+    if (metrics < 1 || hmtx.size() < metrics * 4 + (glyphs - metrics) * 2)
+        return {};
+    const int keptMetrics = std::min(metrics, kept);
+    QByteArray newHmtx = hmtx.left(keptMetrics * 4);
+    if (kept > keptMetrics)
+        newHmtx += hmtx.mid(metrics * 4, (kept - keptMetrics) * 2);
+    QByteArray newHhea = hhea, newMaxp = maxp;
+    newHhea[34] = char(keptMetrics >> 8);
+    newHhea[35] = char(keptMetrics);
+    newMaxp[4] = char(kept >> 8);
+    newMaxp[5] = char(kept);
+    tables["hmtx"] = newHmtx;
+    tables["hhea"] = newHhea;
+    tables["maxp"] = newMaxp;
+
     QByteArray newGlyf, newLoca;
-    for (int g = 0; g <= glyphs; ++g) {
+    for (int g = 0; g <= kept; ++g) {
         if (longOffsets)
             append32(newLoca, quint32(newGlyf.size()));
         else
             append16(newLoca, quint16(newGlyf.size() / 2));
-        if (g == glyphs || !used.contains(quint32(g)))
+        if (g == kept || !used.contains(quint32(g)))
             continue;
         const qsizetype from = offset(g), to = offset(g + 1);
         if (to > from && to <= glyf.size()) {
@@ -410,6 +448,7 @@ void PdfFile::text(int font, double size, QPointF baseline, const QString &text)
     if (!m_inText) {
         out += "BT\n";
         m_inText = true;
+        m_placed = false;
     }
     // The font and size stay set across text objects until the page ends.
     if (font != m_textFont || size != m_textSize) {
@@ -421,14 +460,40 @@ void PdfFile::text(int font, double size, QPointF baseline, const QString &text)
         m_textFont = font;
         m_textSize = size;
     }
-    out += "1 0 0 1 ";
-    put(out, baseline.x());
-    put(out, m_size.height() - baseline.y());
-    out += "Tm <";
-    // At most one glyph per UTF-16 unit: the hex digits are written in place.
+    // Where the text starts: the first run of a text object is placed, the next ones are
+    // moved from the one before, in the hundredths written (so nothing adds up).
+    qint64 x, y;
+    if (!inHundredths(baseline.x(), x) || !inHundredths(m_size.height() - baseline.y(), y)) {
+        x = 0;
+        y = 0;
+    }
+    if (m_placed) {
+        putHundredths(out, x - m_lineX);
+        putHundredths(out, y - m_lineY);
+        out += "Td (";
+    } else {
+        out += "1 0 0 1 ";
+        putHundredths(out, x);
+        putHundredths(out, y);
+        out += "Tm (";
+        m_placed = true;
+    }
+    m_lineX = x;
+    m_lineY = y;
+    // Two bytes a glyph, with the three that end or escape a string and the carriage return
+    // (which a reader would turn into a line feed) escaped: at most four bytes a UTF-16 unit.
     const qsizetype at = out.size();
     out.resize(at + 4 * text.size());
     char *p = out.data() + at;
+    auto byte = [&p](quint32 b) {
+        if (b == '(' || b == ')' || b == '\\') {
+            *p++ = '\\';
+        } else if (b == '\r') {
+            *p++ = '\\';
+            b = 'r';
+        }
+        *p++ = char(b);
+    };
     forEachCharacter(text, [&](char32_t c) {
         Font::Glyph &g = f.glyph(c);
         if (!g.drawn) {
@@ -436,10 +501,11 @@ void PdfFile::text(int font, double size, QPointF baseline, const QString &text)
             if (!f.unicodeOf.contains(g.id))
                 f.unicodeOf.insert(g.id, c);
         }
-        p = hex4(p, g.id);
+        byte((g.id >> 8) & 0xFF);
+        byte(g.id & 0xFF);
     });
     out.resize(p - out.constData());
-    out += "> Tj\n";
+    out += ") Tj\n";
 }
 
 void PdfFile::fill(const QRectF &rect, const QColor &color)

@@ -62,6 +62,9 @@ private:
     QColor m_strokeColor;
     double m_lineWidth = -1;
     bool m_inText = false;
+    bool m_placed = false; // a run of the current text object has set the line's start
+    qint64 m_lineX = 0;    // that start, in hundredths of a point
+    qint64 m_lineY = 0;
     int m_textFont = -1;
     double m_textSize = -1;
 };

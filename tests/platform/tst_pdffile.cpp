@@ -91,22 +91,49 @@ QList<QByteArray> pageContents(const QString &pdf)
 // no font set on the page, shapes drawn inside a text object, unbalanced text objects.
 QString pageFaults(const QByteArray &content)
 {
+    // The operators in order; strings (which hold any byte) are skipped whole.
+    QList<QByteArray> ops;
+    QByteArray word;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const char ch = content.at(i);
+        if (ch == '(') {
+            int depth = 1;
+            for (++i; i < content.size() && depth > 0; ++i) {
+                if (content.at(i) == '\\')
+                    ++i;
+                else if (content.at(i) == '(')
+                    ++depth;
+                else if (content.at(i) == ')')
+                    --depth;
+            }
+            --i;
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+            word += ch;
+            continue;
+        }
+        if (!word.isEmpty())
+            ops << word;
+        word.clear();
+    }
+    if (!word.isEmpty())
+        ops << word;
     bool inText = false, font = false;
-    for (const QByteArray &line : content.split('\n')) {
-        if (line == "BT") {
+    for (const QByteArray &op : std::as_const(ops)) {
+        if (op == "BT") {
             if (inText)
                 return QStringLiteral("BT inside a text object");
             inText = true;
-        } else if (line == "ET") {
+        } else if (op == "ET") {
             if (!inText)
                 return QStringLiteral("ET outside a text object");
             inText = false;
-        } else if (line.endsWith(" Tf")) {
+        } else if (op == "Tf") {
             font = true;
-        } else if (line.endsWith(" Tj")) {
-            if (!inText || !font)
-                return QStringLiteral("text shown outside a text object or with no font");
-        } else if (line.endsWith("re f") || line.endsWith("l S")) {
+        } else if (op == "Tj" || op == "Td" || op == "Tm") {
+            if (!inText || (op == "Tj" && !font))
+                return QStringLiteral("%1 outside a text object or with no font")
+                    .arg(QString::fromLatin1(op));
+        } else if (op == "re" || op == "m" || op == "l" || op == "S" || op == "f") {
             if (inText)
                 return QStringLiteral("a shape inside a text object");
         }
@@ -152,6 +179,8 @@ void tst_PdfFile::textIsExtractedAsWritten_data()
         << QStringLiteral("Ñandú, pingüino, acción ¿sí? ¡no!") << false;
     QTest::newRow("bold") << QStringLiteral("Total general 1.234,56 €") << true;
     QTest::newRow("symbols") << QStringLiteral("50% [x] a_b \"c\" 'd' (e) \\f") << false;
+    // Letters whose glyph numbers hold the bytes a string must escape.
+    QTest::newRow("escaped glyph bytes") << QStringLiteral("EFy* (Ey) *F\\y") << false;
     QTest::newRow("ellipsis") << QStringLiteral("Producto muy larg…") << false;
 }
 
