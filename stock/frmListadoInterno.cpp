@@ -477,13 +477,25 @@ void frmListadoInterno::CargarGrid()
             it = figuras.insert(v, formatos.text(v));
         return *it;
     };
+    // And share their days.
+    QHash<qint64, QString> fechas;
+    auto fecha = [&](QDate d) {
+        auto it = fechas.constFind(d.toJulianDay());
+        if (it == fechas.cend())
+            it = fechas.insert(d.toJulianDay(), Formats::shortDate(d));
+        return *it;
+    };
+    QBrush fondos[4];
+    for (int tipo = 1; tipo <= 3; ++tipo)
+        if (colores[tipo] >= 0)
+            fondos[tipo] = QBrush(VbColor::toQColor(colores[tipo]));
     grid->setRowCount(rs.RecordCount());
     m_lineas.reserve(rs.RecordCount());
     for (int i = 0; i < rs.RecordCount(); ++i) {
         const QVector<QVariant> &r = rs.row(i);
         QStringList celdas(7);
         if (const auto d = dia(r.at(0)))
-            celdas[1] = Formats::shortDate(*d);
+            celdas[1] = fecha(*d);
         const Producto p = producto(r.at(1));
         const bool hayCantidad = !r.at(2).isNull();
         const double cantidad = FieldValue::number(r.at(2), 0);
@@ -502,7 +514,7 @@ void frmListadoInterno::CargarGrid()
             if (c == 1 || c == 3 || c == 4)
                 item->setTextAlignment(Qt::AlignCenter);
             if (conocido && colores[tipo] >= 0)
-                item->setBackground(VbColor::toQColor(colores[tipo]));
+                item->setBackground(fondos[tipo]);
             grid->setItem(i, c, item);
         }
         m_lineas.append(Linea{celdas.at(1),
@@ -597,15 +609,12 @@ bool frmListadoInterno::Imprimir()
         }
         if (!lineas.isEmpty()) {
             // Deleted products are no longer in the store.
-            double valor = 0;
-            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
+            // A product without a cost adds nothing.
+            const double valor = FieldValue::number(
+                c.scalar(QStringLiteral("select sum(stockconsumointerno * coste) from productos "
                                         "where borrar = ? and stockconsumointerno > ?"),
-                         QVariantList{false, 0},
-                         [&](const QueryRow &r) {
-                             valor += FieldValue::number(r.value(0), 0)
-                                      * FieldValue::number(r.value(1), 0);
-                             return true;
-                         });
+                         {false, 0}),
+                0);
             for (QVariantList &linea : lineas) {
                 linea << bajas << traspasos << devoluciones << valor;
                 tabla.agregar(linea);
