@@ -15,6 +15,8 @@
 #include "VbColor.h"
 #include "frmRegularizacionStock.h"
 
+#include <QAbstractTableModel>
+#include <QBrush>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,7 +26,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cmath>
 #include <optional>
@@ -50,6 +52,99 @@ std::optional<QDate> dia(const QVariant &v)
         return d;
     return std::nullopt;
 }
+
+} // namespace
+
+// The journal's rows, shown as they were loaded: no cell is copied into the view.
+class ModeloDiario : public QAbstractTableModel
+{
+public:
+    struct Linea
+    {
+        QString fecha;
+        QString producto;
+        QString cantidadTexto;
+        QString costeTexto;
+        double cantidad = 0;
+        double coste = 0;
+        int tipo = 0; // 1 to 3; 0 for a kind this screen does not know
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &padre = {}) const override
+    {
+        return padre.isValid() ? 0 : int(m_lineas.size());
+    }
+    int columnCount(const QModelIndex &padre = {}) const override
+    {
+        return padre.isValid() ? 0 : 7;
+    }
+
+    QVariant data(const QModelIndex &i, int rol) const override
+    {
+        if (!i.isValid() || i.row() >= m_lineas.size())
+            return {};
+        const Linea &l = m_lineas.at(i.row());
+        switch (rol) {
+        case Qt::DisplayRole:
+            switch (i.column()) {
+            case 1:
+                return l.fecha;
+            case 2:
+                return l.producto;
+            case 3:
+                return l.cantidadTexto;
+            case 4:
+                return l.costeTexto;
+            case 5:
+                return TextosTipo.at(l.tipo);
+            default:
+                return QString();
+            }
+        case Qt::BackgroundRole:
+            return l.tipo > 0 && m_fondos[l.tipo].style() != Qt::NoBrush
+                       ? QVariant(m_fondos[l.tipo])
+                       : QVariant();
+        case Qt::TextAlignmentRole: {
+            const int c = i.column();
+            return int(c == 1 || c == 3 || c == 4 ? Qt::AlignCenter
+                                                  : Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int seccion, Qt::Orientation o, int rol) const override
+    {
+        static const char *const titulos[7]
+            = {"", "Fecha", "Producto", "Cantidad", "Coste", "Tipo", "Codigo"};
+        if (o != Qt::Horizontal || seccion < 0 || seccion >= 7)
+            return QAbstractTableModel::headerData(seccion, o, rol);
+        if (rol == Qt::DisplayRole)
+            return QString::fromLatin1(titulos[seccion]);
+        return {};
+    }
+
+    const QVector<Linea> &lineas() const { return m_lineas; }
+
+    // The rows of a load with the colours of their kinds (no brush: no colour).
+    void cambiar(QVector<Linea> lineas, const QBrush (&fondos)[4])
+    {
+        beginResetModel();
+        m_lineas = std::move(lineas);
+        for (int t = 0; t < 4; ++t)
+            m_fondos[t] = fondos[t];
+        endResetModel();
+    }
+
+private:
+    QVector<Linea> m_lineas;
+    QBrush m_fondos[4];
+};
+
+namespace {
 
 // Disables controls for as long as it lives.
 class Bloqueo
@@ -167,7 +262,9 @@ frmListadoInterno::frmListadoInterno(QWidget *parent)
             calendario_Click();
         });
     }
-    auto *grid = new QTableWidget(cabecera);
+    auto *grid = new QTableView(cabecera);
+    m_modelo = new ModeloDiario(grid);
+    grid->setModel(m_modelo);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setVisible(false);
@@ -207,9 +304,9 @@ void frmListadoInterno::setNombreProducto(const QString &nombre)
     ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(nombre);
 }
 
-QTableWidget *frmListadoInterno::Grid() const
+QTableView *frmListadoInterno::Grid() const
 {
-    return ctl<QTableWidget>(QStringLiteral("Grid"));
+    return ctl<QTableView>(QStringLiteral("Grid"));
 }
 
 QCalendarWidget *frmListadoInterno::calendario(int n) const
@@ -363,18 +460,8 @@ void frmListadoInterno::CargarTiendas()
 
 void frmListadoInterno::CargarGrid()
 {
-    QTableWidget *grid = Grid();
-    grid->clearContents();
-    grid->setRowCount(0);
-    m_lineas.clear();
-    grid->setColumnCount(7);
-    grid->setHorizontalHeaderLabels({QString(),
-                                     QStringLiteral("Fecha"),
-                                     QStringLiteral("Producto"),
-                                     QStringLiteral("Cantidad"),
-                                     QStringLiteral("Coste"),
-                                     QStringLiteral("Tipo"),
-                                     QStringLiteral("Codigo")});
+    QTableView *grid = Grid();
+    m_modelo->cambiar({}, {});
     const int anchos[] = {0, 2300, 6000, 2300, 2300, 2500, 0};
     const double proporcion = ProporcionAncho > 0 ? ProporcionAncho : 1.0;
     for (int c = 0; c < 7; ++c) {
@@ -489,41 +576,27 @@ void frmListadoInterno::CargarGrid()
     for (int tipo = 1; tipo <= 3; ++tipo)
         if (colores[tipo] >= 0)
             fondos[tipo] = QBrush(VbColor::toQColor(colores[tipo]));
-    grid->setRowCount(rs.RecordCount());
-    m_lineas.reserve(rs.RecordCount());
+    QVector<ModeloDiario::Linea> lineas;
+    lineas.reserve(rs.RecordCount());
     for (int i = 0; i < rs.RecordCount(); ++i) {
         const QVector<QVariant> &r = rs.row(i);
-        QStringList celdas(7);
+        ModeloDiario::Linea l;
         if (const auto d = dia(r.at(0)))
-            celdas[1] = fecha(*d);
+            l.fecha = fecha(*d);
         const Producto p = producto(r.at(1));
-        const bool hayCantidad = !r.at(2).isNull();
-        const double cantidad = FieldValue::number(r.at(2), 0);
+        l.cantidad = FieldValue::number(r.at(2), 0);
         if (p.existe) {
-            celdas[2] = p.nombre;
-            celdas[4] = figura(p.coste * cantidad);
+            l.producto = p.nombre;
+            l.coste = p.coste * l.cantidad;
+            l.costeTexto = figura(l.coste);
         }
-        if (hayCantidad)
-            celdas[3] = figura(cantidad);
+        if (!r.at(2).isNull())
+            l.cantidadTexto = figura(l.cantidad);
         const int tipo = FieldValue::integer(r.at(3), 0);
-        const bool conocido = tipo >= 1 && tipo <= 3;
-        if (conocido)
-            celdas[5] = TextosTipo.at(tipo);
-        for (int c = 0; c < 7; ++c) {
-            auto *item = new QTableWidgetItem(celdas.at(c));
-            if (c == 1 || c == 3 || c == 4)
-                item->setTextAlignment(Qt::AlignCenter);
-            if (conocido && colores[tipo] >= 0)
-                item->setBackground(fondos[tipo]);
-            grid->setItem(i, c, item);
-        }
-        m_lineas.append(Linea{celdas.at(1),
-                              celdas.at(2),
-                              celdas.at(3),
-                              cantidad,
-                              p.existe ? p.coste * cantidad : 0,
-                              conocido ? tipo : 0});
+        l.tipo = tipo >= 1 && tipo <= 3 ? tipo : 0;
+        lineas.append(std::move(l));
     }
+    m_modelo->cambiar(std::move(lineas), fondos);
 }
 
 bool frmListadoInterno::Imprimir()
@@ -531,8 +604,7 @@ bool frmListadoInterno::Imprimir()
     Connection &c = Conexion();
     const CabeceraEmpresa empresa = LeerCabeceraEmpresa(c);
     TablaInformes tabla;
-    QTableWidget *grid = Grid();
-    if (grid->rowCount() == 0) {
+    if (m_modelo->lineas().isEmpty()) {
         Platform::current().dialogs().information(
             QStringLiteral("No hay datos para ser mostrados"), {}, this);
         return false;
@@ -585,13 +657,14 @@ bool frmListadoInterno::Imprimir()
         // The moving bar needs the events a few times a second, not after every line.
         QElapsedTimer pulso;
         pulso.start();
-        for (qsizetype f = 0; f < m_lineas.size(); ++f) {
+        const QVector<ModeloDiario::Linea> &cargadas = m_modelo->lineas();
+        for (qsizetype f = 0; f < cargadas.size(); ++f) {
             if (f == 0 || pulso.hasExpired(40)) {
                 QCoreApplication::processEvents();
                 pulso.restart();
             }
             // Rows of no known kind are shown but not printed.
-            const Linea &l = m_lineas.at(f);
+            const ModeloDiario::Linea &l = cargadas.at(f);
             if (l.tipo == 0)
                 continue;
             lineas.append({empresa.nombre,

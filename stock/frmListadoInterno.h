@@ -6,7 +6,8 @@
 #include <QDate>
 
 class QCalendarWidget;
-class QTableWidget;
+class QTableView;
+class ModeloDiario;
 
 // "Listado de Consumo Interno": the journal of the internal store between two days, for one
 // kind of move and one product or all, and its print.
@@ -34,7 +35,7 @@ public:
     // Stages the grid's rows and shows "consumo". Returns whether the report was shown.
     bool Imprimir();
 
-    QTableWidget *Grid() const;
+    QTableView *Grid() const;
     QCalendarWidget *calendario(int n) const;
     // The days of the last load, which the print carries.
     QDate desdeCargado() const { return m_desde; }
@@ -56,17 +57,7 @@ private:
     int SentidoBarra = 1;
     QDate m_desde;
     QDate m_hasta;
-    // What each grid row was loaded from, for the print: the texts shown and the figures
-    // behind them.
-    struct Linea
-    {
-        QString fecha;
-        QString producto;
-        QString cantidadTexto;
-        double cantidad = 0;
-        double coste = 0;
-        int tipo = 0;
-    };
-    QVector<Linea> m_lineas;
+    // The grid's rows as loaded: the texts shown and the figures behind them.
+    ModeloDiario *m_modelo = nullptr;
     QWidget *m_pulsado = nullptr;
 };

@@ -15,7 +15,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -571,11 +571,10 @@ void tst_BajaCocina::leidaPorElListado()
     listado.TipoAMostrar = 2;
     listado.ProductoABuscar = QStringLiteral("42");
     listado.CargarGrid();
-    QTableWidget *g = listado.Grid();
-    QCOMPARE(g->rowCount(), 1);
+    QTableView *g = listado.Grid();
+    QCOMPARE(g->model()->rowCount(), 1);
     const Formats fm = Platform::current().formats();
-    const auto celda
-        = [g](int col) { return g->item(0, col) ? g->item(0, col)->text() : QString(); };
+    const auto celda = [g](int col) { return g->model()->index(0, col).data().toString(); };
     QCOMPARE(celda(1), QStringLiteral("14/03/2026"));
     QCOMPARE(celda(2), QStringLiteral("Croquetas"));
     QCOMPARE(celda(3), fm.text(1.5));

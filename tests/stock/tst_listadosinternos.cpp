@@ -12,6 +12,7 @@
 #include "frmRegularizacionStock.h"
 #include "frmparar.h"
 
+#include <QBrush>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QLabel>
@@ -20,7 +21,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -102,10 +103,19 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString cell(QTableWidget *g, int row, int col)
+QString cell(const QTableView *g, int row, int col)
 {
-    const QTableWidgetItem *it = g->item(row, col);
-    return it ? it->text() : QString();
+    return g->model()->index(row, col).data().toString();
+}
+
+QColor background(const QTableView *g, int row, int col)
+{
+    return g->model()->index(row, col).data(Qt::BackgroundRole).value<QBrush>().color();
+}
+
+int rows(const QTableView *g)
+{
+    return g->model()->rowCount();
 }
 
 } // namespace
@@ -367,15 +377,15 @@ void tst_ListadosInternos::journalListing()
 
     frmListadoInterno f;
     f.showModeless();
-    QTableWidget *g = f.Grid();
+    QTableView *g = f.Grid();
     // Today only: the row with a time on the day is in.
-    QCOMPARE(g->rowCount(), 2);
+    QCOMPARE(rows(g), 2);
 
     f.calendario(1)->setSelectedDate(QDate(2026, 3, 1));
     f.ProductoABuscar = QStringLiteral("7");
     f.CargarGrid();
     f.CargarGrid(); // twice leaves one set
-    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(rows(g), 3);
     const Formats fm = Platform::current().formats();
     const QStringList fechas{"10/03/2026", "09/03/2026", "08/03/2026"};
     const QStringList tipos{"Baja", "Devolución", "Traspaso"};
@@ -385,7 +395,7 @@ void tst_ListadosInternos::journalListing()
         QCOMPARE(cell(g, i, 2), QStringLiteral("Tomate"));
         QCOMPARE(cell(g, i, 5), tipos.at(i));
         for (int c = 0; c < 7; ++c)
-            QCOMPARE(g->item(i, c)->background().color(), VbColor::toQColor(colores[i]));
+            QCOMPARE(background(g, i, c), VbColor::toQColor(colores[i]));
     }
     QCOMPARE(cell(g, 2, 4), fm.text(3)); // 2 units at 1.5
     QCOMPARE(cell(g, 1, 3), fm.text(4));
@@ -393,7 +403,7 @@ void tst_ListadosInternos::journalListing()
     // A kind panel lists that kind only.
     clickAtCentre(f.control(QStringLiteral("Label9")));
     QCOMPARE(f.TipoAMostrar, 2);
-    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(rows(g), 1);
     QCOMPARE(cell(g, 0, 5), QStringLiteral("Baja"));
 
     // A date click hides the close button and does not reload.
@@ -401,7 +411,7 @@ void tst_ListadosInternos::journalListing()
     QTest::mouseClick(f.calendario(2)->findChild<QAbstractItemView *>()->viewport(),
                       Qt::LeftButton);
     QVERIFY(!f.control(QStringLiteral("command2"))->isVisible());
-    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(rows(g), 1);
     clickControl(f, QStringLiteral("command3"));
     QVERIFY(f.control(QStringLiteral("command2"))->isVisible());
     QCOMPARE(f.TipoAMostrar, -1);
@@ -423,7 +433,7 @@ void tst_ListadosInternos::journalPickerRestrictsTheListing()
 
     frmListadoInterno f;
     f.showModeless();
-    QCOMPARE(f.Grid()->rowCount(), 2);
+    QCOMPARE(rows(f.Grid()), 2);
 
     // The regularisation screen opens as this listing's picker and hands the product back.
     clickControl(f, QStringLiteral("cmd_buscar"));
@@ -447,7 +457,7 @@ void tst_ListadosInternos::journalPickerRestrictsTheListing()
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text(), QStringLiteral("Pan"));
 
     // Active again, the listing holds that product alone.
-    QCOMPARE(f.Grid()->rowCount(), 1);
+    QCOMPARE(rows(f.Grid()), 1);
     QCOMPARE(cell(f.Grid(), 0, 2), QStringLiteral("Pan"));
 }
 
@@ -475,7 +485,7 @@ void tst_ListadosInternos::journalPrint()
     f.showModeless();
     f.calendario(1)->setSelectedDate(QDate(2026, 3, 1));
     f.CargarGrid();
-    QCOMPARE(f.Grid()->rowCount(), 5);
+    QCOMPARE(rows(f.Grid()), 5);
     // The calendars move after the load: the print carries the loaded range.
     f.calendario(2)->setSelectedDate(QDate(2026, 4, 30));
 
@@ -527,7 +537,7 @@ void tst_ListadosInternos::journalPrintRefusesAnEmptyGrid()
     previa.guardar();
     frmListadoInterno f;
     f.showModeless();
-    QCOMPARE(f.Grid()->rowCount(), 0);
+    QCOMPARE(rows(f.Grid()), 0);
     QVERIFY(!f.Imprimir());
     QCOMPARE(l.inst.dialogs().texts(),
              QStringList{QStringLiteral("No hay datos para ser mostrados")});
