@@ -8,6 +8,7 @@
 #include "ScreenFixtures.h"
 #include "TestSupport.h"
 #include "VbColor.h"
+#include "WithTransaction.h"
 #include "frmListadoInterno.h"
 #include "frmRegularizacionStock.h"
 #include "frmparar.h"
@@ -137,6 +138,8 @@ private Q_SLOTS:
     void valuationWithNothingRefusesAndEmptiesStaging();
     void journalListing_data();
     void journalListing();
+    void journalNamesEveryProduct_data();
+    void journalNamesEveryProduct();
     void journalPickerRestrictsTheListing();
     void journalPrint_data();
     void journalPrint();
@@ -416,6 +419,43 @@ void tst_ListadosInternos::journalListing()
     QVERIFY(f.control(QStringLiteral("command2"))->isVisible());
     QCOMPARE(f.TipoAMostrar, -1);
     QVERIFY(f.ProductoABuscar.isEmpty());
+}
+
+void tst_ListadosInternos::journalNamesEveryProduct_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadosInternos::journalNamesEveryProduct()
+{
+    // Products are read a few hundred at a time: every row still finds its own, across the
+    // batches, and a code with no product keeps an empty name and cost.
+    TEZ_FETCH_ENGINE(engine);
+    Listados_ l(engine);
+    l.inst.clock().set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    constexpr int Productos = 450;
+    withTransaction(*l.c, [&] {
+        for (int i = 1; i <= Productos; ++i) {
+            l.producto(QString::number(i), QStringLiteral("Producto %1").arg(i), i / 100.0, 1.0);
+            // Newest first: product i is row Productos - i (the code without a product is
+            // the oldest and last).
+            l.movimiento(QDateTime(QDate(2026, 3, 10), QTime(0, 0).addSecs(i * 60)), i, 2, 1);
+        }
+        l.movimiento(QDateTime(QDate(2026, 3, 10), QTime(0, 0)), 9999, 2, 1);
+    });
+    frmListadoInterno f;
+    f.showModeless();
+    const QTableView *g = f.Grid();
+    QCOMPARE(rows(g), Productos + 1);
+    const Formats fm = Platform::current().formats();
+    for (int i = 1; i <= Productos; ++i) {
+        const int fila = Productos - i;
+        QCOMPARE(cell(g, fila, 2), QStringLiteral("Producto %1").arg(i));
+        QCOMPARE(cell(g, fila, 4), fm.text(2 * (i / 100.0)));
+    }
+    QCOMPARE(cell(g, Productos, 2), QString());
+    QCOMPARE(cell(g, Productos, 4), QString());
+    QCOMPARE(cell(g, Productos, 3), fm.text(2));
 }
 
 void tst_ListadosInternos::journalPickerRestrictsTheListing()
