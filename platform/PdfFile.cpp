@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -99,6 +101,27 @@ QByteArray textString(const QString &s)
 QByteArray deflate(const QByteArray &data, int level)
 {
     return qCompress(data, level).mid(4);
+}
+
+// The page descriptions compressed, fast (they shrink to a fifth even so); a long report's
+// pages on a few threads at once.
+QVector<QByteArray> deflatePages(const QVector<QByteArray> &pages)
+{
+    QVector<QByteArray> packed(pages.size());
+    const int workers = int(std::min<qsizetype>(
+        std::clamp(int(std::thread::hardware_concurrency()), 1, 4), pages.size() / 8));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i; (i = next++) < pages.size();)
+            packed[i] = deflate(pages.at(i), 1);
+    };
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < workers; ++w)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    return packed;
 }
 
 quint32 be32(const QByteArray &b, int at)
@@ -650,9 +673,8 @@ QByteArray PdfFile::document()
     put(mediaBox, m_size.height());
     mediaBox += ']';
     QByteArray kids;
-    for (const QByteArray &content : std::as_const(m_pages)) {
-        // Fast compression: page descriptions shrink to a fifth even so.
-        const QByteArray packed = deflate(content, 1);
+    const QVector<QByteArray> packedPages = deflatePages(m_pages);
+    for (const QByteArray &packed : packedPages) {
         const int contents = add(streamHead("/Filter /FlateDecode", packed), packed);
         const int pageObject
             = add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << /Font << "
