@@ -45,15 +45,29 @@ TablaInformes::TablaInformes()
     if (!m_conexion->open(Staging))
         throw DbError(m_conexion->lastError());
     crearSiFalta(*m_conexion);
+    // The old lines go in the print's one transaction.
+    m_transaccion = std::make_unique<Transaction>(*m_conexion);
     m_conexion->execute(QStringLiteral("delete from informes"));
 }
 
-// Lines not confirmed by guardar() are undone with the transaction, before the connection goes.
-TablaInformes::~TablaInformes() = default;
+// Lines not confirmed by guardar() are undone with the transaction, which brings the last
+// print's lines back: they are deleted again, so a print that fails leaves the table empty.
+TablaInformes::~TablaInformes()
+{
+    if (!m_transaccion)
+        return;
+    m_transaccion.reset();
+    // A table that cannot be emptied now keeps old lines until the next print empties it; the
+    // failure that ended this print is the one told.
+    try {
+        m_conexion->execute(QStringLiteral("delete from informes"));
+    } catch (...) {
+    }
+}
 
 void TablaInformes::columnas(const QStringList &columnas)
 {
-    guardar();
+    escribir();
     m_columnas = columnas;
 }
 
