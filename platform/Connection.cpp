@@ -13,8 +13,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
+
+#include <memory>
 
 namespace {
 
@@ -465,6 +468,99 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     return q.numRowsAffected();
 }
 
+namespace {
+
+// Binds one value as the QSQLITE driver binds it, so a row written here reads back as the
+// same row written through QSqlQuery. `v` must live until the statement has run.
+int bindSqlite(sqlite3_stmt *stmt, int at, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, at);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const auto *s = static_cast<const QString *>(v.constData());
+        if (s->isNull())
+            return sqlite3_bind_null(stmt, at);
+        return sqlite3_bind_text16(
+            stmt, at, s->utf16(), int(s->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    case QMetaType::QByteArray: {
+        const auto *b = static_cast<const QByteArray *>(v.constData());
+        if (b->isNull())
+            return sqlite3_bind_null(stmt, at);
+        return sqlite3_bind_blob(stmt, at, b->constData(), int(b->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, at, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, at, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, at, v.toLongLong());
+    case QMetaType::QDateTime:
+    case QMetaType::QTime: {
+        const QString t = v.typeId() == QMetaType::QDateTime
+                              ? v.toDateTime().toString(Qt::ISODateWithMs)
+                              : v.toTime().toString(Qt::ISODateWithMs);
+        if (t.isNull())
+            return sqlite3_bind_null(stmt, at);
+        return sqlite3_bind_text16(
+            stmt, at, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString t = v.toString();
+        if (t.isNull())
+            return sqlite3_bind_null(stmt, at);
+        return sqlite3_bind_text16(
+            stmt, at, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+} // namespace
+
+void Connection::executeManySqlite(sqlite3 *handle,
+                                   const QString &sql,
+                                   const QList<QVariantList> &runs)
+{
+    const auto fail
+        = [handle] { return DbError(QString::fromUtf8(sqlite3_errmsg(handle)).trimmed()); };
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK
+        || !stmt) {
+        const DbError e = fail();
+        sqlite3_finalize(stmt);
+        throw e;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(stmt, sqlite3_finalize);
+    const int parameters = sqlite3_bind_parameter_count(stmt);
+    QVarLengthArray<QVariant, 32> values;
+    for (const QVariantList &run : runs) {
+        if (run.size() != parameters)
+            throw DbError(QStringLiteral("Parameter count mismatch"));
+        sqlite3_reset(stmt);
+        values.clear();
+        for (const QVariant &v : run)
+            values.append(bindable(v));
+        for (int i = 0; i < parameters; ++i)
+            if (bindSqlite(stmt, i + 1, values.at(i)) != SQLITE_OK)
+                throw fail();
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw fail();
+    }
+}
+
 void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs)
 {
     if (m_streaming)
@@ -472,6 +568,18 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
     const QSqlDatabase db = database();
     if (!db.isOpen())
         throw DbError(closedText());
+    // Straight to SQLite: the driver's binding by name costs more than the engine's insert.
+    if (m_dialect.engine() == Dialect::Engine::SQLite) {
+        if (sqlite3 *handle = sqliteHandle(db)) {
+            try {
+                executeManySqlite(handle, sql, runs);
+            } catch (const DbError &) {
+                noteFailure();
+                throw;
+            }
+            return;
+        }
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     try {

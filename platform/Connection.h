@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
 class QSqlQuery;
 
 class Transaction;
@@ -88,6 +89,7 @@ private:
     bool finishOpen();
     QVariant bindable(const QVariant &v) const;
     QSqlQuery run(const QString &sql, const QVariantList &params);
+    void executeManySqlite(sqlite3 *handle, const QString &sql, const QList<QVariantList> &runs);
     void noteFailure();
 
     int beginLevel();

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -140,6 +141,11 @@ int main(int argc, char **argv)
 
         frmListadoInterno listado;
         listado.showModeless();
+        // The screen slides in to its place first: the user sees it there before any click.
+        const QDeadlineTimer plazo(5000);
+        while (listado.timer(QStringLiteral("Timer1"))->isActive() && !plazo.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
         listado.calendario(1)->setSelectedDate(hoy.addDays(-30));
         // Loaded, then printed; the screen's repaint between the two is left out, as the
         // user's click on the print button is.

@@ -23,6 +23,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void localDateTimesMatchLocalTime();
     void sqliteStoresDatesInItsShape_data();
     void sqliteStoresDatesInItsShape();
+    void sqliteManyRunsStoreWhatOneRunStores();
+    void sqliteManyRunsStopAtTheFailingRun();
     void recordsetNavigation();
     void backupCopiesTheSqliteFile();
     void unknownAccessTypeIsRefused();
@@ -768,6 +771,85 @@ void tst_Connection::sqliteStoresDatesInItsShape()
     createTable(c, QStringLiteral("t"), {{"n", "long"}, {"f", "date"}});
     c.execute(QStringLiteral("insert into t values (?, ?)"), {1, value});
     QCOMPARE(c.scalar(QStringLiteral("select cast(f as text) from t")).toString(), stored);
+}
+
+void tst_Connection::sqliteManyRunsStoreWhatOneRunStores()
+{
+    // Runs of a statement go to SQLite without the driver: every kind of value must be
+    // stored exactly as one statement through the driver stores it (kind and value), in a
+    // column that keeps what it is given.
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::SQLite, c);
+    c.execute(QStringLiteral("create table t (k integer, v)"));
+    const QList<QVariant> values{
+        QVariant(),
+        QVariant(QString()),
+        QVariant(QStringLiteral("")),
+        QVariant(QStringLiteral("texto con 'comillas', ñ y 😀")),
+        QVariant(QString::fromUtf16(u"a\0b", 3)),
+        QVariant(0),
+        QVariant(-1),
+        QVariant(std::numeric_limits<int>::max()),
+        QVariant(qint64(9007199254740993LL)),
+        QVariant(uint(4000000000U)),
+        QVariant(std::numeric_limits<quint64>::max()),
+        QVariant(1.5),
+        QVariant(-0.0),
+        QVariant(1e300),
+        QVariant(true),
+        QVariant(false),
+        QVariant(QDate(2026, 3, 10)),
+        QVariant(QDate()),
+        QVariant(QDateTime(QDate(2026, 3, 10), QTime(18, 45, 12))),
+        QVariant(QDateTime()),
+        QVariant(QTime(10, 30, 15, 250)),
+        QVariant(QByteArray("\x00\x01\xff", 3)),
+        QVariant(QByteArray()),
+        QVariant(QByteArray("")),
+    };
+    QList<QVariantList> runs;
+    for (int i = 0; i < values.size(); ++i) {
+        c.execute(QStringLiteral("insert into t values (?, ?)"), {i, values.at(i)});
+        runs.append({1000 + i, values.at(i)});
+    }
+    c.executeMany(QStringLiteral("insert into t values (?, ?)"), runs);
+    for (int i = 0; i < values.size(); ++i) {
+        const QString sql = QStringLiteral("select typeof(v), v, length(v) from t where k = ?");
+        const Recordset one = c.query(sql, {i});
+        const Recordset many = c.query(sql, {1000 + i});
+        QVERIFY(one.RecordCount() == 1 && many.RecordCount() == 1);
+        const QString what = QStringLiteral("value %1 (%2)").arg(i).arg(values.at(i).typeName());
+        QVERIFY2(one.row(0) == many.row(0),
+                 qPrintable(what + QStringLiteral(": ") + one.row(0).at(0).toString()
+                            + QStringLiteral(" / ") + many.row(0).at(0).toString()));
+    }
+}
+
+void tst_Connection::sqliteManyRunsStopAtTheFailingRun()
+{
+    // The engine's own text (a key clash here, as the callers read it) and nothing after the
+    // failing run; the earlier runs stay with the caller's transaction.
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::SQLite, c);
+    c.execute(QStringLiteral("create table t (k integer primary key, v text)"));
+    const QList<QVariantList> runs{{1, QStringLiteral("a")},
+                                   {2, QStringLiteral("b")},
+                                   {1, QStringLiteral("otra vez")},
+                                   {3, QStringLiteral("c")}};
+    try {
+        c.executeMany(QStringLiteral("insert into t values (?, ?)"), runs);
+        QFAIL("a repeated key was written");
+    } catch (const DbError &e) {
+        QVERIFY2(c.dialect().isKeyClash(e.message()), qPrintable(e.message()));
+    }
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from t")).toInt(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             c.executeMany(QStringLiteral("insert into t values (?, ?)"), {{4}}));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             c.executeMany(QStringLiteral("insert into nada values (?)"), {{4}}));
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from t")).toInt(), 2);
 }
 
 void tst_Connection::recordsetNavigation()
