@@ -145,14 +145,14 @@ int main(int argc, char **argv)
         const QDeadlineTimer plazo(5000);
         while (listado.timer(QStringLiteral("Timer1"))->isActive() && !plazo.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::processEvents();
+        VaciarEventos();
         listado.calendario(1)->setSelectedDate(hoy.addDays(-30));
         // Loaded, then printed; the screen's repaint between the two is left out, as the
         // user's click on the print button is.
         t.restart();
         listado.CargarGrid();
         const qint64 carga = t.nsecsElapsed();
-        QCoreApplication::processEvents();
+        VaciarEventos();
         t.restart();
         if (!listado.Imprimir())
             salir(QStringLiteral("diario"));

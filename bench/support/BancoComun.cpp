@@ -1,5 +1,7 @@
 #include "BancoComun.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,6 +59,16 @@ double MedianaMs(QList<qint64> ns)
 {
     std::sort(ns.begin(), ns.end());
     return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
+}
+
+void VaciarEventos()
+{
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    for (int pasada = 0; pasada < 100; ++pasada) {
+        QCoreApplication::sendPostedEvents();
+        if (!d || !d->processEvents(QEventLoop::AllEvents))
+            break;
+    }
 }
 
 QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre)

@@ -52,6 +52,10 @@ void UsarOdbcPropio(const QString &carpeta);
 
 double MedianaMs(QList<qint64> ns);
 
+// Delivers every event waiting (repaints, window-system events and what they post) until a
+// pass finds none: what the user sees before the next click, which no figure includes.
+void VaciarEventos();
+
 // A plain Qt connection named `nombre` on the database `c` works on, with the engine's
 // session set-up run. Check isOpen().
 QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre);
