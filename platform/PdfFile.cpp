@@ -110,10 +110,11 @@ QVector<QByteArray> deflatePages(const QVector<QByteArray> &pages)
     QVector<QByteArray> packed(pages.size());
     const int workers = int(std::min<qsizetype>(
         std::clamp(int(std::thread::hardware_concurrency()), 1, 4), pages.size() / 8));
+    QByteArray *out = packed.data(); // detached once, before the threads share it
     std::atomic<qsizetype> next{0};
     auto work = [&] {
         for (qsizetype i; (i = next++) < pages.size();)
-            packed[i] = deflate(pages.at(i), 1);
+            out[i] = deflate(pages.at(i), 1);
     };
     std::vector<std::thread> helpers;
     for (int w = 1; w < workers; ++w)
