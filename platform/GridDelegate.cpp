@@ -39,10 +39,10 @@ void GridDelegate::paint(QPainter *painter,
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
     const QRect area = opt.rect.adjusted(margin, 0, -margin, 0);
 
-    // Laid out as the style lays out a cell's text, on one line.
+    // Laid out as the style lays out a cell's text. A text that fits on its line is placed the
+    // same with or without wrapping, so it is not looked at for places to wrap.
     QTextOption to;
-    to.setWrapMode(opt.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
-                                                                 : QTextOption::ManualWrap);
+    to.setWrapMode(QTextOption::ManualWrap);
     to.setTextDirection(opt.direction);
     to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     QTextLayout layout(opt.text, opt.font);
@@ -54,7 +54,7 @@ void GridDelegate::paint(QPainter *painter,
     line.setLineWidth(area.width());
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    if (line.textLength() < opt.text.size() || line.naturalTextWidth() > area.width()) {
+    if (line.naturalTextWidth() > area.width()) {
         // Cut short or on several lines: the style's own way.
         QStyledItemDelegate::paint(painter, option, index);
         return;
