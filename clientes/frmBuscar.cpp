@@ -53,8 +53,10 @@ QString ConsultaBuscarClientes(const Dialect &dialect,
     // Each box's text as typed, followed by "%": its own "%" and "_" stay wildcards, and the
     // text is bound, so a quote in it is just a character. The dialect's prefix form lets an
     // index find the rows on every engine.
-    QString sql = QStringLiteral("select codigo, telefono, fax, nombre, apellidos, codigo_postal, "
-                                 "cif from clientes where 1 = 1");
+    // The engine joins name and surnames: the grid shows them in one column.
+    QString sql = QStringLiteral("select codigo, telefono, fax, coalesce(nombre, '') || ' ' || "
+                                 "coalesce(apellidos, ''), codigo_postal, cif from clientes "
+                                 "where 1 = 1");
     const auto condicion = [&](const QString &texto, std::initializer_list<const char *> columnas) {
         if (texto.isEmpty())
             return;
@@ -74,22 +76,35 @@ QString ConsultaBuscarClientes(const Dialect &dialect,
     return sql + QStringLiteral(" order by nombre");
 }
 
-QVector<QVector<QVariant>> BuscarClientes(Connection &base,
-                                          const CriteriosBusquedaClientes &criterios)
+QVector<QVariant> BuscarClientes(Connection &base, const CriteriosBusquedaClientes &criterios)
 {
     QVariantList valores;
     const QString sql = ConsultaBuscarClientes(base.dialect(), criterios, valores);
-    QVector<QVector<QVariant>> filas;
+    QVector<QVariant> celdas;
+    // A text goes into its cell as the engine gives it, without a copy on the way; anything
+    // else (a Null, a number an old file holds) as its text.
+    const auto texto = [&](const QueryRow &f, int i) {
+        QVariant v = f.value(i);
+        if (v.typeId() == QMetaType::QString && !v.isNull())
+            celdas.append(std::move(v));
+        else
+            celdas.append(QVariant(FieldValue::text(v)));
+    };
     base.forEachRow(sql, valores, [&](const QueryRow &f) {
-        filas.append({qint64(f.number(0)),
-                      f.text(1),
-                      f.text(2),
-                      f.text(3) + QLatin1Char(' ') + f.text(4),
-                      f.text(5),
-                      f.text(6)});
+        celdas.append(qint64(f.number(0)));
+        for (int i = 1; i < ColumnasBusquedaClientes; ++i)
+            texto(f, i);
         return true;
     });
-    return filas;
+    return celdas;
+}
+
+void InicializarGridBusqueda(QTableView &grid)
+{
+    CargaGrid::InicializarGrid(grid,
+                               QStringLiteral("Codigo;Telefono;Movil;Nombre;C. Postal;Dni"),
+                               QStringLiteral("0/Izquierda;1300/Centrado;1300/Centrado;"
+                                              "3200/Izquierda;900/Centrado;900/Centrado"));
 }
 
 frmBuscar::frmBuscar(QString &resultado, QWidget *parent)
@@ -269,10 +284,7 @@ void frmBuscar::pantallaInicial()
     control(QStringLiteral("FrCli"))->setVisible(true);
     auto *grid = ctl<GridView>(QStringLiteral("gridResultado"));
     grid->gridModel()->clear();
-    CargaGrid::InicializarGrid(*grid,
-                               QStringLiteral("Codigo;Telefono;Movil;Nombre;C. Postal;Dni"),
-                               QStringLiteral("0/Izquierda;1300/Centrado;1300/Centrado;"
-                                              "3200/Izquierda;900/Centrado;900/Centrado"));
+    InicializarGridBusqueda(*grid);
 }
 
 void frmBuscar::Buscar()
@@ -289,7 +301,7 @@ void frmBuscar::Buscar()
     auto *grid = ctl<GridView>(QStringLiteral("gridResultado"));
     // One reset of the grid per search: the rows replace the old ones at once, so a keystroke
     // lays out and draws the grid once.
-    QVector<QVector<QVariant>> filas;
+    QVector<QVariant> filas;
     try {
         filas = BuscarClientes(Conexion(), criterios);
     } catch (...) {
@@ -303,7 +315,7 @@ void frmBuscar::Buscar()
             QStringLiteral("Buscar"),
             this);
     } else {
-        grid->gridModel()->setRows(std::move(filas));
+        grid->gridModel()->setCells(std::move(filas));
     }
     // A lone "%" matched everything: the box shows the star that means it.
     for (const char *n : {"txtNombre", "txtApellidos", "txtTelefono", "txtCodigo", "txtDir"})

@@ -9,6 +9,7 @@ class Connection;
 class Dialect;
 class OnScreenKeyboard;
 class QLineEdit;
+class QTableView;
 
 // What the search boxes hold: each non-empty one narrows the search to the customers whose
 // column begins with it ("%" and "_" in a box act as wildcards).
@@ -27,10 +28,14 @@ QString ConsultaBuscarClientes(const Dialect &dialect,
                                const CriteriosBusquedaClientes &criterios,
                                QVariantList &valores);
 
-// The customers that match, ordered by name: code, fixed phone, mobile phone, name and
-// surnames joined by one blank, postcode and fiscal id (a null column as an empty text).
-QVector<QVector<QVariant>> BuscarClientes(Connection &base,
-                                          const CriteriosBusquedaClientes &criterios);
+// The customers that match, ordered by name, as the result grid takes them (GridModel::setCells):
+// per customer, one after another, the code, fixed phone, mobile phone, name and surnames
+// joined by one blank, postcode and fiscal id (a null column as an empty text).
+constexpr int ColumnasBusquedaClientes = 6;
+QVector<QVariant> BuscarClientes(Connection &base, const CriteriosBusquedaClientes &criterios);
+
+// The result grid's captions, widths and alignments, as the search screen sets them up.
+void InicializarGridBusqueda(QTableView &grid);
 
 // "Buscar Clientes": finds customers by the beginning of their phone, name, surnames,
 // postcode, address or e-mail and hands the chosen customer's code back through `resultado`

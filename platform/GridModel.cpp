@@ -66,49 +66,60 @@ void GridModel::setRows(const Recordset &rs)
             throw notInGrid(QStringLiteral("the rows have no field '%1'").arg(c.name));
         from << int(it - fields.cbegin());
     }
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(rs.RecordCount());
+    QVector<QVariant> cells;
+    cells.reserve(qsizetype(rs.RecordCount()) * from.size());
     for (int r = 0; r < rs.RecordCount(); ++r) {
         const QVector<QVariant> &source = rs.row(r);
-        QVector<QVariant> row;
-        row.reserve(from.size());
         for (int f : std::as_const(from))
-            row << source.value(f);
-        rows << row;
+            cells << source.value(f);
     }
-    setRows(std::move(rows));
+    setCells(std::move(cells));
 }
 
 void GridModel::setRows(QVector<QVector<QVariant>> rows)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_backgrounds.clear();
-    for (QVector<QVariant> &row : m_rows)
+    QVector<QVariant> cells;
+    cells.reserve(rows.size() * m_columns.size());
+    for (QVector<QVariant> &row : rows) {
         row.resize(m_columns.size());
+        for (QVariant &v : row)
+            cells << std::move(v);
+    }
+    setCells(std::move(cells));
+}
+
+void GridModel::setCells(QVector<QVariant> cells)
+{
+    const qsizetype columns = m_columns.size();
+    if (columns > 0)
+        cells.resize((cells.size() + columns - 1) / columns * columns);
+    beginResetModel();
+    m_cells = std::move(cells);
+    m_rowCount = columns > 0 ? int(m_cells.size() / columns) : 0;
+    m_backgrounds.clear();
     endResetModel();
 }
 
 void GridModel::clear()
 {
     // An empty grid stays as it is: a search that keeps finding nothing redraws nothing.
-    if (m_rows.isEmpty() && m_backgrounds.isEmpty())
+    if (m_rowCount == 0 && m_backgrounds.isEmpty())
         return;
-    setRows(QVector<QVector<QVariant>>{});
+    setCells({});
 }
 
 QVariant GridModel::checkedValue(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rowCount)
         throw notInGrid(QStringLiteral("the grid has no row %1").arg(row));
-    return m_rows.at(row).at(column);
+    return cell(row, column);
 }
 
 void GridModel::setValue(int row, const QString &column, const QVariant &value)
 {
     const int c = checkedColumn(column);
     checkedValue(row, c);
-    m_rows[row][c] = value;
+    m_cells[qsizetype(row) * m_columns.size() + c] = value;
     const QModelIndex i = index(row, c);
     Q_EMIT dataChanged(i, i);
 }
@@ -161,7 +172,7 @@ QString GridModel::shown(const QVariant &v, int column) const
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -171,9 +182,9 @@ int GridModel::columnCount(const QModelIndex &parent) const
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columns.size())
         return {};
-    const QVariant &v = m_rows.at(index.row()).at(index.column());
+    const QVariant &v = cell(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
         return shown(v, index.column());
@@ -215,8 +226,8 @@ bool GridModel::setHeaderData(int section,
     else
         return false;
     Q_EMIT headerDataChanged(orientation, section, section);
-    if (role == Qt::TextAlignmentRole && !m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, section), index(int(m_rows.size()) - 1, section));
+    if (role == Qt::TextAlignmentRole && m_rowCount > 0)
+        Q_EMIT dataChanged(index(0, section), index(m_rowCount - 1, section));
     return true;
 }
 

@@ -27,6 +27,9 @@ public:
     void setRows(const Recordset &rs);
     // Rows given by code, values in the order of the columns (missing ones are Null).
     void setRows(QVector<QVector<QVariant>> rows);
+    // Rows read by the thousand: every row's values in the order of the columns, one row after
+    // another, taken as they are (a short last row is filled with Nulls).
+    void setCells(QVector<QVariant> cells);
     void clear();
 
     // Changes one value of a row already in the grid (out_of_range outside it).
@@ -57,7 +60,15 @@ private:
     QVariant checkedValue(int row, int column) const;
     QString shown(const QVariant &value, int column) const;
 
+    const QVariant &cell(int row, int column) const
+    {
+        return m_cells.at(qsizetype(row) * m_columns.size() + column);
+    }
+
     QVector<GridColumn> m_columns;
-    QVector<QVector<QVariant>> m_rows;
+    // Row after row, one value per column: a search fills thousands of rows per keystroke, and
+    // a list per row would cost an allocation each.
+    QVector<QVariant> m_cells;
+    int m_rowCount = 0;
     QHash<QPair<int, int>, QColor> m_backgrounds; // (row, column)
 };

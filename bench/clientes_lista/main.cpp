@@ -327,14 +327,15 @@ int main(int argc, char **argv)
         linea(o.que, ms, sql);
     }
 
-    // Search keystrokes: the query and the result grid. The raw side sends the statement the
-    // search builds.
+    // Search keystrokes: the query and the result grid, its columns as the screen sets them up.
+    // The raw side sends the statement the search builds.
     GridView grid({{.name = "codigo", .hidden = true},
                    {.name = "telefono"},
                    {.name = "fax"},
                    {.name = "nombre"},
                    {.name = "codigo_postal"},
                    {.name = "cif"}});
+    InicializarGridBusqueda(grid);
     grid.resize(600, 400);
     grid.show();
     struct Busca
@@ -357,11 +358,11 @@ int main(int argc, char **argv)
         // As the screen does it: the rows found replace the old ones in one reset.
         const double ms = medir(runs, [&] {
             auto r = BuscarClientes(c, b.criterios);
-            filas = int(r.size());
+            filas = int(r.size()) / ColumnasBusquedaClientes;
             if (r.isEmpty())
                 grid.gridModel()->clear();
             else
-                grid.gridModel()->setRows(std::move(r));
+                grid.gridModel()->setCells(std::move(r));
             QCoreApplication::processEvents();
         });
         QVariantList valores;

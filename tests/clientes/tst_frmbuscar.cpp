@@ -28,6 +28,8 @@ class tst_FrmBuscar : public QObject
 private Q_SLOTS:
     void search_data();
     void search();
+    void nullColumnsShowAsEmptyTexts_data();
+    void nullColumnsShowAsEmptyTexts();
     void eachSearchResetsTheGridAtMostOnce_data();
     void eachSearchResetsTheGridAtMostOnce();
     void searchesFindTheirRowsThroughAnIndex_data();
@@ -158,6 +160,39 @@ void tst_FrmBuscar::search()
             QCOMPARE(s.grid()->text(0, QStringLiteral("cif")), QStringLiteral("X1"));
         }
     }
+    QVERIFY(errorLogText(b.inst).isEmpty());
+}
+
+void tst_FrmBuscar::nullColumnsShowAsEmptyTexts_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
+        QTest::newRow(e == TestEngine::SQLite ? "sqlite" : "postgresql") << e;
+}
+
+// A customer with only some columns filled: the empty ones show as empty texts, and the name
+// column still joins name and surnames with one blank.
+void tst_FrmBuscar::nullColumnsShowAsEmptyTexts()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Base b(engine);
+    b.c().execute(QStringLiteral("insert into clientes (codigo, nombre) values (?, ?)"),
+                  {7, QStringLiteral("Eva")});
+    b.c().execute(
+        QStringLiteral("insert into clientes (codigo, apellidos, telefono) values (?, ?, ?)"),
+        {8, QStringLiteral("Zubiri"), QStringLiteral("944")});
+    Busqueda s;
+    clickControl(*s.f, QStringLiteral("cmdbuscar"));
+    // Where a Null name sorts is the engine's business.
+    QCOMPARE(s.grid()->rowCount(), 2);
+    QHash<qint64, QStringList> filas;
+    for (int i = 0; i < 2; ++i) {
+        QStringList &r = filas[s.grid()->value(i, QStringLiteral("codigo")).toLongLong()];
+        for (const char *c : {"telefono", "fax", "nombre", "codigo_postal", "cif"})
+            r << s.grid()->value(i, QLatin1String(c)).toString();
+    }
+    QCOMPARE(filas.value(8), (QStringList{"944", "", " Zubiri", "", ""}));
+    QCOMPARE(filas.value(7), (QStringList{"", "", "Eva ", "", ""}));
     QVERIFY(errorLogText(b.inst).isEmpty());
 }
 
