@@ -237,29 +237,29 @@ QByteArray trueTypeSubset(const QRawFont &raw, QSet<quint32> used)
         }
     }
     // The font ends at the last glyph drawn: reports use the low glyphs of a font, and the
-    // per-glyph tables of all the others would be most of the file.
-    int kept = 1;
-    for (const quint32 g : std::as_const(used))
-        if (int(g) < glyphs)
-            kept = std::max(kept, int(g) + 1);
+    // per-glyph tables of all the others would be most of the file. Metrics not laid out as
+    // expected are kept whole, with every glyph number.
+    int kept = glyphs;
     const QByteArray hhea = tables["hhea"], hmtx = tables["hmtx"];
-    if (hhea.size() < 36)
-        return {};
-    const int metrics = be16(hhea, 34);
-    if (metrics < 1 || hmtx.size() < metrics * 4 + (glyphs - metrics) * 2)
-        return {};
-    const int keptMetrics = std::min(metrics, kept);
-    QByteArray newHmtx = hmtx.left(keptMetrics * 4);
-    if (kept > keptMetrics)
-        newHmtx += hmtx.mid(metrics * 4, (kept - keptMetrics) * 2);
-    QByteArray newHhea = hhea, newMaxp = maxp;
-    newHhea[34] = char(keptMetrics >> 8);
-    newHhea[35] = char(keptMetrics);
-    newMaxp[4] = char(kept >> 8);
-    newMaxp[5] = char(kept);
-    tables["hmtx"] = newHmtx;
-    tables["hhea"] = newHhea;
-    tables["maxp"] = newMaxp;
+    const int metrics = hhea.size() >= 36 ? be16(hhea, 34) : 0;
+    if (metrics >= 1 && metrics <= glyphs && hmtx.size() >= metrics * 4 + (glyphs - metrics) * 2) {
+        kept = 1;
+        for (const quint32 g : std::as_const(used))
+            if (int(g) < glyphs)
+                kept = std::max(kept, int(g) + 1);
+        const int keptMetrics = std::min(metrics, kept);
+        QByteArray newHmtx = hmtx.left(keptMetrics * 4);
+        if (kept > keptMetrics)
+            newHmtx += hmtx.mid(metrics * 4, (kept - keptMetrics) * 2);
+        QByteArray newHhea = hhea, newMaxp = maxp;
+        newHhea[34] = char(keptMetrics >> 8);
+        newHhea[35] = char(keptMetrics);
+        newMaxp[4] = char(kept >> 8);
+        newMaxp[5] = char(kept);
+        tables["hmtx"] = newHmtx;
+        tables["hhea"] = newHhea;
+        tables["maxp"] = newMaxp;
+    }
 
     QByteArray newGlyf, newLoca;
     for (int g = 0; g <= kept; ++g) {
