@@ -9,13 +9,13 @@
 #include "ImpresionListados.h"
 #include "ListadosProducto.h"
 #include "ListadosStock.h"
+#include "ModeloListado.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "VbColor.h"
 #include "frmRegularizacionStock.h"
 
-#include <QAbstractTableModel>
 #include <QBrush>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -55,8 +55,8 @@ std::optional<QDate> dia(const QVariant &v)
 
 } // namespace
 
-// The journal's rows, shown as they were loaded: no cell is copied into the view.
-class ModeloDiario : public QAbstractTableModel
+// The journal's rows, as they were loaded.
+class ModeloDiario : public ModeloListado
 {
 public:
     struct Linea
@@ -70,62 +70,17 @@ public:
         int tipo = 0; // 1 to 3; 0 for a kind this screen does not know
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
-
-    int rowCount(const QModelIndex &padre = {}) const override
-    {
-        return padre.isValid() ? 0 : int(m_lineas.size());
-    }
-    int columnCount(const QModelIndex &padre = {}) const override
-    {
-        return padre.isValid() ? 0 : 7;
-    }
-
-    QVariant data(const QModelIndex &i, int rol) const override
-    {
-        if (!i.isValid() || i.row() >= m_lineas.size())
-            return {};
-        const Linea &l = m_lineas.at(i.row());
-        switch (rol) {
-        case Qt::DisplayRole:
-            switch (i.column()) {
-            case 1:
-                return l.fecha;
-            case 2:
-                return l.producto;
-            case 3:
-                return l.cantidadTexto;
-            case 4:
-                return l.costeTexto;
-            case 5:
-                return TextosTipo.at(l.tipo);
-            default:
-                return QString();
-            }
-        case Qt::BackgroundRole:
-            return l.tipo > 0 && m_fondos[l.tipo].style() != Qt::NoBrush
-                       ? QVariant(m_fondos[l.tipo])
-                       : QVariant();
-        case Qt::TextAlignmentRole: {
-            const int c = i.column();
-            return int(c == 1 || c == 3 || c == 4 ? Qt::AlignCenter
-                                                  : Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int seccion, Qt::Orientation o, int rol) const override
-    {
-        static const char *const titulos[7]
-            = {"", "Fecha", "Producto", "Cantidad", "Coste", "Tipo", "Codigo"};
-        if (o != Qt::Horizontal || seccion < 0 || seccion >= 7)
-            return QAbstractTableModel::headerData(seccion, o, rol);
-        if (rol == Qt::DisplayRole)
-            return QString::fromLatin1(titulos[seccion]);
-        return {};
-    }
+    explicit ModeloDiario(QObject *parent = nullptr)
+        : ModeloListado({QString(),
+                         QStringLiteral("Fecha"),
+                         QStringLiteral("Producto"),
+                         QStringLiteral("Cantidad"),
+                         QStringLiteral("Coste"),
+                         QStringLiteral("Tipo"),
+                         QStringLiteral("Codigo")},
+                        {1, 3, 4},
+                        parent)
+    {}
 
     const QVector<Linea> &lineas() const { return m_lineas; }
 
@@ -139,9 +94,31 @@ public:
         endResetModel();
     }
 
+protected:
+    int filas() const override { return int(m_lineas.size()); }
+    QString texto(int fila, int columna) const override
+    {
+        const Linea &l = m_lineas.at(fila);
+        switch (columna) {
+        case 1:
+            return l.fecha;
+        case 2:
+            return l.producto;
+        case 3:
+            return l.cantidadTexto;
+        case 4:
+            return l.costeTexto;
+        case 5:
+            return TextosTipo.at(l.tipo);
+        default:
+            return QString();
+        }
+    }
+    QBrush fondo(int fila) const override { return m_fondos[m_lineas.at(fila).tipo]; }
+
 private:
     QVector<Linea> m_lineas;
-    QBrush m_fondos[4];
+    QBrush m_fondos[4]; // [0] stays without a brush
 };
 
 namespace {

@@ -8,6 +8,7 @@
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
+#include "ModeloListado.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -142,19 +143,21 @@ QPointer<frmlistadoMovimientos> &abierto()
 
 } // namespace
 
-class ModeloMovimientos : public QAbstractTableModel
+class ModeloMovimientos : public ModeloListado
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    int rowCount(const QModelIndex &padre = {}) const override
-    {
-        return padre.isValid() ? 0 : int(m_filas.size());
-    }
-    int columnCount(const QModelIndex &padre = {}) const override
-    {
-        return padre.isValid() ? 0 : 8;
-    }
+    explicit ModeloMovimientos(QObject *parent = nullptr)
+        : ModeloListado({QString(),
+                         QStringLiteral("Fecha"),
+                         QStringLiteral("Producto"),
+                         QStringLiteral("Cantidad"),
+                         QStringLiteral("Valor"),
+                         QStringLiteral("Tipo"),
+                         QStringLiteral("Codigo"),
+                         QStringLiteral("Generado por")},
+                        {1, 3, 4},
+                        parent)
+    {}
 
     // The text a column shows of a row: 0 and 6 are kept empty.
     static const QString &texto(const Movimientos::Fila &f, int columna)
@@ -178,37 +181,7 @@ public:
         }
     }
 
-    QVariant data(const QModelIndex &i, int rol) const override
-    {
-        if (!i.isValid() || i.row() >= m_filas.size())
-            return {};
-        switch (rol) {
-        case Qt::DisplayRole:
-            return texto(m_filas.at(i.row()), i.column());
-        case Qt::BackgroundRole:
-            return fondo(i.row());
-        case Qt::TextAlignmentRole: {
-            const int c = i.column();
-            return int((c == 1 || c == 3 || c == 4 ? Qt::AlignHCenter : Qt::AlignLeft)
-                       | Qt::AlignVCenter);
-        }
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int seccion, Qt::Orientation o, int rol) const override
-    {
-        static const char *const titulos[8]
-            = {"", "Fecha", "Producto", "Cantidad", "Valor", "Tipo", "Codigo", "Generado por"};
-        if (o != Qt::Horizontal || seccion < 0 || seccion >= 8)
-            return QAbstractTableModel::headerData(seccion, o, rol);
-        if (rol == Qt::DisplayRole)
-            return QString::fromLatin1(titulos[seccion]);
-        return {};
-    }
-
-    const QList<Movimientos::Fila> &filas() const { return m_filas; }
+    const QList<Movimientos::Fila> &filasCargadas() const { return m_filas; }
 
     void vaciar()
     {
@@ -230,8 +203,10 @@ public:
         endInsertRows();
     }
 
-private:
-    QBrush fondo(int fila) const
+protected:
+    int filas() const override { return int(m_filas.size()); }
+    QString texto(int fila, int columna) const override { return texto(m_filas.at(fila), columna); }
+    QBrush fondo(int fila) const override
     {
         // The last block that starts at or before the row.
         auto it = std::upper_bound(m_bloques.cbegin(),
@@ -241,6 +216,7 @@ private:
         return it == m_bloques.cbegin() ? QBrush() : std::prev(it)->fondo;
     }
 
+private:
     struct Bloque
     {
         int inicio;
@@ -425,7 +401,7 @@ QTableView *frmlistadoMovimientos::Grid() const
 
 const QList<Movimientos::Fila> &frmlistadoMovimientos::filas() const
 {
-    return m_modelo->filas();
+    return m_modelo->filasCargadas();
 }
 
 QCalendarWidget *frmlistadoMovimientos::calendario(int n) const
@@ -748,7 +724,7 @@ void frmlistadoMovimientos::filtrar(int fila, int columna)
     panel->repaint();
     ErrorTrap pasos;
     pasos.run([&] {
-        const QList<Movimientos::Fila> &filas = m_modelo->filas();
+        const QList<Movimientos::Fila> &filas = m_modelo->filasCargadas();
         auto clave = [columna](const QString &t) {
             // The document column is compared on its number: "V. Nro. " is 8 characters.
             return columna == 7 ? t.mid(8).trimmed() : t;
@@ -828,7 +804,7 @@ bool frmlistadoMovimientos::Imprimir()
         // The rows shown, read before the window runs again.
         QList<const Movimientos::Fila *> visibles;
         // A shared copy: the rows pointed at stay as they are whatever the window does.
-        const QList<Movimientos::Fila> filas = m_modelo->filas();
+        const QList<Movimientos::Fila> filas = m_modelo->filasCargadas();
         visibles.reserve(filas.size());
         for (int r = 0; r < filas.size(); ++r)
             if (!grid->isRowHidden(r))

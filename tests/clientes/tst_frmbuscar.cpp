@@ -165,9 +165,7 @@ void tst_FrmBuscar::search()
 
 void tst_FrmBuscar::nullColumnsShowAsEmptyTexts_data()
 {
-    QTest::addColumn<TestEngine>("engine");
-    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
-        QTest::newRow(e == TestEngine::SQLite ? "sqlite" : "postgresql") << e;
+    addEngineRows();
 }
 
 // A customer with only some columns filled: the empty ones show as empty texts, and the name
@@ -198,9 +196,7 @@ void tst_FrmBuscar::nullColumnsShowAsEmptyTexts()
 
 void tst_FrmBuscar::eachSearchResetsTheGridAtMostOnce_data()
 {
-    QTest::addColumn<TestEngine>("engine");
-    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
-        QTest::newRow(e == TestEngine::SQLite ? "sqlite" : "postgresql") << e;
+    addEngineRows();
 }
 
 // Typing searches again on every keystroke: the grid is redrawn once per search, and not at
