@@ -17,7 +17,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -140,6 +142,7 @@ void Connection::close()
 {
     // Recordsets and transactions of this session see it gone; closing ends any transaction.
     m_session.reset();
+    finalizeReads();
     m_depth = 0;
     m_spoilt = 0;
     if (!QSqlDatabase::contains(m_name))
@@ -365,111 +368,6 @@ QSqlQuery exec(const QSqlDatabase &db,
     return q;
 }
 
-// Reads the rows of an executed query in order. SQLite keeps dates as text: the declared
-// column type tells which columns are dates, and those come back as QDateTime.
-class RowReader
-{
-public:
-    RowReader(QSqlQuery &q, Dialect::Engine engine)
-        : m_q(q)
-    {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_fields << rec.fieldName(i);
-        m_dateColumn.fill(false, rec.count());
-        m_lastText.resize(rec.count());
-        m_lastDate.resize(rec.count());
-        if (engine != Dialect::Engine::SQLite)
-            return;
-        const QVariant h = q.result()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
-            auto *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
-            if (stmt)
-                for (int i = 0; i < rec.count(); ++i)
-                    m_dateColumn[i] = isDateDecl(sqlite3_column_decltype(stmt, i));
-        }
-    }
-
-    const QStringList &fields() const { return m_fields; }
-    // The columns SQLite declares as dates: their values come as the stored text.
-    const QVector<bool> &dateColumns() const { return m_dateColumn; }
-
-    // Moves to the next row, leaving its values in the query; false at the end. Throws
-    // DbError when reading fails.
-    bool step()
-    {
-        if (m_q.next())
-            return true;
-        if (m_q.lastError().isValid())
-            throw DbError(errorText(m_q.lastError()));
-        return false;
-    }
-
-    // Fills `row` with the next row; false at the end. Throws DbError when reading fails.
-    bool next(QVector<QVariant> &row)
-    {
-        if (!step())
-            return false;
-        row.resize(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i) {
-            QVariant v = m_q.value(i);
-            if (!m_dateColumn[i]) {
-                row[i] = std::move(v);
-            } else if (v.typeId() == QMetaType::QString && v == m_lastText[i]) {
-                // Columns often repeat a date (a listing's range on every line): read it once.
-                row[i] = m_lastDate[i];
-            } else {
-                row[i] = FieldValue::sqliteDateTime(v);
-                m_lastText[i] = std::move(v);
-                m_lastDate[i] = row[i];
-            }
-        }
-        return true;
-    }
-
-private:
-    QSqlQuery &m_q;
-    QStringList m_fields;
-    QVector<bool> m_dateColumn;
-    QVector<QVariant> m_lastText;
-    QVector<QVariant> m_lastDate;
-};
-
-} // namespace
-
-QSqlQuery Connection::run(const QString &sql, const QVariantList &params)
-{
-    if (m_streaming)
-        throw DbError(busyText());
-    try {
-        return exec(database(), sql, params, [this](const QVariant &v) { return bindable(v); });
-    } catch (const DbError &) {
-        noteFailure();
-        throw;
-    }
-}
-
-void Connection::noteFailure()
-{
-    // PostgreSQL refuses every statement after a failure until the innermost savepoint is
-    // rolled back to; SQLite undoes the failing statement alone.
-    if (m_depth > 0 && m_spoilt == 0 && m_dialect.engine() == Dialect::Engine::PostgreSQL)
-        m_spoilt = m_depth;
-}
-
-int Connection::execute(const QString &sql, const QVariantList &params)
-{
-    static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    // Counted before it runs: a statement that fails half-way may still have changed the schema.
-    if (schema.match(sql).hasMatch())
-        ++m_schemaGeneration;
-    QSqlQuery q = run(sql, params);
-    return q.numRowsAffected();
-}
-
-namespace {
-
 // Binds one value as the QSQLITE driver binds it, so a row written here reads back as the
 // same row written through QSqlQuery. `v` must live until the statement has run.
 int bindSqlite(sqlite3_stmt *stmt, int at, const QVariant &v)
@@ -526,7 +424,183 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 
+// The value of a result column as the QSQLITE driver gives it: a whole number as qint64, a
+// fraction as double, a text as QString, a blob as QByteArray, Null as a null QString.
+QVariant sqliteColumn(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+    }
+    default: {
+        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
+        return QVariant(QString(text, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
+    }
+    }
+}
+
+// Reads the rows of an executed query in order, from a QSqlQuery or from a statement run on
+// SQLite's own handle. SQLite keeps dates as text: the declared column type tells which
+// columns are dates, and those come back as QDateTime.
+class RowReader : public RowValues
+{
+public:
+    RowReader(QSqlQuery &q, Dialect::Engine engine)
+        : m_q(&q)
+    {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+        m_dateColumn.fill(false, rec.count());
+        m_lastText.resize(rec.count());
+        m_lastDate.resize(rec.count());
+        if (engine != Dialect::Engine::SQLite)
+            return;
+        const QVariant h = q.result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+            auto *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+            if (stmt)
+                for (int i = 0; i < rec.count(); ++i)
+                    m_dateColumn[i] = isDateDecl(sqlite3_column_decltype(stmt, i));
+        }
+    }
+
+    // A statement bound and ready to step. Its columns are named as the driver names them.
+    // The first row is stepped to at once: a statement kept from before a change of the
+    // table is prepared again by that step, and only then tells its new columns.
+    RowReader(sqlite3 *handle, sqlite3_stmt *stmt)
+        : m_handle(handle)
+        , m_stmt(stmt)
+        , m_first(sqlite3_step(stmt))
+    {
+        const int n = sqlite3_column_count(stmt);
+        m_dateColumn.fill(false, n);
+        m_lastText.resize(n);
+        m_lastDate.resize(n);
+        for (int i = 0; i < n; ++i) {
+            m_fields << QString(static_cast<const QChar *>(sqlite3_column_name16(stmt, i)))
+                            .remove(QLatin1Char('"'));
+            m_dateColumn[i] = isDateDecl(sqlite3_column_decltype(stmt, i));
+        }
+    }
+
+    const QStringList &fields() const { return m_fields; }
+    // The columns SQLite declares as dates: their values come as the stored text.
+    const QVector<bool> &dateColumns() const { return m_dateColumn; }
+
+    // The current row's value in `column`, as the engine gave it.
+    QVariant value(int column) const override
+    {
+        return m_stmt ? sqliteColumn(m_stmt, column) : m_q->value(column);
+    }
+
+    // Moves to the next row; false at the end. Throws DbError when reading fails.
+    bool step()
+    {
+        if (m_stmt) {
+            const int rc = m_first != 0 ? std::exchange(m_first, 0) : sqlite3_step(m_stmt);
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc == SQLITE_DONE)
+                return false;
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_handle)).trimmed());
+        }
+        if (m_q->next())
+            return true;
+        if (m_q->lastError().isValid())
+            throw DbError(errorText(m_q->lastError()));
+        return false;
+    }
+
+    // Fills `row` with the next row; false at the end. Throws DbError when reading fails.
+    bool next(QVector<QVariant> &row)
+    {
+        if (!step())
+            return false;
+        row.resize(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i) {
+            QVariant v = value(i);
+            if (!m_dateColumn[i]) {
+                row[i] = std::move(v);
+            } else if (v.typeId() == QMetaType::QString && v == m_lastText[i]) {
+                // Columns often repeat a date (a listing's range on every line): read it once.
+                row[i] = m_lastDate[i];
+            } else {
+                row[i] = FieldValue::sqliteDateTime(v);
+                m_lastText[i] = std::move(v);
+                m_lastDate[i] = row[i];
+            }
+        }
+        return true;
+    }
+
+private:
+    QSqlQuery *m_q = nullptr;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_first = 0; // the first step's result until step() hands it over
+    QStringList m_fields;
+    QVector<bool> m_dateColumn;
+    QVector<QVariant> m_lastText;
+    QVector<QVariant> m_lastDate;
+};
+
 } // namespace
+
+// Ends a read on SQLite's handle: the statement reset, which ends its hold on the database
+// file, and its values let go before they are freed; unless closing the connection has
+// finalized it meanwhile.
+struct Connection::ReadDone
+{
+    Connection *c;
+    quint64 generation;
+    sqlite3_stmt *stmt;
+    ~ReadDone()
+    {
+        if (c->m_readsGeneration != generation)
+            return;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+QSqlQuery Connection::run(const QString &sql, const QVariantList &params)
+{
+    if (m_streaming)
+        throw DbError(busyText());
+    try {
+        return exec(database(), sql, params, [this](const QVariant &v) { return bindable(v); });
+    } catch (const DbError &) {
+        noteFailure();
+        throw;
+    }
+}
+
+void Connection::noteFailure()
+{
+    // PostgreSQL refuses every statement after a failure until the innermost savepoint is
+    // rolled back to; SQLite undoes the failing statement alone.
+    if (m_depth > 0 && m_spoilt == 0 && m_dialect.engine() == Dialect::Engine::PostgreSQL)
+        m_spoilt = m_depth;
+}
+
+int Connection::execute(const QString &sql, const QVariantList &params)
+{
+    static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // Counted before it runs: a statement that fails half-way may still have changed the schema.
+    if (schema.match(sql).hasMatch())
+        ++m_schemaGeneration;
+    QSqlQuery q = run(sql, params);
+    return q.numRowsAffected();
+}
 
 void Connection::executeManySqlite(sqlite3 *handle,
                                    const QString &sql,
@@ -597,20 +671,102 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
     }
 }
 
+sqlite3_stmt *
+Connection::sqliteRead(const QString &sql, const QVariantList &params, BoundValues &bound)
+{
+    if (m_dialect.engine() != Dialect::Engine::SQLite)
+        return nullptr;
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        return nullptr;
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return nullptr;
+    if (handle != m_readsOn) {
+        finalizeReads();
+        m_readsOn = handle;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    for (PreparedRead &p : m_reads)
+        if (p.sql == sql) {
+            p.used = ++m_readCount;
+            stmt = p.stmt;
+            break;
+        }
+    if (!stmt) {
+        // A text the engine refuses, or one holding more than one statement, goes to the
+        // driver, which says why it will not run it.
+        const void *tail = nullptr;
+        if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &stmt, &tail)
+                != SQLITE_OK
+            || !stmt) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        const auto *rest = static_cast<const QChar *>(tail);
+        if (rest && !QStringView(rest, sql.constData() + sql.size()).trimmed().isEmpty()) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        constexpr std::size_t kept = 32;
+        if (m_reads.size() >= kept) {
+            auto oldest = std::min_element(
+                m_reads.begin(), m_reads.end(), [](const PreparedRead &a, const PreparedRead &b) {
+                    return a.used < b.used;
+                });
+            sqlite3_finalize(oldest->stmt);
+            m_reads.erase(oldest);
+        }
+        m_reads.push_back({sql, stmt, ++m_readCount});
+    }
+    if (sqlite3_bind_parameter_count(stmt) != params.size())
+        return nullptr;
+    bound.clear();
+    for (const QVariant &v : params)
+        bound.append(bindable(v));
+    for (int i = 0; i < bound.size(); ++i)
+        if (bindSqlite(stmt, i + 1, bound.at(i)) != SQLITE_OK) {
+            sqlite3_clear_bindings(stmt);
+            return nullptr;
+        }
+    return stmt;
+}
+
+void Connection::finalizeReads()
+{
+    for (const PreparedRead &p : m_reads)
+        sqlite3_finalize(p.stmt);
+    m_reads.clear();
+    m_readsOn = nullptr;
+    ++m_readsGeneration;
+}
+
 Recordset Connection::query(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = run(sql, params);
+    if (m_streaming)
+        throw DbError(busyText());
     QVector<QVector<QVariant>> rows;
     QStringList fields;
-    try {
+    const auto readAll = [&](RowReader &reader) {
+        try {
+            fields = reader.fields();
+            QVector<QVariant> row;
+            while (reader.next(row))
+                rows.push_back(std::move(row));
+        } catch (const DbError &) {
+            noteFailure();
+            throw;
+        }
+    };
+    BoundValues bound;
+    if (sqlite3_stmt *stmt = sqliteRead(sql, params, bound)) {
+        const ReadDone done{this, m_readsGeneration, stmt};
+        RowReader reader(m_readsOn, stmt);
+        readAll(reader);
+    } else {
+        QSqlQuery q = run(sql, params);
         RowReader reader(q, m_dialect.engine());
-        fields = reader.fields();
-        QVector<QVariant> row;
-        while (reader.next(row))
-            rows.push_back(std::move(row));
-    } catch (const DbError &) {
-        noteFailure();
-        throw;
+        readAll(reader);
     }
     Recordset rs(fields, std::move(rows));
     // Only the session that produced the rows may run the query again: a closed or reopened
@@ -630,26 +786,44 @@ void Connection::forEachRow(const QString &sql,
                             const QVariantList &params,
                             const std::function<bool(const QueryRow &)> &row)
 {
-    QSqlQuery q = run(sql, params);
-    struct Streaming
-    {
-        bool &flag;
-        ~Streaming() { flag = false; }
-    } streaming{m_streaming};
-    m_streaming = true;
-    RowReader reader(q, m_dialect.engine());
-    for (;;) {
-        try {
-            if (!reader.step())
+    if (m_streaming)
+        throw DbError(busyText());
+    const auto stream = [&](RowReader &reader, const std::function<void()> &check) {
+        struct Streaming
+        {
+            bool &flag;
+            ~Streaming() { flag = false; }
+        } streaming{m_streaming};
+        m_streaming = true;
+        for (;;) {
+            try {
+                if (!reader.step())
+                    return;
+            } catch (const DbError &) {
+                noteFailure();
+                throw;
+            }
+            // The row reads its values from the query as the callback asks for them.
+            if (!row(QueryRow(reader.fields(), reader, &reader.dateColumns())))
                 return;
-        } catch (const DbError &) {
-            noteFailure();
-            throw;
+            check();
         }
-        // The row reads its values from the query as the callback asks for them.
-        if (!row(QueryRow(reader.fields(), q, &reader.dateColumns())))
-            return;
+    };
+    BoundValues bound;
+    if (sqlite3_stmt *stmt = sqliteRead(sql, params, bound)) {
+        const quint64 generation = m_readsGeneration;
+        const ReadDone done{this, generation, stmt};
+        RowReader reader(m_readsOn, stmt);
+        // A callback that closed the connection has taken the statement with it.
+        stream(reader, [&] {
+            if (m_readsGeneration != generation)
+                throw DbError(closedText());
+        });
+        return;
     }
+    QSqlQuery q = run(sql, params);
+    RowReader reader(q, m_dialect.engine());
+    stream(reader, [] {});
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)

@@ -3,7 +3,6 @@
 #include "DbError.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
 #include <ctime>
 #include <limits>
@@ -250,7 +249,7 @@ QVariant QueryRow::raw(int column) const
 {
     if (column < 0 || column >= m_fields.size())
         throw DbError(QStringLiteral("Elemento no encontrado en la colección"));
-    return m_query.value(column);
+    return m_values.value(column);
 }
 
 QVariant QueryRow::value(int column) const

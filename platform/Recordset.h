@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class QSqlQuery;
-
 // Field look-up and value conversions shared by Recordset and QueryRow.
 namespace FieldValue {
 // Index of `field` in `fields` without regard to case, -1 when absent.
@@ -97,6 +95,15 @@ private:
     std::function<Recordset()> m_requery;
 };
 
+// Where a streamed row's values come from: the engine's current row, column by column.
+class RowValues
+{
+public:
+    virtual ~RowValues() = default;
+    // The column's value as the engine gives it; `column` is in range.
+    virtual QVariant value(int column) const = 0;
+};
+
 // One row of a streamed query (Connection::forEachRow). Only valid inside the callback that
 // receives it. Field names compare without regard to case; unknown fields throw DbError.
 // Values are read from the query's current row when asked for, so a column the caller skips
@@ -107,10 +114,10 @@ public:
     // `dateColumns`: the columns whose values are SQLite's stored date texts, converted when
     // read.
     QueryRow(const QStringList &fields,
-             const QSqlQuery &query,
+             const RowValues &values,
              const QVector<bool> *dateColumns = nullptr)
         : m_fields(fields)
-        , m_query(query)
+        , m_values(values)
         , m_dateColumns(dateColumns)
     {}
     QueryRow(const QueryRow &) = delete;
@@ -144,6 +151,6 @@ private:
     QVariant raw(int column) const;
 
     const QStringList &m_fields;
-    const QSqlQuery &m_query;
+    const RowValues &m_values;
     const QVector<bool> *m_dateColumns;
 };

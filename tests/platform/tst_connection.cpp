@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
+#include <cmath>
 #include <ctime>
 #include <unistd.h>
 
@@ -65,6 +69,9 @@ private Q_SLOTS:
     void sqliteStoresDatesInItsShape();
     void sqliteManyRunsStoreWhatOneRunStores();
     void sqliteManyRunsStopAtTheFailingRun();
+    void sqliteReadsGiveWhatTheDriverGives();
+    void sqliteKeptReads_data();
+    void sqliteKeptReads();
     void recordsetNavigation();
     void backupCopiesTheSqliteFile();
     void unknownAccessTypeIsRefused();
@@ -850,6 +857,238 @@ void tst_Connection::sqliteManyRunsStopAtTheFailingRun()
     QVERIFY_THROWS_EXCEPTION(DbError,
                              c.executeMany(QStringLiteral("insert into nada values (?)"), {{4}}));
     QCOMPARE(c.scalar(QStringLiteral("select count(*) from t")).toInt(), 2);
+}
+
+namespace {
+// The driver's own reading of `sql` on the connection's database: field names and raw rows.
+std::pair<QStringList, QList<QVariantList>>
+driverRows(Connection &c, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        qFatal("driver: %s", qPrintable(q.lastError().text()));
+    QStringList fields;
+    for (int i = 0; i < q.record().count(); ++i)
+        fields << q.record().fieldName(i);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < fields.size(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return {fields, rows};
+}
+
+// Same kind, same nullness, same value (and the sign of a zero).
+QString sameValue(const QVariant &got, const QVariant &want)
+{
+    const auto show = [](const QVariant &v) {
+        return QStringLiteral("%1%2 '%3'")
+            .arg(QString::fromLatin1(v.typeName()),
+                 v.isNull() ? QStringLiteral(" null") : QString(),
+                 v.toString());
+    };
+    const bool same = got.typeId() == want.typeId() && got.isNull() == want.isNull() && got == want
+                      && (want.typeId() != QMetaType::Double
+                          || std::signbit(got.toDouble()) == std::signbit(want.toDouble()));
+    return same ? QString() : show(got) + QStringLiteral(" instead of ") + show(want);
+}
+} // namespace
+
+void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
+{
+    // Reads on SQLite go to the engine without the driver: names, kinds and values must be
+    // what the driver gave, the date columns converted as before, and the values bound to a
+    // read must reach the engine as the driver binds them.
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::SQLite, c);
+    c.execute(QStringLiteral("create table t (k integer, v, dia %1)")
+                  .arg(c.dialect().columnType(QStringLiteral("date"))));
+    const QList<QVariant> values{
+        QVariant(),
+        QVariant(QString()),
+        QVariant(QStringLiteral("")),
+        QVariant(QStringLiteral("texto con 'comillas', ñ y 😀")),
+        QVariant(QString::fromUtf16(u"a\0b", 3)),
+        QVariant(0),
+        QVariant(std::numeric_limits<int>::min()),
+        QVariant(qint64(9007199254740993LL)),
+        QVariant(std::numeric_limits<quint64>::max()),
+        QVariant(1.5),
+        QVariant(-0.0),
+        QVariant(1e300),
+        QVariant(true),
+        QVariant(QDate(2026, 3, 10)),
+        QVariant(QDateTime(QDate(2026, 3, 10), QTime(18, 45, 12))),
+        QVariant(QTime(10, 30, 15, 250)),
+        QVariant(QByteArray("\x00\x01\xff", 3)),
+        QVariant(QByteArray()),
+        QVariant(QByteArray("")),
+    };
+    for (int i = 0; i < values.size(); ++i)
+        c.execute(QStringLiteral("insert into t values (?, ?, ?)"),
+                  {i, values.at(i), QDateTime(QDate(2026, 1, 1 + i % 28), QTime(9, i))});
+    c.execute(QStringLiteral("insert into t values (?, ?, ?)"), {99, QVariant(), QVariant()});
+
+    const QString sql
+        = QStringLiteral("select k, v as \"valor \"\"entre\"\" comillas\", typeof(v), dia, "
+                         "t.k + 0.5 as medio from t order by k");
+    const auto [fields, rows] = driverRows(c, sql);
+    const Recordset rs = c.query(sql);
+    QCOMPARE(rs.fields(), fields);
+    QCOMPARE(rs.RecordCount(), rows.size());
+    QList<QVariantList> streamed;
+    c.forEachRow(sql, {}, [&](const QueryRow &r) {
+        if (r.fields() != fields)
+            throw DbError(QStringLiteral("streamed names: ") + r.fields().join(u','));
+        QVariantList row;
+        for (int i = 0; i < r.fieldCount(); ++i)
+            row << r.value(i);
+        streamed << row;
+        return true;
+    });
+    QCOMPARE(streamed.size(), rows.size());
+    for (int n = 0; n < rows.size(); ++n)
+        for (int i = 0; i < fields.size(); ++i) {
+            QVariant want = rows.at(n).at(i);
+            if (i == 3) // the date column comes back as a date and time
+                want = FieldValue::sqliteDateTime(want);
+            const QString what = QStringLiteral("row %1, %2: ").arg(n).arg(fields.at(i));
+            QString why = sameValue(rs.row(n).at(i), want);
+            QVERIFY2(why.isEmpty(), qPrintable(what + why));
+            why = sameValue(streamed.at(n).at(i), want);
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("streamed ") + what + why));
+        }
+
+    // Each kind of value bound to a read.
+    for (const QVariant &v : values) {
+        const QString bound = QStringLiteral("select ?, typeof(?)");
+        const auto [_, want] = driverRows(
+            c,
+            bound,
+            {v.typeId() == QMetaType::Bool        ? QVariant(v.toBool() ? -1 : 0)
+             : v.typeId() == QMetaType::QDate     ? QVariant(QStringLiteral("2026-03-10 00:00:00"))
+             : v.typeId() == QMetaType::QDateTime ? QVariant(QStringLiteral("2026-03-10 18:45:12"))
+                                                  : v,
+             QVariant()});
+        const Recordset got = c.query(bound, {v, v});
+        const QString what = QStringLiteral("bound %1: ").arg(QString::fromLatin1(v.typeName()));
+        const QString why = sameValue(got.row(0).at(0), want.at(0).at(0));
+        QVERIFY2(why.isEmpty(), qPrintable(what + why));
+    }
+}
+
+void tst_Connection::sqliteKeptReads_data()
+{
+    QTest::addColumn<QString>("caso");
+    for (const char *caso : {"stopped early",
+                             "table replaced",
+                             "many texts",
+                             "reopened on another file",
+                             "bad text",
+                             "two statements",
+                             "values missing",
+                             "closed inside"})
+        QTest::newRow(caso) << QString::fromLatin1(caso);
+}
+
+void tst_Connection::sqliteKeptReads()
+{
+    // A read's statement is kept for the next read of the same text: it must hold nothing
+    // once the read ends, follow the database it reads, and fail as the driver fails.
+    QFETCH(QString, caso);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::SQLite, c);
+    c.execute(QStringLiteral("create table t (n integer)"));
+    for (int i = 1; i <= 5; ++i)
+        insert(c, i);
+    const QString sql = QStringLiteral("select * from t where n >= ? order by 1");
+    const auto firsts = [&] {
+        QList<int> out;
+        c.forEachRow(sql, {1}, [&](const QueryRow &r) {
+            out << r.value(0).toInt();
+            return out.size() < 2;
+        });
+        return out;
+    };
+    QCOMPARE(firsts(), (QList<int>{1, 2}));
+    const auto refused = [&](const QString &text, const QVariantList &values) {
+        QSqlQuery q(c.database());
+        const bool ran = q.prepare(text) && [&] {
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            return q.exec();
+        }();
+        QVERIFY2(!ran, "the driver runs it");
+        const QString want = q.lastError().databaseText().trimmed().isEmpty()
+                                 ? q.lastError().driverText().trimmed()
+                                 : q.lastError().databaseText().trimmed();
+        for (int pass = 0; pass < 2; ++pass) {
+            try {
+                c.query(text, values);
+                QFAIL("read without complaint");
+            } catch (const DbError &e) {
+                QCOMPARE(e.message(), want);
+            }
+        }
+    };
+
+    if (caso == QLatin1String("stopped early")) {
+        // A statement left stepping holds the table: the engine would refuse to drop it.
+        c.execute(QStringLiteral("drop table t"));
+    } else if (caso == QLatin1String("table replaced")) {
+        c.execute(QStringLiteral("drop table t"));
+        c.execute(QStringLiteral("create table t (otra text, n integer)"));
+        c.execute(QStringLiteral("insert into t values ('x', 7)"));
+        const Recordset rs = c.query(sql, {1});
+        QCOMPARE(rs.fields(), (QStringList{QStringLiteral("otra"), QStringLiteral("n")}));
+        QCOMPARE(rs.row(0), (QVector<QVariant>{QStringLiteral("x"), qint64(7)}));
+    } else if (caso == QLatin1String("many texts")) {
+        for (int i = 0; i < 80; ++i)
+            QCOMPARE(
+                c.scalar(QStringLiteral("select count(*) + %1 from t where n >= ?").arg(i), {i % 6})
+                    .toInt(),
+                i + 6 - std::max(i % 6, 1));
+        QCOMPARE(firsts(), (QList<int>{1, 2}));
+    } else if (caso == QLatin1String("reopened on another file")) {
+        const QString other = QDir(inst.path()).filePath(QStringLiteral("otra.db"));
+        QVERIFY(c.openSqliteFile(other, true));
+        c.execute(QStringLiteral("create table t (n integer)"));
+        insert(c, 40);
+        insert(c, 41);
+        insert(c, 42);
+        QCOMPARE(firsts(), (QList<int>{40, 41}));
+    } else if (caso == QLatin1String("bad text")) {
+        refused(QStringLiteral("select n from t whre n > ?"), {1});
+        refused(QStringLiteral("select n from nowhere"), {});
+    } else if (caso == QLatin1String("two statements")) {
+        refused(QStringLiteral("select n from t; delete from t"), {});
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from t")).toInt(), 5);
+    } else if (caso == QLatin1String("values missing")) {
+        refused(sql, {});
+        refused(sql, {1, 2});
+        QCOMPARE(firsts(), (QList<int>{1, 2}));
+    } else if (caso == QLatin1String("closed inside")) {
+        try {
+            c.forEachRow(sql, {1}, [&](const QueryRow &) {
+                c.close();
+                return true;
+            });
+            QFAIL("a read cut short by the close looks complete");
+        } catch (const DbError &e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY(!c.isOpen());
+        QVERIFY(c.open(QStringLiteral("hosteleria")));
+        QCOMPARE(firsts(), (QList<int>{1, 2}));
+    }
 }
 
 void tst_Connection::recordsetNavigation()
