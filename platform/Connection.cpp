@@ -424,6 +424,14 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 
+bool isAscii(const char *text, int bytes)
+{
+    unsigned char high = 0;
+    for (int i = 0; i < bytes; ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return high < 0x80;
+}
+
 // The value of a result column as the QSQLITE driver gives it: a whole number as qint64, a
 // fraction as double, a text as QString, a blob as QByteArray, Null as a null QString.
 QVariant sqliteColumn(sqlite3_stmt *stmt, int i)
@@ -440,6 +448,12 @@ QVariant sqliteColumn(sqlite3_stmt *stmt, int i)
         return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
     }
     default: {
+        // Most texts are plain ASCII: read as stored, they widen byte by byte without the
+        // engine converting them into a buffer of its own first.
+        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const int bytes = sqlite3_column_bytes(stmt, i);
+        if (utf8 && isAscii(utf8, bytes))
+            return QVariant(QString::fromLatin1(utf8, bytes));
         const auto *text = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
         return QVariant(QString(text, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
     }

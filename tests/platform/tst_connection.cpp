@@ -935,6 +935,8 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
         c.execute(QStringLiteral("insert into t values (?, ?, ?)"),
                   {i, values.at(i), QDateTime(QDate(2026, 1, 1 + i % 28), QTime(9, i))});
     c.execute(QStringLiteral("insert into t values (?, ?, ?)"), {99, QVariant(), QVariant()});
+    // Bytes that are no UTF-8, as another program may have stored them.
+    c.execute(QStringLiteral("insert into t values (100, cast(x'41e94200ff' as text), null)"));
 
     const QString sql
         = QStringLiteral("select k, v as \"valor \"\"entre\"\" comillas\", typeof(v), dia, "
