@@ -6,6 +6,8 @@
 // Times (median of the runs, ms): the list's load and first fill as the record screen does
 // them, the full fill, the three sorts, and search keystrokes (the query and the result grid).
 // The raw side reads the same rows through QSqlQuery, forward only, every column of every row.
+// A search takes one run of the screen then one of the raw side, so that a pause of the
+// machine falls on both alike; a keystroke (under 50 ms) is run at least 101 times.
 // PostgreSQL runs on the server of TEZ_TEST_PG, in a database of its own dropped at the end.
 
 #include "BancoComun.h"
@@ -58,6 +60,24 @@ double medir(int runs, const std::function<void()> &fn)
         ns << t.nsecsElapsed();
     }
     return MedianaMs(ns);
+}
+
+// The medians of `a` and `b`, their runs taken in turn.
+std::pair<double, double>
+medirEnTurnos(int runs, const std::function<void()> &a, const std::function<void()> &b)
+{
+    QList<qint64> na;
+    QList<qint64> nb;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        a();
+        na << t.nsecsElapsed();
+        t.restart();
+        b();
+        nb << t.nsecsElapsed();
+    }
+    return {MedianaMs(na), MedianaMs(nb)};
 }
 
 // The statement straight through QSqlQuery, every column of every row read.
@@ -355,8 +375,10 @@ int main(int argc, char **argv)
     };
     for (const Busca &b : busquedas) {
         int filas = 0;
+        QVariantList valores;
+        const QString consulta = ConsultaBuscarClientes(c.dialect(), b.criterios, valores);
         // As the screen does it: the rows found replace the old ones in one reset.
-        const double ms = medir(runs, [&] {
+        const auto pantalla = [&] {
             auto r = BuscarClientes(c, b.criterios);
             filas = int(r.size()) / ColumnasBusquedaClientes;
             if (r.isEmpty())
@@ -364,10 +386,12 @@ int main(int argc, char **argv)
             else
                 grid.gridModel()->setCells(std::move(r));
             QCoreApplication::processEvents();
-        });
-        QVariantList valores;
-        const QString consulta = ConsultaBuscarClientes(c.dialect(), b.criterios, valores);
-        const double sql = medir(runs, [&] { directo(db, consulta, valores); });
+        };
+        // Keystrokes, far under 50 ms, get their 101 runs; the listing of every customer not.
+        const bool tecla = medir(1, pantalla) < 50;
+        const auto [ms, sql] = medirEnTurnos(
+            tecla ? std::max(runs, 101) : runs, pantalla, [&] { directo(db, consulta, valores); });
+
         char que[80];
         std::snprintf(que, sizeof que, "%s [%d]", b.que, filas);
         linea(que, ms, sql);
