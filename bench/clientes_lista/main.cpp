@@ -50,18 +50,6 @@ namespace {
     std::exit(1);
 }
 
-double medir(int runs, const std::function<void()> &fn)
-{
-    QList<qint64> ns;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        ns << t.nsecsElapsed();
-    }
-    return MedianaMs(ns);
-}
-
 // The medians of `a` and `b`, their runs taken in turn.
 std::pair<double, double>
 medirEnTurnos(int runs, const std::function<void()> &a, const std::function<void()> &b)
@@ -78,6 +66,11 @@ medirEnTurnos(int runs, const std::function<void()> &a, const std::function<void
         nb << t.nsecsElapsed();
     }
     return {MedianaMs(na), MedianaMs(nb)};
+}
+
+double medir(int runs, const std::function<void()> &fn)
+{
+    return medirEnTurnos(runs, fn, [] {}).first;
 }
 
 // The statement straight through QSqlQuery, every column of every row read.

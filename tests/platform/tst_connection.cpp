@@ -110,6 +110,39 @@ void insert(Connection &c, int n)
     c.execute(QStringLiteral("insert into t values (?)"), {n});
 }
 
+// Every kind of value written or read: Null and empty texts, texts the engine must keep
+// whole, numbers at their limits, dates valid and not, blobs.
+QList<QVariant> valueKinds()
+{
+    return {
+        QVariant(),
+        QVariant(QString()),
+        QVariant(QStringLiteral("")),
+        QVariant(QStringLiteral("texto con 'comillas', ñ y 😀")),
+        QVariant(QString::fromUtf16(u"a\0b", 3)),
+        QVariant(0),
+        QVariant(-1),
+        QVariant(std::numeric_limits<int>::min()),
+        QVariant(std::numeric_limits<int>::max()),
+        QVariant(qint64(9007199254740993LL)),
+        QVariant(uint(4000000000U)),
+        QVariant(std::numeric_limits<quint64>::max()),
+        QVariant(1.5),
+        QVariant(-0.0),
+        QVariant(1e300),
+        QVariant(true),
+        QVariant(false),
+        QVariant(QDate(2026, 3, 10)),
+        QVariant(QDate()),
+        QVariant(QDateTime(QDate(2026, 3, 10), QTime(18, 45, 12))),
+        QVariant(QDateTime()),
+        QVariant(QTime(10, 30, 15, 250)),
+        QVariant(QByteArray("\x00\x01\xff", 3)),
+        QVariant(QByteArray()),
+        QVariant(QByteArray("")),
+    };
+}
+
 // `count` generated rows: i = 1..count in order and a 200-character text per row.
 QString generatedRows(TestEngine engine)
 {
@@ -789,32 +822,7 @@ void tst_Connection::sqliteManyRunsStoreWhatOneRunStores()
     Connection c;
     openFresh(inst, TestEngine::SQLite, c);
     c.execute(QStringLiteral("create table t (k integer, v)"));
-    const QList<QVariant> values{
-        QVariant(),
-        QVariant(QString()),
-        QVariant(QStringLiteral("")),
-        QVariant(QStringLiteral("texto con 'comillas', ñ y 😀")),
-        QVariant(QString::fromUtf16(u"a\0b", 3)),
-        QVariant(0),
-        QVariant(-1),
-        QVariant(std::numeric_limits<int>::max()),
-        QVariant(qint64(9007199254740993LL)),
-        QVariant(uint(4000000000U)),
-        QVariant(std::numeric_limits<quint64>::max()),
-        QVariant(1.5),
-        QVariant(-0.0),
-        QVariant(1e300),
-        QVariant(true),
-        QVariant(false),
-        QVariant(QDate(2026, 3, 10)),
-        QVariant(QDate()),
-        QVariant(QDateTime(QDate(2026, 3, 10), QTime(18, 45, 12))),
-        QVariant(QDateTime()),
-        QVariant(QTime(10, 30, 15, 250)),
-        QVariant(QByteArray("\x00\x01\xff", 3)),
-        QVariant(QByteArray()),
-        QVariant(QByteArray("")),
-    };
+    const QList<QVariant> values = valueKinds();
     QList<QVariantList> runs;
     for (int i = 0; i < values.size(); ++i) {
         c.execute(QStringLiteral("insert into t values (?, ?)"), {i, values.at(i)});
@@ -910,27 +918,7 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
     openFresh(inst, TestEngine::SQLite, c);
     c.execute(QStringLiteral("create table t (k integer, v, dia %1)")
                   .arg(c.dialect().columnType(QStringLiteral("date"))));
-    const QList<QVariant> values{
-        QVariant(),
-        QVariant(QString()),
-        QVariant(QStringLiteral("")),
-        QVariant(QStringLiteral("texto con 'comillas', ñ y 😀")),
-        QVariant(QString::fromUtf16(u"a\0b", 3)),
-        QVariant(0),
-        QVariant(std::numeric_limits<int>::min()),
-        QVariant(qint64(9007199254740993LL)),
-        QVariant(std::numeric_limits<quint64>::max()),
-        QVariant(1.5),
-        QVariant(-0.0),
-        QVariant(1e300),
-        QVariant(true),
-        QVariant(QDate(2026, 3, 10)),
-        QVariant(QDateTime(QDate(2026, 3, 10), QTime(18, 45, 12))),
-        QVariant(QTime(10, 30, 15, 250)),
-        QVariant(QByteArray("\x00\x01\xff", 3)),
-        QVariant(QByteArray()),
-        QVariant(QByteArray("")),
-    };
+    const QList<QVariant> values = valueKinds();
     for (int i = 0; i < values.size(); ++i)
         c.execute(QStringLiteral("insert into t values (?, ?, ?)"),
                   {i, values.at(i), QDateTime(QDate(2026, 1, 1 + i % 28), QTime(9, i))});
@@ -971,14 +959,17 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
     // Each kind of value bound to a read.
     for (const QVariant &v : values) {
         const QString bound = QStringLiteral("select ?, typeof(?)");
-        const auto [_, want] = driverRows(
-            c,
-            bound,
-            {v.typeId() == QMetaType::Bool        ? QVariant(v.toBool() ? -1 : 0)
-             : v.typeId() == QMetaType::QDate     ? QVariant(QStringLiteral("2026-03-10 00:00:00"))
-             : v.typeId() == QMetaType::QDateTime ? QVariant(QStringLiteral("2026-03-10 18:45:12"))
-                                                  : v,
-             QVariant()});
+        // As the data layer hands it to the driver: a yes as -1, a date as its stored text.
+        QVariant driver = v;
+        if (v.typeId() == QMetaType::Bool)
+            driver = v.toBool() ? -1 : 0;
+        else if (v.typeId() == QMetaType::QDate)
+            driver = v.toDate().isValid()
+                         ? v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                         : QString();
+        else if (v.typeId() == QMetaType::QDateTime)
+            driver = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const auto [_, want] = driverRows(c, bound, {driver, QVariant()});
         const Recordset got = c.query(bound, {v, v});
         const QString what = QStringLiteral("bound %1: ").arg(QString::fromLatin1(v.typeName()));
         const QString why = sameValue(got.row(0).at(0), want.at(0).at(0));
