@@ -51,16 +51,26 @@ public:
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        // A line with a focus frame, a check box or an icon is the style's to draw whole (the
+        // focus frame goes over the text).
+        if ((opt.features
+             & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
+            || (opt.state & QStyle::State_HasFocus)) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
         const QString texto = opt.text;
         opt.text.clear();
         const QWidget *w = opt.widget;
         QStyle *estilo = w ? w->style() : QApplication::style();
-        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        // Otherwise all the style draws of a line is its background, and the text has the
+        // whole line: each search draws every visible line, and the style's full item lays
+        // the line out three times.
+        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
         if (texto.isEmpty())
             return;
         const int margen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-        const QRect zona = estilo->subElementRect(QStyle::SE_ItemViewItemText, &opt, w)
-                               .adjusted(margen, 0, -margen, 0);
+        const QRect zona = opt.rect.adjusted(margen, 0, -margen, 0);
         const QFontMetrics fm(opt.font);
         if (m_ancho != zona.width() || m_fuente != opt.font) {
             m_textos.clear();
@@ -87,7 +97,25 @@ public:
         p->restore();
     }
 
+    // The list gives every line the size of its first, asked again at each search: a name
+    // in the same font measures the same, and measuring it means laying its text out.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString texto = index.data(Qt::DisplayRole).toString();
+        if (m_fuenteMedida != option.font) {
+            m_medidas.clear();
+            m_fuenteMedida = option.font;
+        }
+        if (const QSize *s = m_medidas.object(texto))
+            return *s;
+        const QSize s = QStyledItemDelegate::sizeHint(option, index);
+        m_medidas.insert(texto, new QSize(s));
+        return s;
+    }
+
 private:
+    mutable QCache<QString, QSize> m_medidas{500};
+    mutable QFont m_fuenteMedida;
     mutable QCache<QString, QStaticText> m_textos{2000};
     mutable int m_ancho = -1;
     mutable QFont m_fuente;

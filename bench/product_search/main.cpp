@@ -4,7 +4,8 @@
 // and the event loop until the result list has been drawn (the changed boxes and labels are
 // drawn in the same pass or before); and the search for
 // every product. Each beside the floor: the statements the screen sent, sent again straight
-// to the engine through QSqlQuery on one open connection, every row read.
+// to the engine through QSqlQuery on one open connection, every row read. The keystroke's
+// time is also given up to its lines being in the list, before any of it is drawn.
 //
 //   bench_product_search [--runs N]
 
@@ -141,8 +142,13 @@ int main(int argc, char **argv)
 
     std::printf(
         "Product search keystroke on %d products, SQLite, median of %d runs\n\n", productos, runs);
-    std::printf(
-        "%-34s %8s %10s %10s %7s\n", "keystroke", "lines", "screen ms", "floor ms", "ratio");
+    std::printf("%-34s %8s %10s %10s %7s   %s\n",
+                "keystroke",
+                "lines",
+                "screen ms",
+                "floor ms",
+                "ratio",
+                "undrawn ms (ratio)");
     // The large products are named "Producto 00001" onwards.
     const QList<int> producto0 = {'P', 'R', 'O', 'D', 'U', 'C', 'T', 'O', ' ', '0'};
     const Caso casos[] = {
@@ -162,6 +168,7 @@ int main(int argc, char **argv)
     f.panel().lst_resultado()->viewport()->installEventFilter(&dibujada);
     for (const Caso &caso : casos) {
         QList<qint64> pantalla;
+        QList<qint64> sinDibujar;
         QList<qint64> suelo;
         int lineas = 0;
         for (int i = 0; i < runs; ++i) {
@@ -178,6 +185,7 @@ int main(int argc, char **argv)
             if (caso.tecla != 13)
                 f.panel().teclado()->press(caso.tecla);
             buscar->click();
+            sinDibujar << t.nsecsElapsed();
             // The list lays its new lines out from the event loop and draws them after: the
             // keystroke ends when they are on the screen.
             dibujada.vista = false;
@@ -193,12 +201,15 @@ int main(int argc, char **argv)
         }
         const double ms = MedianaMs(pantalla);
         const double msSuelo = MedianaMs(suelo);
-        std::printf("%-34s %8d %10.2f %10.2f %7.2f\n",
+        const double msSinDibujar = MedianaMs(sinDibujar);
+        std::printf("%-34s %8d %10.2f %10.2f %7.2f   %10.2f (%.2f)\n",
                     caso.nombre,
                     lineas,
                     ms,
                     msSuelo,
-                    msSuelo > 0 ? ms / msSuelo : 0.0);
+                    msSuelo > 0 ? ms / msSuelo : 0.0,
+                    msSinDibujar,
+                    msSuelo > 0 ? msSinDibujar / msSuelo : 0.0);
     }
     db.close();
     db = QSqlDatabase();

@@ -508,28 +508,53 @@ void tst_Movimientos::listaComoElEstilo_data()
 {
     QTest::addColumn<int>("ancho"); // of the list, 0: as designed
     QTest::addColumn<bool>("elegida");
-    QTest::newRow("as designed") << 0 << false;
-    QTest::newRow("a line chosen") << 0 << true;
-    QTest::newRow("names cut to the width") << 110 << false;
-    QTest::newRow("cut and chosen") << 110 << true;
+    QTest::addColumn<bool>("foco");         // the list has the focus: a focus frame on its line
+    QTest::addColumn<QStringList>("busca"); // names searched for first, in order
+    QTest::newRow("as designed") << 0 << false << false << QStringList();
+    QTest::newRow("a line chosen") << 0 << true << false << QStringList();
+    QTest::newRow("chosen, the list has the focus") << 0 << true << true << QStringList();
+    QTest::newRow("names cut to the width") << 110 << false << false << QStringList();
+    QTest::newRow("cut and chosen") << 110 << true << false << QStringList();
+    QTest::newRow("cut, chosen, focus") << 110 << true << true << QStringList();
+    // Every line takes the first line's size: a long first name, then a short one again.
+    QTest::newRow("first line wider than the list")
+        << 110 << false << false << QStringList{QStringLiteral("Cerveza larga de")};
+    QTest::newRow("a long first line, then a short")
+        << 110 << false << false << QStringList{QStringLiteral("Cerveza larga de"), QString()};
+    QTest::newRow("a short first line, then a long")
+        << 110 << true << false << QStringList{QStringLiteral("T"), QStringLiteral("Cerveza")};
 }
 
-// The result list keeps its lines' laid-out text; it must draw exactly what the style does.
+// The result list keeps its lines' laid-out text and sizes; it must draw exactly what the
+// style does.
 void tst_Movimientos::listaComoElEstilo()
 {
     QFETCH(int, ancho);
     QFETCH(bool, elegida);
+    QFETCH(bool, foco);
+    QFETCH(QStringList, busca);
     abrir(TestEngine::SQLite);
     auto f = mostrar<frmDevProveedor>();
     QListView *w = lista(*f);
-    QVERIFY(w->model()->rowCount() > 2);
     if (ancho)
         w->resize(ancho, w->height());
+    for (const QString &nombre : busca) {
+        QLineEdit *caja = f->ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2);
+        caja->clear();
+        teclear(caja, nombre);
+        f->ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 1)->click();
+    }
+    QVERIFY(w->model()->rowCount() > (elegida ? 1 : 0));
     if (elegida)
         w->setCurrentIndex(w->model()->index(1, 0));
+    if (foco) {
+        w->setFocus();
+        QTRY_VERIFY(w->hasFocus());
+    }
     QCoreApplication::processEvents();
     const QImage propia = w->grab().toImage();
     w->setItemDelegate(new QStyledItemDelegate(w));
+    w->doItemsLayout();
     const QImage delEstilo = w->grab().toImage();
     QCOMPARE(propia, delEstilo);
 }
