@@ -1,11 +1,14 @@
 // bench_product_search: a keystroke of the stock screens' product search on the large
 // benchmark database (5,000 products): one more key of the on-screen keyboard into the name
-// box, the search "Buscar" runs, the chosen line's handling when a single product is found,
-// and the event loop until the result list has been drawn (the changed boxes and labels are
-// drawn in the same pass or before); and the search for
-// every product. Each beside the floor: the statements the screen sent, sent again straight
-// to the engine through QSqlQuery on one open connection, every row read. The keystroke's
-// time is also given up to its lines being in the list, before any of it is drawn.
+// box, the search "Buscar" runs and the chosen line's handling when a single product is found,
+// until the lines are in the list and laid out; and the search for every product. Each beside
+// the floor: the statements the screen sent, sent again straight to the engine through
+// QSqlQuery on one open connection, every row read. The ratio compares that work, the one the
+// engine also does, with the floor.
+//
+// The keystroke is also timed until the result list has been drawn: the event loop after the
+// key, the changed boxes and labels drawn in the same pass or before. That is what the user
+// waits for; the floor draws nothing, so its ratio is given beside it, not as the keystroke's.
 //
 //   bench_product_search [--runs N]
 
@@ -148,7 +151,7 @@ int main(int argc, char **argv)
                 "screen ms",
                 "floor ms",
                 "ratio",
-                "undrawn ms (ratio)");
+                "drawn ms (ratio)");
     // The large products are named "Producto 00001" onwards.
     const QList<int> producto0 = {'P', 'R', 'O', 'D', 'U', 'C', 'T', 'O', ' ', '0'};
     const Caso casos[] = {
@@ -168,7 +171,7 @@ int main(int argc, char **argv)
     f.panel().lst_resultado()->viewport()->installEventFilter(&dibujada);
     for (const Caso &caso : casos) {
         QList<qint64> pantalla;
-        QList<qint64> sinDibujar;
+        QList<qint64> dibujadas;
         QList<qint64> suelo;
         int lineas = 0;
         for (int i = 0; i < runs; ++i) {
@@ -185,13 +188,13 @@ int main(int argc, char **argv)
             if (caso.tecla != 13)
                 f.panel().teclado()->press(caso.tecla);
             buscar->click();
-            sinDibujar << t.nsecsElapsed();
-            // The list lays its new lines out from the event loop and draws them after: the
-            // keystroke ends when they are on the screen.
+            pantalla << t.nsecsElapsed();
+            // The search lays the new lines out before it returns; they are drawn from the
+            // event loop, with the boxes and labels the keystroke changed.
             dibujada.vista = false;
             while (!dibujada.vista && t.elapsed() < 5000)
                 QCoreApplication::processEvents();
-            pantalla << t.nsecsElapsed();
+            dibujadas << t.nsecsElapsed();
             lineas = f.panel().resultados()->rowCount();
 
             QElapsedTimer s;
@@ -201,15 +204,15 @@ int main(int argc, char **argv)
         }
         const double ms = MedianaMs(pantalla);
         const double msSuelo = MedianaMs(suelo);
-        const double msSinDibujar = MedianaMs(sinDibujar);
-        std::printf("%-34s %8d %10.2f %10.2f %7.2f   %10.2f (%.2f)\n",
+        const double msDibujada = MedianaMs(dibujadas);
+        std::printf("%-34s %8d %10.2f %10.2f %7.2f   %8.2f (%.2f)\n",
                     caso.nombre,
                     lineas,
                     ms,
                     msSuelo,
                     msSuelo > 0 ? ms / msSuelo : 0.0,
-                    msSinDibujar,
-                    msSuelo > 0 ? msSinDibujar / msSuelo : 0.0);
+                    msDibujada,
+                    msSuelo > 0 ? msDibujada / msSuelo : 0.0);
     }
     db.close();
     db = QSqlDatabase();
