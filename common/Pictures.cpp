@@ -1,4 +1,5 @@
 #include "Pictures.h"
+#include "Fonts.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -78,7 +79,7 @@ QPixmap warning(const QSize &size)
     p.setPen(QPen(Qt::black, 2));
     p.setBrush(QColor(255, 204, 0));
     p.drawPath(tri);
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(int(s * 0.6));
     p.setFont(f);
@@ -92,7 +93,7 @@ namespace {
 
 QFont exitFont(int pixels)
 {
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(pixels);
     return f;

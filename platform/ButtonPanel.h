@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fonts.h"
+
 #include <QAbstractButton>
 #include <QFont>
 #include <QPixmap>
@@ -42,8 +44,8 @@ public:
         int margen_entre_botones = 200;
         int alto_label = 400;
         int ancho_label = 1110;
-        QFont boton_fuente{QStringLiteral("Verdana"), 8};
-        QFont label_fuente{QStringLiteral("Verdana"), 8};
+        QFont boton_fuente = Fonts::font(QStringLiteral("Verdana"), 8);
+        QFont label_fuente = Fonts::font(QStringLiteral("Verdana"), 8);
     };
 
     explicit ButtonPanel(QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "MenuDibujos.h"
 
 #include "Fabricante.h"
+#include "Fonts.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -50,7 +51,7 @@ void texto(QPainter &p,
            const QColor &color,
            bool negrita = true)
 {
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(negrita);
     f.setPixelSize(qMax(6, int(altura)));
     p.setFont(f);

@@ -5,6 +5,7 @@
 #include "Conexion.h"
 #include "FRMALMACENINTERNO.h"
 #include "Fabricante.h"
+#include "Fonts.h"
 #include "GlobalesStock.h"
 #include "MtoVersiones.h"
 #include "Pictures.h"
@@ -47,7 +48,7 @@ Pictures::Drawing dibujoEdicion(QColor color, const QString &texto)
         p.setBrush(color);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(pm.rect()).adjusted(2, 2, -2, -2), 8, 8);
-        QFont f(QStringLiteral("Verdana"));
+        QFont f = Fonts::font(QStringLiteral("Verdana"));
         f.setBold(true);
         f.setPixelSize(qMax(8, tam.height() / 4));
         p.setFont(f);

@@ -8,6 +8,7 @@
 #include "DibujosMesas.h"
 #include "Entorno.h"
 #include "ErrorTrap.h"
+#include "Fonts.h"
 #include "Formats.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -99,7 +100,7 @@ QPixmap dibujoAyuda(const QSize &s)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x20, 0x60, 0xB0));
     p.drawEllipse(c);
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(qMax(6, int(d * 0.65)));
     p.setFont(f);
@@ -297,9 +298,9 @@ PaginaSalones::PaginaSalones(frmopciones1024 &f)
     l.boton_posy = 60;
     l.ancho_label = 1110;
     l.alto_label = 400;
-    l.boton_fuente = QFont(QStringLiteral("Verdana"), 14);
+    l.boton_fuente = Fonts::font(QStringLiteral("Verdana"), 14);
     l.boton_fuente.setBold(true);
-    l.label_fuente = QFont(QStringLiteral("Verdana"), 9);
+    l.label_fuente = Fonts::font(QStringLiteral("Verdana"), 9);
     l.label_fuente.setBold(true);
     p->setButtonLayout(l);
     p->setFondos(14475730, 14475730, 14475730);

@@ -1,7 +1,9 @@
 // Every registered screen, built at the screen sizes the suite is sold for: each visible
 // control lies on the screen (and inside the container that clips it), and each caption fits
 // its control as the user sees it.
+#include "Appearance.h"
 #include "ErrorLog.h"
+#include "Fonts.h"
 #include "Form.h"
 #include "PantallasRegistradas.h"
 #include "ScreenFixtures.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -237,6 +241,26 @@ QList<Defecto> defectos(QWidget &ventana, QSize pantalla)
     return out;
 }
 
+// The family the design of `w` names: its own row's, or its screen's for a screen.
+QString familiaDisenada(const QWidget *w)
+{
+    if (auto *f = qobject_cast<const Form *>(w))
+        return f->diseno().font.family;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *f = qobject_cast<const Form *>(p)) {
+            const auto diseno = f->designOf(w);
+            return diseno ? diseno->font.family : QString();
+        }
+    return {};
+}
+
+bool enElMapeo(const QString &familia)
+{
+    return std::any_of(Fonts::mappings().cbegin(),
+                       Fonts::mappings().cend(),
+                       [&](const Fonts::Mapping &m) { return m.named == familia; });
+}
+
 void cerrarVentanas()
 {
     CerrarVentanaError();
@@ -258,6 +282,8 @@ private Q_SLOTS:
     void defectosHallados();
     void pantallas_data();
     void pantallas();
+    void fuentes_data();
+    void fuentes();
 
 private:
     std::unique_ptr<TestInstallation> m_inst;
@@ -265,6 +291,8 @@ private:
 
 void tst_Layout::initTestCase()
 {
+    // As every program starts: fonts and Qt's texts as the installation guarantees them.
+    Appearance::install();
     m_inst = std::make_unique<TestInstallation>();
     QPixmap dibujo(64, 64);
     dibujo.fill(Qt::darkGreen);
@@ -443,6 +471,49 @@ void tst_Layout::pantallas()
                        .arg(tamano.height())
                        .arg(d.control, d.detalle);
     // QFAIL, not QVERIFY2: the latter cuts long messages short.
+    if (!informe.isEmpty())
+        QFAIL(qPrintable(QLatin1Char('\n') + informe.join(QLatin1Char('\n'))));
+}
+
+// Every control of every screen draws with a font the installation guarantees, whatever else
+// the machine has: a family the design names is one the mapping lists, drawn with the font
+// the mapping chose for it.
+void tst_Layout::fuentes_data()
+{
+    QTest::addColumn<QString>("pantalla");
+    for (const QString &nombre : PantallasRegistradas::nombres())
+        QTest::newRow(qPrintable(nombre)) << nombre;
+}
+
+void tst_Layout::fuentes()
+{
+    QFETCH(QString, pantalla);
+    m_inst->platform().setScreenSize(QSize(1024, 768));
+    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QVERIFY(w);
+    QApplication::processEvents();
+    const QStringList garantizadas = Fonts::guaranteed();
+    QStringList informe;
+    QList<QWidget *> controles = w->findChildren<QWidget *>();
+    controles.prepend(w);
+    for (const QWidget *c : std::as_const(controles)) {
+        if (!c->isVisibleTo(w) && c != w)
+            continue;
+        const QString dibuja = QFontInfo(c->font()).family();
+        const QString nombrada = familiaDisenada(c);
+        QString nombre = c->objectName();
+        if (const int i = Form::indexOf(c); i >= 0)
+            nombre += QStringLiteral("(%1)").arg(i);
+        if (!nombrada.isEmpty() && !enElMapeo(nombrada))
+            informe
+                << QStringLiteral("%1: \"%2\" is not in the font mapping").arg(nombre, nombrada);
+        else if (!nombrada.isEmpty() && dibuja != Fonts::installed(nombrada))
+            informe << QStringLiteral("%1: \"%2\" drawn with \"%3\", not \"%4\"")
+                           .arg(nombre, nombrada, dibuja, Fonts::installed(nombrada));
+        else if (!garantizadas.contains(dibuja))
+            informe << QStringLiteral("%1 (%2): drawn with \"%3\"")
+                           .arg(nombre, QString::fromLatin1(c->metaObject()->className()), dibuja);
+    }
     if (!informe.isEmpty())
         QFAIL(qPrintable(QLatin1Char('\n') + informe.join(QLatin1Char('\n'))));
 }
