@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
@@ -76,6 +78,9 @@ public:
     qint64 fondoSecundario() const { return m_fondoSecundario; }
     qint64 fondoLabel() const { return m_fondoLabel; }
     void setButtonLayout(const Layout &layout) { m_layout = layout; }
+    // Drawn for the picture of a button whose record has neither a picture that loads nor a
+    // number (an employee without a photograph), at the picture's size.
+    void setFallbackPicture(std::function<QPixmap(const QSize &)> drawing);
     const Layout &buttonLayout() const { return m_layout; }
 
     // What the last press described: the record's code and caption, and its index in the
@@ -118,6 +123,7 @@ private:
     qint64 m_fondoPrincipal = -1;
     qint64 m_fondoSecundario = -1;
     qint64 m_fondoLabel = -1;
+    std::function<QPixmap(const QSize &)> m_fallbackPicture;
     QString m_codigoPulsado;
     QString m_captionPulsado;
     int m_indicePulsado = -1;

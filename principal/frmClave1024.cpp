@@ -148,6 +148,8 @@ frmClave1024::frmClave1024(QWidget *parent)
     // Small enough for a name and two surnames in the caption strip.
     disposicion.label_fuente = Fonts::font(verdana, 7);
     panel->setButtonLayout(disposicion);
+    // An employee without a photograph still has a picture on his button.
+    panel->setFallbackPicture(Pictures::person);
     panel->setFondos(-1, -1, 0xC0C0C0);
     on(QStringLiteral("PanelEmpleados"),
        &ButtonPanel::BotonPulsado,

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -690,9 +692,24 @@ QPixmap PaginaSalones::imagenDeMesa(const QString &archivo) const
 void PaginaSalones::ponerAspecto(QAbstractButton *boton, const QPixmap &imagen) const
 {
     boton->setIcon(QIcon(imagen));
+}
+
+// The table's picture as large as its button lets it be beside the table's number, so that the
+// number shows whole at every screen size.
+void PaginaSalones::ajustarIcono(QAbstractButton *boton)
+{
+    if (boton->icon().isNull())
+        return;
+    QStyleOptionButton opt;
+    opt.initFrom(boton);
+    opt.text = boton->text();
+    const QRect area = boton->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, boton);
+    int ancho = area.width();
+    if (!boton->text().isEmpty())
+        ancho -= boton->fontMetrics().horizontalAdvance(boton->text()) + 4;
+    const QSize imagen = boton->icon().actualSize(QSize(4096, 4096));
     boton->setIconSize(
-        imagen.isNull() ? QSize()
-                        : imagen.size().scaled(boton->size() - QSize(6, 6), Qt::KeepAspectRatio));
+        imagen.scaled(QSize(qMax(1, ancho), qMax(1, area.height())), Qt::KeepAspectRatio));
 }
 
 void PaginaSalones::limpiarVista()
@@ -755,6 +772,7 @@ void PaginaSalones::crearMesa()
             fondo(QStringLiteral("16777215"));
         }
     }
+    ajustarIcono(boton);
     Form::applyColours(etiqueta,
                        ControlKind::Label,
                        Form::foreColour(etiqueta),
@@ -829,7 +847,7 @@ void PaginaSalones::timerMesa_Timer()
             ctl("imgMesa", m_f.ubound(QStringLiteral("imgMesa"))));
         auto *b0 = qobject_cast<QAbstractButton *>(boton0);
         nuevo->setIcon(b0->icon());
-        nuevo->setIconSize(b0->iconSize());
+        ajustarIcono(nuevo);
         const QRect r = Form::twipsGeometry(nuevo);
         m_topUltimaMesa = r.top();
         m_leftUltimaMesa = r.left();

@@ -363,6 +363,10 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
             caja->setReadOnly(true);
     Pictures::setPicture(control(QStringLiteral("command2")),
                          Pictures::exitPicture(QStringLiteral("Salir")));
+    Pictures::setPicture(control(QStringLiteral("Bt_Ayuda")), [](const QSize &boton) {
+        const int lado = qMax(8, qMin(boton.width(), boton.height()) * 3 / 4);
+        return Pictures::help(QSize(lado, lado));
+    });
     auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
     barra->setRange(0, 1000);
     barra->setTextVisible(false);

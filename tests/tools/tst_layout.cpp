@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "PantallasRegistradas.h"
+#include "Pictures.h"
 #include "ScreenFixtures.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
@@ -284,6 +287,8 @@ private Q_SLOTS:
     void pantallas();
     void fuentes_data();
     void fuentes();
+    void dibujos_data();
+    void dibujos();
 
 private:
     std::unique_ptr<TestInstallation> m_inst;
@@ -516,6 +521,99 @@ void tst_Layout::fuentes()
     }
     if (!informe.isEmpty())
         QFAIL(qPrintable(QLatin1Char('\n') + informe.join(QLatin1Char('\n'))));
+}
+
+// Controls that once came out blank, cut or at their design size on some screens: each shows
+// what its design asks for at every size.
+void tst_Layout::dibujos_data()
+{
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QSize>("tamano");
+    for (const char *p : {"Index21024_FASTFOOD",
+                          "frmMenu",
+                          "frmlistadoMovimientos",
+                          "frmClave1024",
+                          "frmEntradaStock"})
+        for (const QSize s :
+             {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+            QTest::addRow("%s %dx%d", p, s.width(), s.height()) << QString::fromLatin1(p) << s;
+}
+
+void tst_Layout::dibujos()
+{
+    QFETCH(QString, pantalla);
+    QFETCH(QSize, tamano);
+    m_inst->platform().setScreenSize(tamano);
+    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QVERIFY(w);
+    QApplication::processEvents();
+    const auto hijo = [w](const char *nombre) {
+        auto *c = w->findChild<QWidget *>(QString::fromUtf8(nombre));
+        if (!c)
+            qFatal("no control %s", nombre);
+        return c;
+    };
+    const auto boton
+        = [&](const char *nombre) { return qobject_cast<QAbstractButton *>(hijo(nombre)); };
+    if (pantalla.startsWith(QLatin1String("Index21024"))) {
+        // The wave strip spans its design share of the width and sits on the bottom bar.
+        const QRect franja = enPantalla(hijo("Image3"));
+        QVERIFY2(qAbs(franja.width() - 9525 * tamano.width() / 15360) <= 1,
+                 qPrintable(QString::number(franja.width())));
+        // (Each is rounded to pixels on its own.)
+        QVERIFY(qAbs(franja.bottom() + 1 - enPantalla(hijo("Frame8")).top()) <= 1);
+        // The update button's picture fills most of its button.
+        QAbstractButton *c9 = boton("Command9");
+        QVERIFY(c9->iconSize().height() >= c9->height() * 6 / 10);
+    } else if (pantalla == QLatin1String("frmMenu")) {
+        // The panels reach the screen's right and bottom edges, less the margin at their left.
+        const QRect ventana = enPantalla(w);
+        const int margen = enPantalla(hijo("Frame1")).left() - ventana.left();
+        QVERIFY(margen <= tamano.width() / 40);
+        QVERIFY(qAbs(ventana.right() - enPantalla(hijo("Frame3")).right() - margen) <= 2);
+        for (const char *panel : {"Frame1", "Frame3"})
+            QVERIFY2(qAbs(ventana.bottom() - enPantalla(hijo(panel)).bottom() - margen) <= 2,
+                     panel);
+        // Every entry's picture is the same size, and the logo is drawn at its own.
+        QSet<QSize> tamanos;
+        for (const char *b : {"btnPedidos",
+                              "btnEntrada",
+                              "btnregularizacion",
+                              "cmdMermas",
+                              "bt_listado",
+                              "btnCompras",
+                              "BtCitas",
+                              "btnInventario",
+                              "btnDevolucionProveedor",
+                              "btnproductos",
+                              "Bt_Ayuda"}) {
+            QVERIFY2(!boton(b)->icon().isNull(), b);
+            tamanos << boton(b)->iconSize();
+        }
+        QCOMPARE(tamanos.size(), 1);
+        auto *logo = qobject_cast<QLabel *>(hijo("imgLogo"));
+        QCOMPARE(logo->pixmap().size(), logo->size());
+    } else if (pantalla == QLatin1String("frmlistadoMovimientos")) {
+        QVERIFY(!boton("Bt_Ayuda")->icon().isNull());
+    } else if (pantalla == QLatin1String("frmClave1024")) {
+        // Employees without a photograph have a picture on their button all the same.
+        const QList<QAbstractButton *> empleados
+            = hijo("PanelEmpleados")->findChildren<QAbstractButton *>(QRegularExpression("^boton"));
+        QVERIFY(!empleados.isEmpty());
+        for (QAbstractButton *b : empleados) {
+            const QImage img = b->grab().toImage();
+            QSet<QRgb> colores;
+            for (int y = 4; y < img.height() / 2; y += 2)
+                colores << img.pixel(img.width() / 2, y);
+            QVERIFY2(colores.size() > 2, qPrintable(b->text()));
+        }
+    } else if (pantalla == QLatin1String("frmEntradaStock")) {
+        // Its exit button's words read at every size.
+        QAbstractButton *salir = boton("cmd_salir");
+        QVERIFY(Pictures::exitLayout(salir->size(), QStringLiteral("Salir")).pixels >= 12);
+        QCOMPARE(salir->iconSize(),
+                 Pictures::exitLayout(salir->size(), QStringLiteral("Salir")).picture);
+    }
 }
 
 QTEST_MAIN(tst_Layout)
