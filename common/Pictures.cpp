@@ -98,6 +98,12 @@ QPixmap onSquare(const QSize &size, const std::function<void(QPainter &)> &desig
     return pm;
 }
 
+QPixmap byName(const Designs &designs, const QString &name, const QSize &size)
+{
+    const auto it = designs.find(name.toLower());
+    return it == designs.end() ? QPixmap() : onSquare(size, it->second);
+}
+
 QPixmap warning(const QSize &size)
 {
     QPixmap pm(size);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 
 class QPainter;
 class QWidget;
@@ -34,6 +35,10 @@ void lettering(QPainter &p,
                bool bold = true);
 // A picture designed on a square of 100 x 100, drawn as large as `size` lets it and centred.
 QPixmap onSquare(const QSize &size, const std::function<void(QPainter &)> &design);
+// Such designs by control name, in lower case; byName draws the one of `name` (an empty
+// picture for a name without one).
+using Designs = std::map<QString, std::function<void(QPainter &)>>;
+QPixmap byName(const Designs &designs, const QString &name, const QSize &size);
 
 // Draws a control's picture for the control's size in pixels.
 using Drawing = std::function<QPixmap(const QSize &control)>;

@@ -272,11 +272,7 @@ QPixmap boton(const QString &nombre, const QSize &size)
         return salida(size);
     if (nombre.compare(QLatin1String("cmdAyuda"), Qt::CaseInsensitive) == 0)
         return Pictures::help(size);
-    const auto &todos = dibujos();
-    const auto it = todos.find(nombre.toLower());
-    if (it == todos.end())
-        return {};
-    return Pictures::onSquare(size, it->second);
+    return Pictures::byName(dibujos(), nombre, size);
 }
 
 QPixmap logoFabricante(const QSize &size)

@@ -5,9 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <functional>
-#include <map>
-
 namespace DibujosStock {
 
 namespace {
@@ -70,9 +67,9 @@ void tablilla(QPainter &p, const QColor &lineas)
 }
 
 // Each picture is drawn on a square of 100 x 100.
-const std::map<QString, std::function<void(QPainter &)>> &dibujos()
+const Pictures::Designs &dibujos()
 {
-    static const std::map<QString, std::function<void(QPainter &)>> todos = {
+    static const Pictures::Designs todos = {
         {QStringLiteral("btnpedidos"), [](QPainter &p) { tablilla(p, Blue); }},
         {QStringLiteral("btnentrada"),
          [](QPainter &p) { // goods coming into a box
@@ -178,11 +175,7 @@ QPixmap boton(const QString &nombre, const QSize &size)
 {
     if (nombre.compare(QLatin1String("Bt_Ayuda"), Qt::CaseInsensitive) == 0)
         return Pictures::help(size);
-    const auto &todos = dibujos();
-    const auto it = todos.find(nombre.toLower());
-    if (it == todos.end())
-        return {};
-    return Pictures::onSquare(size, it->second);
+    return Pictures::byName(dibujos(), nombre, size);
 }
 
 QPixmap almacen(const QSize &size)

@@ -264,6 +264,17 @@ bool enElMapeo(const QString &familia)
                        [&](const Fonts::Mapping &m) { return m.named == familia; });
 }
 
+// The screen sizes the suite is sold for, a row for each with every screen named.
+void filasPorTamano(const QStringList &pantallas)
+{
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QSize>("tamano");
+    for (const QString &nombre : pantallas)
+        for (const QSize s :
+             {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+            QTest::addRow("%s %dx%d", qPrintable(nombre), s.width(), s.height()) << nombre << s;
+}
+
 void cerrarVentanas()
 {
     CerrarVentanaError();
@@ -291,8 +302,19 @@ private Q_SLOTS:
     void dibujos();
 
 private:
+    // The registered screen, shown and laid out on a screen of that size.
+    QWidget *mostrar(const QString &pantalla, QSize tamano);
+
     std::unique_ptr<TestInstallation> m_inst;
 };
+
+QWidget *tst_Layout::mostrar(const QString &pantalla, QSize tamano)
+{
+    m_inst->platform().setScreenSize(tamano);
+    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QApplication::processEvents();
+    return w;
+}
 
 void tst_Layout::initTestCase()
 {
@@ -451,22 +473,15 @@ void tst_Layout::defectosHallados()
 
 void tst_Layout::pantallas_data()
 {
-    QTest::addColumn<QString>("pantalla");
-    QTest::addColumn<QSize>("tamano");
-    for (const QString &nombre : PantallasRegistradas::nombres())
-        for (const QSize s :
-             {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
-            QTest::addRow("%s %dx%d", qPrintable(nombre), s.width(), s.height()) << nombre << s;
+    filasPorTamano(PantallasRegistradas::nombres());
 }
 
 void tst_Layout::pantallas()
 {
     QFETCH(QString, pantalla);
     QFETCH(QSize, tamano);
-    m_inst->platform().setScreenSize(tamano);
-    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QWidget *w = mostrar(pantalla, tamano);
     QVERIFY(w);
-    QApplication::processEvents();
     QVERIFY(w->isVisible());
     QStringList informe;
     for (const Defecto &d : defectos(*w, tamano))
@@ -493,10 +508,8 @@ void tst_Layout::fuentes_data()
 void tst_Layout::fuentes()
 {
     QFETCH(QString, pantalla);
-    m_inst->platform().setScreenSize(QSize(1024, 768));
-    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QWidget *w = mostrar(pantalla, QSize(1024, 768));
     QVERIFY(w);
-    QApplication::processEvents();
     const QStringList garantizadas = Fonts::guaranteed();
     QStringList informe;
     QList<QWidget *> controles = w->findChildren<QWidget *>();
@@ -527,26 +540,19 @@ void tst_Layout::fuentes()
 // what its design asks for at every size.
 void tst_Layout::dibujos_data()
 {
-    QTest::addColumn<QString>("pantalla");
-    QTest::addColumn<QSize>("tamano");
-    for (const char *p : {"Index21024_FASTFOOD",
-                          "frmMenu",
-                          "frmlistadoMovimientos",
-                          "frmClave1024",
-                          "frmEntradaStock"})
-        for (const QSize s :
-             {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
-            QTest::addRow("%s %dx%d", p, s.width(), s.height()) << QString::fromLatin1(p) << s;
+    filasPorTamano({QStringLiteral("Index21024_FASTFOOD"),
+                    QStringLiteral("frmMenu"),
+                    QStringLiteral("frmlistadoMovimientos"),
+                    QStringLiteral("frmClave1024"),
+                    QStringLiteral("frmEntradaStock")});
 }
 
 void tst_Layout::dibujos()
 {
     QFETCH(QString, pantalla);
     QFETCH(QSize, tamano);
-    m_inst->platform().setScreenSize(tamano);
-    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QWidget *w = mostrar(pantalla, tamano);
     QVERIFY(w);
-    QApplication::processEvents();
     const auto hijo = [w](const char *nombre) {
         auto *c = w->findChild<QWidget *>(QString::fromUtf8(nombre));
         if (!c)
