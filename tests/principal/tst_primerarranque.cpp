@@ -105,8 +105,8 @@ void tst_PrimerArranque::demoEmployeesLogInWithAceptarAlone()
 
     // The run command, installing the built programs into this installation's program folder
     // and registering the data sources in its odbc.ini; nothing started.
-    const QString bin = qEnvironmentVariable("TEZ_PROGRAM_BIN");
-    QVERIFY2(!bin.isEmpty(), "TEZ_PROGRAM_BIN is not set");
+    const QString build = qEnvironmentVariable("TEZ_PROGRAM_BUILD");
+    QVERIFY2(!build.isEmpty(), "TEZ_PROGRAM_BUILD is not set");
     const QString casa = QDir(inst.path()).filePath(QStringLiteral("casa"));
     QVERIFY(QDir().mkpath(casa));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -115,7 +115,7 @@ void tst_PrimerArranque::demoEmployeesLogInWithAceptarAlone()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), casa + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), casa + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("TEZMARIN_HOME"), inst.programFolder());
-    env.insert(QStringLiteral("TEZ_RUN_BIN"), bin);
+    env.insert(QStringLiteral("TEZ_RUN_BUILT"), build);
     env.insert(QStringLiteral("TEZ_RUN_NO_START"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess run;
