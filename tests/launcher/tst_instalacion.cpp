@@ -29,7 +29,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTest>
 
@@ -37,15 +36,6 @@
 #include <optional>
 
 namespace {
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The title a report definition of the sources gives its listing.
 QString tituloDe(const QString &informe)
@@ -87,28 +77,9 @@ void tst_Instalacion::initTestCase()
     // The demo data lies in the month before the day it is made.
     m_inst->clock().set(QDateTime(QDate::currentDate(), QTime(12, 0)));
 
-    // The run command in a new home, installing this build into the installation's folder and
-    // registering the data sources in its odbc.ini; nothing started.
-    const QString build = qEnvironmentVariable("TEZ_PROGRAM_BUILD");
-    QVERIFY2(!build.isEmpty(), "TEZ_PROGRAM_BUILD is not set");
-    const QString casa = QDir(m_inst->path()).filePath(QStringLiteral("casa"));
-    QVERIFY(QDir().mkpath(casa));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), casa);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), casa + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), casa + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), casa + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("TEZMARIN_HOME"), m_inst->programFolder());
-    env.insert(QStringLiteral("TEZ_RUN_BUILT"), build);
-    env.insert(QStringLiteral("TEZ_RUN_NO_START"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("/bin/bash"), {QFINDTESTDATA("../../scripts/run")});
-    QVERIFY2(run.waitForFinished(120000), "scripts/run did not finish");
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             qPrintable(QString::fromLocal8Bit(run.readAll())));
+    // The run command in a new home; nothing started.
+    const QString fallo = instalarConRun(*m_inst);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 
     // Principal's own start on what was installed: upgrade, settings, the menu.
     Globales() = {};

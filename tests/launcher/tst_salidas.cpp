@@ -209,27 +209,11 @@ void tst_Salidas::salida()
     }
     }
 
-    QProcessEnvironment env = inst.entorno();
-    env.insert(QStringLiteral("DISPLAY"), m_x->display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(inst.carpeta());
-    p.start(QDir(inst.carpeta()).filePath(programa), {});
-    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
-    const auto fin = qScopeGuard([&] {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    });
-    const auto informe = [&](const QString &que) {
-        return QStringLiteral("%1\n--- salida:\n%2\n--- errores:\n%3\n--- Errores.log: %4")
-            .arg(que,
-                 QString::fromLocal8Bit(p.readAllStandardOutput()),
-                 QString::fromLocal8Bit(p.readAllStandardError()),
-                 inst.codigosErrores().join(QStringLiteral(" | ")));
-    };
+    ProgramaEnPantalla ejecucion(inst, programa, m_x->display());
+    QString error;
+    QVERIFY2(ejecucion.arrancado(&error), qPrintable(error));
+    QProcess &p = ejecucion.proceso();
+    const auto informe = [&](const QString &que) { return ejecucion.informe(que); };
 
     const Raton raton(m_x->display());
     QSet<qulonglong> usadas;

@@ -83,26 +83,10 @@ void tst_VentanaError::encimaDeTodo()
         QVERIFY2(wm.arrancar(x.display(), &error), qPrintable(error));
     QFile::remove(QDir(m_inst.carpeta()).filePath(QStringLiteral("Errores.log")));
 
-    QProcessEnvironment env = m_inst.entorno();
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_inst.carpeta());
-    p.start(QDir(m_inst.carpeta()).filePath(QStringLiteral("Principal")), {});
-    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
-    const auto fin = qScopeGuard([&] {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    });
-    const auto informe = [&](const QString &que) {
-        return QStringLiteral("%1\n--- errores:\n%2\n--- Errores.log: %3")
-            .arg(que,
-                 QString::fromLocal8Bit(p.readAllStandardError()),
-                 m_inst.codigosErrores().join(QStringLiteral(" | ")));
-    };
+    ProgramaEnPantalla principal(m_inst, QStringLiteral("Principal"), x.display());
+    QVERIFY2(principal.arrancado(&error), qPrintable(error));
+    QProcess &p = principal.proceso();
+    const auto informe = [&](const QString &que) { return principal.informe(que); };
     const Raton raton(x.display());
 
     // Waits for a window of the program that `vale` accepts.
@@ -160,7 +144,8 @@ void tst_VentanaError::encimaDeTodo()
         // The screen as the user sees it: the window's dark red where it is.
         const QString archivo = QDir(m_inst.ruta("casa")).filePath(QStringLiteral("pantalla.png"));
         QProcess captura;
-        QProcessEnvironment entorno = env;
+        QProcessEnvironment entorno = m_inst.entorno();
+        entorno.insert(QStringLiteral("DISPLAY"), x.display());
         entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         captura.setProcessEnvironment(entorno);
         captura.start(QCoreApplication::applicationFilePath(),

@@ -330,3 +330,43 @@ QStringList Instalacion::codigosErrores() const
     }
     return out;
 }
+
+// --- ProgramaEnPantalla ------------------------------------------------------------------------
+
+ProgramaEnPantalla::ProgramaEnPantalla(const Instalacion &inst,
+                                       const QString &programa,
+                                       const QString &display)
+    : m_inst(inst)
+{
+    QProcessEnvironment env = inst.entorno();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_p.setProcessEnvironment(env);
+    m_p.setWorkingDirectory(inst.carpeta());
+    m_p.start(QDir(inst.carpeta()).filePath(programa), {});
+}
+
+ProgramaEnPantalla::~ProgramaEnPantalla()
+{
+    if (m_p.state() != QProcess::NotRunning) {
+        m_p.kill();
+        m_p.waitForFinished(5000);
+    }
+}
+
+bool ProgramaEnPantalla::arrancado(QString *error)
+{
+    if (m_p.waitForStarted(10000))
+        return true;
+    *error = m_p.errorString();
+    return false;
+}
+
+QString ProgramaEnPantalla::informe(const QString &que)
+{
+    return QStringLiteral("%1\n--- salida:\n%2\n--- errores:\n%3\n--- Errores.log: %4")
+        .arg(que,
+             QString::fromLocal8Bit(m_p.readAllStandardOutput()),
+             QString::fromLocal8Bit(m_p.readAllStandardError()),
+             m_inst.codigosErrores().join(QStringLiteral(" | ")));
+}

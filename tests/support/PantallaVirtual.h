@@ -112,3 +112,20 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A program of the installation started on a display, killed with the object if still running.
+class ProgramaEnPantalla
+{
+public:
+    ProgramaEnPantalla(const Instalacion &inst, const QString &programa, const QString &display);
+    ~ProgramaEnPantalla();
+    // Whether it has started; else why not.
+    bool arrancado(QString *error);
+    QProcess &proceso() { return m_p; }
+    // `que` followed by what the program wrote and the codes of the error log.
+    QString informe(const QString &que);
+
+private:
+    const Instalacion &m_inst;
+    QProcess m_p;
+};
