@@ -1,5 +1,7 @@
 #include "PantallaVirtual.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -290,22 +292,7 @@ QProcessEnvironment Instalacion::entorno() const
 
 QString Instalacion::preparar()
 {
-    QProcessEnvironment env = entorno();
-    env.insert(QStringLiteral("TEZ_RUN_BUILT"), qEnvironmentVariable("TEZ_PROGRAM_BUILD"));
-    env.insert(QStringLiteral("TEZ_RUN_NO_START"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/bin/bash"), {QStringLiteral(TEZ_SOURCE_DIR "/scripts/run")});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return QStringLiteral("scripts/run no ha terminado");
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString::fromLocal8Bit(p.readAll());
-    return {};
+    return correrRun(entorno());
 }
 
 void Instalacion::origenHosteleria(const QString &seccion) const

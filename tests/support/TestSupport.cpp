@@ -61,19 +61,11 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString instalarConRun(const TestInstallation &inst)
+QString correrRun(QProcessEnvironment env)
 {
     const QString build = qEnvironmentVariable("TEZ_PROGRAM_BUILD");
     if (build.isEmpty())
         return QStringLiteral("TEZ_PROGRAM_BUILD is not set");
-    const QString casa = QDir(inst.path()).filePath(QStringLiteral("casa"));
-    QDir().mkpath(casa);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), casa);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), casa + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), casa + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), casa + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("TEZMARIN_HOME"), inst.programFolder());
     env.insert(QStringLiteral("TEZ_RUN_BUILT"), build);
     env.insert(QStringLiteral("TEZ_RUN_NO_START"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -89,6 +81,19 @@ QString instalarConRun(const TestInstallation &inst)
     if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return QString::fromLocal8Bit(run.readAll());
     return {};
+}
+
+QString instalarConRun(const TestInstallation &inst)
+{
+    const QString casa = QDir(inst.path()).filePath(QStringLiteral("casa"));
+    QDir().mkpath(casa);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), casa);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), casa + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), casa + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), casa + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("TEZMARIN_HOME"), inst.programFolder());
+    return correrRun(env);
 }
 
 namespace {
