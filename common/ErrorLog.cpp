@@ -2,11 +2,12 @@
 
 #include "Platform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QStringConverter>
+#include <QTimer>
 
 namespace {
 std::unique_ptr<frmError> g_window;
@@ -48,8 +49,29 @@ frmError::frmError(QWidget *parent)
           });
     setFixedSize(size());
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // The programs' windows fill the screen: without this the window would sit behind them.
+    // The programs' windows fill the screen. A window manager keeps an undecorated window
+    // that fills the screen above every "stay on top" window while it has the focus, so the
+    // window is left out of the manager's hands and stacked by us instead: on top when shown,
+    // and again whenever another window of the program comes up over it.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlag(Qt::BypassWindowManagerHint, true);
+}
+
+bool frmError::eventFilter(QObject *watched, QEvent *event)
+{
+    // Another window of the program has come up: the error window goes back on top once that
+    // window is on the screen. Menus, lists and tool tips (its own among them) stay above it.
+    if (event->type() == QEvent::Show && watched != this && isVisible()
+        && watched->isWidgetType()) {
+        const auto *w = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip)
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    raise();
+            });
+    }
+    return Form::eventFilter(watched, event);
 }
 
 bool GrabarError(const QString &codigo, const QString &descripcion)
@@ -71,6 +93,7 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
 
     if (!g_window) {
         g_window = std::make_unique<frmError>();
+        qApp->installEventFilter(g_window.get());
         // The window must go before the application object does.
         static bool hooked = false;
         if (!hooked) {

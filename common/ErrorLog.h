@@ -13,6 +13,9 @@ class frmError : public Form
     Q_OBJECT
 public:
     explicit frmError(QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // Keeps the last failure in <program folder>/Errores.log (one line, CRLF) and shows it in

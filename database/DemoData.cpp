@@ -618,7 +618,8 @@ void fillDemo(Connection &c, const Edition &e, const QDate &today)
         ins.finish();
     }
 
-    // Rooms with their tables; bar counters have none.
+    // Rooms with their tables, as the configuration screen generates them (the picture of
+    // generated tables); bar counters have none.
     QList<RoomRow> rooms;
     {
         BulkInsert salones(c,
@@ -651,7 +652,7 @@ void fillDemo(Connection &c, const Edition &e, const QDate &today)
                          true,
                          room.mesas == 0});
             for (int n = 1; n <= room.mesas; ++n)
-                mesas.add({++mesa, codigo, n, room.plazas, QStringLiteral("")});
+                mesas.add({++mesa, codigo, n, room.plazas, QStringLiteral("botonmesaC8.gif")});
             rooms.append({codigo, room.mesas});
         }
         salones.finish();
@@ -1255,16 +1256,25 @@ QString demoCompanyName()
 
 void addComputer(Connection &c, const QString &edition, const QString &identificador1)
 {
-    if (c.scalar(QStringLiteral("select count(*) from Opciones where identificador = ?"),
-                 {identificador1})
-            .toInt()
-        > 0)
-        return;
-    c.execute(
-        QStringLiteral(
-            "insert into Opciones (identificador, nombre, tipo_programa, Idioma, pedircontraseña) "
-            "values (?, ?, ?, ?, ?)"),
-        {identificador1, demoCompanyName(), edition, QStringLiteral("CASTELLANO"), Dialect::True});
+    const auto tieneFila = [&](const char *tabla) {
+        return c.scalar(QStringLiteral("select count(*) from %1 where identificador = ?")
+                            .arg(QLatin1String(tabla)),
+                        {identificador1})
+                   .toInt()
+               > 0;
+    };
+    if (!tieneFila("Opciones"))
+        c.execute(QStringLiteral("insert into Opciones (identificador, nombre, tipo_programa, "
+                                 "Idioma, pedircontraseña) values (?, ?, ?, ?, ?)"),
+                  {identificador1,
+                   demoCompanyName(),
+                   edition,
+                   QStringLiteral("CASTELLANO"),
+                   Dialect::True});
+    // The computer's till settings and hours start unset: the screens show their defaults.
+    if (!tieneFila("Entradas"))
+        c.execute(QStringLiteral("insert into Entradas (identificador) values (?)"),
+                  {identificador1});
 }
 
 } // namespace DemoData

@@ -29,10 +29,11 @@ void fillDemoData(Connection &c, const QString &edition, const QDate &today);
 // The business name of the demo installation.
 QString demoCompanyName();
 
-// What an installation's first run writes for the computer it is made on: its `Opciones`
-// row, keyed by identity part 1 (as the start-up looks it up), with the demo company, the
-// edition, language "CASTELLANO" and the login switch on. Nothing when the computer already
-// has a row.
+// What an installation's first run writes for the computer it is made on, keyed by identity
+// part 1 (as the start-up and the configuration screens look them up): its `Opciones` row, with
+// the demo company, the edition, language "CASTELLANO" and the login switch on, and its
+// `Entradas` row, where its till settings and opening and kitchen hours are kept (all unset).
+// A row the computer already has is left as it is.
 void addComputer(Connection &c, const QString &edition, const QString &identificador1);
 
 // Sizes of the large data set; the defaults are the benchmarks' database.

@@ -2,6 +2,7 @@
 
 #include "ComputerSettings.h"
 #include "Connection.h"
+#include "FileAccess.h"
 #include "Formats.h"
 #include "Identity.h"
 #include "PortWriter.h"
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <unistd.h>
 
 namespace {
 Platform *g_current = nullptr;
@@ -123,11 +126,24 @@ QString Platform::runtimeFolder() const
 {
     if (!m_runtimeFolder.isEmpty())
         return m_runtimeFolder;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::temp().filePath(
-            QStringLiteral("runtime-%1").arg(QString::fromLocal8Bit(qgetenv("USER"))));
-    return folder;
+    // The session's own folder; Qt checks that it is this user's alone, or gives one that is.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    // Without a session folder: a folder of this user alone, named by the user's number (the
+    // environment's user name may be missing or anyone's). Where another user got that name
+    // first, one in the user's own cache folder.
+    const QString temporal
+        = QDir(QDir::tempPath()).filePath(QStringLiteral("tezmarin-%1").arg(::geteuid()));
+    if (ensurePrivateFolder(temporal))
+        return temporal;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(cache);
+    const QString propia = QDir(cache).filePath(QStringLiteral("tezmarin-runtime"));
+    ensurePrivateFolder(propia);
+    return propia;
 }
 
 WindowRegistry &Platform::windowRegistry()

@@ -88,7 +88,8 @@ public:
     int programWaitMs() const { return m_programWaitMs; }
     void setProgramWaitMs(int ms) { m_programWaitMs = ms; }
 
-    // The user's runtime folder: the program locks and the window registry's sockets.
+    // The user's runtime folder, which no other user may enter: the program locks and the
+    // window registry's sockets.
     QString runtimeFolder() const;
     void setRuntimeFolder(const QString &folder) { m_runtimeFolder = folder; }
 

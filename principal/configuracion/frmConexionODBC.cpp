@@ -15,8 +15,19 @@
 
 namespace {
 
-const QString kPrefijoCarpeta = QStringLiteral("- (Recuerde la Base de datos  se encuentra en el "
-                                               "equipo que hace de servidor y esta en la carpeta ");
+const QString kPrefijoCarpeta = QStringLiteral(
+    "- (Recuerde que sin servidor cada equipo usa su propia base de datos, hosteleria.db, en la "
+    "carpeta ");
+
+// The one-off creation of the server's database, for the edition at hand.
+QString pasoCrearBase(const QString &edicion)
+{
+    return QStringLiteral(
+               "- (Recuerde que la base de datos del servidor se crea una sola vez, desde "
+               "uno de los equipos, con el programa make_database de la carpeta del "
+               "programa: make_database --edition %1 --dsn Hosteleria)")
+        .arg(edicion);
+}
 
 // The folder of the edition's database below the program folder.
 QString carpetaBaseDatos(const QString &edicion)
@@ -80,15 +91,8 @@ QPixmap dibujoEsteEquipo(const QSize &size)
 
 QPixmap dibujoCliente(const QSize &size)
 {
-    return dibujoArchivo(size,
-                         QStringLiteral("Equipo cliente: /etc/odbc.ini"),
-                         {QStringLiteral("[Hosteleria]"),
-                          QStringLiteral("Driver      = PostgreSQL"),
-                          QStringLiteral("Servername  = servidor"),
-                          QStringLiteral("Port        = 5432"),
-                          QStringLiteral("Database    = hosteleria"),
-                          QStringLiteral("Username    = tezmarin"),
-                          QStringLiteral("Password    = (la clave de la base de datos)")});
+    return dibujoArchivo(
+        size, QStringLiteral("Equipo cliente: ~/.odbc.ini"), frmConexionODBC::EjemploCliente());
 }
 
 } // namespace
@@ -130,46 +134,50 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
                .width = 6840, .height = 2400},
               izquierda(1, "1º Instalamos el programa en el equipo que hará de cliente.", 2760, 480),
               izquierda(2,
-                        "2.- Abra con un editor de textos el archivo de orígenes de datos ODBC: /etc/odbc.ini "
-                        "(para todo el equipo) o ~/.odbc.ini (solo para su usuario)",
+                        "2.- Abra con un editor de textos el archivo de orígenes de datos ODBC de su usuario: "
+                        "~/.odbc.ini (o el que indique la variable ODBCINI)",
                         3300, 720),
               izquierda(3, "3.- Busque el origen de datos [Hosteleria] (si no está, escríbalo al final del archivo)",
                         4080, 480),
-              izquierda(4, "4.- Escriba en Driver: PostgreSQL", 4620, 480),
+              izquierda(4, "4.- Escriba en Driver: PostgreSQL Unicode", 4620, 480),
               izquierda(5,
                         "5.- Escriba en Servername el nombre del equipo que hace de servidor, en Port su puerto "
-                        "(5432 si no se cambió) y en Database el nombre de la base de datos.",
+                        "(5432 si no se cambió) y en Database el nombre de la base de datos: hosteleria.",
                         5160, 720),
               izquierda(6,
-                        "6.- Escriba en Username y en Password el usuario y la clave de la base de datos del "
-                        "servidor.",
+                        "6.- Escriba en Username y en Password el usuario de la base de datos del servidor (tez) "
+                        "y su clave.",
                         5940, 720),
               {.name = "fr_SeparacionV", .kind = ControlKind::Frame, .container = "Paso1", .left = 7350, .top = 240,
-               .width = 60, .height = 6960, .flags = ControlFlag::NoBorder},
+               .width = 60, .height = 7620, .flags = ControlFlag::NoBorder},
               {.name = "Image2", .kind = ControlKind::Image, .container = "Paso1", .left = 7680, .top = 240,
                .width = 6960, .height = 2400},
               derecha(7,
                       "- (Recuerde que en modo red todos los equipos usan la misma base de datos, la del servidor "
                       "PostgreSQL del equipo que hace de servidor)",
                       2760, 720),
-              derecha(8, "- (Recuerde que ese servidor tiene que aceptar conexiones de los demás equipos de la red)",
-                      3540, 480),
+              derecha(8,
+                      "- (Recuerde que ese servidor, PostgreSQL 13 o posterior, tiene que aceptar conexiones de los "
+                      "demás equipos de la red, y que la base de datos hosteleria necesita la extensión citext)",
+                      3540, 960),
               {.name = "Label12", .kind = ControlKind::Label, .container = "Paso1",
                .caption = kPrefijoCarpeta + carpetaBaseDatos(QStringLiteral("Copas")) + QStringLiteral(") "),
-               .left = 7680, .top = 4080, .width = 6960, .height = 960, .font = paso, .flags = texto},
-              derecha(9, "- (Recuerde que la base de datos tiene el nombre de hosteleria.db)", 5100, 480),
+               .left = 7680, .top = 4560, .width = 6960, .height = 720, .font = paso, .flags = texto},
+              {.name = "lblPaso", .kind = ControlKind::Label, .container = "Paso1",
+               .caption = pasoCrearBase(QStringLiteral("COPAS")), .left = 7680, .top = 5340, .width = 6960,
+               .height = 960, .font = paso, .flags = texto, .index = 9},
               derecha(10,
                       "7.- Cuando haya escrito los datos del servidor guarde el archivo; el programa lee el origen "
                       "de datos cada vez que se inicia.",
-                      5640, 720),
+                      6360, 720),
               derecha(11,
                       "8.- Inicie el programa y compruebe que los datos que se muestran en un equipo y otro son los "
                       "mismos.",
-                      6420, 720),
+                      7140, 720),
               {.name = "lblNota", .kind = ControlKind::Label, .container = "Paso1",
                .caption = "(Nota: Si tiene alguna duda de como realizar conexiones de base de datos con ODBC, puede "
                           "consultar información en Internet y complementar la información que le damos)",
-               .left = 240, .top = 7440, .width = 14400, .height = 720, .font = {verdana, 9.75, false, true},
+               .left = 240, .top = 7920, .width = 14400, .height = 600, .font = {verdana, 9.75, false, true},
                .flags = texto | ControlFlag::Centred},
               {.name = "cmdSalir", .kind = ControlKind::CommandButton, .left = 240, .top = 9840, .width = 14880,
                .height = 1320, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
@@ -182,6 +190,17 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
     onClick(QStringLiteral("cmdSalir"), &frmConexionODBC::cmdSalir_Click);
     Pictures::setPicture(control(QStringLiteral("Image1")), dibujoCliente);
     Pictures::setPicture(control(QStringLiteral("Image2")), dibujoEsteEquipo);
+}
+
+QStringList frmConexionODBC::EjemploCliente()
+{
+    return {QStringLiteral("[Hosteleria]"),
+            QStringLiteral("Driver      = PostgreSQL Unicode"),
+            QStringLiteral("Servername  = servidor"),
+            QStringLiteral("Port        = 5432"),
+            QStringLiteral("Database    = hosteleria"),
+            QStringLiteral("Username    = tez"),
+            QStringLiteral("Password    = (la clave de la base de datos)")};
 }
 
 QStringList frmConexionODBC::DatosEsteEquipo()
@@ -211,6 +230,7 @@ void frmConexionODBC::Form_Load()
             = edicion == QLatin1String("RESTAURANTE") ? QStringLiteral("Hosteleria") : edicion;
         ctl<QLabel>(QStringLiteral("Label12"))
             ->setText(kPrefijoCarpeta + carpetaBaseDatos(carpeta) + QStringLiteral(") "));
+        ctl<QLabel>(QStringLiteral("lblPaso"), 9)->setText(pasoCrearBase(edicion));
     });
     carga.terminar();
 }

@@ -11,6 +11,10 @@ class frmConexionODBC : public Form
 public:
     explicit frmConexionODBC(QWidget *parent = nullptr);
 
+    // The data source of a client computer, as the help's picture shows it: the lines of its
+    // section in odbc.ini, the way the README's steps for a server write it.
+    static QStringList EjemploCliente();
+
     // What this computer's data source "Hosteleria" holds now, as the help shows it: its
     // section and entries, never the password.
     static QStringList DatosEsteEquipo();

@@ -118,6 +118,13 @@ void tst_MakeDatabase::fileIsRefusedOrReplacedWhole()
         QCOMPARE(computer.text(QStringLiteral("Idioma")), QStringLiteral("CASTELLANO"));
         QCOMPARE(computer.integer(QStringLiteral("pedircontraseña")), -1);
         QVERIFY(!computer.text(QStringLiteral("nombre")).isEmpty());
+        // And its Entradas row beside it, with nothing set yet.
+        const Recordset entradas = c.query(
+            QStringLiteral("select identificador, horaapertura, horacierrecocina from Entradas"));
+        QCOMPARE(entradas.RecordCount(), 1);
+        QCOMPARE(entradas.text(QStringLiteral("identificador")), Identity().part1());
+        QVERIFY(entradas.isNull(QStringLiteral("horaapertura")));
+        QVERIFY(entradas.isNull(QStringLiteral("horacierrecocina")));
         addMarkers(c);
     }
     const QByteArray before = digest(file);

@@ -48,7 +48,7 @@ public:
             env.remove(QLatin1String(fuera));
         env.insert(QStringLiteral("HOME"), casa());
         env.insert(QStringLiteral("ODBCSYSINI"), sistema());
-        env.insert(QStringLiteral("TEZ_RUN_BIN"), qEnvironmentVariable("TEZ_PROGRAM_BIN"));
+        env.insert(QStringLiteral("TEZ_RUN_BUILT"), qEnvironmentVariable("TEZ_PROGRAM_BUILD"));
         env.insert(QStringLiteral("TEZ_RUN_NO_START"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void starterRefusesWhatIsNotAFileOfTheFolder_data();
     void starterRefusesWhatIsNotAFileOfTheFolder();
     void oneCopyPerComputer();
+    void lockFolderOfThisUserWithoutSessionFolder_data();
+    void lockFolderOfThisUserWithoutSessionFolder();
 
 private:
     ProgramDouble::Note startDouble(const QString &folder, const QString &name);
@@ -300,6 +302,66 @@ void tst_Programs::oneCopyPerComputer()
     QVERIFY(!third.tryLock());
     second.unlock();
     QVERIFY(third.tryLock());
+}
+
+void tst_Programs::lockFolderOfThisUserWithoutSessionFolder_data()
+{
+    // What stands at the temporary folder's name before the first program starts.
+    QTest::addColumn<QString>("antes");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("our folder, open to all") << "folder 0777";
+    QTest::newRow("a link to a folder open to all") << "link";
+}
+
+void tst_Programs::lockFolderOfThisUserWithoutSessionFolder()
+{
+    QFETCH(QString, antes);
+    TestInstallation inst;
+    const QDir dir(inst.path());
+    for (const char *sub : {"tmp", "cache", "comun"})
+        dir.mkpath(QLatin1String(sub));
+    const QFileDevice::Permissions todos = QFileDevice::Permissions(0x7777);
+    QFile::setPermissions(dir.filePath(QStringLiteral("comun")), todos);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    const auto restaurar = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+        cache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", cache);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", dir.filePath(QStringLiteral("tmp")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit());
+
+    const QString temporal = dir.filePath(QStringLiteral("tmp/tezmarin-%1").arg(::geteuid()));
+    if (antes == QLatin1String("folder 0777")) {
+        QVERIFY(QDir().mkpath(temporal));
+        QFile::setPermissions(temporal, todos);
+    } else if (antes == QLatin1String("link")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("comun")), temporal));
+    }
+
+    const Platform platform;
+    const QString carpeta = platform.runtimeFolder();
+    const QString esperada = antes == QLatin1String("link")
+                                 ? dir.filePath(QStringLiteral("cache/tezmarin-runtime"))
+                                 : temporal;
+    QCOMPARE(carpeta, esperada);
+    const QFileInfo fi(carpeta);
+    QVERIFY(fi.isDir() && !fi.isSymLink());
+    QCOMPARE(fi.ownerId(), uint(::geteuid()));
+    QCOMPARE(int(fi.permissions() & todos),
+             int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                 | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
+
+    // The locks go there; the folder open to all gets nothing.
+    SingleInstanceLock lock(carpeta, QStringLiteral("Stock"));
+    QVERIFY(lock.tryLock());
+    QVERIFY(QFile::exists(QDir(carpeta).filePath(QStringLiteral("tezmarin/stock.lock"))));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("comun")))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                .isEmpty());
 }
 
 TEZ_TEST_MAIN_WITH_DOUBLES(tst_Programs)

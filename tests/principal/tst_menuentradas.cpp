@@ -9,6 +9,7 @@
 #include "frmMenuEntradas.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void exitUnloads();
     void helpNamesTheEditionFolder_data();
     void helpNamesTheEditionFolder();
+    void helpAgreesWithTheReadme();
     void helpNeverShowsThePassword();
 };
 
@@ -174,14 +176,66 @@ void tst_MenuEntradas::helpNamesTheEditionFolder()
     frmConexionODBC f;
     f.load();
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label12"))->text(),
-             QStringLiteral("- (Recuerde la Base de datos  se encuentra en el equipo que hace de "
-                            "servidor y esta en "
-                            "la carpeta %1) ")
+             QStringLiteral("- (Recuerde que sin servidor cada equipo usa su propia base de datos, "
+                            "hosteleria.db, en la carpeta %1) ")
                  .arg(QDir::toNativeSeparators(QDir(inst.programFolder()).filePath(carpeta))));
+    // The server's database is made for the edition, not for its folder.
+    QVERIFY2(
+        f.ctl<QLabel>(QStringLiteral("lblPaso"), 9)
+            ->text()
+            .contains(QStringLiteral("make_database --edition %1 --dsn Hosteleria").arg(edicion)),
+        qPrintable(f.ctl<QLabel>(QStringLiteral("lblPaso"), 9)->text()));
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label1"))->text(),
              QStringLiteral("Pasos a seguir para conectar su programa en modo red (Multipuesto) - "
                             "solo para los pc´s "
                             "que se conectan al servidor"));
+}
+
+void tst_MenuEntradas::helpAgreesWithTheReadme()
+{
+    // The README's data source of a computer on the server.
+    QFile readme(QFINDTESTDATA("../../README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(readme.readAll());
+    const qsizetype inicio = texto.indexOf(QLatin1String("[Hosteleria]"));
+    QVERIFY(inicio >= 0);
+    QMap<QString, QString> readmeOrigen;
+    for (const QString &linea : texto.mid(inicio).split(QLatin1Char('\n')).mid(1)) {
+        if (linea.trimmed().isEmpty())
+            break;
+        readmeOrigen.insert(linea.section(QLatin1Char('='), 0, 0).trimmed(),
+                            linea.section(QLatin1Char('='), 1).trimmed());
+    }
+    QMap<QString, QString> ayuda;
+    for (const QString &linea : frmConexionODBC::EjemploCliente().mid(1))
+        ayuda.insert(linea.section(QLatin1Char('='), 0, 0).trimmed(),
+                     linea.section(QLatin1Char('='), 1).trimmed());
+    for (const char *clave : {"Driver", "Port", "Database", "Username"})
+        QCOMPARE(ayuda.value(QLatin1String(clave)), readmeOrigen.value(QLatin1String(clave)));
+    QCOMPARE(ayuda.keys(), readmeOrigen.keys());
+
+    // The steps say the same: the driver, the database, the user, the extension and the tool.
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    Globales().TipoPrograma = QStringLiteral("FASTFOOD");
+    frmConexionODBC f;
+    f.load();
+    QStringList pasos;
+    for (int i : f.elementIndices(QStringLiteral("lblPaso")))
+        pasos << f.ctl<QLabel>(QStringLiteral("lblPaso"), i)->text();
+    const QString todo = pasos.join(QLatin1Char(' '));
+    const QStringList dichos{
+        QStringLiteral("Driver: ") + readmeOrigen.value(QStringLiteral("Driver")),
+        QStringLiteral("(%1)").arg(readmeOrigen.value(QStringLiteral("Username"))),
+        QStringLiteral("datos: ") + readmeOrigen.value(QStringLiteral("Database")),
+        QStringLiteral("citext"),
+        QStringLiteral("make_database --edition FASTFOOD --dsn Hosteleria"),
+    };
+    for (const QString &dicho : dichos)
+        QVERIFY2(todo.contains(dicho), qPrintable(dicho));
+    for (const QString &dicho : dichos.mid(3))
+        QVERIFY2(texto.contains(dicho), qPrintable(dicho));
 }
 
 void tst_MenuEntradas::helpNeverShowsThePassword()

@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -105,26 +104,8 @@ void tst_PrimerArranque::demoEmployeesLogInWithAceptarAlone()
 
     // The run command, installing the built programs into this installation's program folder
     // and registering the data sources in its odbc.ini; nothing started.
-    const QString bin = qEnvironmentVariable("TEZ_PROGRAM_BIN");
-    QVERIFY2(!bin.isEmpty(), "TEZ_PROGRAM_BIN is not set");
-    const QString casa = QDir(inst.path()).filePath(QStringLiteral("casa"));
-    QVERIFY(QDir().mkpath(casa));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), casa);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), casa + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), casa + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), casa + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("TEZMARIN_HOME"), inst.programFolder());
-    env.insert(QStringLiteral("TEZ_RUN_BIN"), bin);
-    env.insert(QStringLiteral("TEZ_RUN_NO_START"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("/bin/bash"), {QFINDTESTDATA("../../scripts/run")});
-    QVERIFY2(run.waitForFinished(60000), "scripts/run did not finish");
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             qPrintable(QString::fromLocal8Bit(run.readAll())));
+    const QString fallo = instalarConRun(inst);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 
     {
         // Without the data source the start would stop on the connection notice and wait.

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QHash>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
@@ -104,15 +103,6 @@ struct Listado_
         return out;
     }
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 bool visible(frmListado &f, const char *nombre)
 {

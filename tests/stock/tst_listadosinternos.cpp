@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
-#include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -94,15 +93,6 @@ struct Listados_
         return informes.scalar(QStringLiteral("select count(*) from informes")).toInt();
     }
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString cell(const QTableView *g, int row, int col)
 {

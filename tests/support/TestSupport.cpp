@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -49,6 +50,50 @@ QStringList errorLogLines(const TestInstallation &inst)
     QStringList lines = errorLogText(inst).split(QStringLiteral("\r\n"));
     lines.removeAll(QString());
     return lines;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString correrRun(QProcessEnvironment env)
+{
+    const QString build = qEnvironmentVariable("TEZ_PROGRAM_BUILD");
+    if (build.isEmpty())
+        return QStringLiteral("TEZ_PROGRAM_BUILD is not set");
+    env.insert(QStringLiteral("TEZ_RUN_BUILT"), build);
+    env.insert(QStringLiteral("TEZ_RUN_NO_START"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("/bin/bash"), {QStringLiteral(TEZ_SOURCE_DIR "/scripts/run")});
+    if (!run.waitForFinished(120000)) {
+        run.kill();
+        run.waitForFinished(2000);
+        return QStringLiteral("scripts/run did not finish");
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return QString::fromLocal8Bit(run.readAll());
+    return {};
+}
+
+QString instalarConRun(const TestInstallation &inst)
+{
+    const QString casa = QDir(inst.path()).filePath(QStringLiteral("casa"));
+    QDir().mkpath(casa);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), casa);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), casa + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), casa + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), casa + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("TEZMARIN_HOME"), inst.programFolder());
+    return correrRun(env);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "Platform.h"
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -85,6 +86,18 @@ private:
 QByteArray errorLogBytes(const TestInstallation &inst);
 QString errorLogText(const TestInstallation &inst);
 QStringList errorLogLines(const TestInstallation &inst);
+
+// The text of a PDF as pdftotext lays it out (empty when it cannot be read).
+QString pdfText(const QString &pdf);
+
+// The README's run command in `env`, installing this build (TEZ_PROGRAM_BUILD) and starting
+// nothing. What went wrong, or "".
+QString correrRun(QProcessEnvironment env);
+
+// The README's run command in a new home inside the installation's folder, installing this
+// build (TEZ_PROGRAM_BUILD) into the installation's program folder and registering the data
+// sources in its odbc.ini; nothing started. What went wrong, or "".
+QString instalarConRun(const TestInstallation &inst);
 
 // Adds an "engine" column with SQLite and PostgreSQL rows to a data-driven test.
 void addEngineRows();

@@ -1,9 +1,10 @@
 #include "DibujosMesas.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QTextStream>
 
-// dibujos_mesas FOLDER: writes the table pictures that FOLDER lacks.
+// dibujos_mesas FOLDER: writes every table picture into FOLDER, replacing what is there.
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -12,5 +13,14 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "uso: dibujos_mesas CARPETA\n";
         return 2;
     }
-    return DibujosMesas::instalar(args.at(1)) == 0 ? 0 : 1;
+    const QDir carpeta(args.at(1));
+    if (!QDir().mkpath(carpeta.path()))
+        return 1;
+    int fallidos = 0;
+    for (const QString &archivo : DibujosMesas::archivos())
+        if (!DibujosMesas::escribirGif(carpeta.filePath(archivo), DibujosMesas::dibujo(archivo))) {
+            QTextStream(stderr) << carpeta.filePath(archivo) << ": no se puede escribir\n";
+            ++fallidos;
+        }
+    return fallidos == 0 ? 0 : 1;
 }

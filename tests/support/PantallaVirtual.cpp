@@ -1,0 +1,359 @@
+#include "PantallaVirtual.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+QString ejecutable(const char *nombre)
+{
+    return QStandardPaths::findExecutable(QLatin1String(nombre));
+}
+
+// --- ServidorX ---------------------------------------------------------------------------------
+
+ServidorX::~ServidorX()
+{
+    if (m_x.state() == QProcess::NotRunning)
+        return;
+    m_x.terminate();
+    if (!m_x.waitForFinished(5000)) {
+        m_x.kill();
+        m_x.waitForFinished(2000);
+    }
+}
+
+bool ServidorX::arrancar(QString *error)
+{
+    // -displayfd picks a free display and writes its number on the descriptor given.
+    m_x.start(ejecutable("Xvfb"),
+              {QStringLiteral("-displayfd"),
+               QStringLiteral("1"),
+               QStringLiteral("-nolisten"),
+               QStringLiteral("tcp"),
+               QStringLiteral("-screen"),
+               QStringLiteral("0"),
+               QStringLiteral("1024x768x24")});
+    QElapsedTimer reloj;
+    reloj.start();
+    QByteArray salida;
+    while (!salida.contains('\n') && reloj.elapsed() < 10000) {
+        if (m_x.state() == QProcess::NotRunning)
+            break;
+        m_x.waitForReadyRead(200);
+        salida += m_x.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int numero = salida.trimmed().toInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("Xvfb no ha dado su pantalla: %1")
+                     .arg(QString::fromLocal8Bit(m_x.readAllStandardError()));
+        return false;
+    }
+    m_display = QStringLiteral(":%1").arg(numero);
+    return true;
+}
+
+// --- GestorVentanas ----------------------------------------------------------------------------
+
+GestorVentanas::~GestorVentanas()
+{
+    if (m_wm.state() == QProcess::NotRunning)
+        return;
+    m_wm.terminate();
+    if (!m_wm.waitForFinished(5000)) {
+        m_wm.kill();
+        m_wm.waitForFinished(2000);
+    }
+}
+
+bool GestorVentanas::arrancar(const QString &display, QString *error)
+{
+    // Its settings and state stay in the test's folder.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("HOME"), m_config.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_config.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_config.path());
+    m_wm.setProcessEnvironment(env);
+    m_wm.start(ejecutable("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_wm.waitForStarted(5000)) {
+        *error = QStringLiteral("openbox no arranca: %1").arg(m_wm.errorString());
+        return false;
+    }
+    // It has taken the display over once it names its check window on the root.
+    const Raton raton(display);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < 10000 && m_wm.state() != QProcess::NotRunning) {
+        const auto propiedad = raton.herramienta(
+            "xprop", {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (propiedad && propiedad->contains("window id"))
+            return true;
+        m_wm.waitForFinished(100);
+    }
+    *error = QStringLiteral("openbox no ha tomado la pantalla: %1")
+                 .arg(QString::fromLocal8Bit(m_wm.readAllStandardError()));
+    return false;
+}
+
+// --- Places on the screens -----------------------------------------------------------------------
+
+QPoint puntoDiseno(const QRect &ventana, QSize diseno, QPoint twips)
+{
+    return QPoint(twips.x() * ventana.width() / diseno.width(),
+                  twips.y() * ventana.height() / diseno.height());
+}
+
+QPoint puntoEmpleado(const QRect &login, int indice)
+{
+    // The employee panel: its place on the login, and its buttons' design (a fixed-width arrow
+    // at either end in pixels, then the strip of cells in twips, shrunk when the panel is too
+    // low). The panel scales with the screen; its arrows and, on a tall enough panel, its cells
+    // keep their size.
+    const QRect panel(60 + 30, 630 + 30, 14865, 2070);
+    constexpr int twipsPorPixel = 15;
+    constexpr int flecha = 56;
+    constexpr int inicio = 180;
+    constexpr int celda = 1215;
+    constexpr int separacion = 300;
+    constexpr int altoNecesario = 1100 + 400 + 60;
+    const double ancho = double(login.width()) / kClave.width();
+    const double alto = double(login.height()) / kClave.height();
+    const double izquierda = panel.left() * ancho;
+    const double altoPanel = panel.height() * alto;
+    const double escala
+        = std::clamp(altoPanel * twipsPorPixel / altoNecesario, 0.3, 1.0) / twipsPorPixel;
+    const double x
+        = izquierda + flecha + (inicio + indice * (celda + separacion) + celda / 2.0) * escala;
+    const double y = panel.top() * alto + altoPanel / 2;
+    return QPoint(int(x), int(y));
+}
+
+// --- Raton -------------------------------------------------------------------------------------
+
+Raton::Raton(const QString &display)
+{
+    m_env.insert(QStringLiteral("DISPLAY"), display);
+    m_env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+}
+
+std::optional<QByteArray> Raton::herramienta(const char *nombre, const QStringList &args) const
+{
+    QProcess p;
+    p.setProcessEnvironment(m_env);
+    p.start(ejecutable(nombre), args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+QList<Ventana> Raton::ventanas(qint64 pid) const
+{
+    QList<Ventana> out;
+    const auto ids = xdo({QStringLiteral("search"),
+                          QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"),
+                          QString::number(pid)});
+    if (!ids)
+        return out;
+    for (const QByteArray &linea : ids->split('\n')) {
+        bool ok = false;
+        const qulonglong id = linea.trimmed().toULongLong(&ok);
+        if (!ok)
+            continue;
+        const auto geo = xdo(
+            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(id)});
+        if (!geo)
+            continue;
+        QMap<QByteArray, int> v;
+        for (const QByteArray &par : geo->split('\n')) {
+            const int igual = par.indexOf('=');
+            if (igual > 0)
+                v.insert(par.left(igual), par.mid(igual + 1).toInt());
+        }
+        out << Ventana{id, QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"))};
+    }
+    std::sort(
+        out.begin(), out.end(), [](const Ventana &a, const Ventana &b) { return a.id < b.id; });
+    return out;
+}
+
+QList<Ventana> Raton::apiladas() const
+{
+    QList<Ventana> out;
+    // xwininfo lists the root's children topmost first, as
+    //      0x40001e "Principal": ("Principal" "Principal")  279x24+745+0  +745+0
+    const auto arbol
+        = herramienta("xwininfo", {QStringLiteral("-root"), QStringLiteral("-children")});
+    if (!arbol)
+        return out;
+    static const QRegularExpression hija(QStringLiteral(
+        R"(^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+[+-](-?\d+)[+-](-?\d+)\s*$)"));
+    for (const QByteArray &linea : arbol->split('\n')) {
+        const auto m = hija.match(QString::fromLocal8Bit(linea));
+        if (!m.hasMatch())
+            continue;
+        const auto estado = herramienta("xwininfo", {QStringLiteral("-id"), m.captured(1)});
+        if (!estado || !estado->contains("Map State: IsViewable"))
+            continue;
+        out << Ventana{m.captured(1).toULongLong(nullptr, 16),
+                       QRect(m.captured(4).toInt(),
+                             m.captured(5).toInt(),
+                             m.captured(2).toInt(),
+                             m.captured(3).toInt())};
+    }
+    return out;
+}
+
+bool Raton::pulsar(const Ventana &v, QPoint punto) const
+{
+    return xdo({QStringLiteral("mousemove"),
+                QStringLiteral("--window"),
+                QString::number(v.id),
+                QStringLiteral("--sync"),
+                QString::number(punto.x()),
+                QString::number(punto.y()),
+                QStringLiteral("click"),
+                QStringLiteral("1")})
+        .has_value();
+}
+
+bool Raton::aceptar(const Ventana &v) const
+{
+    return xdo({QStringLiteral("windowfocus"),
+                QStringLiteral("--sync"),
+                QString::number(v.id),
+                QStringLiteral("key"),
+                QStringLiteral("Return")})
+        .has_value();
+}
+
+// --- Instalacion -------------------------------------------------------------------------------
+
+Instalacion::Instalacion()
+{
+    const QDir d(m_dir.path());
+    for (const char *sub : {"casa", "sistema", "runtime", "instalacion"})
+        d.mkpath(QLatin1String(sub));
+    QFile::setPermissions(ruta("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
+                QDir(ruta("sistema")).filePath(QStringLiteral("odbcinst.ini")));
+}
+
+QString Instalacion::ruta(const char *sub) const
+{
+    return QDir(m_dir.path()).filePath(QLatin1String(sub));
+}
+
+QString Instalacion::odbcIni() const
+{
+    return QDir(ruta("casa")).filePath(QStringLiteral(".odbc.ini"));
+}
+
+QString Instalacion::baseDatos() const
+{
+    return QDir(carpeta()).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
+}
+
+QProcessEnvironment Instalacion::entorno() const
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), ruta("casa"));
+    env.insert(QStringLiteral("ODBCINI"), odbcIni());
+    env.insert(QStringLiteral("ODBCSYSINI"), ruta("sistema"));
+    env.insert(QStringLiteral("TEZMARIN_HOME"), carpeta());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ruta("runtime"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), ruta("casa") + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), ruta("casa") + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), ruta("casa") + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // Under the sanitizers the programs keep the run's options (leak suppressions).
+    for (const char *v : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(v))
+            env.insert(QLatin1String(v), qEnvironmentVariable(v));
+    return env;
+}
+
+QString Instalacion::preparar()
+{
+    return correrRun(entorno());
+}
+
+void Instalacion::origenHosteleria(const QString &seccion) const
+{
+    QFile f(odbcIni());
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(QStringLiteral("[Informes]\nDriver=SQLite3\nDatabase=%1\n\n%2")
+                .arg(QDir(carpeta()).filePath(QStringLiteral("informes.db")), seccion)
+                .toUtf8());
+}
+
+QStringList Instalacion::codigosErrores() const
+{
+    QFile f(QDir(carpeta()).filePath(QStringLiteral("Errores.log")));
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &linea : f.readAll().split('\n')) {
+        const QString l = QString::fromLocal8Bit(linea).trimmed();
+        if (!l.isEmpty())
+            out << l.section(QStringLiteral(", Descripcion:"), 0, 0);
+    }
+    return out;
+}
+
+// --- ProgramaEnPantalla ------------------------------------------------------------------------
+
+ProgramaEnPantalla::ProgramaEnPantalla(const Instalacion &inst,
+                                       const QString &programa,
+                                       const QString &display)
+    : m_inst(inst)
+{
+    QProcessEnvironment env = inst.entorno();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_p.setProcessEnvironment(env);
+    m_p.setWorkingDirectory(inst.carpeta());
+    m_p.start(QDir(inst.carpeta()).filePath(programa), {});
+}
+
+ProgramaEnPantalla::~ProgramaEnPantalla()
+{
+    if (m_p.state() != QProcess::NotRunning) {
+        m_p.kill();
+        m_p.waitForFinished(5000);
+    }
+}
+
+bool ProgramaEnPantalla::arrancado(QString *error)
+{
+    if (m_p.waitForStarted(10000))
+        return true;
+    *error = m_p.errorString();
+    return false;
+}
+
+QString ProgramaEnPantalla::informe(const QString &que)
+{
+    return QStringLiteral("%1\n--- salida:\n%2\n--- errores:\n%3\n--- Errores.log: %4")
+        .arg(que,
+             QString::fromLocal8Bit(m_p.readAllStandardOutput()),
+             QString::fromLocal8Bit(m_p.readAllStandardError()),
+             m_inst.codigosErrores().join(QStringLiteral(" | ")));
+}
