@@ -2,6 +2,8 @@
 
 #include "DbError.h"
 #include "FileAccess.h"
+#include "PgParameters.h"
+#include "StorableText.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -105,6 +107,15 @@ QString sqliteFileProblem(const QString &file, bool mayCreate)
     return {};
 }
 
+// A database and the journals beside it hold the data: they are their owner's alone, also
+// when an earlier version left them readable by others (the engine gives its journals the
+// database's mode). A file system without modes keeps its own.
+void keepSqliteFilesPrivate(const QString &file)
+{
+    for (const char *side : {"", "-wal", "-shm", "-journal"})
+        makePrivate(file + QLatin1String(side));
+}
+
 // The engine behind an ODBC driver, when it is one whose column types we know.
 Dialect::Engine engineBehind(QSqlDatabase &db)
 {
@@ -179,6 +190,7 @@ bool Connection::open(const QString &dataSourceName)
             m_lastError = problem;
             return false;
         }
+        keepSqliteFilesPrivate(file);
         m_dialect = Dialect(Dialect::Engine::SQLite);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
@@ -228,6 +240,15 @@ bool Connection::openSqliteFile(const QString &path, bool create)
         m_lastError = problem;
         return false;
     }
+    // A new database starts as an empty file of its owner's (the engine would make it with
+    // the umask's mode); should the open fail, it goes again.
+    bool created = false;
+    if (create && !QFileInfo::exists(path) && !createPrivateFile(path, &created)) {
+        m_lastError
+            = QStringLiteral("No se puede crear el archivo de base de datos '%1'.").arg(path);
+        return false;
+    }
+    keepSqliteFilesPrivate(path);
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
     m_dataSource = DataSourceInfo();
@@ -237,7 +258,10 @@ bool Connection::openSqliteFile(const QString &path, bool create)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
-    return finishOpen();
+    const bool opened = finishOpen();
+    if (!opened && created && QFileInfo(path).size() == 0)
+        QFile::remove(path);
+    return opened;
 }
 
 bool Connection::finishOpen()
@@ -607,6 +631,8 @@ void Connection::noteFailure()
 
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
+    // Refused before it is sent, the same way on every engine.
+    refuseUnstorableText(params);
     static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     // Counted before it runs: a statement that fails half-way may still have changed the schema.
@@ -614,6 +640,34 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         ++m_schemaGeneration;
     QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
+}
+
+int Connection::executeSecret(const QString &sql, const QVariantList &params)
+{
+    if (m_dialect.engine() != Dialect::Engine::PostgreSQL)
+        return execute(sql, params);
+    refuseUnstorableText(params);
+    if (m_streaming)
+        throw DbError(busyText());
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(closedText());
+    // The driver's libpq session (PGconn is libpq's name for struct pg_conn).
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0
+            && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw DbError(closedText());
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant &v : params)
+        values << bindable(v);
+    try {
+        return runWithParameters(*static_cast<pg_conn *const *>(handle.constData()), sql, values);
+    } catch (const DbError &) {
+        noteFailure();
+        throw;
+    }
 }
 
 void Connection::executeManySqlite(sqlite3 *handle,
@@ -653,6 +707,8 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
 {
     if (m_streaming)
         throw DbError(busyText());
+    for (const QVariantList &run : runs)
+        refuseUnstorableText(run);
     const QSqlDatabase db = database();
     if (!db.isOpen())
         throw DbError(closedText());
