@@ -7,6 +7,7 @@
 #include "Formats.h"
 #include "Grabacion_BD.h"
 #include "Platform.h"
+#include "StorableText.h"
 
 #include <QRegularExpression>
 
@@ -173,8 +174,7 @@ QString ResultadoRegistro::mensaje() const
     case EstadoRegistro::CantidadNoValida:
         return QStringLiteral("La cantidad no es válida. No se ha registrado el movimiento.");
     case EstadoRegistro::NotaNoValida:
-        return QStringLiteral("La observación tiene caracteres que no se pueden guardar. No se "
-                              "ha registrado el movimiento.");
+        return unstorableTextMessage();
     case EstadoRegistro::Fallo:
         break;
     }
@@ -245,7 +245,7 @@ ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
     if (!std::isfinite(m.cantidad) || m.cantidad < 0
         || (m.tipo == TipoMovimiento::EntradaPedido && !std::isfinite(m.coste)))
         return {EstadoRegistro::CantidadNoValida};
-    if (ComprobarTexto(m_c.dialect().engine(), m.observacion) != TextoGuardable::Si)
+    if (!isStorableText(m.observacion))
         return {EstadoRegistro::NotaNoValida};
     if (m.tipo == TipoMovimiento::BajaCocina) {
         // The kitchen journal keeps the product as a number.
