@@ -81,6 +81,33 @@ void guardar(Connection &c, const QString &clave, const Fallos &f)
     t.commit();
 }
 
+// The count as the database holds it, or as this run kept it when the database would not take
+// a later one.
+Fallos actuales(Connection &c, const QString &clave)
+{
+    Fallos f;
+    try {
+        f = leer(c, clave);
+    } catch (const DbError &) {
+        // What this run counted still holds.
+    }
+    const auto m = enMemoria().constFind(claveMemoria(c, clave));
+    if (m != enMemoria().cend() && (f.seguidos == 0 || m->ultimo > f.ultimo))
+        f = *m;
+    return f;
+}
+
+// Writes the count; the run keeps it when the database will not.
+void anotar(Connection &c, const QString &clave, const Fallos &f)
+{
+    try {
+        guardar(c, clave, f);
+        enMemoria().remove(claveMemoria(c, clave));
+    } catch (const DbError &) {
+        enMemoria().insert(claveMemoria(c, clave), f);
+    }
+}
+
 int espera(int seguidos)
 {
     return seguidos <= 0  ? 0
@@ -119,15 +146,7 @@ QString DeEmpleado(int codigo)
 
 int SegundosDeEspera(Connection &c, const QString &clave)
 {
-    Fallos f;
-    try {
-        f = leer(c, clave);
-    } catch (const DbError &) {
-        // What this run counted still holds.
-    }
-    const auto m = enMemoria().constFind(claveMemoria(c, clave));
-    if (m != enMemoria().cend() && (f.seguidos == 0 || m->ultimo > f.ultimo))
-        f = *m;
+    Fallos f = actuales(c, clave);
     const int segundos = espera(f.seguidos);
     const QDateTime now = ahora();
     if (segundos == 0 || !now.isValid())
@@ -136,11 +155,7 @@ int SegundosDeEspera(Connection &c, const QString &clave)
     // counted from now.
     if (!f.ultimo.isValid() || f.ultimo > now) {
         f.ultimo = now;
-        try {
-            guardar(c, clave, f);
-        } catch (const DbError &) {
-            enMemoria().insert(claveMemoria(c, clave), f);
-        }
+        anotar(c, clave, f);
     }
     const qint64 quedan = now.msecsTo(f.ultimo.addSecs(segundos));
     return quedan <= 0 ? 0 : int((quedan + 999) / 1000);
@@ -148,22 +163,10 @@ int SegundosDeEspera(Connection &c, const QString &clave)
 
 void AnotarFallo(Connection &c, const QString &clave)
 {
-    Fallos f;
-    try {
-        f = leer(c, clave);
-    } catch (const DbError &) {
-    }
-    const auto m = enMemoria().constFind(claveMemoria(c, clave));
-    if (m != enMemoria().cend() && m->seguidos > f.seguidos)
-        f = *m;
+    Fallos f = actuales(c, clave);
     f.seguidos = std::min(f.seguidos + 1, kFallosMaximos);
     f.ultimo = ahora();
-    try {
-        guardar(c, clave, f);
-        enMemoria().remove(claveMemoria(c, clave));
-    } catch (const DbError &) {
-        enMemoria().insert(claveMemoria(c, clave), f);
-    }
+    anotar(c, clave, f);
 }
 
 void OlvidarFallos(Connection &c, const QString &clave)

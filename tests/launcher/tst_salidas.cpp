@@ -273,6 +273,17 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Starts the installed `programa` on the test's display, as the user would.
+void arrancar(QProcess &p, const Instalacion &inst, const QString &display, const QString &programa)
+{
+    QProcessEnvironment env = inst.entorno();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(inst.carpeta());
+    p.start(QDir(inst.carpeta()).filePath(programa), {});
+}
+
 // How the database looks to the program before it starts.
 enum class Base {
     Demo,          // as the run command leaves it
@@ -592,13 +603,8 @@ void tst_Salidas::salida()
     }
     }
 
-    QProcessEnvironment env = inst.entorno();
-    env.insert(QStringLiteral("DISPLAY"), m_x->display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(inst.carpeta());
-    p.start(QDir(inst.carpeta()).filePath(programa), {});
+    arrancar(p, inst, m_x->display(), programa);
     QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
     const auto fin = qScopeGuard([&] {
         if (p.state() != QProcess::NotRunning) {
@@ -642,13 +648,8 @@ void tst_Salidas::instalacionSoloDeSuDueno()
     QVERIFY2(preparada.isEmpty(), qPrintable(preparada));
     QCOMPARE(abiertoAOtros(inst.carpeta()), QStringList());
 
-    QProcessEnvironment env = inst.entorno();
-    env.insert(QStringLiteral("DISPLAY"), m_x->display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess lanzador;
-    lanzador.setProcessEnvironment(env);
-    lanzador.setWorkingDirectory(inst.carpeta());
-    lanzador.start(QDir(inst.carpeta()).filePath(QStringLiteral("Merlux_FASTFOOD")), {});
+    arrancar(lanzador, inst, m_x->display(), QStringLiteral("Merlux_FASTFOOD"));
     QVERIFY2(lanzador.waitForStarted(10000), qPrintable(lanzador.errorString()));
     QVERIFY(lanzador.waitForFinished(kEsperaMs));
     QCOMPARE(lanzador.exitCode(), 0);

@@ -14,6 +14,7 @@
 #include "Identity.h"
 #include "Login.h"
 #include "MtoVersiones.h"
+#include "ProcesoHijo.h"
 #include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "ShippedDatabase.h"
@@ -50,21 +51,6 @@ constexpr int kEmpleado = 1;
 const QString kClaveEmpleado = QStringLiteral("Secreta");
 const QString kClaveGerencia = QStringLiteral("4321");
 
-// Every message a try shows goes to its standard error, one line each.
-class DialogosAlError : public Dialogs
-{
-public:
-    void message(const QString &text, const QString &, Icon, QWidget *) override
-    {
-        std::fprintf(stderr, "MENSAJE: %s\n", qPrintable(text));
-    }
-    bool question(const QString &text, const QString &, QWidget *) override
-    {
-        std::fprintf(stderr, "MENSAJE: %s\n", qPrintable(text));
-        return false;
-    }
-};
-
 // One try, as a program started afresh: the login (an employee or management mode), the
 // security screen asking for the current management password, or the Stock menu's hidden box.
 // Prints "ENTRA" when the password opened what it guards.
@@ -78,7 +64,8 @@ int intento(int argc, char **argv)
     Platform p;
     p.setProgramFolder(carpeta);
     p.setSettingsFolder(carpeta);
-    p.setDialogs(std::make_shared<DialogosAlError>());
+    // Every message goes to its standard error, one line each.
+    p.setDialogs(std::make_shared<ProcesoHijo::DialogosAlError>());
     p.setClock(std::make_shared<FixedClock>(QDateTime::fromString(a.at(5), Qt::ISODate)));
     p.setScreenSize(QSize(1024, 768));
     p.setIdentity(std::make_shared<FixedIdentity>(4660, QStringLiteral("m")));
@@ -200,8 +187,8 @@ Resultado probar(TestInstallation &inst, const QString &tipo, const QString &cla
     }
     r.entra = p.readAllStandardOutput().trimmed() == "ENTRA";
     for (const QByteArray &linea : p.readAllStandardError().split('\n'))
-        if (linea.startsWith("MENSAJE: "))
-            r.mensajes << QString::fromLocal8Bit(linea.mid(9));
+        if (linea.startsWith("DIALOGO"))
+            r.mensajes << QString::fromLocal8Bit(linea.mid(linea.indexOf(": ") + 2));
     return r;
 }
 
