@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Dialect.h"
 #include "Grabacion_BD.h"
+#include "StorableText.h"
 
 #include <QDateTime>
 
@@ -236,6 +237,8 @@ ModeloClientes::Respuesta ModeloClientes::GuardarCliente(const FichaCliente &f)
                                  &f.E_mail})
         if (!TextoPermitido(*texto))
             return {Resultado::CaracteresNoPermitidos, {}};
+        else if (!isStorableText(*texto))
+            return {Resultado::TextoNoGuardable, {}};
     const bool alta = AltaEnCurso;
     if (!Permitido(alta ? DerechoCliente::Nuevo : DerechoCliente::Modificar))
         return {Resultado::SinPermiso, {}};

@@ -102,6 +102,7 @@ public:
         CodigoExiste,           // "Ese código ya existe"
         FaltaNombre,            // the name is required
         CaracteresNoPermitidos, // "|" or "=" in a box
+        TextoNoGuardable,       // a box holds what no column keeps exactly (a NUL, ...)
         SinPermiso,             // the employee may not do it
         YaNoExiste,             // changed or deleted customer gone meanwhile
         TieneVentas,            // open sales name the customer

@@ -16,6 +16,7 @@
 #include "Platform.h"
 #include "Proporcion.h"
 #include "Regional.h"
+#include "StorableText.h"
 #include "Utilidades.h"
 #include "VbColor.h"
 #include "frmBuscar.h"
@@ -764,6 +765,9 @@ void frmClientes::GuardarCliente()
                 "Esta utilizando caracteres no permitidos ('|', '='), revise los datos."),
             QStringLiteral("Caracteres no permitidos"),
             this);
+        return;
+    case ModeloClientes::Resultado::TextoNoGuardable:
+        dialogos.error(unstorableTextMessage(), QStringLiteral("Caracteres no permitidos"), this);
         return;
     case ModeloClientes::Resultado::SinPermiso:
         dialogos.information(

@@ -1,6 +1,7 @@
 #include "CopiaBaseDatos.h"
 
 #include "Connection.h"
+#include "FileAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,12 +112,16 @@ QString ExtensionCopia(const Connection &c)
 bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
 {
     const QFileInfo target(destino);
-    if (!QDir().mkpath(target.absolutePath()))
+    // A copy holds everything the database does: it and its folder are the owner's alone.
+    if (!createPrivateFolder(target.absolutePath()))
         return fail(error,
                     QStringLiteral("No se puede crear la carpeta %1").arg(target.absolutePath()));
     BorrarCopiasInterrumpidas(target.absolutePath());
     const QString temp = nombreTemporal(target.absoluteFilePath());
     QFile::remove(temp);
+    // Made empty with its mode before anything is written into it; the rename keeps it.
+    if (!createPrivateFile(temp))
+        return fail(error, QStringLiteral("No se puede crear la copia %1").arg(temp));
     bool ok = false;
     QString why;
     switch (c.dialect().engine()) {

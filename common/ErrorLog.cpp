@@ -1,5 +1,6 @@
 #include "ErrorLog.h"
 
+#include "FileAccess.h"
 #include "Platform.h"
 
 #include <QApplication>
@@ -80,6 +81,8 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
     const QString path = QDir(platform.programFolder()).filePath(QStringLiteral("Errores.log"));
     bool written = false;
     {
+        // A description may carry data of the database: the log is its owner's alone.
+        createPrivateFile(path);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QString line

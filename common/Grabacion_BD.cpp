@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Formats.h"
 #include "Platform.h"
+#include "StorableText.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -258,16 +259,6 @@ QVariantList Grabacion_BD::Preparado::valores() const
     return out;
 }
 
-TextoGuardable ComprobarTexto(Dialect::Engine motor, const QString &texto)
-{
-    if (motor != Dialect::Engine::SQLite && texto.contains(QChar(0)))
-        return TextoGuardable::ConNulo;
-    if (QString::fromUtf8(texto.toUtf8()) != texto || texto.contains(QChar(0xFFFE))
-        || texto.contains(QChar(0xFFFF)))
-        return TextoGuardable::NoValido;
-    return TextoGuardable::Si;
-}
-
 Grabacion_BD::Preparado Grabacion_BD::preparar(Connection &c,
                                                const QString &tabla,
                                                const QList<Campo> &campos,
@@ -298,20 +289,9 @@ Grabacion_BD::Preparado Grabacion_BD::preparar(Connection &c,
         const QVariant v = deLista && i < campos.size()
                                ? ValorCampo(clase, campo.valor.toString(), col->name)
                                : ValorTipado(clase, campo.valor, col->name);
-        if (v.typeId() == QMetaType::QString) {
-            switch (ComprobarTexto(c.dialect().engine(), v.toString())) {
-            case TextoGuardable::Si:
-                break;
-            case TextoGuardable::ConNulo:
-                throw DbError(QStringLiteral("La columna %1 no puede guardar un caracter nulo.")
-                                  .arg(col->name));
-            case TextoGuardable::NoValido:
-                throw DbError(
-                    QStringLiteral(
-                        "La columna %1 no puede guardar el texto: tiene caracteres no validos.")
-                        .arg(col->name));
-            }
-        }
+        // Refused before anything is sent, the audit row's reads included.
+        if (v.typeId() == QMetaType::QString && !isStorableText(v.toString()))
+            throw DbError(unstorableTextMessage());
         p.campos.append({col->name, v});
     }
     return p;

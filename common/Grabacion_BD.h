@@ -33,13 +33,6 @@ struct Condicion
     QString texto() const;
 };
 
-// Whether an engine keeps a text exactly as it stands. Only the embedded engine keeps a NUL
-// inside a text (a server cuts it off or refuses it); both keep text as UTF-8, so half of a
-// surrogate pair would come back as another character, and so would U+FFFE and U+FFFF on
-// SQLite.
-enum class TextoGuardable { Si, ConNulo, NoValido };
-TextoGuardable ComprobarTexto(Dialect::Engine motor, const QString &texto);
-
 // What tells the programs' record writers apart.
 struct OpcionesGrabacion
 {

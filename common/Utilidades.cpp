@@ -2,6 +2,7 @@
 
 #include "Conexion.h"
 #include "Platform.h"
+#include "StorableText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,4 +69,14 @@ void AbrirAyuda(const QString &pagina)
         platform.openDocument(pagina);
     else
         platform.openDocument(platform.helpBaseUrl() + pagina);
+}
+
+bool TextosGuardables(const QStringList &textos, QWidget *pantalla, const QString &titulo)
+{
+    for (const QString &t : textos)
+        if (!isStorableText(t)) {
+            Platform::current().dialogs().error(unstorableTextMessage(), titulo, pantalla);
+            return false;
+        }
+    return true;
 }

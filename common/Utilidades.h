@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QLabel;
+class QWidget;
 
 // The kind of cash program chosen for the computer `identificador1` (its 'TipoCaja' row of
 // `Relaciones_Fijas`): 0 not chosen yet (also when there is no row), 1 and 2 the two programs.
@@ -25,3 +27,8 @@ void MostrarBandera(QLabel *imagen);
 // Opens a help page: the help base address followed by `pagina`, or `pagina` unchanged when
 // it is an address already (it holds "www." or "http", in any case).
 void AbrirAyuda(const QString &pagina);
+
+// Whether every text a screen is about to save can be kept exactly; when one cannot (a NUL,
+// half of a surrogate pair, U+FFFE or U+FFFF), the user is told, with the words every write
+// uses, before anything is written.
+bool TextosGuardables(const QStringList &textos, QWidget *pantalla, const QString &titulo = {});

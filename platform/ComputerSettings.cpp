@@ -1,5 +1,7 @@
 #include "ComputerSettings.h"
 
+#include "FileAccess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -189,7 +191,8 @@ bool ComputerSettings::GuardarDato(const QString &name, const QString &value)
         lines << QLatin1Char('[') + kSection + QLatin1Char(']') << entry;
     }
 
-    if (!QDir().mkpath(m_folder))
+    // The computer's settings are its user's alone; the rename keeps the file's mode.
+    if (!createPrivateFolder(m_folder) || !createPrivateFile(fileName()))
         return false;
     QSaveFile out(fileName());
     if (!out.open(QIODevice::WriteOnly))

@@ -3,8 +3,11 @@
 #include "Connection.h"
 
 #include "DbError.h"
+#include "PgParameters.h"
 #include "RowReader.h"
+#include "StorableText.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -133,6 +136,8 @@ void Connection::noteFailure()
 
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
+    // Refused before it is sent, the same way on every engine.
+    refuseUnstorableText(params);
     // Counted before it runs: a statement that fails half-way may still have changed the schema.
     if (Statements::changesSchema(sql))
         ++m_schemaGeneration;
@@ -155,6 +160,8 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
         throw DbError(closedText());
     if (runs.isEmpty())
         return;
+    for (const QVariantList &one : runs)
+        refuseUnstorableText(one);
     const qsizetype values = runs.first().size();
     std::shared_ptr<QSqlQuery> q;
     try {
@@ -174,6 +181,34 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
         throw;
     }
     q->finish();
+}
+
+int Connection::executeSecret(const QString &sql, const QVariantList &params)
+{
+    if (m_dialect.engine() != Dialect::Engine::PostgreSQL)
+        return execute(sql, params);
+    refuseUnstorableText(params);
+    if (m_streaming)
+        throw DbError(busyText());
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(closedText());
+    // The driver's libpq session (PGconn is libpq's name for struct pg_conn).
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0
+            && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw DbError(closedText());
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant &v : params)
+        values << Statements::boundValue(v, m_dialect.engine());
+    try {
+        return runWithParameters(*static_cast<pg_conn *const *>(handle.constData()), sql, values);
+    } catch (const DbError &) {
+        noteFailure();
+        throw;
+    }
 }
 
 Recordset Connection::query(const QString &sql, const QVariantList &params)

@@ -47,6 +47,11 @@ public:
     // Virtual so that tests can make chosen statements fail (a locked or unreachable database).
     virtual int execute(const QString &sql, const QVariantList &params = {});
     virtual Recordset query(const QString &sql, const QVariantList &params = {});
+    // As execute(), for a statement whose values must never stand in a statement's text (a
+    // password): on PostgreSQL they reach the server as the protocol's parameters, so a
+    // failing statement, which the server logs, is logged without them (Qt's driver writes the
+    // values into the text of an EXECUTE). The other engines bind them apart already.
+    int executeSecret(const QString &sql, const QVariantList &params);
     // Reads a result forward, one row at a time, without keeping the rows: for listings too
     // large to materialise. `row` returns false to stop early. Dates come back as query()
     // gives them. While it runs, the connection refuses other statements (a server
@@ -60,7 +65,8 @@ public:
     // prepared only once: for bulk loads. Stops at the first failing run with DbError.
     void executeMany(const QString &sql, const QList<QVariantList> &runs);
 
-    // Writes a consistent copy of an SQLite database to `file` (which must not exist yet).
+    // Writes a consistent copy of an SQLite database to `file` (which must not exist yet, or
+    // be empty: the caller may have made it with the mode the copy is to have).
     // Engines without a database file have nothing to copy: returns false with a reason.
     bool backupTo(const QString &file, QString *error = nullptr);
 

@@ -3,10 +3,13 @@
 #include "Connection.h"
 
 #include "DbError.h"
+#include "FileAccess.h"
 #include "SqliteFile.h"
 #include "SqliteHandles.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -136,6 +139,7 @@ bool Connection::open(const QString &dataSourceName)
             m_lastError = problem;
             return false;
         }
+        SqliteFile::keepPrivate(file);
         m_dialect = Dialect(Dialect::Engine::SQLite);
         addSqlite(m_name, file);
         break;
@@ -160,6 +164,15 @@ bool Connection::openSqliteFile(const QString &path, bool create)
         m_lastError = problem;
         return false;
     }
+    // A new database starts as an empty file of its owner's (the engine would make it with
+    // the umask's mode); should the open fail, it goes again.
+    bool created = false;
+    if (create && !QFileInfo::exists(path) && !createPrivateFile(path, &created)) {
+        m_lastError
+            = QStringLiteral("No se puede crear el archivo de base de datos '%1'.").arg(path);
+        return false;
+    }
+    SqliteFile::keepPrivate(path);
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
     m_dataSource = DataSourceInfo();
@@ -167,7 +180,10 @@ bool Connection::openSqliteFile(const QString &path, bool create)
     m_dataSource.entries.insert(QStringLiteral("Database"), path);
     m_dialect = Dialect(Dialect::Engine::SQLite);
     addSqlite(m_name, path);
-    return finishOpen();
+    const bool opened = finishOpen();
+    if (!opened && created && QFileInfo(path).size() == 0)
+        QFile::remove(path);
+    return opened;
 }
 
 bool Connection::finishOpen()

@@ -351,6 +351,8 @@ bool DataSource::write(const QString &name,
         }
     }
     const auto restoreMode = qScopeGuard([&] { QFile::setPermissions(file, keep); });
+    // Nor is the file, written anew, readable by others until its mode is set back.
+    const OwnerOnlyUmask privateWhileWritten;
     if (onlySqliteEntries) {
         // What an earlier shadow copied from the server goes too.
         QStringList stale;

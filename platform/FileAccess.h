@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // Whether this process may write `path` (a file or a folder) as its permission bits say, not
 // only as access() says: root passes access() on a file nobody may write, and would then write
 // into a database or a settings file that was marked read-only on purpose.
@@ -11,3 +13,31 @@ bool writableByUs(const QString &path);
 // a real folder (not a link) owned by this user. A folder of ours with a wider mode is
 // narrowed; a folder, link or file of anyone else's is left alone and refused.
 bool ensurePrivateFolder(const QString &path);
+
+// Files that hold data (databases and their journals, copies, dumps, logs, settings, saved
+// reports) are read by their owner only, whatever the umask: a new file is made 0600 and a
+// new folder 0700. An existing one keeps its mode when others may not use it (the owner chose
+// it); one that others may read, write or enter loses every right but its owner's.
+
+// Creates `path` empty and owner-only when it is not there; an existing file is made private
+// as above. `created` tells which. False (errno set) when it can be neither.
+bool createPrivateFile(const QString &path, bool *created = nullptr);
+// An existing file or folder as above; true when there is nothing to do or it was done.
+bool makePrivate(const QString &path);
+// Creates the folder and any missing parents owner-only (0700); an existing one is made
+// private as above.
+bool createPrivateFolder(const QString &path);
+
+// While it lives, files and folders this process creates are owner-only: for libraries that
+// create a file themselves with the default mode and have no way to be told another.
+class OwnerOnlyUmask
+{
+public:
+    OwnerOnlyUmask();
+    ~OwnerOnlyUmask();
+    OwnerOnlyUmask(const OwnerOnlyUmask &) = delete;
+    OwnerOnlyUmask &operator=(const OwnerOnlyUmask &) = delete;
+
+private:
+    mode_t m_previous;
+};

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "FileAccess.h"
 #include "Fonts.h"
 #include "PdfFile.h"
 #include "Platform.h"
@@ -25,6 +26,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolBar>
 
 #include <algorithm>
@@ -862,6 +864,16 @@ Report load(const QString &folder, const QString &name, Connection &connection)
 
 void writePdf(const Report &report, const QString &file)
 {
+    // A listing shows the venue's data: the file is its owner's alone, made so before anything
+    // is written into it (both writers keep the mode of the file they replace).
+    bool created = false;
+    if (!createPrivateFile(file, &created))
+        throw ReportError(QStringLiteral("No se pudo escribir el informe \"%1\" en %2.")
+                              .arg(report.definition().name, file));
+    auto dropEmpty = qScopeGuard([&] {
+        if (created)
+            QFile::remove(file);
+    });
     {
         const QPageLayout layout = pageLayout(report.definition());
         PdfFile pdf(layout.fullRect(QPageLayout::Point).size());
@@ -870,16 +882,20 @@ void writePdf(const Report &report, const QString &file)
         if (pdf.addFont(regular) >= 0 && pdf.addFont(bold) >= 0) {
             pdf.setTitle(report.definition().title);
             pdf.setCreator(QStringLiteral("Tezmarin"));
-            if (report.render(pdf) > 0 && pdf.save(file))
+            if (report.render(pdf) > 0 && pdf.save(file)) {
+                dropEmpty.dismiss();
                 return;
+            }
         } else {
             // Outlines that cannot be embedded by hand: the general paint engine does it.
             QPdfWriter writer(file);
             writer.setTitle(report.definition().title);
             writer.setCreator(QStringLiteral("Tezmarin"));
             report.setUp(writer);
-            if (report.render(writer) > 0)
+            if (report.render(writer) > 0) {
+                dropEmpty.dismiss();
                 return;
+            }
         }
     }
     throw ReportError(QStringLiteral("No se pudo escribir el informe \"%1\" en %2.")

@@ -58,4 +58,10 @@ QString problem(const QString &file, bool mayCreate)
     return {};
 }
 
+void keepPrivate(const QString &file)
+{
+    for (const char *side : {"", "-wal", "-shm", "-journal"})
+        makePrivate(file + QLatin1String(side));
+}
+
 } // namespace SqliteFile

@@ -11,6 +11,11 @@ namespace SqliteFile {
 // `mayCreate` accepts a file that is not there yet.
 QString problem(const QString &file, bool mayCreate);
 
+// A database and the journals beside it hold the data: they are their owner's alone, also
+// when an earlier version left them readable by others (the engine gives new journals the
+// database's mode). A file system without modes keeps its own.
+void keepPrivate(const QString &file);
+
 QString notADatabaseText(const QString &file);
 QString readOnlyText(const QString &file);
 

@@ -3,6 +3,7 @@
 #include "ButtonPanel.h"
 #include "CargaPrincipal.h"
 #include "CargarPanelBotones.h"
+#include "Claves.h"
 #include "Colorear.h"
 #include "Conexion.h"
 #include "DbError.h"
@@ -476,16 +477,18 @@ void frmClave1024::cmd_aceptar_Click()
         return;
     }
 
-    if (m_modoDireccion) {
-        if (const int espera = Gerencia::SegundosDeEspera(); espera > 0) {
-            mensaje(Gerencia::TextoEspera(espera),
+    // Each password counts its wrong tries on this computer; a try that comes too soon is not
+    // compared, not even a right one.
+    const QString clave
+        = m_modoDireccion ? Claves::DeGerencia() : Claves::DeEmpleado(m_codigoElegido);
+    std::optional<QString> esperada;
+    try {
+        if (const int espera = Claves::SegundosDeEspera(Conexion(), clave); espera > 0) {
+            mensaje(Claves::TextoEspera(espera),
                     QStringLiteral("Clave de Gerencia"),
                     Dialogs::Icon::Critical);
             return;
         }
-    }
-    std::optional<QString> esperada;
-    try {
         if (m_modoDireccion)
             esperada = Login::ClaveGerencia(Conexion());
         else
@@ -510,9 +513,8 @@ void frmClave1024::cmd_aceptar_Click()
     if (m_pasoClaveNueva != 0)
         pasoClaveNueva(0);
     // Whole and exact: letter case and blanks count.
-    if (txtClave()->text() != *esperada) {
-        if (m_modoDireccion)
-            Gerencia::AnotarFallo();
+    if (!Claves::Coinciden(txtClave()->text(), *esperada)) {
+        Claves::AnotarFallo(Conexion(), clave);
         mensaje(m_modoDireccion ? QStringLiteral("Clave de gerencia errónea.")
                                 : QStringLiteral("Contraseña errónea."),
                 QStringLiteral("Clave de Gerencia"),
@@ -520,8 +522,7 @@ void frmClave1024::cmd_aceptar_Click()
         enfocar(txtClave());
         return;
     }
-    if (m_modoDireccion)
-        Gerencia::OlvidarFallos();
+    Claves::OlvidarFallos(Conexion(), clave);
     entrar();
 }
 

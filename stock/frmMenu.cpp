@@ -1,6 +1,7 @@
 #include "frmMenu.h"
 
 #include "CargaPantalla.h"
+#include "Claves.h"
 #include "Colorear.h"
 #include "Conexion.h"
 #include "DibujosStock.h"
@@ -423,15 +424,32 @@ void frmMenu::Label6_Click()
 void frmMenu::Command1_Click()
 {
     // The layout version editor is for management: management mode, or the management
-    // password (VALORES_FIJOS.ClaveGerencia, compared exactly).
+    // password (VALORES_FIJOS.ClaveGerencia, compared exactly), whose wrong tries count with
+    // the login's on this computer.
     const GlobalesStock &g = GlobalesDeStock();
     bool gerencia = g.EmpleadoActual == 0;
     if (!gerencia) {
+        Connection &c = Conexion();
+        const QString clave = Claves::DeGerencia();
+        if (const int espera = Claves::SegundosDeEspera(c, clave); espera > 0) {
+            Platform::current().dialogs().message(Claves::TextoEspera(espera),
+                                                  QStringLiteral("Contraseña"),
+                                                  Dialogs::Icon::Critical,
+                                                  this);
+            return;
+        }
         const QString escrita = ctl<QLineEdit>(QStringLiteral("txtContraseña"))->text();
-        const Recordset rs
-            = Conexion().query(QStringLiteral("Select ClaveGerencia from VALORES_FIJOS"));
-        const QString clave = rs.isEmpty() ? QString() : rs.text(QStringLiteral("ClaveGerencia"));
-        gerencia = !clave.isEmpty() && escrita == clave;
+        const Recordset rs = c.query(QStringLiteral("Select ClaveGerencia from VALORES_FIJOS"));
+        const QString guardada
+            = rs.isEmpty() ? QString() : rs.text(QStringLiteral("ClaveGerencia"));
+        // Without a management password the box opens nothing, and there is nothing to guess.
+        if (guardada.isEmpty())
+            return;
+        gerencia = Claves::Coinciden(escrita, guardada);
+        if (gerencia)
+            Claves::OlvidarFallos(c, clave);
+        else
+            Claves::AnotarFallo(c, clave);
     }
     if (!gerencia)
         return;

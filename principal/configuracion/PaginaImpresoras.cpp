@@ -11,6 +11,7 @@
 #include "Pictures.h"
 #include "Platform.h"
 #include "Printers.h"
+#include "Utilidades.h"
 #include "frmopciones1024.h"
 
 #include <QCheckBox>
@@ -769,6 +770,8 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
         mensaje(&m_f, QStringLiteral("Debe indicar el nombre de la impresora"));
         return std::nullopt;
     }
+    if (!TextosGuardables({nombre}, &m_f))
+        return std::nullopt;
     const QString tipo = conexion();
     const QString terminal = Globales().NombreTerminal;
     const bool alta = m_modo == Modo::Alta;

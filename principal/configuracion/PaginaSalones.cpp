@@ -1151,6 +1151,8 @@ void PaginaSalones::cmd_aceptarSalones_Click()
     }
     if (m_operacion == Cambio && !sinVentasAbiertas(false, true))
         return;
+    if (!TextosGuardables({caja("txtNombreSalon")->text()}, &m_f))
+        return;
     GuardarSalon(mesas, *recargo);
 
     const qlonglong codigo = *codigoMostrado();

@@ -1,6 +1,7 @@
 #include "frmControlUsuarios.h"
 
 #include "CargaPrincipal.h"
+#include "Claves.h"
 #include "ColocarElemento.h"
 #include "Colorear.h"
 #include "Conexion.h"
@@ -650,19 +651,21 @@ void frmControlUsuarios::pedirClaveActual(bool pedir)
 void frmControlUsuarios::cmdModificarClaveGerencia_Click()
 {
     if (m_pideClaveActual) {
-        if (const int espera = Gerencia::SegundosDeEspera(); espera > 0) {
-            mensaje(Gerencia::TextoEspera(espera), QStringLiteral("Clave de Gerencia"));
+        // The same count as the login's management mode: one password, one wait.
+        const QString clave = Claves::DeGerencia();
+        if (const int espera = Claves::SegundosDeEspera(Conexion(), clave); espera > 0) {
+            mensaje(Claves::TextoEspera(espera), QStringLiteral("Clave de Gerencia"));
             return;
         }
         const QString tecleada = txtClave1()->text();
         txtClave1()->clear();
-        if (tecleada != Login::ClaveGerencia(Conexion())) {
-            Gerencia::AnotarFallo();
+        if (!Claves::Coinciden(tecleada, Login::ClaveGerencia(Conexion()))) {
+            Claves::AnotarFallo(Conexion(), clave);
             mensaje(QStringLiteral("Clave de gerencia errónea."),
                     QStringLiteral("Clave de Gerencia"));
             return;
         }
-        Gerencia::OlvidarFallos();
+        Claves::OlvidarFallos(Conexion(), clave);
         m_claveComprobada = true;
         pedirClaveActual(false);
     }

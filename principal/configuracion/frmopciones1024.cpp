@@ -494,6 +494,8 @@ void frmopciones1024::GuardarIdentificadorFiscal()
     const QString texto = rotulo->text();
     if (rotulo->isReadOnly() || (m_idFiscalLeido && texto == m_idFiscalGuardado))
         return;
+    if (!TextosGuardables({texto}, this))
+        return;
     Connection &c = Conexion();
     Transaction t(c);
     c.execute(QStringLiteral("delete from relaciones_fijas where indice = ?"), {kIndiceFiscal});
@@ -578,11 +580,15 @@ void frmopciones1024::cmd_aceptar_Click()
         return;
     }
     QVariantList valores;
-    QStringList columnas;
+    QStringList columnas, textos;
     for (const CampoEmpresa &campo : kCamposEmpresa) {
         columnas << QLatin1String(campo.columna) + QStringLiteral(" = ?");
-        valores << caja(campo.caja)->text();
+        textos << caja(campo.caja)->text();
+        valores << textos.last();
     }
+    // Refused whole, before any computer's row is written; the page stays changed.
+    if (!TextosGuardables(textos, this))
+        return;
     columnas << QStringLiteral("IVA = ?");
     valores << (ctl<QRadioButton>(QStringLiteral("Opivainc"))->isChecked() ? -1 : 0);
     ErrorTrap trap;

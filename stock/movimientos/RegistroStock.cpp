@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "Grabacion_BD.h"
 #include "Platform.h"
+#include "StorableText.h"
 
 #include <QRegularExpression>
 
@@ -200,8 +201,7 @@ QString ResultadoRegistro::mensaje() const
         return QStringLiteral("Con esta cantidad el stock del producto no se podría guardar: es "
                               "demasiado grande. No se ha registrado el movimiento.");
     case EstadoRegistro::NotaNoValida:
-        return QStringLiteral("La observación tiene caracteres que no se pueden guardar. No se "
-                              "ha registrado el movimiento.");
+        return unstorableTextMessage();
     case EstadoRegistro::Fallo:
         break;
     }
@@ -280,7 +280,7 @@ ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
         return {EstadoRegistro::CantidadNoValida};
     if (m.tipo == TipoMovimiento::EntradaPedido && !std::isfinite(m.coste))
         return {EstadoRegistro::CosteNoValido};
-    if (ComprobarTexto(m_c.dialect().engine(), m.observacion) != TextoGuardable::Si)
+    if (!isStorableText(m.observacion))
         return {EstadoRegistro::NotaNoValida};
     if (m.tipo == TipoMovimiento::BajaCocina) {
         // The kitchen journal keeps the product as a number.

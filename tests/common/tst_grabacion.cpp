@@ -297,7 +297,6 @@ void tst_Grabacion::storesValuesExactly_data()
     QTest::addColumn<QVariant>("guardado");
 
     const QString largo = QString(10 * 1024, QLatin1Char('x')) + QStringLiteral("ñ|='");
-    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     const QDateTime abril(QDate(2026, 4, 3), QTime(10, 30, 15));
     struct Caso
     {
@@ -313,7 +312,6 @@ void tst_Grabacion::storesValuesExactly_data()
         {"equals", kComma, "Nota", QStringLiteral("x=y=z"), QStringLiteral("x=y=z")},
         {"quote", kComma, "Nombre", QStringLiteral("O'Brien"), QStringLiteral("O'Brien")},
         {"10 kB", kComma, "Nota", largo, largo},
-        {"NUL", kComma, "Nota", nul, nul},
         {"empty", kComma, "Nombre", QStringLiteral(""), QStringLiteral("")},
         {"null text", kComma, "Nombre", QVariant(), QVariant()},
         {"null number", kComma, "Importe", QVariant(), QVariant()},
@@ -351,14 +349,6 @@ void tst_Grabacion::storesValuesExactly()
     fichas(c);
     Grabacion_BD g(OpcionesGrabacion::para(Programa::Clientes));
     const QString tabla = QStringLiteral("Fichas");
-
-    // A server cannot keep a NUL inside a text: refused rather than cut off.
-    if (engine == TestEngine::PostgreSQL && valor.toString().contains(QChar(0))) {
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 g.Insert_BD_Local(c, tabla, {{"Codigo", 1}, {columna, valor}}));
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from fichas")).toInt(), 0);
-        return;
-    }
 
     g.Insert_BD_Local(c, tabla, {{"Codigo", 1}, {columna, valor}});
     g.Insert_BD_Local(c, tabla, {{"Codigo", 2}});

@@ -3,18 +3,24 @@
 // at the screen would. Each must end with the code it means, never through a signal.
 #include "Connection.h"
 #include "PantallaVirtual.h"
+#include "ReportEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +89,104 @@ const QRect kAvisoSalir(4935 + 165, 1935 + 5490, 9495, 1275);
 const QRect kClaveSalir(9480, 4215, 4380, 900);
 const QRect kMenuSalir(45 + 1905, 7260 + 45, 2055, 945);
 
+// A program the steps act on: one the test started, or one another program started.
+struct Programa
+{
+    std::function<qint64()> pid;
+    std::function<bool()> vivo;
+    // Waits up to `ms` for it to end.
+    std::function<void(int ms)> esperar;
+};
+
+// Takes the user's steps on the program's windows, each on the window it is meant for. The
+// failure, or an empty text when every step was taken.
+QString recorrer(const Raton &raton,
+                 const Programa &p,
+                 const QList<Paso> &pasos,
+                 const std::function<QStringList()> &errores)
+{
+    QSet<qulonglong> usadas;
+    std::optional<Ventana> anterior;
+    for (int i = 0; i < pasos.size(); ++i) {
+        const Paso &paso = pasos.at(i);
+        // The window the step acts on: the program's newest, other than the first it showed
+        // (its status or splash window) and the error window, and not one an earlier step has
+        // dealt with.
+        std::optional<Ventana> ventana;
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!ventana && reloj.elapsed() < kEsperaMs && p.vivo()) {
+            QList<Ventana> vs = raton.ventanas(p.pid());
+            // The red error window comes and goes on its own; no step is meant for it.
+            vs.removeIf([](const Ventana &v) { return v.marco.size() == kVentanaError; });
+            const bool enPantalla = paso.tipo != Paso::Mensaje;
+            if (vs.size() >= 2 || (enPantalla && !vs.isEmpty())) {
+                const Ventana &nueva = vs.last();
+                const bool pantalla = nueva.marco.width() >= kAnchoPantalla;
+                if (enPantalla && paso.mismaPantalla && anterior)
+                    ventana = anterior;
+                else if (enPantalla == pantalla && !usadas.contains(nueva.id))
+                    ventana = nueva;
+            }
+            if (!ventana)
+                p.esperar(100);
+        }
+        if (!ventana)
+            return QStringLiteral("paso %1: la ventana no ha aparecido").arg(i);
+        usadas.insert(ventana->id);
+        anterior = ventana;
+        // The screen has its events running before it takes input.
+        QTest::qWait(300);
+        if (paso.sinErrores && !errores().isEmpty())
+            return QStringLiteral("paso %1: errores registrados").arg(i);
+        bool hecho = false;
+        if (paso.tipo == Paso::Mensaje)
+            hecho = raton.aceptar(*ventana);
+        else if (paso.tipo == Paso::Empleado)
+            hecho = raton.pulsar(*ventana, puntoEmpleado(ventana->marco, paso.indice));
+        else
+            hecho = raton.pulsar(*ventana, puntoDiseno(ventana->marco, paso.diseno, paso.centro));
+        if (!hecho)
+            return QStringLiteral("paso %1: xdotool ha fallado").arg(i);
+    }
+    return {};
+}
+
+// The process of ours whose program is `ejecutable` (one another program started), 0 when
+// none runs. Zombies are gone.
+qint64 procesoDe(const QString &ejecutable)
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        bool numero = false;
+        const qint64 n = pid.toLongLong(&numero);
+        if (!numero)
+            continue;
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != ejecutable)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray campos = stat.readAll();
+            const int cierre = campos.lastIndexOf(')');
+            if (cierre > 0 && campos.mid(cierre + 2, 1) == "Z")
+                continue;
+        }
+        return n;
+    }
+    return 0;
+}
+
+// What in `carpeta` others may read, write or enter, one line each.
+QStringList abiertoAOtros(const QString &carpeta)
+{
+    QProcess find;
+    find.start(QStringLiteral("find"),
+               {carpeta, QStringLiteral("-perm"), QStringLiteral("/o=rwx")});
+    find.waitForFinished(30000);
+    return QString::fromLocal8Bit(find.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Base)
@@ -95,6 +199,7 @@ private Q_SLOTS:
     void initTestCase();
     void salida_data();
     void salida();
+    void instalacionSoloDeSuDueno();
 
 private:
     std::unique_ptr<ServidorX> m_x;
@@ -215,52 +320,12 @@ void tst_Salidas::salida()
     QProcess &p = ejecucion.proceso();
     const auto informe = [&](const QString &que) { return ejecucion.informe(que); };
 
-    const Raton raton(m_x->display());
-    QSet<qulonglong> usadas;
-    std::optional<Ventana> anterior;
-    for (int i = 0; i < pasos.size(); ++i) {
-        const Paso &paso = pasos.at(i);
-        // The window the step acts on: the program's newest, other than the first it showed
-        // (its status or splash window) and the error window, and not one an earlier step has
-        // dealt with.
-        std::optional<Ventana> ventana;
-        QElapsedTimer reloj;
-        reloj.start();
-        while (!ventana && reloj.elapsed() < kEsperaMs && p.state() != QProcess::NotRunning) {
-            QList<Ventana> vs = raton.ventanas(p.processId());
-            // The red error window comes and goes on its own; no step is meant for it.
-            vs.removeIf([](const Ventana &v) { return v.marco.size() == kVentanaError; });
-            const bool enPantalla = paso.tipo != Paso::Mensaje;
-            if (vs.size() >= 2 || (enPantalla && !vs.isEmpty())) {
-                const Ventana &nueva = vs.last();
-                const bool pantalla = nueva.marco.width() >= kAnchoPantalla;
-                if (enPantalla && paso.mismaPantalla && anterior)
-                    ventana = anterior;
-                else if (enPantalla == pantalla && !usadas.contains(nueva.id))
-                    ventana = nueva;
-            }
-            if (!ventana)
-                p.waitForFinished(100);
-        }
-        QVERIFY2(ventana,
-                 qPrintable(informe(QStringLiteral("paso %1: la ventana no ha aparecido").arg(i))));
-        usadas.insert(ventana->id);
-        anterior = ventana;
-        // The screen has its events running before it takes input.
-        QTest::qWait(300);
-        if (paso.sinErrores)
-            QVERIFY2(inst.codigosErrores().isEmpty(),
-                     qPrintable(informe(QStringLiteral("paso %1: errores registrados").arg(i))));
-        bool hecho = false;
-        if (paso.tipo == Paso::Mensaje) {
-            hecho = raton.aceptar(*ventana);
-        } else if (paso.tipo == Paso::Empleado) {
-            hecho = raton.pulsar(*ventana, puntoEmpleado(ventana->marco, paso.indice));
-        } else {
-            hecho = raton.pulsar(*ventana, puntoDiseno(ventana->marco, paso.diseno, paso.centro));
-        }
-        QVERIFY2(hecho, qPrintable(informe(QStringLiteral("paso %1: xdotool ha fallado").arg(i))));
-    }
+    const Programa proceso{[&] { return p.processId(); },
+                           [&] { return p.state() != QProcess::NotRunning; },
+                           [&](int ms) { p.waitForFinished(ms); }};
+    const QString atasco
+        = recorrer(Raton(m_x->display()), proceso, pasos, [&] { return inst.codigosErrores(); });
+    QVERIFY2(atasco.isEmpty(), qPrintable(informe(atasco)));
 
     QVERIFY2(p.waitForFinished(kEsperaMs), qPrintable(informe(QStringLiteral("no ha terminado"))));
     QVERIFY2(p.exitStatus() == QProcess::NormalExit,
@@ -268,6 +333,72 @@ void tst_Salidas::salida()
     QVERIFY2(p.exitCode() == codigo,
              qPrintable(informe(QStringLiteral("código %1").arg(p.exitCode()))));
     QCOMPARE(inst.codigosErrores(), errores);
+}
+
+// Everything an installation holds is its owner's alone, whatever the umask it was made and
+// run under: after the run command, a start through the launcher (the daily copies, the
+// copy before the upgrade), a login and the menu's exit (the exit's copy, the error log of the
+// missing closing program), and a listing saved into it, nothing there is open to others.
+void tst_Salidas::instalacionSoloDeSuDueno()
+{
+    const mode_t umaskAntes = ::umask(022);
+    const auto restaurar = qScopeGuard([&] { ::umask(umaskAntes); });
+    Instalacion inst;
+    const QString preparada = inst.preparar();
+    QVERIFY2(preparada.isEmpty(), qPrintable(preparada));
+    QCOMPARE(abiertoAOtros(inst.carpeta()), QStringList());
+
+    {
+        ProgramaEnPantalla lanzador(inst, QStringLiteral("Merlux_FASTFOOD"), m_x->display());
+        QString error;
+        QVERIFY2(lanzador.arrancado(&error), qPrintable(error));
+        QVERIFY(lanzador.proceso().waitForFinished(kEsperaMs));
+        QCOMPARE(lanzador.proceso().exitCode(), 0);
+    }
+
+    // The launcher has started Principal, which upgrades the demo database before its login.
+    const QString ejecutable = QDir(inst.carpeta()).filePath(QStringLiteral("Principal"));
+    const auto fin = qScopeGuard([&] {
+        if (const qint64 pid = procesoDe(ejecutable))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 pid = 0;
+    while (!(pid = procesoDe(ejecutable)) && reloj.elapsed() < kEsperaMs)
+        QTest::qWait(100);
+    QVERIFY2(pid, "Principal no ha arrancado");
+    const Programa principal{[&] { return pid; },
+                             [&] { return procesoDe(ejecutable) == pid; },
+                             [&](int ms) { QTest::qWait(ms); }};
+    const QString atasco
+        = recorrer(Raton(m_x->display()),
+                   principal,
+                   {empleado(0), boton(kClave, kClaveAceptar, true), boton(kMenu, kMenuSalir)},
+                   [&] { return inst.codigosErrores(); });
+    QVERIFY2(atasco.isEmpty(), qPrintable(atasco));
+    reloj.restart();
+    while (procesoDe(ejecutable) == pid && reloj.elapsed() < kEsperaMs)
+        QTest::qWait(100);
+    QVERIFY(procesoDe(ejecutable) != pid);
+
+    // What the start left: the day's copies, the copy before the upgrade, the error log.
+    const QDir carpeta(inst.carpeta());
+    const QString dia = QString::number(QDate::currentDate().day());
+    QVERIFY(carpeta.exists(QStringLiteral("Hosteleria%1.db").arg(dia)));
+    QVERIFY(!QDir(carpeta.filePath(QStringLiteral("fotos")))
+                 .entryList({QStringLiteral("*_antes_de_actualizar_*")}, QDir::Files)
+                 .isEmpty());
+    QVERIFY(carpeta.exists(QStringLiteral("Errores.log")));
+    // A listing saved into the installation, as the preview's "Guardar PDF" writes it.
+    const ReportDefinition d = ReportDefinition::fromJson(
+        R"({"title": "Prueba", "columns": [{"field": "texto1", "caption": "Texto"}]})",
+        QStringLiteral("prueba"));
+    ReportEngine::writePdf(Report(d, {QStringLiteral("texto1")}, {{QStringLiteral("Bar")}}),
+                           carpeta.filePath(QStringLiteral("listado.pdf")));
+
+    QCOMPARE(abiertoAOtros(inst.carpeta()), QStringList());
+    QCOMPARE(abiertoAOtros(inst.odbcIni()), QStringList());
 }
 
 QTEST_MAIN(tst_Salidas)

@@ -115,7 +115,8 @@ void insert(Connection &c, int n)
 }
 
 // Every kind of value written or read: Null and empty texts, texts the engine must keep
-// whole, numbers at their limits, dates valid and not, blobs.
+// whole, numbers at their limits, dates valid and not, blobs. (A text with a NUL is refused
+// before it is sent; one another program stored is read below.)
 QList<QVariant> valueKinds()
 {
     return {
@@ -123,7 +124,6 @@ QList<QVariant> valueKinds()
         QVariant(QString()),
         QVariant(QStringLiteral("")),
         QVariant(QStringLiteral("texto con 'comillas', ñ y 😀")),
-        QVariant(QString::fromUtf16(u"a\0b", 3)),
         QVariant(0),
         QVariant(-1),
         QVariant(std::numeric_limits<int>::min()),
@@ -997,6 +997,8 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
     c.execute(QStringLiteral("insert into t values (?, ?, ?)"), {99, QVariant(), QVariant()});
     // Bytes that are no UTF-8, as another program may have stored them.
     c.execute(QStringLiteral("insert into t values (100, cast(x'41e94200ff' as text), null)"));
+    // A NUL inside a text, which no write of ours sends.
+    c.execute(QStringLiteral("insert into t values (101, cast(x'610062' as text), null)"));
 
     const QString sql
         = QStringLiteral("select k, v as \"valor \"\"entre\"\" comillas\", typeof(v), dia, "

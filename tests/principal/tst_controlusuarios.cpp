@@ -21,7 +21,6 @@ class tst_ControlUsuarios : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
     void cleanup();
 
     void loadShowsTheStoredSwitches_data();
@@ -158,15 +157,9 @@ struct Pantalla
 
 } // namespace
 
-void tst_ControlUsuarios::init()
-{
-    Gerencia::OlvidarFallos();
-}
-
 void tst_ControlUsuarios::cleanup()
 {
     QVERIFY(!QApplication::activeModalWidget());
-    Gerencia::OlvidarFallos();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -912,6 +905,8 @@ void tst_ControlUsuarios::onTheDemoDatabase()
         return !login.isLoaded();
     };
     QVERIFY(!entrar(2, QStringLiteral("mala")));
+    // The right one, once the wrong one's wait is over.
+    inst.clock().set(inst.clock().now().addSecs(1));
     QVERIFY(entrar(2, DemoData::demoUserName(2)));
     QCOMPARE(g.EmpleadoActual, 2L);
     QVERIFY(entrar(0, QStringLiteral("2468")));

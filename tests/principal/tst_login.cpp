@@ -176,7 +176,6 @@ void tst_Login::init()
     Globales().RutaFotos = QStringLiteral("/fotos/");
     Globales().EmpleadoActual = 7;
     Globales().codis = [] { return QStringLiteral("111"); };
-    Gerencia::OlvidarFallos();
 }
 
 void tst_Login::cleanup()
@@ -359,6 +358,8 @@ void tst_Login::changesAfterLoadCountAtOnce()
         typeInto(*f, "txtClave", QStringLiteral("Secreta"));
         clickControl(*f, "cmd_aceptar");
         QCOMPARE(inst.dialogs().texts(), QStringList{QStringLiteral("Contraseña errónea.")});
+        // After the wait a wrong try costs.
+        inst.clock().set(inst.clock().now().addSecs(1));
         caja(*f, "txtClave")->setText(QStringLiteral("Nueva"));
         clickControl(*f, "cmd_aceptar");
         QVERIFY(!f->isLoaded());

@@ -9,6 +9,7 @@
 #include "Platform.h"
 #include "Recordset.h"
 #include "ScreenFixtures.h"
+#include "StorableText.h"
 #include "ValoresHostiles.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,11 @@ struct Guardado
     // Pages whose buttons save only some of their boxes (the rest are saved by a later
     // step): there a value may also stay unsaved, but one that is saved must be exact.
     bool guardaParte = false;
+    // Tables the screen writes whatever was typed (the count of wrong passwords).
+    QStringList cuentas = {};
+    // A text no column keeps exactly is refused with the words every write uses, unless a
+    // rule of the screen's own refuses it first (a password of digits, a password checked).
+    bool reglaPropia = false;
 };
 
 // Names and addresses of customers keep a backquote for each apostrophe.
@@ -80,10 +86,13 @@ const std::map<QString, Guardado> &guardados()
         {QStringLiteral("frmopciones1024_Salones"), configuracion},
         {QStringLiteral("frmopciones1024_TipoMesa"), configuracion},
         {QStringLiteral("frmopciones1024_NombreImpresora"), {{QStringLiteral("cmd_AceptarNombre")}, {QStringLiteral("impresoras")}, {}, {}, {}, true}},
-        {QStringLiteral("frmClave1024"), {{QStringLiteral("cmd_aceptar")}, {}}},
-        {QStringLiteral("frmOtrasOpciones_Horario"), {{QStringLiteral("cmdHorario#0")}, {QStringLiteral("entradas")}}},
+        {QStringLiteral("frmClave1024"), {{QStringLiteral("cmd_aceptar")}, {}, {}, {}, {}, false,
+                                          {QStringLiteral("relaciones_fijas")}, true}},
+        {QStringLiteral("frmOtrasOpciones_Horario"), {{QStringLiteral("cmdHorario#0")}, {QStringLiteral("entradas")},
+                                                      {}, {}, {}, false, {}, true}},
         {QStringLiteral("frmControlUsuarios_clave"), {{QStringLiteral("cmdGrabarClaveGerencia")}, opciones,
-                                                      {QStringLiteral("txtClave1"), QStringLiteral("txtClave2")}}},
+                                                      {QStringLiteral("txtClave1"), QStringLiteral("txtClave2")},
+                                                      {}, {}, false, {}, true}},
     };
     // clang-format on
     return todos;
@@ -332,8 +341,10 @@ void tst_Hostil::pantallas()
                 = c.scalar(QStringLiteral("select total_changes()")).toLongLong() != escritas;
             if (escrito && !guardado)
                 fallos << donde + QStringLiteral("rows written");
-            const QList<Cambio> hechos
-                = escrito && guardado ? cambios(antes, foto(c)) : QList<Cambio>();
+            QList<Cambio> hechos = escrito && guardado ? cambios(antes, foto(c)) : QList<Cambio>();
+            if (guardado)
+                hechos.removeIf(
+                    [&](const Cambio &cambio) { return guardado->cuentas.contains(cambio.tabla); });
             const bool avisado = m_inst->dialogs().shown.size() > mensajes;
             bool guardadoExacto = false;
             for (const Cambio &cambio : hechos) {
@@ -350,6 +361,11 @@ void tst_Hostil::pantallas()
                             && !tecleado.isEmpty())
                             guardadoExacto = true;
             }
+            if (guardado && avisado && !guardado->reglaPropia && !isStorableText(tecleado)
+                && !m_inst->dialogs().texts().mid(mensajes).contains(unstorableTextMessage()))
+                fallos << donde
+                              + QStringLiteral("refused with \"%1\"")
+                                    .arg(m_inst->dialogs().texts().mid(mensajes).join(" / "));
             if (guardado) {
                 if (guardadoExacto)
                     ++guardadosExactos;

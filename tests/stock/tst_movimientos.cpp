@@ -6,6 +6,7 @@
 #include "PanelBusquedaProducto.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
+#include "StorableText.h"
 #include "ValoresHostiles.h"
 #include "VbColor.h"
 #include "frmAviso.h"
@@ -1336,8 +1337,12 @@ void tst_Movimientos::textoHostilAlRegistrar()
     if (h.isEmpty()) {
         QVERIFY2(rechazado, qPrintable(QStringLiteral("neither posted nor refused")));
         QVERIFY(cerca(stock, 20.0));
+        // A remark no column keeps exactly is told with the words every write uses.
+        if (esNota && !isStorableText(tecleado))
+            QCOMPARE(m_inst->dialogs().texts(), QStringList{unstorableTextMessage()});
         return;
     }
+    QVERIFY2(!esNota || isStorableText(tecleado), "a remark no column keeps exactly was posted");
     QCOMPARE(h.size(), 1);
     QCOMPARE(si.vistos, 1);
     if (esNota) {

@@ -15,6 +15,9 @@ inline QList<ValorHostil> valoresHostiles()
 {
     QString nul = QStringLiteral("ab");
     nul.insert(1, QChar(0));
+    // What UTF-8 cannot carry, and the two characters SQLite gives back as U+FFFD.
+    const auto con
+        = [](char16_t c) { return QStringLiteral("a") + QChar(c) + QStringLiteral("b"); };
     return {
         {"apostrophe", QStringLiteral("O'Brien d'Or '")},
         {"double quote", QStringLiteral("Bar \"La Plaza\"")},
@@ -26,6 +29,10 @@ inline QList<ValorHostil> valoresHostiles()
         {"equals", QStringLiteral("a=b")},
         {"10 kB", QString(10240, QLatin1Char('x'))},
         {"NUL", nul},
+        {"lone high surrogate", con(0xD83C)},
+        {"lone low surrogate", con(0xDF7A)},
+        {"U+FFFE", con(0xFFFE)},
+        {"U+FFFF", con(0xFFFF)},
         {"emoji", QStringLiteral("Caf\u00e9 \U0001F37A\U0001F44D")},
         {"blanks around", QStringLiteral("  Ana  ")},
         {"not a number", QStringLiteral("12a")},

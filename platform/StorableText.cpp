@@ -1,0 +1,34 @@
+#include "StorableText.h"
+
+#include "DbError.h"
+
+bool isStorableText(const QString &text)
+{
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t u = p->unicode();
+        if (u == 0 || u == 0xFFFE || u == 0xFFFF || QChar::isLowSurrogate(u))
+            return false;
+        if (QChar::isHighSurrogate(u)) {
+            if (p + 1 == end || !p[1].isLowSurrogate())
+                return false;
+            ++p;
+        }
+    }
+    return true;
+}
+
+QString unstorableTextMessage()
+{
+    return QStringLiteral("El texto tiene caracteres que no se pueden guardar (un carácter nulo "
+                          "o un carácter no válido). Quítelos y vuelva a intentarlo.");
+}
+
+void refuseUnstorableText(const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        if (v.typeId() == QMetaType::QString
+            && !isStorableText(*static_cast<const QString *>(v.constData())))
+            throw DbError(unstorableTextMessage());
+}
