@@ -521,8 +521,6 @@ void tst_Salidas::salida()
                  qPrintable(informe(QStringLiteral("paso %1: la ventana no ha aparecido").arg(i))));
         usadas.insert(ventana->id);
         anterior = ventana;
-        // The screen has its events running before it takes input.
-        QTest::qWait(300);
         if (paso.sinErrores)
             QVERIFY2(inst.codigosErrores().isEmpty(),
                      qPrintable(informe(QStringLiteral("paso %1: errores registrados").arg(i))));
