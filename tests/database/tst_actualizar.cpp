@@ -14,7 +14,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -40,6 +39,8 @@ public:
     QString textoAjeno;
     QStringList consultas;
     QStringList sentencias;
+    // Statements the engine gave up on after waiting for another connection's lock.
+    int esperasBloqueo = 0;
 
     Recordset query(const QString &sql, const QVariantList &params = {}) override
     {
@@ -60,7 +61,9 @@ private:
     {
         try {
             return f();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            if (dialect().isLockConflict(e.message()))
+                ++esperasBloqueo;
             if (textoAjeno.isEmpty())
                 throw;
             throw DbError(textoAjeno);
@@ -1099,11 +1102,8 @@ void tst_Actualizar::heldDatabaseIsLeftForTheNextStart()
         Transaction bloqueo(otro);
         if (engine == TestEngine::PostgreSQL)
             otro.execute(QStringLiteral("lock table opciones in access exclusive mode"));
-        QElapsedTimer reloj;
-        reloj.start();
         const ResultadoActualizacion r = e.actualizar();
-        QVERIFY2(reloj.elapsed() < 2 * Dialect::LockWaitMs,
-                 qPrintable(QString::number(reloj.elapsed())));
+        QCOMPARE(e.c.esperasBloqueo, 1);
         QVERIFY(r.enUso);
         QVERIFY(r.aplazados.contains(QStringLiteral("S111")));
     }

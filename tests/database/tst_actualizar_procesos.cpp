@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -75,8 +74,9 @@ public:
 };
 
 // A computer's start, up to its upgrades:
-//   --equipo <edition> <identity part 1> <program folder> [<kill after statement n> [<go file>]]
-// It opens "hosteleria", says "listo", waits for the go file when given, removes what a killed
+//   --equipo <edition> <identity part 1> <program folder> [<kill after statement n> [espera]]
+// It opens "hosteleria", says "listo", with "espera" waits for a line on its standard input
+// (the test's go, given to every computer at once), removes what a killed
 // copy left, runs both upgrades as the start-up does and prints how many statements it sent.
 // Exit 0 when nothing was left for the next start.
 int equipo(int argc, char **argv)
@@ -89,7 +89,7 @@ int equipo(int argc, char **argv)
     const QString identificador = args.at(3);
     const QString programa = args.at(4);
     const int matarTras = args.size() > 5 ? args.at(5).toInt() : 0;
-    const QString salida = args.size() > 6 ? args.at(6) : QString();
+    const bool espera = args.size() > 6 && args.at(6) == QLatin1String("espera");
 
     Platform platform;
     platform.setProgramFolder(programa);
@@ -104,10 +104,10 @@ int equipo(int argc, char **argv)
     }
     std::printf("listo\n");
     std::fflush(stdout);
-    if (!salida.isEmpty()) {
-        const QDeadlineTimer limite(30000);
-        while (!QFile::exists(salida) && !limite.hasExpired())
-            QThread::usleep(500);
+    if (espera) {
+        char linea[16];
+        if (!std::fgets(linea, sizeof linea, stdin))
+            return 65;
     }
     // Counted from here, so the count does not depend on how the session was set up.
     c.enviadas = 0;
@@ -141,14 +141,14 @@ struct Equipo
            const QString &edicion,
            const QString &identificador,
            int matarTras = 0,
-           const QString &salida = {})
+           bool espera = false)
         : programa(QDir(carpeta).filePath(QStringLiteral("equipo-") + identificador))
     {
         QStringList args{QString::fromLatin1(kEquipo), edicion, identificador, programa};
-        if (matarTras > 0 || !salida.isEmpty())
+        if (matarTras > 0 || espera)
             args << QString::number(matarTras);
-        if (!salida.isEmpty())
-            args << salida;
+        if (espera)
+            args << QStringLiteral("espera");
         proceso.start(QCoreApplication::applicationFilePath(), args);
     }
 
@@ -160,6 +160,8 @@ struct Equipo
                 return false;
         return proceso.readLine().trimmed() == "listo";
     }
+    // The go of a computer started with `espera`.
+    bool adelante() { return proceso.write("ya\n") == 3 && proceso.waitForBytesWritten(30000); }
     bool termina() { return proceso.waitForFinished(60000); }
     QString salidaEstandar() { return QString::fromLocal8Bit(proceso.readAllStandardOutput()); }
     QString errores() { return QString::fromLocal8Bit(proceso.readAllStandardError()); }
@@ -245,12 +247,12 @@ void tst_ActualizarProcesos::twoComputersAtTheSameMoment()
     }
     for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
         Base b(engine);
-        const QString salida = QDir(b.inst.path()).filePath(QStringLiteral("ya"));
-        Equipo uno(b.inst.path(), edicion, ids[0], 0, salida);
-        Equipo otro(b.inst.path(), edicion, ids[1], 0, salida);
+        Equipo uno(b.inst.path(), edicion, ids[0], 0, true);
+        Equipo otro(b.inst.path(), edicion, ids[1], 0, true);
         QVERIFY(uno.listo());
         QVERIFY(otro.listo());
-        QFile(salida).open(QIODevice::WriteOnly);
+        QVERIFY(uno.adelante());
+        QVERIFY(otro.adelante());
         QVERIFY(uno.termina());
         QVERIFY(otro.termina());
         for (int i = 0; i < 2; ++i) {

@@ -135,8 +135,6 @@ QString recorrer(const Raton &raton,
             return QStringLiteral("paso %1: la ventana no ha aparecido").arg(i);
         usadas.insert(ventana->id);
         anterior = ventana;
-        // The screen has its events running before it takes input.
-        QTest::qWait(300);
         if (paso.sinErrores && !errores().isEmpty())
             return QStringLiteral("paso %1: errores registrados").arg(i);
         bool hecho = false;

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 #include "frmSplash.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -99,19 +98,27 @@ void tst_Splash::seCierraALosSeisSegundos()
     TestInstallation inst;
     frmSplash splash(QStringLiteral("COPAS"));
     QSignalSpy cerrada(&splash, &QDialog::finished);
-    QElapsedTimer reloj;
-    reloj.start();
     splash.showModeless();
-    QCOMPARE(splash.timer(QStringLiteral("Timer1"))->interval(), 6000);
+    // Six seconds to the dot, time for the greeting's round of one-second steps.
+    QTimer *cierre = splash.timer(QStringLiteral("Timer1"));
+    QVERIFY(cierre->isActive());
+    QCOMPARE(cierre->interval(), 6000);
+    QCOMPARE(cierre->timerType(), Qt::PreciseTimer);
+    QTimer *saludo = splash.timer(QStringLiteral("tr_saludo"));
+    QCOMPARE(saludo->interval(), 1000);
 
     // The greeting goes round once and stops before the time is up.
-    QTRY_VERIFY_WITH_TIMEOUT(!splash.timer(QStringLiteral("tr_saludo"))->isActive(), 6000);
+    for (int tic = 0; tic < 10 && saludo->isActive(); ++tic)
+        QMetaObject::invokeMethod(saludo, "timeout", Qt::DirectConnection);
+    QVERIFY(!saludo->isActive());
     QCOMPARE(cerrada.size(), 0);
     QVERIFY(splash.isVisible());
     QCOMPARE(splash.ctl<QLabel>(QStringLiteral("lb_saludo"))->text(),
              QStringLiteral("* * Bienvenido * *"));
-    QVERIFY(cerrada.wait(8000));
-    QVERIFY(reloj.elapsed() >= 6000);
+
+    // The time is up: the splash goes.
+    QMetaObject::invokeMethod(cierre, "timeout", Qt::DirectConnection);
+    QTRY_COMPARE(cerrada.size(), 1);
     QVERIFY(!splash.isVisible());
 }
 

@@ -5,7 +5,6 @@
 #include "Platform.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -33,12 +32,14 @@ void tst_EndProgram::leavesTheModalFormAndStartsNoLoopAgain()
         QTimer::singleShot(0, [&] { platform.endProgram(3); });
         anidado.exec();
     });
-    // Should the end not leave the form's loop, this closes it and the time below tells.
-    QTimer::singleShot(5000, &aviso, &QDialog::reject);
-    QElapsedTimer reloj;
-    reloj.start();
+    // Should the end not leave the form's loop, this closes it, and says so.
+    bool rescatado = false;
+    QTimer::singleShot(60000, &aviso, [&] {
+        rescatado = true;
+        static_cast<QDialog &>(aviso).reject();
+    });
     aviso.showModal();
-    QVERIFY(reloj.elapsed() < 4000);
+    QVERIFY(!rescatado);
     QVERIFY(platform.ending());
     QCOMPARE(platform.endCode(), 3);
 

@@ -1,6 +1,7 @@
 #include "Arranque.h"
 #include "Conexion.h"
 #include "Connection.h"
+#include "DbError.h"
 #include "DemoData.h"
 #include "ErrorLog.h"
 #include "Globales.h"
@@ -22,8 +23,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstring>
@@ -165,6 +166,39 @@ private:
     bool m_activo = false;
 };
 
+// The start-up's connections, counting the statements that gave up waiting for another
+// connection's lock.
+class ConexionEsperas : public Connection
+{
+public:
+    explicit ConexionEsperas(std::shared_ptr<int> esperas)
+        : m_esperas(std::move(esperas))
+    {}
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        return contar([&] { return Connection::execute(sql, params); });
+    }
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        return contar([&] { return Connection::query(sql, params); });
+    }
+
+private:
+    template<typename F>
+    std::invoke_result_t<F> contar(F f)
+    {
+        try {
+            return f();
+        } catch (const DbError &e) {
+            if (dialect().isLockConflict(e.message()))
+                ++*m_esperas;
+            throw;
+        }
+    }
+
+    std::shared_ptr<int> m_esperas;
+};
+
 // Collects what the start-up writes to the upgrade's log category while it lives.
 class AvisosActualizacion
 {
@@ -180,6 +214,16 @@ public:
         QMutexLocker l(&s_mutex);
         return s_avisos;
     }
+    // Waits, on any thread, until a notice has come; false when none came in `ms`.
+    bool esperar(int ms) const
+    {
+        QMutexLocker l(&s_mutex);
+        const QDeadlineTimer limite(ms);
+        while (s_avisos.isEmpty())
+            if (!s_llegado.wait(&s_mutex, limite))
+                return false;
+        return true;
+    }
 
 private:
     static void recoger(QtMsgType tipo, const QMessageLogContext &ctx, const QString &texto)
@@ -187,6 +231,7 @@ private:
         if (ctx.category && std::strcmp(ctx.category, "tezmarin.actualizacion") == 0) {
             QMutexLocker l(&s_mutex);
             s_avisos << texto;
+            s_llegado.wakeAll();
             return;
         }
         s_previo(tipo, ctx, texto);
@@ -194,6 +239,7 @@ private:
     static inline QtMessageHandler s_previo = nullptr;
     static inline QStringList s_avisos;
     static inline QMutex s_mutex;
+    static inline QWaitCondition s_llegado;
 };
 
 } // namespace
@@ -520,22 +566,23 @@ void tst_Arranque::interruptedCopiesGoAtTheStart()
     QVERIFY(programa.exists(ajeno));
 }
 
-// Another computer is in the middle of a change: the start says so in a few seconds, without
-// a word about missing tables, and the next start goes through.
+// Another computer is in the middle of a change: the start says so after one wait for its
+// lock, without a word about missing tables, and the next start goes through.
 void tst_Arranque::databaseHeldByAnotherComputer()
 {
     Arranque a;
     a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
                    {QStringLiteral("pedircontraseña"), 0}});
+    const auto esperas = std::make_shared<int>(0);
+    a.inst.platform().setConnectionFactory(
+        [esperas] { return std::make_unique<ConexionEsperas>(esperas); });
     {
         const AvisosActualizacion avisos;
         Connection otro;
         QVERIFY(otro.open(QStringLiteral("hosteleria")));
         Transaction bloqueo(otro);
-        QElapsedTimer reloj;
-        reloj.start();
         QCOMPARE(a.run(), FinArranque::Terminado);
-        QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
+        QCOMPARE(*esperas, 1);
         // The steps left for the next start are logged once, with the reason.
         QCOMPARE(avisos.avisos().size(), 1);
         QVERIFY2(avisos.avisos().constFirst().contains(QLatin1String("S111")),
@@ -585,9 +632,7 @@ void tst_Arranque::upgradeMeetsALockAndTheStartGoesOn()
         }
         Transaction bloqueo(c);
         tomado.count_down();
-        const QDeadlineTimer limite(30000);
-        while (avisos.avisos().isEmpty() && !limite.hasExpired())
-            QThread::msleep(20);
+        avisos.esperar(60000);
     });
     tomado.wait();
     const FinArranque fin = a.run();

@@ -1,11 +1,9 @@
 #include "Avisos.h"
 #include "Connection.h"
-#include "DataSource.h"
+#include "MuteServer.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 using AvisoRows = QList<QPair<QString, QVariant>>;
@@ -106,28 +104,23 @@ void tst_Avisos::bannerReturnsToItsStart()
 void tst_Avisos::unreachableServerNeverHoldsTheCaller()
 {
     TestInstallation inst;
-    // A server that takes the connection and never answers.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
-    DataSource::write(OrigenDatosMensajes(),
-                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                       {QStringLiteral("Servername"), QStringLiteral("127.0.0.1")},
-                       {QStringLiteral("Port"), QString::number(silent.serverPort())},
-                       {QStringLiteral("Database"), QStringLiteral("avisos")},
-                       {QStringLiteral("Timeout"), QStringLiteral("2")}},
-                      DataSource::Scope::User);
+    MuteServer silent;
+    QVERIFY(silent.isListening());
+    silent.registerSource(OrigenDatosMensajes());
     QObject receiver;
     QString got = QStringLiteral("not called");
     bool called = false;
-    QElapsedTimer t;
-    t.start();
     LeerMensajeAzEnSegundoPlano(QStringLiteral("S7"), &receiver, [&](const QString &m) {
         got = m;
         called = true;
     });
-    QVERIFY(t.elapsed() < 500);
     QVERIFY(!called);
-    QTRY_VERIFY_WITH_TIMEOUT(called, 15000);
+    // The caller has its turn back while the read still waits on the server.
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasCaller(), 30000);
+    QVERIFY(!called);
+    // The server hangs up: no notice, and the caller hears so.
+    silent.hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(called, 30000);
     QCOMPARE(got, QString());
 }
 

@@ -1,17 +1,15 @@
 #include "MenuPruebas.h"
 
 #include "Avisos.h"
-#include "DataSource.h"
 #include "GridView.h"
+#include "MuteServer.h"
 #include "frmAceptarActualizaciones.h"
 #include "frmCierrePedidoMovil.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -119,36 +117,24 @@ void tst_MenuPeriferia::bannerShowsTheSeriesNotice()
 void tst_MenuPeriferia::unreachableNoticesServerNeverHoldsTheMenu()
 {
     Instalacion i(TestEngine::SQLite);
-    // A server that takes the connection and never answers.
-    QTcpServer mudo;
-    QVERIFY(mudo.listen(QHostAddress::LocalHost));
-    DataSource::write(OrigenDatosMensajes(),
-                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                       {QStringLiteral("Servername"), QStringLiteral("127.0.0.1")},
-                       {QStringLiteral("Port"), QString::number(mudo.serverPort())},
-                       {QStringLiteral("Database"), QStringLiteral("avisos")},
-                       {QStringLiteral("Timeout"), QStringLiteral("2")}},
-                      DataSource::Scope::User);
-    QElapsedTimer reloj;
-    reloj.start();
+    MuteServer mudo;
+    QVERIFY(mudo.isListening());
+    mudo.registerSource(OrigenDatosMensajes());
     auto menu = std::make_unique<Index21024>();
     menu->showModeless();
-    QVERIFY2(reloj.elapsed() < 1500, qPrintable(QString::number(reloj.elapsed())));
-    // The menu answers meanwhile.
+    // The menu is up and answers while the notices read still waits on the server.
+    QTRY_VERIFY_WITH_TIMEOUT(mudo.hasCaller(), 30000);
     clickControl(*menu, QStringLiteral("cmd_Stock"));
     QCOMPARE(i.registro->inicios(), QStringList{QStringLiteral("Stock.exe")});
-    // The read is over once the notices connection has given up on the mute server; its
-    // (empty) answer is then on its way to the menu.
-    QList<QTcpSocket *> llamadas;
-    const auto colgaron = [&] {
-        while (QTcpSocket *s = mudo.nextPendingConnection())
-            llamadas << s;
-        return !llamadas.isEmpty()
-               && std::all_of(llamadas.cbegin(), llamadas.cend(), [](const QTcpSocket *s) {
-                      return s->state() == QAbstractSocket::UnconnectedState;
-                  });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(colgaron(), 15000);
+    // The server hangs up: the read is over once its connection is gone, and its (empty)
+    // answer is then on its way to the menu.
+    const QStringList durante = QSqlDatabase::connectionNames();
+    mudo.hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(durante.cbegin(),
+                    durante.cend(),
+                    [](const QString &nombre) { return !QSqlDatabase::contains(nombre); }),
+        30000);
     QCoreApplication::processEvents();
     QVERIFY(!menu->control(QStringLiteral("lblBanner"))->isVisible());
     QVERIFY(!menu->timer(QStringLiteral("tmrBanner"))->isActive());

@@ -14,16 +14,14 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
-#include <QThread>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace ProcesoHijo;
@@ -37,8 +35,9 @@ const QStringList kProductos{QStringLiteral("1"), QStringLiteral("2"), QStringLi
 constexpr int kTerminales = 4;
 
 // One terminal:
-//   --terminal <number> <operations> <program folder> <go file>
-// Says "listo", waits for the go file, then works. Each operation prints one line:
+//   --terminal <number> <operations> <program folder>
+// Says "listo", waits for a line on its standard input (the test's go, given to every terminal
+// at once), then works. Each operation prints one line:
 //   mov <kind> <product> <quantity> <outcome> <day's number>
 //   rec <product> <quantity> <outcome>
 //   cli <code> <outcome>
@@ -46,12 +45,11 @@ int terminal(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 6)
+    if (args.size() < 5)
         return 64;
     const int numero = args.at(2).toInt();
     const int operaciones = args.at(3).toInt();
     const auto platform = plataforma(args.at(4));
-    const QString salida = args.at(5);
 
     Connection c;
     if (!c.open(QStringLiteral("hosteleria"))) {
@@ -63,9 +61,9 @@ int terminal(int argc, char **argv)
     clientes.Abrir();
     std::printf("listo\n");
     std::fflush(stdout);
-    const QDeadlineTimer limite(30000);
-    while (!QFile::exists(salida) && !limite.hasExpired())
-        QThread::usleep(200);
+    char linea[16];
+    if (!std::fgets(linea, sizeof linea, stdin))
+        return 65;
 
     QRandomGenerator azar(1000 + numero);
     RegistroStock registro(c, kTienda);
@@ -202,7 +200,6 @@ void tst_Terminales::fourTerminalsLoseNothing()
     const qint64 clientesAntes
         = c.scalar(QStringLiteral("select count(*) from Clientes")).toLongLong();
 
-    const QString salida = QDir(inst.path()).filePath(QStringLiteral("ya"));
     std::vector<std::unique_ptr<QProcess>> procesos;
     for (int n = 1; n <= kTerminales; ++n) {
         auto p = std::make_unique<QProcess>();
@@ -210,15 +207,17 @@ void tst_Terminales::fourTerminalsLoseNothing()
                  {QString::fromLatin1(kTerminalArg),
                   QString::number(n),
                   QString::number(operaciones),
-                  QDir(inst.path()).filePath(QStringLiteral("terminal%1").arg(n)),
-                  salida});
+                  QDir(inst.path()).filePath(QStringLiteral("terminal%1").arg(n))});
         procesos.push_back(std::move(p));
     }
     for (auto &p : procesos) {
         QVERIFY(p->waitForReadyRead(30000));
         QCOMPARE(p->readLine().trimmed(), QByteArray("listo"));
     }
-    QFile(salida).open(QIODevice::WriteOnly);
+    for (auto &p : procesos) {
+        QCOMPARE(p->write("ya\n"), qint64(3));
+        QVERIFY(p->waitForBytesWritten(30000));
+    }
 
     QMap<QString, Producto> esperado = inicio;
     int hechas = 0;

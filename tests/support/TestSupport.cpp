@@ -2,7 +2,6 @@
 
 #include "Connection.h"
 #include "DataSource.h"
-#include "ErrorLog.h"
 #include "Printers.h"
 #include "ProgramControl.h"
 
@@ -124,6 +123,12 @@ QSqlDatabase pgAdmin(const QString &connectionName)
 
 } // namespace
 
+std::function<void()> &TestInstallation::preparacion()
+{
+    static std::function<void()> preparar;
+    return preparar;
+}
+
 TestInstallation::TestInstallation()
     : m_platform(std::make_unique<Platform>())
     , m_dialogs(std::make_shared<FakeDialogs>())
@@ -156,8 +161,9 @@ TestInstallation::TestInstallation()
     m_platform->setEndProgram([this](int code) { ended << code; });
     // No test sees the computer's own printers; a test that needs some sets its list.
     m_platform->setPrinters(std::make_shared<FixedPrinters>());
-    // Handlers report what they let out as the programs do: logged and shown.
-    InstalarAvisoFallos();
+    // What the layers above the platform set up in a program (the failure notice, say).
+    if (const auto &preparar = preparacion())
+        preparar();
     // Nothing a test does reaches the user's own programs, locks, windows or settings.
     QDir(path()).mkpath(QStringLiteral("runtime"));
     QDir(path()).mkpath(QStringLiteral("ajustes"));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Message boxes answered by the test. Every box shown is recorded; questions take the next
@@ -61,6 +62,10 @@ public:
     QString addSource(const QString &name, TestEngine engine);
     // Registers a data source that goes through unixODBC's own SQLite driver (QODBC path).
     QString addOdbcSqliteSource(const QString &name, const QString &file);
+
+    // Run in every installation made after it is set: the test support of the layers above
+    // the platform sets up there what their programs set up at start.
+    static std::function<void()> &preparacion();
 
     static bool postgresAvailable();
     // QSKIP-style helper: true when the PostgreSQL case must be skipped (server not given
