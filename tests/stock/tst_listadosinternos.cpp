@@ -1,5 +1,6 @@
 #include "Conexion.h"
 #include "FRMALMACENINTERNO.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
@@ -181,8 +182,9 @@ void tst_ListadosInternos::reportPdfHoldsEveryLine()
         total += i * 1.25;
     }
     tabla.guardar();
-    const Report r = ReportEngine::load(
-        QStringLiteral(TEZ_REPORTS_DIR), QStringLiteral("consumostock"), tabla.conexion());
+    const Report r = ReportEngine::load(QStringLiteral(TEZ_REPORTS_DIR),
+                                        QStringLiteral("consumostock"),
+                                        QStringLiteral("informes"));
     QCOMPARE(r.rowCount(), rows);
     const QString pdf = QDir(l.inst.path()).filePath(QStringLiteral("consumostock.pdf"));
     ReportEngine::writePdf(r, pdf);
