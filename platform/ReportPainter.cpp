@@ -47,7 +47,8 @@ void ReportPainter::text(
     if (s.isEmpty())
         return;
     const QFont &font = m_layout.font(face);
-    const ReportText::Fitted shown = m_text.fit(s, font, room.width(), !(align & Qt::AlignRight));
+    const ReportText::Fitted shown
+        = m_text.fit(s, face, font, room.width(), !(align & Qt::AlignRight));
     if (shown.text.isEmpty())
         return;
     double left = room.left();

@@ -42,7 +42,7 @@ struct Busy
 ReportPageView::ReportPageView(Report report, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_report(std::move(report))
-    , m_pictures(6)
+    , m_pictures(4)
 {
     viewport()->setAutoFillBackground(false);
     // The view's width does not change as pages scroll, so neither does a page fitted to it.
@@ -133,8 +133,11 @@ const QVector<ReportData::Row> &ReportPageView::rowsOf(int page)
         rows = m_report.rows(first, last);
         m_failure.clear();
     } catch (const DbError &e) {
+        // Told on the page; asked again when the page is drawn again.
         m_failure
             = QStringLiteral("No se pudieron leer las líneas del informe: %1").arg(e.message());
+        static const QVector<ReportData::Row> none;
+        return none;
     }
     qsizetype at = 0;
     for (int p = first; p <= last; ++p) {

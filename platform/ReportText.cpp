@@ -133,16 +133,17 @@ QString ReportText::printable(const QString &text)
     return out;
 }
 
-ReportText::Fitted ReportText::fit(const QString &text, const QFont &font, double room, bool cut)
+ReportText::Fitted
+ReportText::fit(const QString &text, int face, const QFont &font, double room, bool cut)
 {
     Fits *fits = nullptr;
     for (Fits &f : m_fits)
-        if (f.room == room && f.cut == cut && f.font == font) {
+        if (f.face == face && f.room == room && f.cut == cut) {
             fits = &f;
             break;
         }
     if (!fits) {
-        m_fits.push_back(Fits{font, room, cut, QFontMetricsF(font), {}});
+        m_fits.push_back(Fits{face, room, cut, QFontMetricsF(font), {}});
         fits = &m_fits.back();
     }
     auto it = fits->texts.constFind(text);

@@ -29,15 +29,16 @@ public:
     QString total(double value, const ReportDefinition::Column &column) const;
     QString number(double value, const QString &format) const;
 
-    // A text as printed in `font`: each character that no installed font has is shown as its
-    // code ("<U+0915>") instead of a blank box, and when `cut` the text is elided at its end
-    // to fit `room`. Figures are not cut: a long one reaches into the room to its left.
+    // A text as printed in `font` (the caller's face number `face`): each character that no
+    // installed font has is shown as its code ("<U+0915>") instead of a blank box, and when
+    // `cut` the text is elided at its end to fit `room`. Figures are not cut: a long one
+    // reaches into the room to its left.
     struct Fitted
     {
         QString text;
         double width = 0;
     };
-    Fitted fit(const QString &text, const QFont &font, double room, bool cut);
+    Fitted fit(const QString &text, int face, const QFont &font, double room, bool cut);
 
 private:
     bool installed(char32_t c);
@@ -47,7 +48,7 @@ private:
     // Each face and room keeps what its texts became: listings repeat their names and figures.
     struct Fits
     {
-        QFont font;
+        int face;
         double room;
         bool cut;
         QFontMetricsF metrics;

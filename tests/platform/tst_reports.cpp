@@ -154,8 +154,7 @@ QString run(const QString &program, const QStringList &arguments)
 
 QStringList pdfPages(const QString &pdf)
 {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
-        .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    return pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
 }
 
 // `text` as printed on this machine: a character no installed font has (Qt's fallback has

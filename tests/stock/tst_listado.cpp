@@ -106,15 +106,6 @@ struct Listado_
     }
 };
 
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 bool visible(frmListado &f, const char *nombre)
 {
     return f.control(QLatin1String(nombre))->isVisibleTo(&f);

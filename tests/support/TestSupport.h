@@ -86,6 +86,10 @@ QByteArray errorLogBytes(const TestInstallation &inst);
 QString errorLogText(const TestInstallation &inst);
 QStringList errorLogLines(const TestInstallation &inst);
 
+// The text of a PDF file as pdftotext gives it (poppler-utils), its pages' columns kept in
+// place ("-layout") and its pages apart by form feeds; "" when it cannot be read.
+QString pdfText(const QString &pdf);
+
 // Adds an "engine" column with SQLite and PostgreSQL rows to a data-driven test.
 void addEngineRows();
 #define TEZ_FETCH_ENGINE(var)                                                                      \
