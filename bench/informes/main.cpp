@@ -17,10 +17,8 @@
 #include "BancoComun.h"
 #include "Conexion.h"
 #include "Connection.h"
-#include "DataSource.h"
 #include "DemoData.h"
 #include "ImpresionListados.h"
-#include "PasosEsquema.h"
 #include "Platform.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
@@ -215,6 +213,8 @@ qint64 paginasDirectas(QSqlDatabase &db, const Report &r, int paginas, const QSt
 struct Medida
 {
     QList<qint64> ns, suelo;
+    QList<qint64> preparado; // staged and its groups read: the preview starts
+    QList<qint64> staging;   // the floor's staging alone
     double pico = 0;
 };
 
@@ -244,38 +244,12 @@ int main(int argc, char **argv)
 
     Platform::current().setProgramFolder(dir.path());
     Platform::current().setDialogs(std::make_shared<DialogosBanco>());
-    const QString base = QDir(dir.path()).filePath(QStringLiteral("hosteleria.db"));
-    const QString informes = QDir(dir.path()).filePath(QStringLiteral("informes.db"));
     const QDate hoy = QDate::currentDate();
-    if (!guardada.isEmpty() && QFile::exists(guardada)) {
-        if (!QFile::copy(guardada, base))
-            salir(QStringLiteral("cannot copy %1").arg(guardada));
-    } else {
-        llenar(base, hoy);
-        if (!guardada.isEmpty() && !QFile::copy(base, guardada))
-            salir(QStringLiteral("cannot keep the database in %1").arg(guardada));
-    }
-    {
-        // The columns and the index the upgrade adds and the listing reads.
-        Connection c;
-        if (!c.openSqliteFile(base, false))
-            salir(c.lastError());
-        PasosEsquema pasos(c, Catalogue::Database::Hosteleria, nullptr);
-        pasos.indices(QStringLiteral("historico"), QStringLiteral("HistoricoStock"));
-        pasos.columna(
-            QStringLiteral("hechoen"), QStringLiteral("Productos"), QStringLiteral("HechoEn"));
-        pasos.columna(QStringLiteral("elaborado"),
-                      QStringLiteral("stockconsumointerno"),
-                      QStringLiteral("cod_ProductoElaborado"));
-        Connection i;
-        i.openSqliteFile(informes, true);
-    }
-    for (const auto &[fuente, archivo] : {std::pair{QStringLiteral("hosteleria"), base},
-                                          std::pair{QStringLiteral("informes"), informes}})
-        DataSource::write(fuente,
-                          {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                           {QStringLiteral("Database"), archivo}},
-                          DataSource::Scope::User);
+    const QString fallo = PrepararBasesListado(
+        dir.path(), guardada, [&](const QString &archivo) { llenar(archivo, hoy); });
+    if (!fallo.isEmpty())
+        salir(fallo);
+    const QString informes = QDir(dir.path()).filePath(QStringLiteral("informes.db"));
     AbrirConexion();
     Impresion().progreso = [](QWidget *) {};
     Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_BENCH_REPORTS); };
@@ -319,9 +293,10 @@ int main(int argc, char **argv)
         const int vueltas = nombre == QLatin1String("year") ? 1 : runs;
         for (int r = 0; r < vueltas; ++r) {
             // (a) The first page in the preview.
-            qint64 ns = 0;
+            qint64 ns = 0, antes = 0;
             QElapsedTimer t;
             Impresion().visor = [&](const Report &informe, QWidget *) {
+                antes = t.nsecsElapsed();
                 ReportPreview preview(informe);
                 preview.show();
                 preview.grab(); // paints what the window shows
@@ -335,11 +310,13 @@ int main(int argc, char **argv)
             if (!f.Imprimir())
                 salir(QStringLiteral("print"));
             primera.ns << ns;
+            primera.preparado << antes;
             primera.pico = std::max(primera.pico, memoria("VmHWM:"));
             const Report informe = ReportEngine::load(QStringLiteral(TEZ_BENCH_REPORTS),
                                                       QStringLiteral("movimientogeneralesalmacen"),
                                                       QStringLiteral("informes"));
             const qint64 staging = stagingDirecto(db, copia);
+            primera.staging << staging;
             primera.suelo << staging + paginasDirectas(db, informe, 1, pdfSuelo);
 
             if (!conPdf)
@@ -372,6 +349,11 @@ int main(int argc, char **argv)
         };
         std::printf("%s: %lld lines, %d pages\n", qPrintable(nombre), lineas, paginas);
         linea("first page shown", primera);
+        std::printf("%-6s   of which staged and its groups read %.1f ms; the floor's staging "
+                    "%.1f ms\n",
+                    qPrintable(nombre),
+                    MedianaMs(primera.preparado),
+                    MedianaMs(primera.staging));
         if (conPdf)
             linea("PDF written", documento);
         std::fflush(stdout);
