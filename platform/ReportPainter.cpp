@@ -147,7 +147,10 @@ void ReportPainter::item(QPainter &p,
         break;
     }
     case I::Rows: {
-        const QPen rule(Rule, 0.1 * m_layout.millimetre());
+        // The rules under the rows go in one stroke after the texts: a pen changed for
+        // every row weighs on a long PDF.
+        QVector<QLineF> rules;
+        rules.reserve(item.count);
         for (qint64 r = 0; r < item.count; ++r) {
             const double top = item.top + r * lh;
             const qint64 at = item.first - firstRow + r;
@@ -162,10 +165,11 @@ void ReportPainter::item(QPainter &p,
                          L::Body);
                 }
             }
-            p.setPen(rule);
-            p.drawLine(QPointF(0, top + lh), QPointF(width, top + lh));
-            p.setPen(Black);
+            rules << QLineF(0, top + lh, width, top + lh);
         }
+        p.setPen(QPen(Rule, 0.1 * m_layout.millimetre()));
+        p.drawLines(rules);
+        p.setPen(Black);
         break;
     }
     case I::GroupTotal:
