@@ -76,6 +76,20 @@ QString Dialect::prefixIndexKey(const QString &column) const
     return {};
 }
 
+QString Dialect::substring(const QString &expression, int start, int length) const
+{
+    if (m_types == Engine::Odbc)
+        return QStringLiteral("{fn SUBSTRING(%1, %2, %3)}").arg(expression).arg(start).arg(length);
+    return QStringLiteral("substr(%1, %2, %3)").arg(expression).arg(start).arg(length);
+}
+
+QString Dialect::rowWindow() const
+{
+    if (m_types == Engine::Odbc)
+        return {};
+    return QStringLiteral(" limit ? offset ?");
+}
+
 QString Dialect::indexLookup() const
 {
     switch (m_engine) {

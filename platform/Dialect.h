@@ -41,6 +41,11 @@ public:
     // A look-up of an index by its lower-case name bound to the one "?": a row when the
     // database has it. Empty when the engine's catalogue is not known (another ODBC driver).
     QString indexLookup() const;
+    // `length` characters of a text from `start` (counted from 1).
+    QString substring(const QString &expression, int start, int length) const;
+    // The clause that reads a window of an ordered result, its row count and then its
+    // offset bound to two "?"; empty where the engine has none (the caller skips rows).
+    QString rowWindow() const;
     // Engine-specific statements issued right after a connection opens.
     QStringList sessionSetup() const;
 

@@ -117,38 +117,12 @@ int main(int argc, char **argv)
 
     Platform::current().setProgramFolder(dir.path());
     Platform::current().setDialogs(std::make_shared<DialogosBanco>());
-    const QString base = QDir(dir.path()).filePath(QStringLiteral("hosteleria.db"));
-    const QString informes = QDir(dir.path()).filePath(QStringLiteral("informes.db"));
     const QDate hoy = QDate::currentDate();
-    if (!guardada.isEmpty() && QFile::exists(guardada)) {
-        if (!QFile::copy(guardada, base))
-            salir(QStringLiteral("cannot copy %1").arg(guardada));
-    } else {
-        llenar(base, hoy);
-        if (!guardada.isEmpty() && !QFile::copy(base, guardada))
-            salir(QStringLiteral("cannot keep the database in %1").arg(guardada));
-    }
-    {
-        // The columns and the index the upgrade adds and the listing reads.
-        Connection c;
-        if (!c.openSqliteFile(base, false))
-            salir(c.lastError());
-        PasosEsquema pasos(c, Catalogue::Database::Hosteleria, nullptr);
-        pasos.indices(QStringLiteral("historico"), QStringLiteral("HistoricoStock"));
-        pasos.columna(
-            QStringLiteral("hechoen"), QStringLiteral("Productos"), QStringLiteral("HechoEn"));
-        pasos.columna(QStringLiteral("elaborado"),
-                      QStringLiteral("stockconsumointerno"),
-                      QStringLiteral("cod_ProductoElaborado"));
-        Connection i;
-        i.openSqliteFile(informes, true);
-    }
-    for (const auto &[fuente, archivo] : {std::pair{QStringLiteral("hosteleria"), base},
-                                          std::pair{QStringLiteral("informes"), informes}})
-        DataSource::write(fuente,
-                          {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                           {QStringLiteral("Database"), archivo}},
-                          DataSource::Scope::User);
+    const QString fallo = PrepararBasesListado(
+        dir.path(), guardada, [&](const QString &archivo) { llenar(archivo, hoy); });
+    if (!fallo.isEmpty())
+        salir(fallo);
+    const QString informes = QDir(dir.path()).filePath(QStringLiteral("informes.db"));
     AbrirConexion();
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("movimientos.pdf"));
     Impresion().progreso = [](QWidget *) {};

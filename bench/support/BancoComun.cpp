@@ -1,5 +1,8 @@
 #include "BancoComun.h"
 
+#include "DataSource.h"
+#include "PasosEsquema.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDate>
@@ -209,4 +212,42 @@ qint64 EscrituraInformesDirecta(QSqlDatabase &informes)
         for (int i = 0; i < columnas.size(); ++i)
             leer.value(i);
     return t.nsecsElapsed();
+}
+
+QString PrepararBasesListado(const QString &carpeta,
+                             const QString &guardada,
+                             const std::function<void(const QString &archivo)> &llenar)
+{
+    const QString base = QDir(carpeta).filePath(QStringLiteral("hosteleria.db"));
+    const QString informes = QDir(carpeta).filePath(QStringLiteral("informes.db"));
+    if (!guardada.isEmpty() && QFile::exists(guardada)) {
+        if (!QFile::copy(guardada, base))
+            return QStringLiteral("cannot copy %1").arg(guardada);
+    } else {
+        llenar(base);
+        if (!guardada.isEmpty() && !QFile::copy(base, guardada))
+            return QStringLiteral("cannot keep the database in %1").arg(guardada);
+    }
+    {
+        Connection c;
+        if (!c.openSqliteFile(base, false))
+            return c.lastError();
+        PasosEsquema pasos(c, Catalogue::Database::Hosteleria, nullptr);
+        pasos.indices(QStringLiteral("historico"), QStringLiteral("HistoricoStock"));
+        pasos.columna(
+            QStringLiteral("hechoen"), QStringLiteral("Productos"), QStringLiteral("HechoEn"));
+        pasos.columna(QStringLiteral("elaborado"),
+                      QStringLiteral("stockconsumointerno"),
+                      QStringLiteral("cod_ProductoElaborado"));
+        Connection i;
+        if (!i.openSqliteFile(informes, true))
+            return i.lastError();
+    }
+    for (const auto &[fuente, archivo] : {std::pair{QStringLiteral("hosteleria"), base},
+                                          std::pair{QStringLiteral("informes"), informes}})
+        DataSource::write(fuente,
+                          {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                           {QStringLiteral("Database"), archivo}},
+                          DataSource::Scope::User);
+    return {};
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 #include <memory>
 
 // What the benchmarks share: the recorded statements of a run and their replay straight on
@@ -73,3 +75,12 @@ bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &senten
 // the reports database's staging table (the columns it filled) deleted, written again in one
 // transaction and read back; nanoseconds, -1 when a statement failed.
 qint64 EscrituraInformesDirecta(QSqlDatabase &informes);
+
+// The movement listing's databases in `carpeta`: the large database "hosteleria.db" (a copy of
+// `guardada` when that file exists; otherwise built by `llenar` and kept in `guardada` when one
+// is named), with the columns and the index the schema upgrade adds and the listing reads, and
+// an empty reports database "informes.db"; the data sources "hosteleria" and "informes" point
+// at them. "" when all went well, else what failed.
+QString PrepararBasesListado(const QString &carpeta,
+                             const QString &guardada,
+                             const std::function<void(const QString &archivo)> &llenar);

@@ -146,8 +146,8 @@ bool MostrarInforme(QWidget *pantalla, const QString &nombre, TablaInformes &tab
     try {
         tabla.guardar();
         Impresion().progreso(pantalla);
-        const Report informe
-            = ReportEngine::load(Impresion().carpetaDefiniciones(), nombre, tabla.conexion());
+        const Report informe = ReportEngine::load(
+            Impresion().carpetaDefiniciones(), nombre, tabla.conexion().dataSourceName());
         Impresion().visor(informe, pantalla);
         return true;
     } catch (const ReportError &e) {

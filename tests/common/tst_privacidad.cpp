@@ -67,12 +67,25 @@ Connection &base(TestInstallation &inst, TestEngine engine, std::unique_ptr<Conn
 // The journal and its index are there while a connection holds the file.
 std::unique_ptr<Connection> g_abierta;
 
-Report informe()
+// A one-line listing of the installation's reports database, from a definition of its own.
+Report informe(TestInstallation &inst)
 {
-    ReportDefinition d = ReportDefinition::fromJson(
-        R"({"title": "Prueba", "columns": [{"field": "texto1", "caption": "Texto"}]})",
-        QStringLiteral("prueba"));
-    return Report(d, {QStringLiteral("texto1")}, {{QStringLiteral("Bar La Plaza")}});
+    Connection c;
+    if (!c.open(inst.addSource(QStringLiteral("informes"), TestEngine::SQLite)))
+        qFatal("informes: %s", qPrintable(c.lastError()));
+    c.execute(QStringLiteral("create table lineas (texto1 %1)")
+                  .arg(c.dialect().columnType(QStringLiteral("text(50)"))));
+    c.execute(QStringLiteral("insert into lineas values (?)"), {QStringLiteral("Bar La Plaza")});
+    const QString definiciones = QDir(inst.path()).filePath(QStringLiteral("definiciones"));
+    QDir().mkpath(definiciones);
+    QFile f(QDir(definiciones).filePath(QStringLiteral("prueba.json")));
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write(R"({"title": "Prueba", "source": "lineas",
+                      "columns": [{"field": "texto1", "caption": "Texto"}]})")
+               < 0)
+        qFatal("definition");
+    f.close();
+    return ReportEngine::load(definiciones, QStringLiteral("prueba"), QStringLiteral("informes"));
 }
 
 } // namespace
@@ -130,7 +143,7 @@ void tst_Privacidad::archivosDelDueno_data()
         CerrarVentanaError();
     };
     const Escritor pdf = [](TestInstallation &inst, TestEngine) {
-        ReportEngine::writePdf(informe(), en(inst, "listado.pdf"));
+        ReportEngine::writePdf(informe(inst), en(inst, "listado.pdf"));
     };
     const Escritor ajustes = [](TestInstallation &inst, TestEngine) {
         QVERIFY(ComputerSettings(en(inst, "ajustes"))

@@ -3,7 +3,6 @@
 // at the screen would. Each must end with the code it means, never through a signal.
 #include "Connection.h"
 #include "PantallaVirtual.h"
-#include "ReportEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -336,7 +335,8 @@ void tst_Salidas::salida()
 // Everything an installation holds is its owner's alone, whatever the umask it was made and
 // run under: after the run command, a start through the launcher (the daily copies, the
 // copy before the upgrade), a login and the menu's exit (the exit's copy, the error log of the
-// missing closing program), and a listing saved into it, nothing there is open to others.
+// missing closing program), nothing there is open to others. (A listing's PDF is
+// common_privacidad's.)
 void tst_Salidas::instalacionSoloDeSuDueno()
 {
     const mode_t umaskAntes = ::umask(022);
@@ -388,13 +388,6 @@ void tst_Salidas::instalacionSoloDeSuDueno()
                  .entryList({QStringLiteral("*_antes_de_actualizar_*")}, QDir::Files)
                  .isEmpty());
     QVERIFY(carpeta.exists(QStringLiteral("Errores.log")));
-    // A listing saved into the installation, as the preview's "Guardar PDF" writes it.
-    const ReportDefinition d = ReportDefinition::fromJson(
-        R"({"title": "Prueba", "columns": [{"field": "texto1", "caption": "Texto"}]})",
-        QStringLiteral("prueba"));
-    ReportEngine::writePdf(Report(d, {QStringLiteral("texto1")}, {{QStringLiteral("Bar")}}),
-                           carpeta.filePath(QStringLiteral("listado.pdf")));
-
     QCOMPARE(abiertoAOtros(inst.carpeta()), QStringList());
     QCOMPARE(abiertoAOtros(inst.odbcIni()), QStringList());
 }

@@ -1,4 +1,5 @@
 #include "Conexion.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "Platform.h"

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -309,6 +310,8 @@ private Q_SLOTS:
     void printStagesTheRowsShown_data();
     void printStagesTheRowsShown();
     void printOfAnEmptyGridShowsAnEmptyReport();
+    void reportTotalsAddUpLineValuesOnly_data();
+    void reportTotalsAddUpLineValuesOnly();
     void progressStep();
 };
 
@@ -922,6 +925,113 @@ void tst_ListadoMovimientos::printOfAnEmptyGridShowsAnEmptyReport()
     QVERIFY(p.inst.dialogs().shown.isEmpty());
     QVERIFY(p.mostrado);
     QCOMPARE(p.mostrado->rowCount(), 0);
+}
+
+void tst_ListadoMovimientos::reportTotalsAddUpLineValuesOnly_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadoMovimientos::reportTotalsAddUpLineValuesOnly()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Pantalla p(engine);
+    Regional regional(Coma);
+    // Unit costs that differ from every line's value.
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.25);
+    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 2.4);
+    p.salon(1, QStringLiteral("Sala"));
+    const QDate dia(2026, 3, 10);
+    p.venta(15, dia, 1, 7, 3);
+    p.venta(16, dia, 1, 8, 2);
+    p.entrada(20, dia, QStringLiteral("7"), 10);
+    p.historico(dia, 1, 1, QStringLiteral("8"), 4); // direct entry
+    p.historico(dia, 2, 3, QStringLiteral("7"), 4);
+    p.historico(dia, 2, 3, QStringLiteral("8"), 1);
+    p.historico(dia, 2, 10, QStringLiteral("8"), 2);
+    p.historico(dia, 1, 4, QStringLiteral("7"), 10, 2.0);
+    p.historico(dia, 2, 9, QStringLiteral("8"), 5);
+    p.interno(dia, 7, 1000, 1);
+    p.interno(dia, 8, 2, 1);
+    p.interno(dia, 7, 2, 2);
+    p.interno(dia, 8, 3, 3);
+
+    frmlistadoMovimientos f;
+    f.showModeless();
+    for (int k = 0; k < frmlistadoMovimientos::NumClases; ++k)
+        f.agregarClase(frmlistadoMovimientos::Clase(k));
+    clickControl(f, QStringLiteral("command1"));
+    QVERIFY(p.mostrado);
+    const QString pdf = QDir(p.inst.path()).filePath(QStringLiteral("movimientos.pdf"));
+    ReportEngine::writePdf(*p.mostrado, pdf);
+    const QString text = pdfText(pdf);
+
+    // Each group's total against the same sum worked out on the movements themselves; the
+    // groups whose "Valor" is the product's unit cost have none.
+    const QString valor = QStringLiteral("select sum(productos.coste * %1) from %2, productos "
+                                         "where productos.codigo = %3 and %4");
+    const QString historico = valor.arg(QStringLiteral("historicostock.cantidad"),
+                                        QStringLiteral("historicostock"),
+                                        QStringLiteral("historicostock.codigo"),
+                                        QStringLiteral("historicostock.descripciontipo = ?"));
+    const QString interno = valor.arg(QStringLiteral("stockconsumointerno.cantidadentrada"),
+                                      QStringLiteral("stockconsumointerno"),
+                                      QStringLiteral("cast(stockconsumointerno.codigoproducto "
+                                                     "as varchar(20))"),
+                                      QStringLiteral("stockconsumointerno.tipomovimiento = ?"));
+    const struct
+    {
+        const char *grupo;
+        QString sql;
+        QVariantList valores;
+    } grupos[] = {
+        {"Entradas", {}, {}},
+        {"Ventas",
+         valor.arg(QStringLiteral("detalle_factura.unidades"),
+                   QStringLiteral("detalle_factura"),
+                   QStringLiteral("cast(detalle_factura.codigo as varchar(20))"),
+                   QStringLiteral("detalle_factura.menu = ?")),
+         {false}},
+        {"Traspasos", interno, {1}},
+        {"C. Cocina / Barra", interno, {2}},
+        {"Devoluciones", interno, {3}},
+        {"Regularizaciones", historico, {3}},
+        {"Inventarios",
+         valor.arg(QStringLiteral("(historicostock.cantidad + historicostock.cantidadbarra)"),
+                   QStringLiteral("historicostock"),
+                   QStringLiteral("historicostock.codigo"),
+                   QStringLiteral("historicostock.descripciontipo = ?")),
+         {4}},
+        {"D. Proveedores", {}, {}},
+        {"Mermas/Consumo", historico, {10}},
+    };
+    const Formats fm = Platform::current().formats();
+    qsizetype desde = 0;
+    for (const auto &g : grupos) {
+        const QString grupo = QLatin1String(g.grupo);
+        // The groups in their order, each heading once.
+        const QRegularExpression cabecera(
+            QStringLiteral("^\\s*%1\\s*$").arg(QRegularExpression::escape(grupo)),
+            QRegularExpression::MultilineOption);
+        const auto m = cabecera.match(text, desde);
+        QVERIFY2(m.hasMatch(), g.grupo);
+        desde = m.capturedEnd();
+        if (g.sql.isEmpty()) {
+            QVERIFY2(!text.contains(QStringLiteral("Total ") + grupo), g.grupo);
+            continue;
+        }
+        const double suma = p.c->scalar(g.sql, g.valores).toDouble();
+        QVERIFY(suma > 0);
+        const QString total = QStringLiteral("Total %1\\s+%2\\s*$")
+                                  .arg(QRegularExpression::escape(grupo),
+                                       QRegularExpression::escape(fm.number(suma, "#,##0.00")));
+        QVERIFY2(text.contains(QRegularExpression(total, QRegularExpression::MultilineOption)),
+                 qPrintable(grupo + QLatin1Char(' ') + fm.number(suma, "#,##0.00") + '\n' + text));
+    }
+    // The transfers' total groups its thousands, as the listing-wide line does.
+    QVERIFY(text.contains(QStringLiteral("1.254,80")));
+    QVERIFY(text.contains(
+        QRegularExpression(QStringLiteral("Total traspasos a cocina / barra\\s+1\\.254,80"))));
 }
 
 void tst_ListadoMovimientos::progressStep()

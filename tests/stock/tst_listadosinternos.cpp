@@ -1,5 +1,6 @@
 #include "Conexion.h"
 #include "FRMALMACENINTERNO.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -134,6 +136,8 @@ private Q_SLOTS:
     void journalPrint_data();
     void journalPrint();
     void journalPrintRefusesAnEmptyGrid();
+    void reportTotalsAgainstTheJournal_data();
+    void reportTotalsAgainstTheJournal();
     void progressWindowClosesAfterFiveTicks();
     void taskbarAndWriteOffs();
 };
@@ -171,8 +175,9 @@ void tst_ListadosInternos::reportPdfHoldsEveryLine()
         total += i * 1.25;
     }
     tabla.guardar();
-    const Report r = ReportEngine::load(
-        QStringLiteral(TEZ_REPORTS_DIR), QStringLiteral("consumostock"), tabla.conexion());
+    const Report r = ReportEngine::load(QStringLiteral(TEZ_REPORTS_DIR),
+                                        QStringLiteral("consumostock"),
+                                        QStringLiteral("informes"));
     QCOMPARE(r.rowCount(), rows);
     const QString pdf = QDir(l.inst.path()).filePath(QStringLiteral("consumostock.pdf"));
     ReportEngine::writePdf(r, pdf);
@@ -556,6 +561,90 @@ void tst_ListadosInternos::journalPrint()
     QVERIFY(text.contains(QStringLiteral("Total Bajas")));
     QVERIFY(text.contains(QStringLiteral("Valor actual del almacén interno")));
     QVERIFY(text.contains(QStringLiteral("Página 1 de 1")));
+}
+
+void tst_ListadosInternos::reportTotalsAgainstTheJournal_data()
+{
+    addEngineRows();
+}
+
+void tst_ListadosInternos::reportTotalsAgainstTheJournal()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Listados_ l(engine);
+    l.inst.platform().setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    l.inst.clock().set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    // Unit costs that differ from the lines' values, and figures past a thousand.
+    l.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.25, 40.0);
+    l.producto(QStringLiteral("8"), QStringLiteral("Pan"), 2.4, 1500.0);
+    const QDate dia(2026, 3, 10);
+    l.movimiento(dia, 7, 1000, 1);
+    l.movimiento(dia, 8, 2, 1);
+    l.movimiento(dia, 7, 3, 2);
+    l.movimiento(dia, 8, 1200, 2);
+    l.movimiento(dia, 8, 2500, 3);
+    l.movimiento(dia, 7, 1, 3);
+    const Formats fm = Platform::current().formats();
+    auto sql = [&](const QString &sentencia, const QVariantList &valores) {
+        return l.c->scalar(sentencia, valores).toDouble();
+    };
+    const QString diario
+        = QStringLiteral("from stockconsumointerno, productos where productos.codigo = "
+                         "cast(stockconsumointerno.codigoproducto as varchar(20)) and "
+                         "stockconsumointerno.tipomovimiento = ?");
+
+    // The journal: each group's total is the value of its moves.
+    frmListadoInterno journal;
+    journal.showModeless();
+    journal.calendario(1)->setSelectedDate(QDate(2026, 3, 1));
+    journal.CargarGrid();
+    QVERIFY(journal.Imprimir());
+    QVERIFY(l.mostrado);
+    const QString consumo = QDir(l.inst.path()).filePath(QStringLiteral("consumo.pdf"));
+    ReportEngine::writePdf(*l.mostrado, consumo);
+    const QString texto = pdfText(consumo);
+    for (const auto &[grupo, tipo] :
+         {std::pair{"Traspasos", 1}, std::pair{"Bajas", 2}, std::pair{"Devoluciones", 3}}) {
+        const double suma = sql(
+            QStringLiteral("select sum(productos.coste * stockconsumointerno.cantidadentrada) ")
+                + diario,
+            {tipo});
+        QVERIFY(suma > 1000);
+        const QRegularExpression total(
+            QStringLiteral("Total %1\\s+%2\\s*$")
+                .arg(QLatin1String(grupo), QRegularExpression::escape(fm.number(suma, "#,##0.00"))),
+            QRegularExpression::MultilineOption);
+        QVERIFY2(texto.contains(total), qPrintable(fm.number(suma, "#,##0.00") + '\n' + texto));
+    }
+
+    // The valuation: the quantities written off and returned, and the stock's value.
+    l.mostrado.reset();
+    FRMALMACENINTERNO valoracion;
+    QVERIFY(valoracion.ValoracionStockCocina());
+    QVERIFY(l.mostrado);
+    const QString stock = QDir(l.inst.path()).filePath(QStringLiteral("consumostock.pdf"));
+    ReportEngine::writePdf(*l.mostrado, stock);
+    const QString en
+        = QStringLiteral(" and productos.borrar = ? and productos.stockconsumointerno > ?");
+    const double bajas
+        = sql(QStringLiteral("select sum(stockconsumointerno.cantidadentrada) ") + diario + en,
+              {2, false, 0});
+    const double devoluciones
+        = sql(QStringLiteral("select sum(stockconsumointerno.cantidadentrada) ") + diario + en,
+              {3, false, 0});
+    const double valor
+        = sql(QStringLiteral("select sum(stockconsumointerno * coste) from "
+                             "productos where borrar = ? and stockconsumointerno > ?"),
+              {false, 0});
+    const QRegularExpression general(
+        QStringLiteral("Total general\\s+%1\\s+%2\\s+%3\\s*$")
+            .arg(QRegularExpression::escape(fm.fixed(bajas, 0, true)),
+                 QRegularExpression::escape(fm.fixed(devoluciones, 0, true)),
+                 QRegularExpression::escape(fm.number(valor, "#,##0.00"))),
+        QRegularExpression::MultilineOption);
+    QVERIFY2(pdfText(stock).contains(general),
+             qPrintable(general.pattern() + '\n' + pdfText(stock)));
+    QCOMPARE(fm.fixed(bajas, 0, true), QStringLiteral("1.203"));
 }
 
 void tst_ListadosInternos::journalPrintRefusesAnEmptyGrid()

@@ -51,15 +51,6 @@ QStringList errorLogLines(const TestInstallation &inst)
     return lines;
 }
 
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString correrRun(QProcessEnvironment env)
 {
     const QString build = qEnvironmentVariable("TEZ_PROGRAM_BUILD");
@@ -314,4 +305,13 @@ void addEngineRows()
     QTest::addColumn<TestEngine>("engine");
     QTest::newRow("sqlite") << TestEngine::SQLite;
     QTest::newRow("postgresql") << TestEngine::PostgreSQL;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
 }

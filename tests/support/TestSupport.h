@@ -92,7 +92,8 @@ QByteArray errorLogBytes(const TestInstallation &inst);
 QString errorLogText(const TestInstallation &inst);
 QStringList errorLogLines(const TestInstallation &inst);
 
-// The text of a PDF as pdftotext lays it out (empty when it cannot be read).
+// The text of a PDF file as pdftotext gives it (poppler-utils), its pages' columns kept in
+// place ("-layout") and its pages apart by form feeds; "" when it cannot be read.
 QString pdfText(const QString &pdf);
 
 // The README's run command in `env`, installing this build (TEZ_PROGRAM_BUILD) and starting
