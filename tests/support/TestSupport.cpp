@@ -5,6 +5,7 @@
 #include "ErrorLog.h"
 #include "Printers.h"
 #include "ProgramControl.h"
+#include "TestPrintServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,8 +110,10 @@ TestInstallation::TestInstallation()
     m_platform->setProgramFolder(programFolder());
     m_platform->setScreenSize(QSize(1024, 768));
     m_platform->setEndProgram([this](int code) { ended << code; });
-    // No test sees the computer's own printers; a test that needs some sets its list.
+    // No test sees the computer's own printers; a test that needs some sets its list, or
+    // uses the test print server's queues. Nothing reaches the computer's print system.
     m_platform->setPrinters(std::make_shared<FixedPrinters>());
+    pointPrintSystemAtTests();
     // Handlers report what they let out as the programs do: logged and shown.
     InstalarAvisoFallos();
     // Nothing a test does reaches the user's own programs, locks, windows or settings.
