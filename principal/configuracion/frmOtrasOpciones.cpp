@@ -714,6 +714,11 @@ bool frmOtrasOpciones::eventFilter(QObject *watched, QEvent *e)
         int resultado = 0;
         guard(nombre + QStringLiteral("_KeyPress"),
               [&] { resultado = FiltrarTeclaNumerica(codigo, w); });
+        if (resultado != 0 && resultado != codigo) {
+            // The other decimal mark, typed as the computer's own.
+            qobject_cast<QLineEdit *>(w)->insert(QString(QChar(char16_t(resultado))));
+            return true;
+        }
         return resultado == 0;
     }
 
