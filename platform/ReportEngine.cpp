@@ -4,10 +4,12 @@
 #include "DbError.h"
 #include "PdfFile.h"
 #include "Platform.h"
+#include "Printers.h"
 #include "Recordset.h"
 
 #include <QAction>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +23,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -884,7 +887,20 @@ void writePdf(const Report &report, const QString &file)
                           .arg(report.definition().name, file));
 }
 
-void preview(const Report &report, QWidget *parent)
+void print(const Report &report, QPrinter &printer)
+{
+    if (printer.docName().isEmpty())
+        printer.setDocName(report.definition().title);
+    // The print system must hold the whole job before the listing counts as printed.
+    try {
+        PrintJob::print(printer, [&] { return report.render(printer) > 0; });
+    } catch (const PrinterError &e) {
+        throw ReportError(QStringLiteral("No se pudo imprimir el informe \"%1\": %2")
+                              .arg(report.definition().name, e.text()));
+    }
+}
+
+void preview(const Report &report, QWidget *parent, const ChoosePrinter &choose)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(report.definition().title);
@@ -895,6 +911,23 @@ void preview(const Report &report, QWidget *parent)
         report.render(*pr);
     });
     if (auto *bar = dialog.findChild<QToolBar *>()) {
+        // The dialog's own Print hands the pages over without asking how the job went.
+        for (QAction *action : bar->actions()) {
+            if (action->text() != QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                continue;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, &dialog, [&] {
+                if (choose ? !choose(printer, &dialog)
+                           : QPrintDialog(&printer, &dialog).exec() != QDialog::Accepted)
+                    return;
+                try {
+                    print(report, printer);
+                    dialog.accept();
+                } catch (const ReportError &e) {
+                    Platform::current().dialogs().error(e.message(), {}, &dialog);
+                }
+            });
+        }
         QAction *save = bar->addAction(QStringLiteral("Guardar PDF"));
         QObject::connect(save, &QAction::triggered, &dialog, [&] {
             const QString file

@@ -9,11 +9,13 @@
 #include <QVector>
 #include <Qt>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 class Connection;
 class QPagedPaintDevice;
+class QPrinter;
 class QWidget;
 
 // A report that cannot be read or laid out; the text is Spanish and names the report.
@@ -142,8 +144,17 @@ QString definitionFile(const QString &folder, const QString &name);
 Report load(const QString &folder, const QString &name, Connection &connection);
 // Writes the report as a PDF file; ReportError when the file cannot be written.
 void writePdf(const Report &report, const QString &file);
+// Prints every page on `printer` as the print dialog left it. ReportError, naming the
+// report, when it cannot be drawn or the print system does not take the job (no print
+// system, a queue that refuses jobs or is gone).
+void print(const Report &report, QPrinter &printer);
+
+// Asks where to print (the print dialog); false when the user cancels.
+using ChoosePrinter = std::function<bool(QPrinter &printer, QWidget *parent)>;
+
 // Shows the report maximised in a print preview, with Print and "Guardar PDF"; returns when
-// the user closes it.
-void preview(const Report &report, QWidget *parent = nullptr);
+// the user closes it. Print asks through `choose` (the print dialog when empty) and tells a
+// print that failed.
+void preview(const Report &report, QWidget *parent = nullptr, const ChoosePrinter &choose = {});
 
 } // namespace ReportEngine
