@@ -7,6 +7,7 @@
 #include "Conexion.h"
 #include "Connection.h"
 #include "ErrorTrap.h"
+#include "Fonts.h"
 #include "GlobalesClientes.h"
 #include "GridView.h"
 #include "ListaClientes.h"
@@ -97,7 +98,7 @@ QPixmap dibujoAyuda(const QSize &boton)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(30, 90, 160));
     p.drawEllipse(QRectF(1, 1, lado - 2, lado - 2));
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(qMax(6, lado * 2 / 3));
     p.setFont(f);

@@ -1,4 +1,5 @@
 // Clientes: the customer file.
+#include "Appearance.h"
 #include "ArranqueClientes.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Clientes"));
+    Appearance::install();
     // Owned here, so that its window registry goes before the application object.
     Platform platform;
     Platform::setCurrent(&platform);

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "Fabricante.h"
+#include "Fonts.h"
 #include "Pictures.h"
 #include "Platform.h"
 
@@ -44,7 +45,7 @@ void dibujarNombre(QPainter &p,
                    const QString &pequeno,
                    const QColor &color)
 {
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(int(r.height() * 0.30));
     p.setFont(f);
@@ -338,7 +339,7 @@ QPixmap frmSplash::Logo(const QSize &size)
     p.setPen(QPen(QColor(255, 255, 255, 180), lado * 0.04));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r.adjusted(lado * 0.08, lado * 0.08, -lado * 0.08, -lado * 0.08));
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(int(lado * 0.55));
     p.setFont(f);

@@ -1,4 +1,5 @@
 // Merlux_<edition>: prepares the computer and the database for the edition and starts Principal.
+#include "Appearance.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
 #include "Lanzador.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The launcher ends when its work is done and its splash window has closed, not before.
     QApplication::setQuitOnLastWindowClosed(false);
+    Appearance::install();
     Platform platform;
     Platform::setCurrent(&platform);
     InstalarAvisoFallos();

@@ -64,6 +64,7 @@ public:
     }
 
     QPixmap picture;
+    bool fallback = false; // the picture is the panel's drawing for a record without one
     QString number;
     QColor background = Qt::white;
     QColor labelBackground = QColor(192, 192, 192);
@@ -233,6 +234,7 @@ void ButtonPanel::DibujarBotones()
         b->number = r.Numero;
         if (!r.Imagen.isEmpty())
             b->picture.load(r.Imagen);
+        b->fallback = b->picture.isNull() && r.Numero.isEmpty() && m_fallbackPicture;
         const int button = int(m_buttons.size());
         connect(b, &QAbstractButton::clicked, this, [this, button] { pressed(button); });
         m_buttons << b;
@@ -240,6 +242,11 @@ void ButtonPanel::DibujarBotones()
         b->show();
     }
     relayout();
+}
+
+void ButtonPanel::setFallbackPicture(std::function<QPixmap(const QSize &)> drawing)
+{
+    m_fallbackPicture = std::move(drawing);
 }
 
 void ButtonPanel::setColorBotones(qint64 color)
@@ -310,6 +317,8 @@ void ButtonPanel::relayout()
         b->pictureHeight = pictureHeight;
         b->labelHeight = labelHeight;
         b->labelWidth = px(m_layout.ancho_label * s);
+        if (b->fallback)
+            b->picture = m_fallbackPicture(QSize(cellWidth - 8, pictureHeight - 8));
         b->setGeometry(x0 + i * step, y0, cellWidth, pictureHeight + labelHeight);
         b->update();
     }

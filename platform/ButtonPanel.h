@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Fonts.h"
+
 #include <QAbstractButton>
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class QScrollArea;
 class QToolButton;
@@ -42,8 +46,8 @@ public:
         int margen_entre_botones = 200;
         int alto_label = 400;
         int ancho_label = 1110;
-        QFont boton_fuente{QStringLiteral("Verdana"), 8};
-        QFont label_fuente{QStringLiteral("Verdana"), 8};
+        QFont boton_fuente = Fonts::font(QStringLiteral("Verdana"), 8);
+        QFont label_fuente = Fonts::font(QStringLiteral("Verdana"), 8);
     };
 
     explicit ButtonPanel(QWidget *parent = nullptr);
@@ -74,6 +78,9 @@ public:
     qint64 fondoSecundario() const { return m_fondoSecundario; }
     qint64 fondoLabel() const { return m_fondoLabel; }
     void setButtonLayout(const Layout &layout) { m_layout = layout; }
+    // Drawn for the picture of a button whose record has neither a picture that loads nor a
+    // number (an employee without a photograph), at the picture's size.
+    void setFallbackPicture(std::function<QPixmap(const QSize &)> drawing);
     const Layout &buttonLayout() const { return m_layout; }
 
     // What the last press described: the record's code and caption, and its index in the
@@ -116,6 +123,7 @@ private:
     qint64 m_fondoPrincipal = -1;
     qint64 m_fondoSecundario = -1;
     qint64 m_fondoLabel = -1;
+    std::function<QPixmap(const QSize &)> m_fallbackPicture;
     QString m_codigoPulsado;
     QString m_captionPulsado;
     int m_indicePulsado = -1;

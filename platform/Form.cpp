@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "DbError.h"
+#include "Fonts.h"
 #include "GridView.h"
 #include "Platform.h"
 #include "VbColor.h"
@@ -103,7 +104,7 @@ void Form::applyFont(QWidget *w, const FontSpec &f, const QFont &base)
 {
     QFont font = base;
     if (!f.family.isEmpty())
-        font.setFamily(f.family);
+        font.setFamily(Fonts::installed(f.family));
     if (f.size > 0)
         font.setPointSizeF(f.size);
     font.setBold(f.bold);
@@ -477,7 +478,7 @@ void Form::build(const FormSpec &diseno, const QVector<ControlSpec> &controls)
     setWindowFlags(f);
     QFont base = font();
     if (!diseno.font.family.isEmpty())
-        base.setFamily(diseno.font.family);
+        base.setFamily(Fonts::installed(diseno.font.family));
     if (diseno.font.size > 0)
         base.setPointSizeF(diseno.font.size);
     setFont(base);

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "Fonts.h"
 #include "PdfFile.h"
 #include "Platform.h"
 #include "Printers.h"
@@ -34,7 +35,8 @@
 
 namespace {
 
-const QString ReportFamily = QStringLiteral("DejaVu Sans");
+// The reports' face, installed with the suite like the screens' (Fonts).
+const QString ReportFamily = Fonts::installed(QStringLiteral("DejaVu Sans"));
 
 QPageLayout pageLayout(const ReportDefinition &def)
 {

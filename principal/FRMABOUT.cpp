@@ -3,6 +3,7 @@
 #include "CargaPrincipal.h"
 #include "Controles.h"
 #include "Fabricante.h"
+#include "Fonts.h"
 #include "Globales.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -50,7 +51,7 @@ QPixmap dibujoLogo(const QSize &size)
     ola.closeSubpath();
     p.fillPath(ola, QColor(0x46, 0xA4, 0x62));
     p.setClipping(false);
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(int(s * 0.5));
     p.setFont(f);

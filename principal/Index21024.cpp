@@ -43,6 +43,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
 
 // The entries of the two columns: button, caption label, what the entry does.
 struct Index21024::Entrada
@@ -351,7 +352,9 @@ void Index21024::ponerDibujos()
 {
     const auto dibujo = [this](const QString &nombre) {
         Pictures::setPicture(control(nombre), [nombre](const QSize &boton) {
-            return MenuDibujos::boton(nombre, boton - QSize(10, 10));
+            // The style's frame takes a few pixels; a small button keeps as much as it can.
+            const int margen = qBound(4, qMin(boton.width(), boton.height()) / 8, 10);
+            return MenuDibujos::boton(nombre, boton - QSize(margen, margen));
         });
     };
     for (const Entrada &e : kEntradas)
@@ -371,10 +374,31 @@ void Index21024::Form_Load()
     carga.paso([&] { PantallaInicial(); });
     carga.paso([&] { ColorearMe(); });
     // The pictures are drawn again for the new sizes as part of the scaling.
-    carga.escalado().paso([&] { move(0, 0); });
+    carga.escalado().paso([&] {
+        move(0, 0);
+        ajustarFranja();
+    });
     carga.restricciones();
     carga.paso([&] { IniciarBanner(); });
     carga.terminar();
+}
+
+// The scaling places the strip but keeps its design size; it spans its design share of the
+// screen's width and sits on the bottom bar at every screen size.
+void Index21024::ajustarFranja()
+{
+    QWidget *franja = control(QStringLiteral("Image3"));
+    const std::optional<ControlSpec> diseno = designOf(franja);
+    if (!diseno)
+        return;
+    QRect r(0,
+            0,
+            int(std::lround(diseno->width * ProporcionAncho)),
+            int(std::lround(diseno->height * ProporcionAlto)));
+    r.moveTo(twipsGeometry(franja).left(),
+             twipsGeometry(control(QStringLiteral("Frame8"))).top() - r.height());
+    setTwipsGeometry(franja, r);
+    Pictures::redraw(franja);
 }
 
 void Index21024::PantallaInicial()

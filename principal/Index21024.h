@@ -59,6 +59,7 @@ private:
     class Ocupado;
 
     void PantallaInicial();
+    void ajustarFranja();
     void MostrarControlesPedidosMoviles();
     void IniciarBanner();
     void ponerDibujos();

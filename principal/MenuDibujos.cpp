@@ -1,12 +1,15 @@
 #include "MenuDibujos.h"
 
 #include "Fabricante.h"
+#include "Pictures.h"
 
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -14,19 +17,19 @@ namespace MenuDibujos {
 
 namespace {
 
-const QColor kTrazo(55, 71, 79);
-const QColor kAzul(41, 121, 189);
-const QColor kVerde(67, 160, 71);
-const QColor kNaranja(239, 138, 34);
-const QColor kRojo(198, 40, 40);
-const QColor kAmarillo(250, 200, 45);
-const QColor kGris(176, 190, 197);
+const QColor &kTrazo = Pictures::Stroke;
+const QColor &kAzul = Pictures::Blue;
+const QColor &kVerde = Pictures::Green;
+const QColor &kNaranja = Pictures::Orange;
+const QColor &kRojo = Pictures::Red;
+const QColor &kAmarillo = Pictures::Yellow;
+const QColor &kGris = Pictures::Grey;
 
 using Dibujo = std::function<void(QPainter &)>;
 
 QPen trazo(qreal ancho = 4)
 {
-    return QPen(kTrazo, ancho, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return Pictures::strokePen(ancho);
 }
 
 void persona(QPainter &p, QPointF centro, qreal escala, const QColor &color)
@@ -50,12 +53,7 @@ void texto(QPainter &p,
            const QColor &color,
            bool negrita = true)
 {
-    QFont f(QStringLiteral("Verdana"));
-    f.setBold(negrita);
-    f.setPixelSize(qMax(6, int(altura)));
-    p.setFont(f);
-    p.setPen(color);
-    p.drawText(r, Qt::AlignCenter, t);
+    Pictures::lettering(p, r, t, altura, color, negrita);
 }
 
 // Each picture is drawn on a square of 100 x 100.
@@ -212,13 +210,6 @@ const std::map<QString, Dibujo> &dibujos()
              ojo.addEllipse(QPointF(26, 50), 7, 7);
              p.drawPath(llave.simplified().subtracted(ojo));
          }},
-        {QStringLiteral("cmdayuda"),
-         [](QPainter &p) {
-             p.setPen(trazo());
-             p.setBrush(kVerde);
-             p.drawEllipse(QPointF(50, 50), 40, 40);
-             texto(p, QRectF(10, 10, 80, 80), QStringLiteral("?"), 56, Qt::white);
-         }},
         {QStringLiteral("cmdmostrarayudaconexion"),
          [](QPainter &p) {
              p.setPen(trazo(6));
@@ -227,16 +218,25 @@ const std::map<QString, Dibujo> &dibujos()
              texto(p, QRectF(8, 8, 84, 84), QStringLiteral("?"), 64, kTrazo);
          }},
         {QStringLiteral("command9"),
-         [](QPainter &p) { // two arrows in a circle: updates
-             p.setPen(QPen(kTrazo, 9, Qt::SolidLine, Qt::RoundCap));
+         [](QPainter &p) { // two arrows turning round: updates
+             const QPointF c(50, 50);
+             const qreal radio = 30;
+             p.setPen(QPen(kTrazo, 13, Qt::SolidLine, Qt::FlatCap));
              p.setBrush(Qt::NoBrush);
-             const QRectF r(18, 18, 64, 64);
-             p.drawArc(r, 30 * 16, 150 * 16);
-             p.drawArc(r, 210 * 16, 150 * 16);
-             p.setBrush(kTrazo);
+             const QRectF r(c.x() - radio, c.y() - radio, 2 * radio, 2 * radio);
+             p.drawArc(r, 50 * 16, 115 * 16);
+             p.drawArc(r, 230 * 16, 115 * 16);
+             // A head at the leading end of each arc, both turning clockwise.
              p.setPen(Qt::NoPen);
-             p.drawPolygon(QPolygonF{QPointF(86, 36), QPointF(70, 46), QPointF(90, 56)});
-             p.drawPolygon(QPolygonF{QPointF(14, 64), QPointF(30, 54), QPointF(10, 44)});
+             p.setBrush(kTrazo);
+             for (const qreal grados : {50.0, 230.0}) {
+                 const qreal a = qDegreesToRadians(grados);
+                 const QPointF punto = c + radio * QPointF(std::cos(a), -std::sin(a));
+                 const QPointF avance(std::sin(a), std::cos(a));
+                 const QPointF fuera(std::cos(a), -std::sin(a));
+                 p.drawPolygon(
+                     QPolygonF{punto + 22 * avance, punto + 17 * fuera, punto - 17 * fuera});
+             }
          }},
     };
     return todos;
@@ -270,19 +270,9 @@ QPixmap boton(const QString &nombre, const QSize &size)
         return {};
     if (nombre.compare(QLatin1String("lbl_Salir"), Qt::CaseInsensitive) == 0)
         return salida(size);
-    const auto &todos = dibujos();
-    const auto it = todos.find(nombre.toLower());
-    if (it == todos.end())
-        return {};
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal lado = qMin(size.width(), size.height());
-    p.translate((size.width() - lado) / 2.0, (size.height() - lado) / 2.0);
-    p.scale(lado / 100.0, lado / 100.0);
-    it->second(p);
-    return pm;
+    if (nombre.compare(QLatin1String("cmdAyuda"), Qt::CaseInsensitive) == 0)
+        return Pictures::help(size);
+    return Pictures::byName(dibujos(), nombre, size);
 }
 
 QPixmap logoFabricante(const QSize &size)

@@ -8,6 +8,7 @@
 #include "DbError.h"
 #include "DemoData.h"
 #include "ErrorTrap.h"
+#include "Fonts.h"
 #include "Gerencia.h"
 #include "Globales.h"
 #include "Grabacion_BD.h"
@@ -143,10 +144,12 @@ frmClave1024::frmClave1024(QWidget *parent)
     disposicion.margen_entre_botones = 300;
     disposicion.alto_label = 400;
     disposicion.ancho_label = 1110;
-    disposicion.boton_fuente = QFont(verdana, 8);
+    disposicion.boton_fuente = Fonts::font(verdana, 8);
     // Small enough for a name and two surnames in the caption strip.
-    disposicion.label_fuente = QFont(verdana, 7);
+    disposicion.label_fuente = Fonts::font(verdana, 7);
     panel->setButtonLayout(disposicion);
+    // An employee without a photograph still has a picture on his button.
+    panel->setFallbackPicture(Pictures::person);
     panel->setFondos(-1, -1, 0xC0C0C0);
     on(QStringLiteral("PanelEmpleados"),
        &ButtonPanel::BotonPulsado,

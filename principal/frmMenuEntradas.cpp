@@ -1,6 +1,7 @@
 #include "frmMenuEntradas.h"
 
 #include "CargaPrincipal.h"
+#include "Fonts.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
@@ -32,7 +33,7 @@ QPixmap dibujoEntrada(const QSize &size)
                QPointF(r.left() + r.width() * 0.7, r.bottom() - 4));
     const QString texto = QStringLiteral("ENTRADA");
     const QRectF zona(r.left() + h * 0.1, r.top(), r.width() * 0.7 - h * 0.12, r.height());
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     int px = qMax(6, int(h * 0.16));
     f.setPixelSize(px);

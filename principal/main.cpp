@@ -1,4 +1,5 @@
 // Principal: the main back-office program.
+#include "Appearance.h"
 #include "Arranque.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Principal"));
+    Appearance::install();
     // Owned here, so that its window registry goes before the application object.
     Platform platform;
     Platform::setCurrent(&platform);

@@ -3,8 +3,10 @@
 #include "CargaPantalla.h"
 #include "Colorear.h"
 #include "Conexion.h"
+#include "DibujosStock.h"
 #include "FRMALMACENINTERNO.h"
 #include "Fabricante.h"
+#include "Fonts.h"
 #include "GlobalesStock.h"
 #include "MtoVersiones.h"
 #include "Pictures.h"
@@ -18,14 +20,14 @@
 #include "frmRegularizacionStock.h"
 #include "frmlistadoMovimientos.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
+
+#include <cmath>
 
 namespace {
 
@@ -47,7 +49,7 @@ Pictures::Drawing dibujoEdicion(QColor color, const QString &texto)
         p.setBrush(color);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(pm.rect()).adjusted(2, 2, -2, -2), 8, 8);
-        QFont f(QStringLiteral("Verdana"));
+        QFont f = Fonts::font(QStringLiteral("Verdana"));
         f.setBold(true);
         f.setPixelSize(qMax(8, tam.height() / 4));
         p.setFont(f);
@@ -57,12 +59,13 @@ Pictures::Drawing dibujoEdicion(QColor color, const QString &texto)
     };
 }
 
-// A picture button's drawing: one of the style's standard pictures, as large as fits.
-Pictures::Drawing dibujoEstandar(QStyle::StandardPixmap cual)
+// A menu button's picture, as large as its button lets it be; every picture comes out the same
+// size on buttons of one size.
+Pictures::Drawing dibujoMenu(const QString &nombre)
 {
-    return [cual](const QSize &tam) {
-        const int lado = qMax(8, qMin(tam.width(), tam.height()) * 2 / 3);
-        return QApplication::style()->standardIcon(cual).pixmap(lado, lado);
+    return [nombre](const QSize &tam) {
+        const int lado = qMax(8, qMin(tam.width(), tam.height()) * 3 / 4);
+        return DibujosStock::boton(nombre, QSize(lado, lado));
     };
 }
 
@@ -191,27 +194,15 @@ frmMenu::frmMenu(QWidget *parent)
 
 void frmMenu::ponerDibujos()
 {
-    const QStyle::StandardPixmap dibujos[] = {
-        QStyle::SP_FileDialogNewFolder,    // orders
-        QStyle::SP_ArrowDown,              // goods received
-        QStyle::SP_BrowserReload,          // regularisation
-        QStyle::SP_TrashIcon,              // wastage
-        QStyle::SP_FileDialogListView,     // listing
-        QStyle::SP_FileDialogDetailedView, // movements
-        QStyle::SP_DirHomeIcon,            // kitchen
-        QStyle::SP_DialogApplyButton,      // inventory
-        QStyle::SP_ArrowBack,              // supplier returns
-        QStyle::SP_MessageBoxWarning,      // below minimum
-    };
-    int i = 0;
-    for (const Entrada &e : Entradas())
-        Pictures::setPicture(control(QString::fromLatin1(e.dibujo)), dibujoEstandar(dibujos[i++]));
+    for (const Entrada &e : Entradas()) {
+        const QString nombre = QString::fromLatin1(e.dibujo);
+        Pictures::setPicture(control(nombre), dibujoMenu(nombre));
+    }
     Pictures::setPicture(control(QStringLiteral("Bt_Ayuda")),
-                         dibujoEstandar(QStyle::SP_DialogHelpButton));
+                         dibujoMenu(QStringLiteral("Bt_Ayuda")));
     Pictures::setPicture(control(QStringLiteral("BtSalir")),
                          Pictures::exitPicture(QStringLiteral("Salir")));
-    Pictures::setPicture(control(QStringLiteral("imgLogo")),
-                         dibujoEstandar(QStyle::SP_DriveHDIcon));
+    Pictures::setPicture(control(QStringLiteral("imgLogo")), DibujosStock::almacen);
     Pictures::setPicture(control(QStringLiteral("Image1")),
                          dibujoEdicion(QColor(0x8b, 0x2e, 0x2e), QStringLiteral("Restaurante")));
     Pictures::setPicture(control(QStringLiteral("Image2")),
@@ -253,12 +244,47 @@ void frmMenu::Form_Load()
     carga.paso([this] {
         // The program's main window: the top left corner of the screen.
         move(0, 0);
+        ocuparPantalla();
         // A restricted entry's picture goes with its caption button.
         for (const Entrada &e : Entradas())
             control(QString::fromLatin1(e.dibujo))
                 ->setEnabled(control(QString::fromLatin1(e.boton))->isEnabled());
         ajustarCaptions();
     });
+}
+
+// The design leaves the right fifth and the lower third of the window empty; the menu's title
+// and panels spread over the whole screen instead, keeping their design proportions to each
+// other and the design margin at the right and bottom edges.
+void frmMenu::ocuparPantalla()
+{
+    const QStringList paneles{
+        QStringLiteral("lb_titulo"), QStringLiteral("Frame1"), QStringLiteral("Frame3")};
+    QRect usado;
+    for (const QString &n : paneles)
+        usado |= twipsGeometry(control(n));
+    const QRect ventana = twipsGeometry();
+    const int margen = twipsGeometry(control(QStringLiteral("Frame1"))).left();
+    if (usado.isEmpty() || usado.top() + usado.height() <= 0)
+        return;
+    // The margin left of the panels is kept at the right edge and at the bottom.
+    const double fx = double(ventana.width()) / (usado.left() + usado.width() + margen);
+    const double fy = (ventana.height() - margen * fx) / (usado.top() + usado.height());
+    if (fx <= 0 || fy <= 0)
+        return;
+    const auto por = [](int twips, double f) { return int(std::lround(twips * f)); };
+    // The panels and everything in them; the hidden password box keeps its place.
+    for (QWidget *w : controls()) {
+        const QWidget *panel = w;
+        while (panel->parentWidget() && panel->parentWidget() != this)
+            panel = panel->parentWidget();
+        if (!paneles.contains(panel->objectName()))
+            continue;
+        const QRect t = twipsGeometry(w);
+        setTwipsGeometry(
+            w, QRect(por(t.left(), fx), por(t.top(), fy), por(t.width(), fx), por(t.height(), fy)));
+        Pictures::redraw(w);
+    }
 }
 
 void frmMenu::ponerEdicion()

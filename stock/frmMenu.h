@@ -48,6 +48,7 @@ private:
     // Breaks the captions of the entry buttons into lines that fit them (after translation
     // and scaling, so the words and widths are the final ones).
     void ajustarCaptions();
+    void ocuparPantalla();
 
     QPointer<QWidget> m_pulsado;
     QPointer<Form> m_entradaStock;

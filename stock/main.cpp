@@ -1,4 +1,5 @@
 // Stock: stock movements and listings, run beside Principal.
+#include "Appearance.h"
 #include "ArranqueStock.h"
 #include "ErrorLog.h"
 #include "GlobalesStock.h"
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     RegistrarEntornoStock();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stock"));
+    Appearance::install();
     // Owned here, so that its window registry goes before the application object.
     Platform platform;
     Platform::setCurrent(&platform);

@@ -9,6 +9,7 @@
 #include "DibujosMesas.h"
 #include "Entorno.h"
 #include "ErrorTrap.h"
+#include "Fonts.h"
 #include "Formats.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -26,6 +27,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -101,7 +104,7 @@ QPixmap dibujoAyuda(const QSize &s)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x20, 0x60, 0xB0));
     p.drawEllipse(c);
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(qMax(6, int(d * 0.65)));
     p.setFont(f);
@@ -299,9 +302,9 @@ PaginaSalones::PaginaSalones(frmopciones1024 &f)
     l.boton_posy = 60;
     l.ancho_label = 1110;
     l.alto_label = 400;
-    l.boton_fuente = QFont(QStringLiteral("Verdana"), 14);
+    l.boton_fuente = Fonts::font(QStringLiteral("Verdana"), 14);
     l.boton_fuente.setBold(true);
-    l.label_fuente = QFont(QStringLiteral("Verdana"), 9);
+    l.label_fuente = Fonts::font(QStringLiteral("Verdana"), 9);
     l.label_fuente.setBold(true);
     p->setButtonLayout(l);
     p->setFondos(14475730, 14475730, 14475730);
@@ -685,9 +688,24 @@ QPixmap PaginaSalones::imagenDeMesa(const QString &archivo) const
 void PaginaSalones::ponerAspecto(QAbstractButton *boton, const QPixmap &imagen) const
 {
     boton->setIcon(QIcon(imagen));
+}
+
+// The table's picture as large as its button lets it be beside the table's number, so that the
+// number shows whole at every screen size.
+void PaginaSalones::ajustarIcono(QAbstractButton *boton)
+{
+    if (boton->icon().isNull())
+        return;
+    QStyleOptionButton opt;
+    opt.initFrom(boton);
+    opt.text = boton->text();
+    const QRect area = boton->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, boton);
+    int ancho = area.width();
+    if (!boton->text().isEmpty())
+        ancho -= boton->fontMetrics().horizontalAdvance(boton->text()) + 4;
+    const QSize imagen = boton->icon().actualSize(QSize(4096, 4096));
     boton->setIconSize(
-        imagen.isNull() ? QSize()
-                        : imagen.size().scaled(boton->size() - QSize(6, 6), Qt::KeepAspectRatio));
+        imagen.scaled(QSize(qMax(1, ancho), qMax(1, area.height())), Qt::KeepAspectRatio));
 }
 
 void PaginaSalones::limpiarVista()
@@ -750,6 +768,7 @@ void PaginaSalones::crearMesa()
             fondo(QStringLiteral("16777215"));
         }
     }
+    ajustarIcono(boton);
     Form::applyColours(etiqueta,
                        ControlKind::Label,
                        Form::foreColour(etiqueta),
@@ -824,7 +843,7 @@ void PaginaSalones::timerMesa_Timer()
             ctl("imgMesa", m_f.ubound(QStringLiteral("imgMesa"))));
         auto *b0 = qobject_cast<QAbstractButton *>(boton0);
         nuevo->setIcon(b0->icon());
-        nuevo->setIconSize(b0->iconSize());
+        ajustarIcono(nuevo);
         const QRect r = Form::twipsGeometry(nuevo);
         m_topUltimaMesa = r.top();
         m_leftUltimaMesa = r.left();

@@ -87,6 +87,7 @@ private:
     void limpiarVista();
     QPixmap imagenDeMesa(const QString &archivo) const;
     void ponerAspecto(QAbstractButton *boton, const QPixmap &imagen) const;
+    static void ajustarIcono(QAbstractButton *boton);
 
     void ModoNavegacionSalones();
     void ModoCambiosSalones();

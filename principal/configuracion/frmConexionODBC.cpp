@@ -3,12 +3,12 @@
 #include "CargaPrincipal.h"
 #include "Conexion.h"
 #include "DataSource.h"
+#include "Fonts.h"
 #include "Globales.h"
 #include "Pictures.h"
 #include "Platform.h"
 
 #include <QDir>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -42,7 +42,7 @@ QPixmap dibujoArchivo(const QSize &size, const QString &titulo, const QStringLis
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), barra), 4, 4);
     p.drawRect(QRectF(r.left(), r.top() + barra / 2, r.width(), barra / 2));
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(int(barra * 0.55));
     p.setFont(f);
@@ -51,7 +51,7 @@ QPixmap dibujoArchivo(const QSize &size, const QString &titulo, const QStringLis
     p.drawText(tituloRect,
                Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(titulo, Qt::ElideMiddle, int(tituloRect.width())));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = Fonts::font(QStringLiteral("Courier New"));
     const qreal alto = (r.height() - barra - 12) / qMax<qsizetype>(7, lineas.size());
     mono.setPixelSize(qMax(8, int(alto * 0.75)));
     p.setFont(mono);

@@ -6,6 +6,7 @@
 #include "Conexion.h"
 #include "Connection.h"
 #include "ErrorTrap.h"
+#include "Fonts.h"
 #include "Gerencia.h"
 #include "Globales.h"
 #include "Login.h"
@@ -106,7 +107,7 @@ void ayuda(QPainter &p, qreal s)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x3A, 0x7B, 0xC8));
     p.drawEllipse(QRectF(s * 0.05, s * 0.05, s * 0.9, s * 0.9));
-    QFont f(QStringLiteral("Verdana"));
+    QFont f = Fonts::font(QStringLiteral("Verdana"));
     f.setBold(true);
     f.setPixelSize(qMax(6, int(s * 0.6)));
     p.setFont(f);

@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "Controles.h"
 #include "Fabricante.h"
+#include "Fonts.h"
 #include "Globales.h"
 #include "Horarios.h"
 #include "OnScreenKeyboard.h"
@@ -50,7 +51,29 @@ const char *const kCompartir = "Compartir ventas entre varios Terminales";
 
 const QString kTituloCajon = QStringLiteral("Conf. Cajetin");
 
-// A tile's picture: a rounded square of the tile's colour with its sign.
+// A mobile phone in white, its screen and button, on the tile's square.
+void dibujarMovil(QPainter &p, const QRectF &r)
+{
+    const qreal alto = r.height() * 0.62;
+    const QRectF telefono(
+        r.center().x() - alto * 0.28, r.center().y() - alto / 2, alto * 0.56, alto);
+    p.setPen(QPen(Qt::white, qMax<qreal>(1.5, alto / 14)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(telefono, telefono.width() * 0.18, telefono.width() * 0.18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const qreal borde = telefono.width() * 0.16;
+    p.drawRect(QRectF(telefono.left() + borde,
+                      telefono.top() + telefono.height() * 0.14,
+                      telefono.width() - 2 * borde,
+                      telefono.height() * 0.6));
+    p.drawEllipse(QPointF(telefono.center().x(), telefono.bottom() - telefono.height() * 0.12),
+                  telefono.width() * 0.08,
+                  telefono.width() * 0.08);
+}
+
+// A tile's picture: a rounded square of the tile's colour with its sign; a tile without a sign
+// (the export to a mobile device) shows a mobile phone.
 Pictures::Drawing dibujoMosaico(QColor color, QString signo)
 {
     return [color, signo](const QSize &boton) {
@@ -63,7 +86,11 @@ Pictures::Drawing dibujoMosaico(QColor color, QString signo)
         QPainterPath fondo;
         fondo.addRoundedRect(r, r.width() * 0.18, r.height() * 0.18);
         p.fillPath(fondo, color);
-        QFont f(QStringLiteral("Verdana"));
+        if (signo.isEmpty()) {
+            dibujarMovil(p, r);
+            return pm;
+        }
+        QFont f = Fonts::font(QStringLiteral("Verdana"));
         f.setBold(true);
         f.setPixelSize(qMax(6, int(r.height() * (signo.size() > 2 ? 0.3 : 0.45))));
         p.setFont(f);
@@ -96,7 +123,7 @@ const DisenoMosaico kMosaicos[] = {
     {"Boton_SM5", "Label9", "Horario de cocina", 1, 1, "h", 0xAD1457, false},
     {"Boton_SM4", "Label10", "Cierre de año", 1, 2, "31", 0xC62828, false},
     {"Command3", "Command2", "Aumento de Impuestos", 1, 3, "%", 0x4E342E, false},
-    {"Boton_SM3", "Label20", "Exportar Datos al dispositivo Movil (Android)", 2, 0, "▯", 0x558B2F, false},
+    {"Boton_SM3", "Label20", "Exportar Datos al dispositivo Movil (Android)", 2, 0, "", 0x558B2F, false},
     {"Command5", "Command4", "Compartir ventas entre varios Terminales (No Activado)", 2, 1, "⇄", 0x0277BD, true},
     {"cmd_Facturas", "lbl_Facturas", "Modulo Control de Ventas", 2, 2, "F", 0x37474F, false},
 };
@@ -1107,8 +1134,11 @@ void frmOtrasOpciones::CargarDatosApertura()
     const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
     QWidget *panel = control(QStringLiteral("frAP"));
     QWidget *mensaje = control(QStringLiteral("frMensaje"));
+    // One way out at a time: the notice has its own button, which closes the frame as well.
+    QWidget *salir = control(QStringLiteral("cmd_SalirCajon"));
     if (!t.existe) {
         panel->hide();
+        salir->hide();
         mensaje->show();
         mensaje->raise();
         return;
@@ -1129,6 +1159,7 @@ void frmOtrasOpciones::CargarDatosApertura()
         m_puertoSeleccionado = QStringLiteral("COM1:");
     mensaje->hide();
     panel->show();
+    salir->show();
     if (t.cuantas > 1)
         Platform::current().dialogs().message(
             QStringLiteral("Este terminal tiene %1 impresoras de tickets. La apertura del cajon "

@@ -4,6 +4,7 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
 #include "ErrorTrap.h"
+#include "Fonts.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
@@ -260,7 +261,7 @@ frmListadoInterno::frmListadoInterno(QWidget *parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setVisible(false);
-    QFont letra(QStringLiteral("Verdana"));
+    QFont letra = Fonts::font(QStringLiteral("Verdana"));
     letra.setPointSizeF(11.25);
     letra.setBold(true);
     grid->setFont(letra);

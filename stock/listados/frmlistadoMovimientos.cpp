@@ -4,6 +4,7 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
 #include "ErrorTrap.h"
+#include "Fonts.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
@@ -329,7 +330,7 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
         auto *cal = new QCalendarWidget(cabecera);
         cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         cal->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
-        QFont letra(QStringLiteral("Verdana"));
+        QFont letra = Fonts::font(QStringLiteral("Verdana"));
         letra.setPointSizeF(9);
         cal->setFont(letra);
         addControl(cal, QStringLiteral("calendar%1").arg(n), ControlKind::Custom);
@@ -349,7 +350,7 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setVisible(false);
-    QFont letra(QStringLiteral("Verdana"));
+    QFont letra = Fonts::font(QStringLiteral("Verdana"));
     letra.setPointSizeF(9.75);
     grid->setFont(letra);
     addControl(grid, QStringLiteral("Grid"), ControlKind::Custom);
@@ -362,6 +363,10 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
             caja->setReadOnly(true);
     Pictures::setPicture(control(QStringLiteral("command2")),
                          Pictures::exitPicture(QStringLiteral("Salir")));
+    Pictures::setPicture(control(QStringLiteral("Bt_Ayuda")), [](const QSize &boton) {
+        const int lado = qMax(8, qMin(boton.width(), boton.height()) * 3 / 4);
+        return Pictures::help(QSize(lado, lado));
+    });
     auto *barra = ctl<QProgressBar>(QStringLiteral("pb_barra"));
     barra->setRange(0, 1000);
     barra->setTextVisible(false);

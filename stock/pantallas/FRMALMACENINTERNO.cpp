@@ -2,6 +2,7 @@
 
 #include "CargaPantalla.h"
 #include "Conexion.h"
+#include "Fonts.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
@@ -73,7 +74,7 @@ Pictures::Drawing dibujo(Dibujo que)
         case Dibujo::Ayuda: {
             p.setBrush(QColor(60, 110, 200));
             p.drawEllipse(QRectF(u, u, 8 * u, 8 * u));
-            QFont f(QStringLiteral("Verdana"));
+            QFont f = Fonts::font(QStringLiteral("Verdana"));
             f.setBold(true);
             f.setPixelSize(qMax(6, int(6 * u)));
             p.setFont(f);

@@ -354,12 +354,13 @@ void tst_ModificarTamanos::picturesFollowTheirControls()
     Pictures::setPicture(logo, Pictures::warning);
     const QSize salirAntes = salir->size();
     const QSize fotoAntes = conFoto->iconSize();
-    QCOMPARE(salir->iconSize(), QSize(180, 52));
+    QCOMPARE(salir->iconSize(),
+             Pictures::exitLayout(salir->size(), QStringLiteral("Salir")).picture);
 
     ModificarTamaños(f);
 
     QVERIFY(salir->size() != salirAntes);
-    const QSize area(qMin(salir->width() - 8, salir->height() * 3), salir->height() - 8);
+    const QSize area = Pictures::exitLayout(salir->size(), QStringLiteral("Salir")).picture;
     QCOMPARE(salir->iconSize(), area);
     // Drawn again at the new size, not stretched from the design-size picture.
     QCOMPARE(salir->icon().availableSizes(), QList<QSize>{area});

@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void refillFromThePressHandler();
     void arrowsScrollTheStrip();
     void colourOption();
+    void pictureOfARecordWithoutOne_data();
+    void pictureOfARecordWithoutOne();
 };
 
 namespace {
@@ -163,6 +166,57 @@ void tst_ButtonPanel::colourOption()
     p.setOpcionColor(true);
     QCOMPARE(colourOf(1), QColor(Qt::red)); // record 1's colour, 255
     QCOMPARE(colourOf(0), QColor(Qt::black));
+}
+
+// A record whose picture is missing or does not load gets the panel's drawing, so that no
+// button is a blank square; a record with a number or a picture of its own keeps it.
+void tst_ButtonPanel::pictureOfARecordWithoutOne_data()
+{
+    QTest::addColumn<QString>("imagen");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<bool>("conDibujo"); // the panel has a drawing for such records
+    QTest::addColumn<QColor>("centro");  // in the middle of the button's picture
+    QTest::newRow("no picture") << ""
+                                << "" << true << QColor(Qt::magenta);
+    QTest::newRow("a picture that does not load") << "no-existe.png"
+                                                  << "" << true << QColor(Qt::magenta);
+    QTest::newRow("its own picture") << "propia.png"
+                                     << "" << true << QColor(Qt::darkGreen);
+    QTest::newRow("a number") << ""
+                              << "7" << true << QColor(Qt::white);
+    QTest::newRow("a panel without a drawing") << ""
+                                               << "" << false << QColor(Qt::white);
+}
+
+void tst_ButtonPanel::pictureOfARecordWithoutOne()
+{
+    QFETCH(QString, imagen);
+    QFETCH(QString, numero);
+    QFETCH(bool, conDibujo);
+    QFETCH(QColor, centro);
+    QTemporaryDir dir;
+    QPixmap propia(40, 40);
+    propia.fill(Qt::darkGreen);
+    QVERIFY(propia.save(dir.filePath(QStringLiteral("propia.png"))));
+    ButtonPanel p;
+    p.resize(400, 138);
+    p.setColorBotones(0xFFFFFF);
+    if (conDibujo)
+        p.setFallbackPicture([](const QSize &size) {
+            QPixmap pm(size);
+            pm.fill(Qt::magenta);
+            return pm;
+        });
+    fill(p,
+         {{.Numero = numero,
+           .Imagen = imagen.isEmpty() ? QString() : dir.filePath(imagen),
+           .Caption = QStringLiteral("Juan"),
+           .Codigo = QStringLiteral("1")}});
+    QCOMPARE(p.buttonCount(), 1);
+    const QImage img = p.button(0)->grab().toImage();
+    // The picture takes the upper part of the button, above its caption; a number is drawn in
+    // its middle, so the point looked at lies beside it.
+    QCOMPARE(img.pixelColor(img.width() / 2 - 12, img.height() / 3), centro);
 }
 
 QTEST_MAIN(tst_ButtonPanel)

@@ -895,9 +895,18 @@ void tst_OtrasOpciones::drawerWithoutTicketPrinter()
     QVERIFY(s.visible(QStringLiteral("frAperturaCajon")));
     QVERIFY(s.visible(QStringLiteral("frMensaje")));
     QVERIFY(!s.visible(QStringLiteral("frAP")));
+    // The notice's button is the frame's only way out while it shows.
+    QVERIFY(!s.visible(QStringLiteral("cmd_SalirCajon")));
     clickControl(*s, QStringLiteral("Boton_SM10"));
     QVERIFY(!s.visible(QStringLiteral("frAperturaCajon")));
     QVERIFY(p.i.inst.dialogs().shown.isEmpty());
+    // Once the terminal has a ticket printer, the panel and its own exit show again.
+    p.i.c().execute(QStringLiteral("update terminalimpresora set tipoimpresora = ?"),
+                    {QStringLiteral("T")});
+    clickControl(*s, QStringLiteral("cmd_AperturaCajon"));
+    QVERIFY(s.visible(QStringLiteral("frAP")));
+    QVERIFY(!s.visible(QStringLiteral("frMensaje")));
+    QVERIFY(s.visible(QStringLiteral("cmd_SalirCajon")));
 }
 
 void tst_OtrasOpciones::drawerWithSeveralTicketPrinters()

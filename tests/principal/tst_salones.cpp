@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -41,6 +43,8 @@ private Q_SLOTS:
 
     void previewGrowsOneTablePerTick_data();
     void previewGrowsOneTablePerTick();
+    void previewShowsEachNumberWithItsPicture_data();
+    void previewShowsEachNumberWithItsPicture();
     void storedPictureFallbacks_data();
     void storedPictureFallbacks();
     void lookChooser_data();
@@ -598,6 +602,48 @@ void tst_Salones::keyFilters()
 
 // ---------------------------------------------------------------------------------------------
 // The preview of the tables
+
+// A table's picture leaves room for its number on its button, on a small screen as on a large one.
+void tst_Salones::previewShowsEachNumberWithItsPicture_data()
+{
+    QTest::addColumn<QSize>("pantalla");
+    for (const QSize s : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+        QTest::addRow("%dx%d", s.width(), s.height()) << s;
+}
+
+void tst_Salones::previewShowsEachNumberWithItsPicture()
+{
+    QFETCH(QSize, pantalla);
+    Prueba p;
+    p.i.inst.platform().setScreenSize(pantalla);
+    insertarSala(p.c(), {1, "Comedor", 1});
+    insertarMesas(p.c(), 1, 12, 1);
+    // The first table has a colour too, so its button carries its number beside the picture.
+    p.c().execute(QStringLiteral("update mesas set Color = '255' where codigo = 1"));
+    DibujosMesas::instalar(p.i.carpeta(QStringLiteral("fotos")));
+    Pantalla s;
+    s.p().AbrirSalonesBarras(true);
+    s.p().MostrarRegistro(QStringLiteral("1"));
+    s.esperarVista();
+    QCOMPARE(s.botonesMesa(), 12);
+    for (int i = 0; i < 12; ++i) {
+        auto *b = s.f->ctl<QPushButton>(QStringLiteral("imgMesa"), i);
+        QCOMPARE(b->text(), QString::number(i + 1));
+        QVERIFY(!b->icon().isNull());
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect area = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const int ancho = b->fontMetrics().horizontalAdvance(b->text()) + 4 + b->iconSize().width();
+        QVERIFY2(ancho <= area.width() && b->iconSize().height() <= area.height(),
+                 qPrintable(QStringLiteral("table %1: needs %2 px of %3")
+                                .arg(i + 1)
+                                .arg(ancho)
+                                .arg(area.width())));
+        // And the picture is not squeezed to nothing beside it.
+        QVERIFY(b->iconSize().width() >= area.width() / 3);
+    }
+}
 
 void tst_Salones::previewGrowsOneTablePerTick_data()
 {

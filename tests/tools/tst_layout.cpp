@@ -1,14 +1,18 @@
 // Every registered screen, built at the screen sizes the suite is sold for: each visible
 // control lies on the screen (and inside the container that clips it), and each caption fits
 // its control as the user sees it.
+#include "Appearance.h"
 #include "ErrorLog.h"
+#include "Fonts.h"
 #include "Form.h"
 #include "PantallasRegistradas.h"
+#include "Pictures.h"
 #include "ScreenFixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +20,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -237,6 +244,37 @@ QList<Defecto> defectos(QWidget &ventana, QSize pantalla)
     return out;
 }
 
+// The family the design of `w` names: its own row's, or its screen's for a screen.
+QString familiaDisenada(const QWidget *w)
+{
+    if (auto *f = qobject_cast<const Form *>(w))
+        return f->diseno().font.family;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *f = qobject_cast<const Form *>(p)) {
+            const auto diseno = f->designOf(w);
+            return diseno ? diseno->font.family : QString();
+        }
+    return {};
+}
+
+bool enElMapeo(const QString &familia)
+{
+    return std::any_of(Fonts::mappings().cbegin(),
+                       Fonts::mappings().cend(),
+                       [&](const Fonts::Mapping &m) { return m.named == familia; });
+}
+
+// The screen sizes the suite is sold for, a row for each with every screen named.
+void filasPorTamano(const QStringList &pantallas)
+{
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QSize>("tamano");
+    for (const QString &nombre : pantallas)
+        for (const QSize s :
+             {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+            QTest::addRow("%s %dx%d", qPrintable(nombre), s.width(), s.height()) << nombre << s;
+}
+
 void cerrarVentanas()
 {
     CerrarVentanaError();
@@ -258,13 +296,30 @@ private Q_SLOTS:
     void defectosHallados();
     void pantallas_data();
     void pantallas();
+    void fuentes_data();
+    void fuentes();
+    void dibujos_data();
+    void dibujos();
 
 private:
+    // The registered screen, shown and laid out on a screen of that size.
+    QWidget *mostrar(const QString &pantalla, QSize tamano);
+
     std::unique_ptr<TestInstallation> m_inst;
 };
 
+QWidget *tst_Layout::mostrar(const QString &pantalla, QSize tamano)
+{
+    m_inst->platform().setScreenSize(tamano);
+    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QApplication::processEvents();
+    return w;
+}
+
 void tst_Layout::initTestCase()
 {
+    // As every program starts: fonts and Qt's texts as the installation guarantees them.
+    Appearance::install();
     m_inst = std::make_unique<TestInstallation>();
     QPixmap dibujo(64, 64);
     dibujo.fill(Qt::darkGreen);
@@ -418,22 +473,15 @@ void tst_Layout::defectosHallados()
 
 void tst_Layout::pantallas_data()
 {
-    QTest::addColumn<QString>("pantalla");
-    QTest::addColumn<QSize>("tamano");
-    for (const QString &nombre : PantallasRegistradas::nombres())
-        for (const QSize s :
-             {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
-            QTest::addRow("%s %dx%d", qPrintable(nombre), s.width(), s.height()) << nombre << s;
+    filasPorTamano(PantallasRegistradas::nombres());
 }
 
 void tst_Layout::pantallas()
 {
     QFETCH(QString, pantalla);
     QFETCH(QSize, tamano);
-    m_inst->platform().setScreenSize(tamano);
-    QWidget *w = PantallasRegistradas::crear(pantalla);
+    QWidget *w = mostrar(pantalla, tamano);
     QVERIFY(w);
-    QApplication::processEvents();
     QVERIFY(w->isVisible());
     QStringList informe;
     for (const Defecto &d : defectos(*w, tamano))
@@ -445,6 +493,133 @@ void tst_Layout::pantallas()
     // QFAIL, not QVERIFY2: the latter cuts long messages short.
     if (!informe.isEmpty())
         QFAIL(qPrintable(QLatin1Char('\n') + informe.join(QLatin1Char('\n'))));
+}
+
+// Every control of every screen draws with a font the installation guarantees, whatever else
+// the machine has: a family the design names is one the mapping lists, drawn with the font
+// the mapping chose for it.
+void tst_Layout::fuentes_data()
+{
+    QTest::addColumn<QString>("pantalla");
+    for (const QString &nombre : PantallasRegistradas::nombres())
+        QTest::newRow(qPrintable(nombre)) << nombre;
+}
+
+void tst_Layout::fuentes()
+{
+    QFETCH(QString, pantalla);
+    QWidget *w = mostrar(pantalla, QSize(1024, 768));
+    QVERIFY(w);
+    const QStringList garantizadas = Fonts::guaranteed();
+    QStringList informe;
+    QList<QWidget *> controles = w->findChildren<QWidget *>();
+    controles.prepend(w);
+    for (const QWidget *c : std::as_const(controles)) {
+        if (!c->isVisibleTo(w) && c != w)
+            continue;
+        const QString dibuja = QFontInfo(c->font()).family();
+        const QString nombrada = familiaDisenada(c);
+        QString nombre = c->objectName();
+        if (const int i = Form::indexOf(c); i >= 0)
+            nombre += QStringLiteral("(%1)").arg(i);
+        if (!nombrada.isEmpty() && !enElMapeo(nombrada))
+            informe
+                << QStringLiteral("%1: \"%2\" is not in the font mapping").arg(nombre, nombrada);
+        else if (!nombrada.isEmpty() && dibuja != Fonts::installed(nombrada))
+            informe << QStringLiteral("%1: \"%2\" drawn with \"%3\", not \"%4\"")
+                           .arg(nombre, nombrada, dibuja, Fonts::installed(nombrada));
+        else if (!garantizadas.contains(dibuja))
+            informe << QStringLiteral("%1 (%2): drawn with \"%3\"")
+                           .arg(nombre, QString::fromLatin1(c->metaObject()->className()), dibuja);
+    }
+    if (!informe.isEmpty())
+        QFAIL(qPrintable(QLatin1Char('\n') + informe.join(QLatin1Char('\n'))));
+}
+
+// Controls that once came out blank, cut or at their design size on some screens: each shows
+// what its design asks for at every size.
+void tst_Layout::dibujos_data()
+{
+    filasPorTamano({QStringLiteral("Index21024_FASTFOOD"),
+                    QStringLiteral("frmMenu"),
+                    QStringLiteral("frmlistadoMovimientos"),
+                    QStringLiteral("frmClave1024"),
+                    QStringLiteral("frmEntradaStock")});
+}
+
+void tst_Layout::dibujos()
+{
+    QFETCH(QString, pantalla);
+    QFETCH(QSize, tamano);
+    QWidget *w = mostrar(pantalla, tamano);
+    QVERIFY(w);
+    const auto hijo = [w](const char *nombre) {
+        auto *c = w->findChild<QWidget *>(QString::fromUtf8(nombre));
+        if (!c)
+            qFatal("no control %s", nombre);
+        return c;
+    };
+    const auto boton
+        = [&](const char *nombre) { return qobject_cast<QAbstractButton *>(hijo(nombre)); };
+    if (pantalla.startsWith(QLatin1String("Index21024"))) {
+        // The wave strip spans its design share of the width and sits on the bottom bar.
+        const QRect franja = enPantalla(hijo("Image3"));
+        QVERIFY2(qAbs(franja.width() - 9525 * tamano.width() / 15360) <= 1,
+                 qPrintable(QString::number(franja.width())));
+        // (Each is rounded to pixels on its own.)
+        QVERIFY(qAbs(franja.bottom() + 1 - enPantalla(hijo("Frame8")).top()) <= 1);
+        // The update button's picture fills most of its button.
+        QAbstractButton *c9 = boton("Command9");
+        QVERIFY(c9->iconSize().height() >= c9->height() * 6 / 10);
+    } else if (pantalla == QLatin1String("frmMenu")) {
+        // The panels reach the screen's right and bottom edges, less the margin at their left.
+        const QRect ventana = enPantalla(w);
+        const int margen = enPantalla(hijo("Frame1")).left() - ventana.left();
+        QVERIFY(margen <= tamano.width() / 40);
+        QVERIFY(qAbs(ventana.right() - enPantalla(hijo("Frame3")).right() - margen) <= 2);
+        for (const char *panel : {"Frame1", "Frame3"})
+            QVERIFY2(qAbs(ventana.bottom() - enPantalla(hijo(panel)).bottom() - margen) <= 2,
+                     panel);
+        // Every entry's picture is the same size, and the logo is drawn at its own.
+        QSet<QSize> tamanos;
+        for (const char *b : {"btnPedidos",
+                              "btnEntrada",
+                              "btnregularizacion",
+                              "cmdMermas",
+                              "bt_listado",
+                              "btnCompras",
+                              "BtCitas",
+                              "btnInventario",
+                              "btnDevolucionProveedor",
+                              "btnproductos",
+                              "Bt_Ayuda"}) {
+            QVERIFY2(!boton(b)->icon().isNull(), b);
+            tamanos << boton(b)->iconSize();
+        }
+        QCOMPARE(tamanos.size(), 1);
+        auto *logo = qobject_cast<QLabel *>(hijo("imgLogo"));
+        QCOMPARE(logo->pixmap().size(), logo->size());
+    } else if (pantalla == QLatin1String("frmlistadoMovimientos")) {
+        QVERIFY(!boton("Bt_Ayuda")->icon().isNull());
+    } else if (pantalla == QLatin1String("frmClave1024")) {
+        // Employees without a photograph have a picture on their button all the same.
+        const QList<QAbstractButton *> empleados
+            = hijo("PanelEmpleados")->findChildren<QAbstractButton *>(QRegularExpression("^boton"));
+        QVERIFY(!empleados.isEmpty());
+        for (QAbstractButton *b : empleados) {
+            const QImage img = b->grab().toImage();
+            QSet<QRgb> colores;
+            for (int y = 4; y < img.height() / 2; y += 2)
+                colores << img.pixel(img.width() / 2, y);
+            QVERIFY2(colores.size() > 2, qPrintable(b->text()));
+        }
+    } else if (pantalla == QLatin1String("frmEntradaStock")) {
+        // Its exit button's words read at every size.
+        QAbstractButton *salir = boton("cmd_salir");
+        QVERIFY(Pictures::exitLayout(salir->size(), QStringLiteral("Salir")).pixels >= 12);
+        QCOMPARE(salir->iconSize(),
+                 Pictures::exitLayout(salir->size(), QStringLiteral("Salir")).picture);
+    }
 }
 
 QTEST_MAIN(tst_Layout)

@@ -599,6 +599,8 @@ Screen otrasOpcionesDemo(const QString &edicion, const QString &abrir = {})
             const bool panel = abrir == QLatin1String("cajon");
             f->control(QStringLiteral("frAP"))->setVisible(panel);
             f->control(QStringLiteral("frMensaje"))->setVisible(!panel);
+            // The panel's exit shows with the panel; the notice has its own.
+            f->control(QStringLiteral("cmd_SalirCajon"))->setVisible(panel);
         } else if (abrir == QLatin1String("horario")) {
             pulsar("Boton_SM5");
         }

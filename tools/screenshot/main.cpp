@@ -1,6 +1,7 @@
 // Renders one screen of the suite to a PNG at a chosen screen size, headless:
 //   screenshot --screen frmAvisoConexion --size 1024x768 --out aviso.png
 //   screenshot --list
+#include "Appearance.h"
 #include "PantallasRegistradas.h"
 #include "Platform.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Appearance::install();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a screen to PNG."));
     parser.addHelpOption();
