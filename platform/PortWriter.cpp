@@ -5,9 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QPrinterInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -124,45 +121,4 @@ void PortWriter::write(const QString &port, const QByteArray &bytes)
     if (fd.release() != 0)
         throw PortError(QStringLiteral("No se puede escribir en el puerto %1 (%2): %3")
                             .arg(port, path, systemError(errno)));
-}
-
-void PortWriter::printRaw(const QString &printer, const QByteArray &bytes)
-{
-    // Only an installed printer's name reaches the print command.
-    QString queue;
-    if (QPrinterInfo::availablePrinterNames().contains(printer))
-        queue = printer;
-    else
-        queue = QPrinterInfo::defaultPrinterName();
-    if (queue.isEmpty())
-        throw PortError(QStringLiteral("No hay ninguna impresora instalada en este equipo."));
-    if (queue.startsWith(QLatin1Char('-')))
-        throw PortError(QStringLiteral("La impresora \"%1\" no es valida.").arg(queue));
-    QString lp;
-    for (const char *candidate : {"/usr/bin/lp", "/bin/lp"})
-        if (QFileInfo(QLatin1String(candidate)).isExecutable()) {
-            lp = QLatin1String(candidate);
-            break;
-        }
-    if (lp.isEmpty())
-        throw PortError(QStringLiteral("No se encuentra el sistema de impresion (lp)."));
-    QProcess p;
-    p.start(lp,
-            {QStringLiteral("-s"),
-             QStringLiteral("-d"),
-             queue,
-             QStringLiteral("-o"),
-             QStringLiteral("raw")});
-    if (!p.waitForStarted(5000))
-        throw PortError(QStringLiteral("No se puede enviar el trabajo a la impresora %1: %2")
-                            .arg(queue, p.errorString()));
-    p.write(bytes);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString motivo = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        p.kill();
-        p.waitForFinished(1000);
-        throw PortError(QStringLiteral("La impresora %1 no ha aceptado el trabajo: %2")
-                            .arg(queue, motivo.isEmpty() ? p.errorString() : motivo));
-    }
 }

@@ -31,11 +31,6 @@ public:
     // names no port, or the device cannot be opened or written.
     virtual void write(const QString &port, const QByteArray &bytes);
 
-    // Sends the bytes as a raw job (no filter, no driver) to the installed printer named
-    // `printer` (exactly), or to the default printer when none has that name. PortError when
-    // there is no printer at all or the job cannot be handed over.
-    virtual void printRaw(const QString &printer, const QByteArray &bytes);
-
     // The setting that moves a port ("COM2") to another device, read from the computer's
     // settings of the current platform; "" when none is set.
     static QString settingName(const QString &port);

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "FileAccess.h"
 #include "Platform.h"
+#include "Printers.h"
 #include "ReportPainter.h"
 #include "ReportPreview.h"
 #include "ReportText.h"
@@ -198,9 +199,13 @@ void print(const Report &report, QPrinter &printer)
     }
     if (printer.docName().isEmpty())
         printer.setDocName(report.definition().title);
-    if (report.render(printer, first, last) == 0)
-        throw ReportError(QStringLiteral("No se pudo imprimir el informe \"%1\" en %2.")
-                              .arg(report.definition().name, printer.printerName()));
+    // The print system must hold the whole job before the listing counts as printed.
+    try {
+        PrintJob::print(printer, [&] { return report.render(printer, first, last) > 0; });
+    } catch (const PrinterError &e) {
+        throw ReportError(QStringLiteral("No se pudo imprimir el informe \"%1\": %2")
+                              .arg(report.definition().name, e.text()));
+    }
 }
 
 void preview(const Report &report, QWidget *parent)

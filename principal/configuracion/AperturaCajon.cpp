@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Platform.h"
 #include "PortWriter.h"
+#include "Printers.h"
 
 #include <QRegularExpression>
 
@@ -66,11 +67,11 @@ void Enviar(TipoPuerto tipo,
             const QString &impresora,
             const QByteArray &bytes)
 {
-    PortWriter &salida = Platform::current().portWriter();
     if (tipo == TipoPuerto::Usb)
-        salida.printRaw(impresora, bytes);
+        Platform::current().printers().printRaw(
+            impresora, bytes, QStringLiteral("Apertura del cajon"));
     else
-        salida.write(puerto, bytes);
+        Platform::current().portWriter().write(puerto, bytes);
 }
 
 QString TipoGuardado(TipoPuerto tipo)

@@ -37,9 +37,9 @@ QByteArray TramaApertura(const QStringList &cajas);
 // one-by-one font "FontA1x1" on a blank line.
 QByteArray LineaUsbEstandar(const QString &fuente);
 
-// Sends a run through the platform's port writer: to the port text `puerto` ("COM1:" ..
-// "LPT2:"), or for a USB printer, which has no port of its own, as a raw job to the queue of
-// `impresora`. PortError when it cannot be sent.
+// Sends a run to the port text `puerto` ("COM1:" .. "LPT2:") through the platform's port
+// writer, or for a USB printer, which has no port of its own, as a raw job to the print
+// system's queue named `impresora`. PortError or PrinterError when it cannot be sent.
 void Enviar(TipoPuerto tipo,
             const QString &puerto,
             const QString &impresora,

@@ -463,8 +463,15 @@ void PaginaImpresoras::AbrirAltaImpresora(const QString &tipo,
 void PaginaImpresoras::cargarimpresoras()
 {
     ErrorTrap trap;
-    trap.run(
-        [&] { lista("lb_Impresoras")->addItems(Platform::current().printers().deviceNames()); });
+    trap.run([&] {
+        try {
+            lista("lb_Impresoras")->addItems(Platform::current().printers().deviceNames());
+        } catch (const PrinterError &e) {
+            // An empty list would read as a computer without printers.
+            mensaje(&m_f, e.text(), Dialogs::Icon::Critical);
+            throw;
+        }
+    });
     trap.logIfPending(kFormulario + QStringLiteral("  237"));
 }
 

@@ -14,6 +14,7 @@
 #include "Pictures.h"
 #include "Platform.h"
 #include "PortWriter.h"
+#include "Printers.h"
 #include "Programas.h"
 #include "Regional.h"
 #include "Semillas.h"
@@ -1192,6 +1193,23 @@ void frmOtrasOpciones::avisoSinImpresora(bool usb)
         false);
 }
 
+bool frmOtrasOpciones::enviarCajon(TipoPuerto tipo,
+                                   const QString &impresora,
+                                   const QByteArray &bytes)
+{
+    QString fallo;
+    try {
+        AperturaCajon::Enviar(tipo, m_puertoSeleccionado, impresora, bytes);
+        return true;
+    } catch (const PortError &e) {
+        fallo = e.text();
+    } catch (const PrinterError &e) {
+        fallo = e.text();
+    }
+    avisoCajon(fallo + QStringLiteral("\nNo se ha guardado la secuencia."), kTituloCajon, true);
+    return false;
+}
+
 void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
 {
     const auto marcado = [this](const char *opcion) {
@@ -1242,13 +1260,8 @@ void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
         avisoSinImpresora(fila.puerto == TipoPuerto::Usb);
         return;
     }
-    try {
-        AperturaCajon::Enviar(fila.puerto, m_puertoSeleccionado, t.impresora, bytes);
-    } catch (const PortError &e) {
-        avisoCajon(
-            e.text() + QStringLiteral("\nNo se ha guardado la secuencia."), kTituloCajon, true);
+    if (!enviarCajon(fila.puerto, t.impresora, bytes))
         return;
-    }
     if (GuardarSecuencia(m_puertoSeleccionado,
                          textos.join(QLatin1Char('|')),
                          AperturaCajon::TipoGuardado(fila.puerto)))
@@ -1279,16 +1292,9 @@ void frmOtrasOpciones::cmdUsb_Click()
         avisoSinImpresora(true);
         return;
     }
-    if (!t.impresora.isEmpty()) {
-        try {
-            AperturaCajon::Enviar(
-                TipoPuerto::Usb, QString(), t.impresora, AperturaCajon::LineaUsbEstandar(t.fuente));
-        } catch (const PortError &e) {
-            avisoCajon(
-                e.text() + QStringLiteral("\nNo se ha guardado la secuencia."), kTituloCajon, true);
-            return;
-        }
-    }
+    if (!t.impresora.isEmpty()
+        && !enviarCajon(TipoPuerto::Usb, t.impresora, AperturaCajon::LineaUsbEstandar(t.fuente)))
+        return;
     if (GuardarSecuencia(QStringLiteral("USB"), QString(), QStringLiteral("usb")))
         avisoCajon(QStringLiteral("Su secuencia ha sido guardada"), kTituloCajon, false);
 }

@@ -78,6 +78,10 @@ private:
     void CargarDatosApertura();
     void seleccionarPuerto(const QString &opcion);
     void ProbarFila(const FilaCajon &fila);
+    // Sends a run to the chosen port or the ticket printer's queue; a failure is shown and
+    // the caller stores nothing.
+    bool
+    enviarCajon(AperturaCajon::TipoPuerto tipo, const QString &impresora, const QByteArray &bytes);
     void cmdUsb_Click();
     bool GuardarSecuencia(const QString &puerto, const QString &secuencia, const QString &tipo);
     void OcultarCajon();

@@ -3,6 +3,8 @@
 #include "CodigoBloqueado.h"
 #include "DbError.h"
 #include "Printers.h"
+#include "TestPrintServer.h"
+#include "frmOtrasOpciones.h"
 #include "frmopciones1024.h"
 
 #include <QCheckBox>
@@ -48,6 +50,9 @@ private Q_SLOTS:
     void movingAUseAsks();
     void sizeMustBeAWholeNumber_data();
     void sizeMustBeAWholeNumber();
+
+    void printSystemQueuesAreListedAndASavedOnePrints();
+    void noPrintSystemIsTold();
 };
 
 namespace {
@@ -896,6 +901,65 @@ void tst_Impresoras::sizeMustBeAWholeNumber()
     s.pulsar("cmd_AceptarImp");
     QCOMPARE(p.tamLetra(), QStringList{tam});
     QCOMPARE(p.mensajes(), QStringList());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The print system's own queues
+
+void tst_Impresoras::printSystemQueuesAreListedAndASavedOnePrints()
+{
+    TEZ_REQUIRE_PRINT_SERVER();
+    TestPrintServer servidor;
+    const QString cola = servidor.addQueue(QStringLiteral("barra"));
+    Prueba p;
+    p.i.inst.platform().setPrinters(std::make_shared<Printers>());
+    Pantalla s;
+    s.abrir(QStringLiteral("TICKET"));
+    QStringList listadas;
+    for (int r = 0; r < s.lista("lb_Impresoras")->count(); ++r)
+        listadas << s.lista("lb_Impresoras")->item(r)->text();
+    for (const QString &nombre : {QStringLiteral("tez-pdf"), QStringLiteral("tez-tickets"), cola})
+        QVERIFY2(listadas.contains(nombre), qPrintable(listadas.join(QLatin1Char(','))));
+
+    // Registered as this terminal's USB ticket printer.
+    doubleClickItem(s.lista("lb_Impresoras"), int(listadas.indexOf(cola)));
+    s.pulsar("Command1");
+    s.ponerNombre(QStringLiteral("Barra"));
+    s.pulsar("op_usb");
+    s.pulsar("cmd_AceptarImp");
+    QVERIFY(s.marcada("chTickets"));
+    s.pulsar("cmd_AceptarImpresoras");
+    QCOMPARE(p.fila(1),
+             QStringLiteral("Barra|%1|usb|Barra|Courier New|CAJA1|USB|<null>").arg(cola));
+
+    // The drawer's screen finds it, and its sequence reaches the queue.
+    frmOtrasOpciones otras(*s.f);
+    otras.showModeless();
+    waitUntilActive(&otras);
+    clickControl(otras, QStringLiteral("cmd_AperturaCajon"));
+    QVERIFY(otras.ctl<QRadioButton>(QStringLiteral("opt_USB"))->isChecked());
+    clickControl(otras, QStringLiteral("cmdUsbSecuencia"));
+    QCOMPARE(servidor.jobs(cola), QList<QByteArray>{QByteArray("\x1b\x70\x00\x32\xfa\r\n", 7)});
+    QCOMPARE(p.mensajes(), QStringList{QStringLiteral("Su secuencia ha sido guardada")});
+    otras.close();
+}
+
+void tst_Impresoras::noPrintSystemIsTold()
+{
+    Prueba p;
+    p.i.inst.platform().setPrinters(std::make_shared<Printers>());
+    NoPrintSystem apagado;
+    Pantalla s;
+    s.abrir(QStringLiteral("TICKET"));
+    QCOMPARE(s.lista("lb_Impresoras")->count(), 0);
+    QCOMPARE(p.i.inst.dialogs().shown.size(), 1);
+    QCOMPARE(p.i.inst.dialogs().shown.first().icon, Dialogs::Icon::Critical);
+    QVERIFY2(p.mensajes().first().startsWith(
+                 QStringLiteral("No se puede conectar con el sistema de impresión")),
+             qPrintable(p.mensajes().first()));
+    QVERIFY2(p.i.log().startsWith(QLatin1String("frmopciones1024  237")), qPrintable(p.i.log()));
+    // The registered printers are still there to work on.
+    QVERIFY(s.visible("lb_ImpresorasUtilizadas"));
 }
 
 QTEST_MAIN(tst_Impresoras)

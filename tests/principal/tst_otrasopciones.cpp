@@ -5,6 +5,7 @@
 #include "ProgramFakes.h"
 #include "Pty.h"
 #include "Regional.h"
+#include "TestPrintServer.h"
 #include "frmOtrasOpciones.h"
 #include "frmopciones1024.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+
+#include <optional>
 
 using namespace MenuPruebas;
 
@@ -50,7 +53,10 @@ private Q_SLOTS:
     void drawerRefusesBadSequences_data();
     void drawerRefusesBadSequences();
     void drawerPortFailureIsShown();
+    void drawerThroughThePrinterQueue_data();
     void drawerThroughThePrinterQueue();
+    void drawerQueueFailures_data();
+    void drawerQueueFailures();
     void drawerWithoutTicketPrinter();
     void drawerWithSeveralTicketPrinters();
     void drawerLoadFill_data();
@@ -67,8 +73,8 @@ namespace {
 
 const QString kTerminal = QStringLiteral("TPV1");
 
-// Records what goes to the ports and queues; writes to ports go on to the real writer (a
-// pseudo-terminal in the tests).
+// Records which ports are written to; the bytes go on to the real writer (a pseudo-terminal
+// in the tests).
 class PuertosVistos : public PortWriter
 {
 public:
@@ -77,15 +83,7 @@ public:
         puertos << port;
         PortWriter::write(port, bytes);
     }
-    void printRaw(const QString &printer, const QByteArray &bytes) override
-    {
-        trabajos << qMakePair(printer, bytes);
-        if (!fallo.isEmpty())
-            throw PortError(fallo);
-    }
     QStringList puertos;
-    QList<QPair<QString, QByteArray>> trabajos;
-    QString fallo;
 };
 
 struct Prueba
@@ -124,19 +122,21 @@ struct Prueba
     void impresoraTickets(int codigo,
                           const QString &puerto = {},
                           const QString &secuencia = {},
-                          const QString &fuente = {})
+                          const QString &fuente = {},
+                          const QString &dispositivo = {})
     {
-        i.c().execute(QStringLiteral("insert into impresoras (codigo, nombre, impresora, "
-                                     "tipoimpresora, terminal, puerto, secuencia, fuente) "
-                                     "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {codigo,
-                       QStringLiteral("Tickets %1").arg(codigo),
-                       QStringLiteral("Termica%1").arg(codigo),
-                       QStringLiteral("usb"),
-                       kTerminal,
-                       puerto.isNull() ? QVariant() : QVariant(puerto),
-                       secuencia.isNull() ? QVariant() : QVariant(secuencia),
-                       fuente});
+        i.c().execute(
+            QStringLiteral("insert into impresoras (codigo, nombre, impresora, "
+                           "tipoimpresora, terminal, puerto, secuencia, fuente) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {codigo,
+             QStringLiteral("Tickets %1").arg(codigo),
+             dispositivo.isEmpty() ? QStringLiteral("Termica%1").arg(codigo) : dispositivo,
+             QStringLiteral("usb"),
+             kTerminal,
+             puerto.isNull() ? QVariant() : QVariant(puerto),
+             secuencia.isNull() ? QVariant() : QVariant(secuencia),
+             fuente});
         i.c().execute(QStringLiteral("insert into terminalimpresora (impresora, terminal, "
                                      "tipoimpresora) values (?, ?, ?)"),
                       {codigo, kTerminal, QStringLiteral("T")});
@@ -775,38 +775,112 @@ void tst_OtrasOpciones::drawerPortFailureIsShown()
     QCOMPARE(p.impresora(1, QStringLiteral("secuencia")), QStringLiteral("27|112|0|9|9"));
 }
 
+void tst_OtrasOpciones::drawerThroughThePrinterQueue_data()
+{
+    QTest::addColumn<QStringList>("cajas"); // the additional-commands row, left to right
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fuente");
+    QTest::addColumn<QByteArray>("linea"); // what the standard opening prints
+
+    QTest::newRow("design sequence, one-by-one font")
+        << QStringList{"27", "112", "0", "50", "250"} << QByteArray("\x1b\x70\x00\x32\xfa\r\n", 7)
+        << "FontA1x1" << QByteArray("\r\n");
+    // The ends of the byte range, and the line ends, go through as they are.
+    QTest::newRow("0, 255, CR, LF, 128; driver font")
+        << QStringList{"0", "255", "13", "10", "128"} << QByteArray("\x00\xff\r\n\x80\r\n", 7)
+        << "FontA11" << QByteArray("A\r\n");
+}
+
 void tst_OtrasOpciones::drawerThroughThePrinterQueue()
 {
+    QFETCH(QStringList, cajas);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fuente);
+    QFETCH(QByteArray, linea);
+    TEZ_REQUIRE_PRINT_SERVER();
+    TestPrintServer servidor;
+    const QString cola = servidor.addQueue(QStringLiteral("tickets"));
     Prueba p;
-    p.impresoraTickets(1, QStringLiteral("COM1:"), QString(), QStringLiteral("FontA1x1"));
+    p.impresoraTickets(1, QStringLiteral("COM1:"), QString(), fuente, cola);
     Pantalla s;
     clickControl(*s, QStringLiteral("cmd_AperturaCajon"));
     clickControl(*s, QStringLiteral("opt_USB"));
+    const QStringList fila{"Text33", "Text32", "Text31", "Text27", "Text26"};
+    for (int k = 0; k < 5; ++k)
+        s.escribir(fila.at(k), cajas.at(k));
     clickControl(*s, QStringLiteral("cmdUsbSecuencia"));
-    QCOMPARE(p.puertos->trabajos.size(), 1);
-    QCOMPARE(p.puertos->trabajos.first().first, QStringLiteral("Termica1"));
-    QCOMPARE(p.puertos->trabajos.first().second, QByteArray("\x1b\x70\x00\x32\xfa\r\n", 7));
+    QCOMPARE(servidor.jobs(cola), QList<QByteArray>{bytes});
     QVERIFY(p.puertos->puertos.isEmpty());
     QCOMPARE(p.impresora(1, QStringLiteral("puerto")), QStringLiteral("USB"));
-    QCOMPARE(p.impresora(1, QStringLiteral("secuencia")), QStringLiteral("27|112|0|50|250"));
+    QCOMPARE(p.impresora(1, QStringLiteral("secuencia")), cajas.join(QLatin1Char('|')));
     QCOMPARE(p.impresora(1, QStringLiteral("tipoimpresora")), QStringLiteral("USB"));
 
-    // The standard opening: a blank line for the one-by-one font, then the kind in lower case.
+    // The standard opening prints its line on the same queue, then the kind in lower case.
     clickControl(*s, QStringLiteral("cmdUsb"));
-    QCOMPARE(p.puertos->trabajos.size(), 2);
-    QCOMPARE(p.puertos->trabajos.last().second, QByteArray("\r\n"));
+    QCOMPARE(servidor.jobs(cola, 2), (QList<QByteArray>{bytes, linea}));
     QCOMPARE(p.impresora(1, QStringLiteral("puerto")), QStringLiteral("USB"));
     QCOMPARE(p.impresora(1, QStringLiteral("secuencia")), QString());
     QCOMPARE(p.impresora(1, QStringLiteral("tipoimpresora")), QStringLiteral("usb"));
     QCOMPARE(p.i.inst.dialogs().texts(),
              (QStringList{QStringLiteral("Su secuencia ha sido guardada"),
                           QStringLiteral("Su secuencia ha sido guardada")}));
+}
 
-    // A job the printer refuses is shown and stores nothing.
-    p.puertos->fallo = QStringLiteral("La impresora Termica1 no ha aceptado el trabajo");
-    clickControl(*s, QStringLiteral("cmdUsbSecuencia"));
-    QCOMPARE(p.i.inst.dialogs().shown.last().icon, Dialogs::Icon::Critical);
+void tst_OtrasOpciones::drawerQueueFailures_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("motivo"); // part of the message shown
+
+    for (const char *boton : {"cmdUsbSecuencia", "cmdUsb"}) {
+        QTest::addRow("no print system, %s", boton)
+            << "sin sistema" << boton << "No se puede conectar con el sistema de impresión";
+        QTest::addRow("queue refuses jobs, %s", boton)
+            << "rechaza" << boton << "no acepta trabajos";
+        QTest::addRow("queue removed after opening, %s", boton)
+            << "quitada" << boton << "no está instalada";
+    }
+}
+
+// Whatever keeps the bytes from the printer is told, and the printer row keeps what it had.
+void tst_OtrasOpciones::drawerQueueFailures()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, boton);
+    QFETCH(QString, motivo);
+    if (caso != QLatin1String("sin sistema")) {
+        TEZ_REQUIRE_PRINT_SERVER();
+    }
+    std::optional<TestPrintServer> servidor;
+    QString cola = QStringLiteral("Termica1");
+    if (caso != QLatin1String("sin sistema")) {
+        servidor.emplace();
+        cola = servidor->addQueue(QStringLiteral("tickets"));
+    }
+    Prueba p;
+    p.impresoraTickets(1, QStringLiteral("COM1:"), QStringLiteral("27|112|0|9|9"), {}, cola);
+    Pantalla s;
+    clickControl(*s, QStringLiteral("cmd_AperturaCajon"));
+    clickControl(*s, QStringLiteral("opt_USB"));
+    std::optional<NoPrintSystem> sinSistema;
+    if (caso == QLatin1String("sin sistema"))
+        sinSistema.emplace();
+    else if (caso == QLatin1String("rechaza"))
+        servidor->refuseJobs(cola);
+    else
+        servidor->removeQueue(cola);
+    clickControl(*s, boton);
+
+    QCOMPARE(p.i.inst.dialogs().shown.size(), 1);
+    const FakeDialogs::Shown &aviso = p.i.inst.dialogs().shown.first();
+    QCOMPARE(aviso.icon, Dialogs::Icon::Critical);
+    QVERIFY2(aviso.text.contains(motivo), qPrintable(aviso.text));
+    QVERIFY(aviso.text.endsWith(QLatin1String("No se ha guardado la secuencia.")));
+    QCOMPARE(p.impresora(1, QStringLiteral("puerto")), QStringLiteral("COM1:"));
+    QCOMPARE(p.impresora(1, QStringLiteral("secuencia")), QStringLiteral("27|112|0|9|9"));
     QCOMPARE(p.impresora(1, QStringLiteral("tipoimpresora")), QStringLiteral("usb"));
+    if (servidor)
+        QCOMPARE(servidor->jobFiles(cola, 0), QStringList());
 }
 
 void tst_OtrasOpciones::drawerWithoutTicketPrinter()

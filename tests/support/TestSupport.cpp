@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "Printers.h"
 #include "ProgramControl.h"
+#include "TestPrintServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,8 +151,10 @@ TestInstallation::TestInstallation()
     m_platform->setProgramFolder(programFolder());
     m_platform->setScreenSize(QSize(1024, 768));
     m_platform->setEndProgram([this](int code) { ended << code; });
-    // No test sees the computer's own printers; a test that needs some sets its list.
+    // No test sees the computer's own printers; a test that needs some sets its list, or
+    // uses the test print server's queues. Nothing reaches the computer's print system.
     m_platform->setPrinters(std::make_shared<FixedPrinters>());
+    pointPrintSystemAtTests();
     // What the layers above the platform set up in a program (the failure notice, say).
     if (const auto &preparar = preparacion())
         preparar();
