@@ -264,8 +264,12 @@ void Actualizador::ejecutar()
              QStringLiteral("Cantidad")});
     p.tabla("S111", "FacturaTipoRepDom", p.columnasCreadas("FacturaTipoRepDom"));
     s112FacturaEcuador();
-    // The customer searches look customers up by the beginning of six columns.
+    // The customer searches look customers up by the beginning of six columns, the product
+    // search products by the beginning of their name, supplier's name or family's name.
     p.indices(QStringLiteral("IndicesClientes"), QStringLiteral("clientes"));
+    p.indices(QStringLiteral("IndicesProductos"), QStringLiteral("Productos"));
+    p.indices(QStringLiteral("IndicesProveedores"), QStringLiteral("proveedores"));
+    p.indices(QStringLiteral("IndicesSecciones"), QStringLiteral("seccion"));
     // The movement listing reads one product's rows of one kind over a span of dates.
     p.indices(QStringLiteral("IndicesHistoricoStock"), QStringLiteral("HistoricoStock"));
 }

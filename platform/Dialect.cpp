@@ -62,11 +62,23 @@ QString Dialect::columnType(const QString &accessType) const
     throw DbError(QStringLiteral("Tipo de datos desconocido: %1").arg(accessType));
 }
 
-QString Dialect::prefixLike(const QString &column) const
+QString Dialect::prefixLike(const QString &column, Wildcards wildcards) const
 {
+    // Both engines read a backslash as the escape only when told so.
+    const QString escape
+        = wildcards == Wildcards::Escaped ? QStringLiteral(" escape '\\'") : QString();
     if (m_types == Engine::PostgreSQL)
-        return QStringLiteral("lower(%1::text) like lower(?)").arg(column);
-    return column + QStringLiteral(" like ?");
+        return QStringLiteral("lower(%1::text) like lower(?)%2").arg(column, escape);
+    return column + QStringLiteral(" like ?") + escape;
+}
+
+QString Dialect::literalPrefix(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return t + QLatin1Char('%');
 }
 
 QString Dialect::prefixIndexKey(const QString &column) const

@@ -222,8 +222,8 @@ private Q_SLOTS:
     void clientComputerTables();
     void clientComputerWithoutReportsDatabase();
     void launcherSeedIsTheUpgradesSeed();
-    void customerSearchIndexesReachOlderDatabases_data() { addEngineRows(); }
-    void customerSearchIndexesReachOlderDatabases();
+    void searchIndexesReachOlderDatabases_data();
+    void searchIndexesReachOlderDatabases();
     void stockHistoryProductIndexReachesOlderDatabases_data() { addEngineRows(); }
     void stockHistoryProductIndexReachesOlderDatabases();
 };
@@ -1483,15 +1483,35 @@ void tst_Actualizar::launcherSeedIsTheUpgradesSeed()
              QStringLiteral("&HD7D7D2"));
 }
 
-void tst_Actualizar::customerSearchIndexesReachOlderDatabases()
+void tst_Actualizar::searchIndexesReachOlderDatabases_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("busqueda"); // an index that serves a prefix search
+    for (const auto &[engine, motor] :
+         {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgresql"}})
+        for (const auto &[tabla, busqueda] : {std::pair{"clientes", "ix_clientes_nombre"},
+                                              std::pair{"Productos", "ix_productos_nombre"},
+                                              std::pair{"proveedores", "ix_proveedores_nombre"},
+                                              std::pair{"seccion", "ix_seccion_nombre"}})
+            QTest::addRow("%s: %s", motor, tabla)
+                << engine << QString::fromLatin1(tabla)
+                << QString::fromLatin1(busqueda)
+                       + (engine == TestEngine::PostgreSQL ? QStringLiteral("_prefix") : QString());
+}
+
+// The tables the screens search by the beginning of a name get their indexes on a database
+// made before them.
+void tst_Actualizar::searchIndexesReachOlderDatabases()
 {
     TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, tabla);
+    QFETCH(QString, busqueda);
     Entorno e(engine);
     e.actualizar();
-    const Catalogue::Table *clientes
-        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("clientes"));
+    const Catalogue::Table *t = Catalogue::table(Catalogue::Database::Hosteleria, tabla);
     const QList<Catalogue::IndexStatement> indices
-        = Catalogue::allIndexStatements(*clientes, e.c.dialect());
+        = Catalogue::allIndexStatements(*t, e.c.dialect());
     const auto existe = [&](const QString &nombre) {
         return !e.c.query(e.c.dialect().indexLookup(), {nombre}).isEmpty();
     };
@@ -1500,23 +1520,25 @@ void tst_Actualizar::customerSearchIndexesReachOlderDatabases()
         QVERIFY2(existe(ix.name), qPrintable(ix.name));
         nombres << ix.name;
     }
-    QVERIFY(nombres.contains(QStringLiteral("ix_clientes_fax")));
-    if (engine == TestEngine::PostgreSQL)
-        QVERIFY(nombres.contains(QStringLiteral("ix_clientes_nombre_prefix")));
+    QVERIFY(nombres.contains(busqueda));
 
     // A database from before the indexes, whose codes repeat: the unique one cannot be made,
     // the others still are, without a copy of the database.
     for (const QString &n : nombres)
         e.c.execute(QStringLiteral("drop index %1").arg(n));
+    const QVariant codigo = t->column(QStringLiteral("codigo"))->type == QLatin1String("long")
+                                ? QVariant(7)
+                                : QVariant(QStringLiteral("7"));
     for (int i = 0; i < 2; ++i)
-        e.c.execute(QStringLiteral("insert into clientes (codigo, nombre) values (?, ?)"),
-                    {7, QStringLiteral("Repetido")});
+        e.c.execute(QStringLiteral("insert into %1 (codigo, nombre) values (?, ?)").arg(tabla),
+                    {codigo, QStringLiteral("Repetido")});
     const QStringList copias = e.copias();
     const ResultadoActualizacion r = e.actualizar();
     QVERIFY(r.aplazados.isEmpty());
     QCOMPARE(e.copias(), copias);
+    const QString unico = QStringLiteral("ix_%1_codigo").arg(tabla.toLower());
     for (const QString &n : nombres)
-        QCOMPARE(existe(n), n != QLatin1String("ix_clientes_codigo"));
+        QCOMPARE(existe(n), n != unico);
 }
 
 void tst_Actualizar::stockHistoryProductIndexReachesOlderDatabases()
