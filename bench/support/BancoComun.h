@@ -47,6 +47,28 @@ private:
 // The PostgreSQL test server of TEZ_TEST_PG ("host=...;port=...;user=...;password=...").
 QMap<QString, QString> ServidorPg();
 
+// Fresh databases behind data sources for a run: SQLite files in a folder, or databases on the
+// PostgreSQL server of TEZ_TEST_PG, dropped when the object goes. A failure ends the program.
+class BasesBanco
+{
+public:
+    BasesBanco(bool pg, QString carpeta);
+    ~BasesBanco();
+    BasesBanco(const BasesBanco &) = delete;
+    BasesBanco &operator=(const BasesBanco &) = delete;
+
+    bool pg() const { return m_pg; }
+    // Points the user data source `fuente` at a new, empty database; on SQLite at `archivo`
+    // instead when given (created empty when missing, kept as it is otherwise).
+    void nueva(const QString &fuente, const QString &archivo = {});
+
+private:
+    bool m_pg;
+    QString m_carpeta;
+    int m_n = 0;
+    QStringList m_creadas;
+};
+
 // odbc.ini files in `carpeta`: unixODBC reads ODBCSYSINI once, so this comes before anything.
 void UsarOdbcPropio(const QString &carpeta);
 

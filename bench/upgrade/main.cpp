@@ -45,98 +45,6 @@ void salir(const QString &texto)
     std::exit(1);
 }
 
-// Makes and drops the databases of one run: SQLite files in a temporary folder, or databases
-// on the PostgreSQL server.
-class Bases
-{
-public:
-    Bases(bool pg, QString carpeta)
-        : m_pg(pg)
-        , m_carpeta(std::move(carpeta))
-    {}
-    ~Bases()
-    {
-        if (!m_pg || m_creadas.isEmpty())
-            return;
-        {
-            QSqlDatabase db = admin();
-            if (db.open()) {
-                QSqlQuery q(db);
-                for (const QString &n : std::as_const(m_creadas))
-                    q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(n));
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-    }
-
-    // Points the data source at a new, empty database (or at `archivo` when given).
-    void nueva(const QString &fuente, const QString &archivo = {})
-    {
-        if (!m_pg) {
-            const QString file
-                = archivo.isEmpty()
-                      ? QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n))
-                      : archivo;
-            if (!QFile::exists(file)) {
-                Connection c;
-                if (!c.openSqliteFile(file, true))
-                    salir(c.lastError());
-            }
-            escribir(fuente,
-                     {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                      {QStringLiteral("Database"), file}});
-            return;
-        }
-        const QString nombre
-            = QStringLiteral("bench_%1_%2")
-                  .arg(QCoreApplication::applicationPid())
-                  .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-        {
-            QSqlDatabase db = admin();
-            if (!db.open())
-                salir(db.lastError().text());
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
-                salir(q.lastError().text());
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-        m_creadas << nombre;
-        const auto s = ServidorPg();
-        escribir(fuente,
-                 {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                  {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
-                  {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
-                  {QStringLiteral("Database"), nombre},
-                  {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
-                  {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
-    }
-
-private:
-    static void escribir(const QString &fuente, const QMap<QString, QString> &entradas)
-    {
-        QString error;
-        if (!DataSource::write(fuente, entradas, DataSource::Scope::User, &error))
-            salir(error);
-    }
-    QSqlDatabase admin() const
-    {
-        const auto s = ServidorPg();
-        QSqlDatabase db
-            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-        db.setHostName(s.value(QStringLiteral("host")));
-        db.setPort(s.value(QStringLiteral("port")).toInt());
-        db.setUserName(s.value(QStringLiteral("user")));
-        db.setPassword(s.value(QStringLiteral("password")));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        return db;
-    }
-
-    bool m_pg;
-    QString m_carpeta;
-    int m_n = 0;
-    QStringList m_creadas;
-};
-
 std::unique_ptr<ConexionGrabadora> abrir()
 {
     auto c = std::make_unique<ConexionGrabadora>();
@@ -216,7 +124,7 @@ int main(int argc, char **argv)
     Platform platform;
     platform.setProgramFolder(QDir(carpeta.path()).filePath(QStringLiteral("programa")));
     Platform::setCurrent(&platform);
-    Bases bases(pg, carpeta.path());
+    BasesBanco bases(pg, carpeta.path());
     bases.nueva(QStringLiteral("informes"));
 
     std::printf("Schema upgrade, %s, edition %s, median of %d runs\n\n",
