@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 int Grabacion::consultas() const
 {
@@ -110,18 +111,10 @@ BasesBanco::~BasesBanco()
 void BasesBanco::nueva(const QString &fuente, const QString &archivo)
 {
     if (!m_pg) {
-        const QString file
-            = archivo.isEmpty()
+        local(fuente,
+              archivo.isEmpty()
                   ? QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n))
-                  : archivo;
-        if (!QFile::exists(file)) {
-            Connection c;
-            if (!c.openSqliteFile(file, true))
-                salirBanco(c.lastError());
-        }
-        escribirFuente(fuente,
-                       {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                        {QStringLiteral("Database"), file}});
+                  : archivo);
         return;
     }
     const QString nombre
@@ -148,6 +141,18 @@ void BasesBanco::nueva(const QString &fuente, const QString &archivo)
                     {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
 }
 
+void BasesBanco::local(const QString &fuente, const QString &archivo)
+{
+    if (!QFile::exists(archivo)) {
+        Connection c;
+        if (!c.openSqliteFile(archivo, true))
+            salirBanco(c.lastError());
+    }
+    escribirFuente(fuente,
+                   {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                    {QStringLiteral("Database"), archivo}});
+}
+
 void UsarOdbcPropio(const QString &carpeta)
 {
     qputenv("ODBCINI", QDir(carpeta).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
@@ -160,6 +165,13 @@ double MedianaMs(QList<qint64> ns)
 {
     std::sort(ns.begin(), ns.end());
     return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
+}
+
+qint64 TiempoCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 void VaciarEventos()

@@ -61,6 +61,9 @@ public:
     // Points the user data source `fuente` at a new, empty database; on SQLite at `archivo`
     // instead when given (created empty when missing, kept as it is otherwise).
     void nueva(const QString &fuente, const QString &archivo = {});
+    // Points `fuente` at the SQLite file `archivo` whatever the engine (a reports database is
+    // always this computer's own), created empty when missing.
+    void local(const QString &fuente, const QString &archivo);
 
 private:
     bool m_pg;
@@ -73,6 +76,10 @@ private:
 void UsarOdbcPropio(const QString &carpeta);
 
 double MedianaMs(QList<qint64> ns);
+
+// The CPU time this thread has used, in nanoseconds: beside a wall-clock time, it tells what
+// the work cost from what other processes took of the machine meanwhile.
+qint64 TiempoCpuNs();
 
 // Delivers every event waiting (repaints, window-system events and what they post) until a
 // pass finds none: what the user sees before the next click, which no figure includes.
