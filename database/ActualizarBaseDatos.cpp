@@ -26,6 +26,62 @@ QString vacio()
     return QString::fromLatin1("");
 }
 
+// The columns whose rows already there get a value when the column is added, in the order
+// of their steps.
+struct ConValor
+{
+    const char *paso;
+    const char *tabla;
+    const char *columna;
+    enum { Cero, CeroTexto, Vacio, No, Si } clase;
+    QVariant valor() const
+    {
+        switch (clase) {
+        case Cero:
+            return 0;
+        case CeroTexto:
+            return QStringLiteral("0");
+        case Vacio:
+            return vacio();
+        case No:
+            return false;
+        case Si:
+            // The statement writes 1; a yes/no column keeps any non-zero value as yes (-1).
+            return true;
+        }
+        return {};
+    }
+};
+
+const ConValor kConValor[] = {
+    {"S2", "Opciones", "CajaFastFood", ConValor::Cero},
+    {"S7", "seccion", "FastFood", ConValor::CeroTexto},
+    {"S8", "seccion", "MaximoPrimeros", ConValor::Cero},
+    {"S9", "seccion", "MaximoSegundos", ConValor::Cero},
+    {"S10", "seccion", "MaximoOtros", ConValor::Cero},
+    {"S12", "Detalle_factura_temp", "orden", ConValor::Cero},
+    {"S13", "Detalle_factura", "orden", ConValor::Cero},
+    {"S14", "Detalle_factura_anulaciones", "orden", ConValor::Cero},
+    {"S15", "Detalle_factura_temp", "Indice", ConValor::Cero},
+    {"S16", "Detalle_factura", "Indice", ConValor::Cero},
+    {"S17", "Detalle_factura_anulaciones", "Indice", ConValor::Cero},
+    {"S18", "Cabecera_factura", "numPedido", ConValor::Cero},
+    {"S19", "Cabecera_factura", "Nombre", ConValor::Vacio},
+    {"S20", "Cabecera_factura", "ModoVenta", ConValor::Cero},
+    {"S22", "Opciones", "PedirPWBorrarVenta", ConValor::No},
+    {"S23", "cabecera_factura_temp", "EnviadoCocina", ConValor::No},
+    {"S24", "opciones", "Modulo_Factura", ConValor::No},
+    {"S25", "opciones", "EnvioCocina", ConValor::No},
+    {"S29", "Detalle_factura_temp", "Promocion", ConValor::Cero},
+    {"S30", "Detalle_factura", "Promocion", ConValor::Cero},
+    {"S31", "Detalle_factura_temp", "UnidadesPromocion", ConValor::Cero},
+    {"S32", "Detalle_factura", "UnidadesPromocion", ConValor::Cero},
+    {"S37", "Cabecera_factura_Temp", "ModoVenta", ConValor::Cero},
+    {"S38", "Valores_Fijos", "EliminarDatos", ConValor::Si},
+    {"S73", "Mesas", "TipoMesa", ConValor::Cero},
+    {"S79", "Opciones", "QuitarPUnitarioTicket", ConValor::No},
+};
+
 class Actualizador
 {
 public:
@@ -44,15 +100,24 @@ public:
 private:
     bool edicion(const QString &e) const { return m_o.TipoPrograma == e; }
 
-    // Column step with a default value for the rows that exist when the column is added.
-    void columnaConValor(const QString &paso,
-                         const QString &tabla,
-                         const QString &columna,
-                         const QVariant &valor)
+    // Column step with a value for the rows that exist when the column is added. The columns
+    // that later steps give the same table a value in come with it, when they are missing too:
+    // a sales table of a year is gone through once, not once per column.
+    void columnaConValor(const char *paso)
     {
-        m_p.columna(paso, tabla, columna, [&] {
-            m_c.execute(QStringLiteral("update %1 set %2 = ?").arg(tabla, columna), {valor});
-        });
+        const auto esta
+            = std::find_if(std::begin(kConValor), std::end(kConValor), [&](const ConValor &v) {
+                  return qstrcmp(v.paso, paso) == 0;
+              });
+        Q_ASSERT(esta != std::end(kConValor));
+        QStringList columnas;
+        QVariantList valores;
+        for (auto v = esta; v != std::end(kConValor); ++v)
+            if (qstricmp(v->tabla, esta->tabla) == 0) {
+                columnas << QLatin1String(v->columna);
+                valores << v->valor();
+            }
+        m_p.columnasConValor(QLatin1String(paso), QLatin1String(esta->tabla), columnas, valores);
     }
 
     // A settings row added with its default values when the look-up finds none.
@@ -95,32 +160,32 @@ void Actualizador::ejecutar()
 {
     auto &p = m_p;
     p.columna("S1", "Opciones", "ModoCaja");
-    columnaConValor("S2", "Opciones", "CajaFastFood", 0);
+    columnaConValor("S2");
     p.columna("S3", "TerminalImpresora", "TipoImpresora");
     p.columna("S4", "Entradas", "EmpleadoCajaFijo");
     p.columna("S5", "mesas", "color");
     p.columna("S6", "mesas", "nombre");
-    columnaConValor("S7", "seccion", "FastFood", QStringLiteral("0"));
-    columnaConValor("S8", "seccion", "MaximoPrimeros", 0);
-    columnaConValor("S9", "seccion", "MaximoSegundos", 0);
-    columnaConValor("S10", "seccion", "MaximoOtros", 0);
+    columnaConValor("S7");
+    columnaConValor("S8");
+    columnaConValor("S9");
+    columnaConValor("S10");
     p.columna("S11", "Entradas", "ResolucionPantalla");
-    columnaConValor("S12", "Detalle_factura_temp", "orden", 0);
-    columnaConValor("S13", "Detalle_factura", "orden", 0);
-    columnaConValor("S14", "Detalle_factura_anulaciones", "orden", 0);
-    columnaConValor("S15", "Detalle_factura_temp", "Indice", 0);
-    columnaConValor("S16", "Detalle_factura", "Indice", 0);
-    columnaConValor("S17", "Detalle_factura_anulaciones", "Indice", 0);
-    columnaConValor("S18", "Cabecera_factura", "numPedido", 0);
-    columnaConValor("S19", "Cabecera_factura", "Nombre", vacio());
-    columnaConValor("S20", "Cabecera_factura", "ModoVenta", 0);
+    columnaConValor("S12");
+    columnaConValor("S13");
+    columnaConValor("S14");
+    columnaConValor("S15");
+    columnaConValor("S16");
+    columnaConValor("S17");
+    columnaConValor("S18");
+    columnaConValor("S19");
+    columnaConValor("S20");
     p.tabla("S21", "Relaciones_Fijas", {}, [&] {
         InsertarFilaRelacion(m_c, FilaRelacionFija("Pedido_Fast"));
     });
-    columnaConValor("S22", "Opciones", "PedirPWBorrarVenta", false);
-    columnaConValor("S23", "cabecera_factura_temp", "EnviadoCocina", false);
-    columnaConValor("S24", "opciones", "Modulo_Factura", false);
-    columnaConValor("S25", "opciones", "EnvioCocina", false);
+    columnaConValor("S22");
+    columnaConValor("S23");
+    columnaConValor("S24");
+    columnaConValor("S25");
     p.columna("S26", "detalle_factura_temp", "PrimeroSegundo");
     p.columna("S27", "Gastos", "Importe_Decimal");
     p.tabla("S28", "Promociones", {}, [&] {
@@ -128,17 +193,16 @@ void Actualizador::ejecutar()
             for (const Promocion &pr : PromocionesCopas())
                 InsertarPromocion(m_c, pr);
     });
-    columnaConValor("S29", "Detalle_factura_temp", "Promocion", 0);
-    columnaConValor("S30", "Detalle_factura", "Promocion", 0);
-    columnaConValor("S31", "Detalle_factura_temp", "UnidadesPromocion", 0);
-    columnaConValor("S32", "Detalle_factura", "UnidadesPromocion", 0);
+    columnaConValor("S29");
+    columnaConValor("S30");
+    columnaConValor("S31");
+    columnaConValor("S32");
     p.columna("S33", "VALORES_FIJOS", "ClaveGerencia");
     p.columna("S34", "VALORES_FIJOS", "PedirClaveGerencia");
     p.columna("S35", "Productos", "HechoEn", [&] { CopiarHechoEnProductos(m_c); });
     p.columna("S36", "Productos", "Impresora");
-    columnaConValor("S37", "Cabecera_factura_Temp", "ModoVenta", 0);
-    // The statement writes 1; a yes/no column keeps any non-zero value as yes (-1).
-    columnaConValor("S38", "Valores_Fijos", "EliminarDatos", true);
+    columnaConValor("S37");
+    columnaConValor("S38");
     p.columna("S39", "Empleados", "claveEncargado");
     p.tabla("S40", "opciones_terminal", p.columnasCreadas("opciones_terminal"));
     p.tabla("S41", "pasardatos", p.columnasCreadas("pasardatos"));
@@ -185,13 +249,13 @@ void Actualizador::ejecutar()
     p.columna("S70", "Mesas", "Pos_Y");
     p.tabla("S71", "DatosImpresion");
     p.columna("S72", "Impresoras", "numcaracteres");
-    columnaConValor("S73", "Mesas", "TipoMesa", 0);
+    columnaConValor("S73");
     p.columna("S74", "Mesas", "ImagenDiseño");
     p.columna("S75", "Salones", "Suelo");
     p.tabla("S76", "Cabecera_Envios_Cocina");
     p.tabla("S77", "Detalle_Envios_Cocina");
     p.columna("S78", "stockconsumointerno", "cod_ProductoElaborado");
-    columnaConValor("S79", "Opciones", "QuitarPUnitarioTicket", false);
+    columnaConValor("S79");
     s80Banderas();
     p.tabla("S83", "configuracionregional");
     p.tabla("S84", "Atributos", {}, [&] { CrearAtributos(m_c); });

@@ -305,27 +305,32 @@ std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla,
     return out;
 }
 
+std::optional<QStringList>
+PasosEsquema::columnasQueFaltan(const QString &paso, const QString &tabla, const QStringList &cols)
+{
+    m_trap.clear();
+    switch (sondear(tabla, cols)) {
+    case Sonda::Existe:
+        return QStringList();
+    case Sonda::Fallo:
+        aplazar(paso);
+        return std::nullopt;
+    case Sonda::Falta:
+        break;
+    }
+    const auto faltan = faltantes(tabla, cols);
+    if (!faltan)
+        aplazar(paso);
+    return faltan;
+}
+
 bool PasosEsquema::columnas(const QString &paso,
                             const QString &tabla,
                             const QStringList &cols,
                             const std::function<void(const QStringList &)> &despues)
 {
-    m_trap.clear();
-    switch (sondear(tabla, cols)) {
-    case Sonda::Existe:
-        return false;
-    case Sonda::Fallo:
-        aplazar(paso);
-        return false;
-    case Sonda::Falta:
-        break;
-    }
-    const auto faltan = faltantes(tabla, cols);
-    if (!faltan) {
-        aplazar(paso);
-        return false;
-    }
-    if (faltan->isEmpty())
+    const auto faltan = columnasQueFaltan(paso, tabla, cols);
+    if (!faltan || faltan->isEmpty())
         return false;
     return cambiarPaso(paso, [&] {
         const Catalogue::Table &t = definicion(tabla);
@@ -337,6 +342,72 @@ bool PasosEsquema::columnas(const QString &paso,
         }
         if (despues)
             despues(*faltan);
+    });
+}
+
+namespace {
+
+// A value written into a column definition: the upgrade's own constants (whole numbers, yes/no
+// as -1/0, a text of digits or none), which a statement of definitions cannot take as bound
+// values.
+QString literal(const QVariant &valor)
+{
+    switch (valor.typeId()) {
+    case QMetaType::Bool:
+        return QString::number(valor.toBool() ? Dialect::True : Dialect::False);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(valor.toLongLong());
+    case QMetaType::QString: {
+        const QString texto = valor.toString();
+        if (std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isDigit(); }))
+            return QLatin1Char('\'') + texto + QLatin1Char('\'');
+        break;
+    }
+    default:
+        break;
+    }
+    throw DbError(QStringLiteral("Valor inicial no admitido: %1").arg(valor.toString()));
+}
+
+} // namespace
+
+bool PasosEsquema::columnasConValor(const QString &paso,
+                                    const QString &tabla,
+                                    const QStringList &cols,
+                                    const QVariantList &valores)
+{
+    Q_ASSERT(cols.size() == valores.size());
+    const auto faltan = columnasQueFaltan(paso, tabla, cols);
+    if (!faltan || faltan->isEmpty())
+        return false;
+    return cambiarPaso(paso, [&] {
+        const Catalogue::Table &t = definicion(tabla);
+        const bool servidor = m_c.dialect().engine() == Dialect::Engine::PostgreSQL;
+        QStringList asignaciones;
+        QVariantList valoresFaltan;
+        for (const QString &nombre : *faltan) {
+            const Catalogue::Column *c = t.column(nombre);
+            if (!c)
+                throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
+            const QVariant valor = valores.at(cols.indexOf(nombre));
+            const QString alta = Catalogue::addColumnStatement(t, *c, m_c.dialect());
+            if (servidor) {
+                // The rows there read the default kept beside the table; dropped at once, so
+                // a row added later gets Null.
+                m_c.execute(alta + QStringLiteral(" default ") + literal(valor));
+                m_c.execute(QStringLiteral("alter table %1 alter column %2 drop default")
+                                .arg(tabla, nombre));
+            } else {
+                m_c.execute(alta);
+                asignaciones << QStringLiteral("%1 = ?").arg(nombre);
+                valoresFaltan << valor;
+            }
+        }
+        if (!asignaciones.isEmpty())
+            m_c.execute(QStringLiteral("update %1 set %2")
+                            .arg(tabla, asignaciones.join(QStringLiteral(", "))),
+                        valoresFaltan);
     });
 }
 

@@ -124,6 +124,16 @@ public:
                   const QString &tabla,
                   const QStringList &columnas,
                   const std::function<void(const QStringList &añadidas)> &despues = {});
+    // Columns that the rows already there get a value in: the missing ones of `columnas` are
+    // added together in one transaction, and the rows there take `valores` (one per column)
+    // while rows added later get Null, as for a column added without a value. PostgreSQL
+    // keeps such a value beside the table instead of writing it into every row, so a sales
+    // table of a million lines is held for an instant; elsewhere one update gives every row
+    // all of its values at once. True when columns were added.
+    bool columnasConValor(const QString &paso,
+                          const QString &tabla,
+                          const QStringList &columnas,
+                          const QVariantList &valores);
     // Table step: probes `columnasSonda` of the table (all columns when empty). A missing
     // table is created as the catalogue first creates it, with its indexes, and `semilla`
     // runs in the same transaction; a table that lacks only some of the probed columns gets
@@ -151,6 +161,10 @@ public:
 private:
     // The columns of `columnas` that the table lacks; nullopt when a probe failed otherwise.
     std::optional<QStringList> faltantes(const QString &tabla, const QStringList &columnas);
+    // The columns of `columnas` that the table lacks, all probed at once first; nullopt when the
+    // step cannot tell (it is then left for the next start).
+    std::optional<QStringList>
+    columnasQueFaltan(const QString &paso, const QString &tabla, const QStringList &columnas);
     // cambiar() for a step: the step that meets another computer's lock is left for the next
     // start.
     bool cambiarPaso(const QString &paso,

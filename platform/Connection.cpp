@@ -850,17 +850,50 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 bool Connection::backupTo(const QString &file, QString *error)
 {
-    if (m_dialect.engine() != Dialect::Engine::SQLite) {
+    const auto falla = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("La base de datos no es un archivo de este equipo.");
+            *error = why;
         return false;
+    };
+    if (m_dialect.engine() != Dialect::Engine::SQLite)
+        return falla(QStringLiteral("La base de datos no es un archivo de este equipo."));
+    if (!isOpen())
+        return falla(QStringLiteral("La conexión no está abierta."));
+    if (QFileInfo::exists(file))
+        return falla(QStringLiteral("El archivo %1 ya existe.").arg(file));
+    sqlite3 *origen = sqliteHandle(database());
+    if (!origen) {
+        try {
+            execute(QStringLiteral("VACUUM INTO ?"), {file});
+        } catch (const DbError &e) {
+            return falla(e.message());
+        }
+        return true;
     }
-    try {
-        execute(QStringLiteral("VACUUM INTO ?"), {file});
-    } catch (const DbError &e) {
-        if (error)
-            *error = e.message();
-        return false;
+    // The engine's online backup copies the pages of one moment as they are, while other
+    // connections go on writing; the database is not written anew row by row.
+    sqlite3 *destino = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(),
+                             &destino,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origen, "main");
+        if (copia) {
+            rc = sqlite3_backup_step(copia, -1);
+            sqlite3_backup_finish(copia);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(destino);
+        }
+    }
+    const QString why = destino ? QString::fromUtf8(sqlite3_errmsg(destino))
+                                : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(destino);
+    if (rc != SQLITE_OK) {
+        QFile::remove(file);
+        return falla(why);
     }
     return true;
 }

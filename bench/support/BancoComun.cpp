@@ -141,6 +141,32 @@ void BasesBanco::nueva(const QString &fuente, const QString &archivo)
                     {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
 }
 
+void BasesBanco::copia(const QString &fuente, const QString &origen)
+{
+    if (!m_pg) {
+        const QString file
+            = QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n));
+        QFile::remove(file);
+        if (!QFile::copy(origen, file))
+            salirBanco(QStringLiteral("cannot copy %1").arg(origen));
+        local(fuente, file);
+        return;
+    }
+    nueva(fuente);
+    {
+        // The new database is made again from the original, which the server copies whole.
+        QSqlDatabase db = administracionPg();
+        if (!db.open())
+            salirBanco(db.lastError().text());
+        QSqlQuery q(db);
+        const QString nombre = m_creadas.constLast();
+        if (!q.exec(QStringLiteral("drop database %1").arg(nombre))
+            || !q.exec(QStringLiteral("create database %1 template %2").arg(nombre, origen)))
+            salirBanco(q.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+}
+
 void BasesBanco::local(const QString &fuente, const QString &archivo)
 {
     if (!QFile::exists(archivo)) {

@@ -64,6 +64,9 @@ public:
     // Points `fuente` at the SQLite file `archivo` whatever the engine (a reports database is
     // always this computer's own), created empty when missing.
     void local(const QString &fuente, const QString &archivo);
+    // Points `fuente` at a new copy of the database `origen` (an SQLite file, or the name of a
+    // PostgreSQL database nobody is connected to), made outside any timing.
+    void copia(const QString &fuente, const QString &origen);
 
 private:
     bool m_pg;

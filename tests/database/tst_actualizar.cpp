@@ -177,6 +177,8 @@ private Q_SLOTS:
     void repeatedStepsActAgain();
     void newColumnDefaultsOnlyWhenAdded_data() { addEngineRows(); }
     void newColumnDefaultsOnlyWhenAdded();
+    void salesRowsThereGetTheirValuesLaterRowsNull_data() { addEngineRows(); }
+    void salesRowsThereGetTheirValuesLaterRowsNull();
     void settingsRowsKeepTheUsersValues_data() { addEngineRows(); }
     void settingsRowsKeepTheUsersValues();
     void entryProductsGetConsecutiveCodesOnce_data();
@@ -511,6 +513,61 @@ void tst_Actualizar::newColumnDefaultsOnlyWhenAdded()
         QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
         QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(),
                  QStringLiteral("1"));
+    }
+}
+
+// The sales tables' new columns: the rows there when they are added read their values, and a
+// row written afterwards without naming them reads Null, as after a column added without a
+// value, whichever way the engine keeps the value of the rows there.
+void tst_Actualizar::salesRowsThereGetTheirValuesLaterRowsNull()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    struct Tabla
+    {
+        const char *nombre;
+        const char *clave;
+        QStringList columnas;
+        QVariantList valores;
+    };
+    const Tabla tablas[] = {
+        {"Detalle_factura",
+         "num_factura",
+         {"orden", "Indice", "Promocion", "UnidadesPromocion"},
+         {0, 0, 0, 0}},
+        {"Cabecera_factura", "numero", {"numPedido", "Nombre", "ModoVenta"}, {0, QString(""), 0}},
+        {"detalle_factura_temp",
+         "Num_Factura",
+         {"orden", "Indice", "Promocion", "UnidadesPromocion"},
+         {0, 0, 0, 0}},
+        {"cabecera_factura_temp", "Numero", {"EnviadoCocina", "ModoVenta"}, {0, 0}},
+        {"Detalle_factura_anulaciones", "num_factura", {"orden", "Indice"}, {0, 0}},
+    };
+    for (const Tabla &t : tablas)
+        for (int n : {1, 2})
+            e.c.execute(QStringLiteral("insert into %1 (%2) values (?)")
+                            .arg(QLatin1String(t.nombre), QLatin1String(t.clave)),
+                        {n});
+    e.actualizar();
+    for (const Tabla &t : tablas) {
+        e.c.execute(QStringLiteral("insert into %1 (%2) values (?)")
+                        .arg(QLatin1String(t.nombre), QLatin1String(t.clave)),
+                    {3});
+        for (int i = 0; i < t.columnas.size(); ++i) {
+            const QString lista = QStringLiteral("select %1 from %2 order by %3")
+                                      .arg(t.columnas.at(i),
+                                           QLatin1String(t.nombre),
+                                           QLatin1String(t.clave));
+            const Recordset rs = e.c.query(lista);
+            const QString donde = QStringLiteral("%1.%2").arg(QLatin1String(t.nombre),
+                                                             t.columnas.at(i));
+            QCOMPARE(rs.RecordCount(), 3);
+            for (int fila : {0, 1}) {
+                QVERIFY2(!rs.row(fila).at(0).isNull(), qPrintable(donde));
+                QCOMPARE(rs.row(fila).at(0).toString(), t.valores.at(i).toString());
+            }
+            QVERIFY2(rs.row(2).at(0).isNull(), qPrintable(donde));
+        }
     }
 }
 
