@@ -88,6 +88,29 @@ QString Dialect::prefixIndexKey(const QString &column) const
     return {};
 }
 
+QString Dialect::catalogueQuery() const
+{
+    switch (m_engine) {
+    case Engine::SQLite:
+        return QStringLiteral(
+            "select 't', m.name, c.name from sqlite_master m, pragma_table_info(m.name) c "
+            "where m.type in ('table', 'view') "
+            "union all select 'i', name, null from sqlite_master where type = 'index'");
+    case Engine::PostgreSQL:
+        return QStringLiteral(
+            "select 't', c.relname::text, a.attname::text from pg_class c "
+            "join pg_namespace n on n.oid = c.relnamespace "
+            "join pg_attribute a on a.attrelid = c.oid "
+            "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f') "
+            "and a.attnum > 0 and not a.attisdropped "
+            "union all select 'i', indexname::text, null from pg_indexes "
+            "where schemaname = current_schema()");
+    case Engine::Odbc:
+        return {};
+    }
+    return {};
+}
+
 QString Dialect::indexLookup() const
 {
     switch (m_engine) {

@@ -49,6 +49,11 @@ public:
     // A look-up of an index by its lower-case name bound to the one "?": a row when the
     // database has it. Empty when the engine's catalogue is not known (another ODBC driver).
     QString indexLookup() const;
+    // Every table (and view) of the database with its columns, and every index, in one
+    // statement without values: rows of ("t", table, column) and ("i", index, Null), names as
+    // the engine keeps them. Empty when the engine's catalogue is not known (another ODBC
+    // driver).
+    QString catalogueQuery() const;
     // Engine-specific statements issued right after a connection opens.
     QStringList sessionSetup() const;
 

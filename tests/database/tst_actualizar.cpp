@@ -406,7 +406,21 @@ void tst_Actualizar::secondRunWritesNothing()
     QVERIFY(r.aplazados.isEmpty());
     // An up-to-date database is only looked at: not a statement is written, nor a copy taken.
     QCOMPARE(e.c.sentencias, QStringList());
-    QVERIFY(e.c.consultas.size() > 100);
+    // And it is looked at once, whatever the edition: its tables, columns and indexes in one
+    // statement (read by the first start's upgrade and kept while the session changed nothing),
+    // the rows the steps look up in another; no table is probed.
+    QStringList vistas = e.c.consultas;
+    vistas.removeIf([](const QString &q) { return q.contains(QLatin1String("pg_advisory")); });
+    QVERIFY2(vistas.size() == 1, qPrintable(vistas.join(QLatin1Char('\n'))));
+    e.c.close();
+    QVERIFY(e.c.open(QStringLiteral("hosteleria")));
+    e.c.consultas.clear();
+    e.c.sentencias.clear();
+    e.actualizar(edicion);
+    vistas = e.c.consultas;
+    vistas.removeIf([](const QString &q) { return q.contains(QLatin1String("pg_advisory")); });
+    QVERIFY2(vistas.size() == 2, qPrintable(vistas.join(QLatin1Char('\n'))));
+    QCOMPARE(e.c.sentencias, QStringList());
     QCOMPARE(volcado(e.c), antes);
     QCOMPARE(e.copias(), copias);
 }
@@ -554,13 +568,12 @@ void tst_Actualizar::salesRowsThereGetTheirValuesLaterRowsNull()
                         .arg(QLatin1String(t.nombre), QLatin1String(t.clave)),
                     {3});
         for (int i = 0; i < t.columnas.size(); ++i) {
-            const QString lista = QStringLiteral("select %1 from %2 order by %3")
-                                      .arg(t.columnas.at(i),
-                                           QLatin1String(t.nombre),
-                                           QLatin1String(t.clave));
+            const QString lista
+                = QStringLiteral("select %1 from %2 order by %3")
+                      .arg(t.columnas.at(i), QLatin1String(t.nombre), QLatin1String(t.clave));
             const Recordset rs = e.c.query(lista);
-            const QString donde = QStringLiteral("%1.%2").arg(QLatin1String(t.nombre),
-                                                             t.columnas.at(i));
+            const QString donde
+                = QStringLiteral("%1.%2").arg(QLatin1String(t.nombre), t.columnas.at(i));
             QCOMPARE(rs.RecordCount(), 3);
             for (int fila : {0, 1}) {
                 QVERIFY2(!rs.row(fila).at(0).isNull(), qPrintable(donde));
@@ -793,13 +806,19 @@ void tst_Actualizar::anyDriverIsAskedItsCatalogue()
     QVERIFY2(r.aplazados.isEmpty(), qPrintable(r.aplazados.join(QLatin1Char(' '))));
     QCOMPARE(volcado(e.c), volcado(propio.c));
 
-    // A probe that fails on a table and columns that are all there is no missing object: the
-    // step waits for the next start, and says why.
-    e.c.fallo = [](const QString &sql) -> std::optional<QString> {
+    // Where the engine's catalogue cannot be read in one go, every step probes. A probe that
+    // fails on a table and columns that are all there is no missing object: the step waits for
+    // the next start, and says why.
+    const QString catalogo = e.c.dialect().catalogueQuery();
+    e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
+        if (sql == catalogo)
+            return QStringLiteral("[Proveedor] Catálogo no disponible");
         if (sql.contains(QLatin1String("ModoCaja"), Qt::CaseInsensitive))
             return QStringLiteral("[Proveedor] Error de comunicación 08S01");
         return std::nullopt;
     };
+    e.c.close();
+    QVERIFY(e.c.open(QStringLiteral("hosteleria")));
     e.c.sentencias.clear();
     const ResultadoActualizacion otra = e.actualizar(QStringLiteral("RESTAURANTE"));
     QCOMPARE(otra.aplazados, QStringList{QStringLiteral("S1")});
@@ -1016,7 +1035,9 @@ void tst_Actualizar::lockedProbesChangeNothing()
     QCOMPARE(e.c.sentencias, QStringList());
     QCOMPARE(volcado(e.c), antes);
     QCOMPARE(e.copias(), copias);
-    for (const char *paso : {"S2", "S38", "S44", "S67", "S84", "S92", "S106", "A6"})
+    // The main upgrade meets the lock at its first look-up and leaves every step; the
+    // mobile-order steps find their tables and columns in what the first start read.
+    for (const char *paso : {"S2", "S38", "S44", "S67", "S84", "S92", "S106"})
         QVERIFY2(r.aplazados.contains(QLatin1String(paso)), paso);
 
     // Once the lock is gone, the steps that had work to do do it.
@@ -1446,7 +1467,9 @@ void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
     };
     ResultadoActualizacion r = ActualizarTablasAndroid(e.c);
     e.c.fallo = nullptr;
-    QCOMPARE(r.aplazados, (QStringList{"A5", "A6", "A7", "A8", "A9", "A10", "A11"}));
+    // The table is there (the catalogue says so without a statement); its first missing
+    // column meets the lock.
+    QCOMPARE(r.aplazados, (QStringList{"A6", "A7", "A8", "A9", "A10", "A11"}));
     QVERIFY(r.enUso);
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 1);
 
