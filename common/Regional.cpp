@@ -33,6 +33,9 @@ int FiltrarTeclaNumerica(int KeyAscii, const QWidget *caja)
     int result = 0;
     trap.run([&] {
         const int marca = SeparadorDecimal() == QLatin1String(".") ? '.' : ',';
+        // Either mark key types the computer's own: a typed mark is never lost.
+        if (KeyAscii == '.' || KeyAscii == ',')
+            KeyAscii = marca;
         if (KeyAscii == 13) {
             result = 0;
         } else if (KeyAscii == 8) {
@@ -56,8 +59,9 @@ int textoNumerico(int KeyAscii,
                   const std::function<QString()> &separador)
 {
     const QChar marca = separador() == QLatin1String(".") ? QLatin1Char('.') : QLatin1Char(',');
-    if (KeyAscii == '.' && marca == QLatin1Char(','))
-        KeyAscii = ',';
+    // Either mark key types the computer's own: a typed mark is never lost.
+    if (KeyAscii == '.' || KeyAscii == ',')
+        KeyAscii = marca.unicode();
     if (KeyAscii == 13)
         return 0;
     if (KeyAscii == 8)

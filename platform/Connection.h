@@ -3,18 +3,15 @@
 #include "DataSource.h"
 #include "Dialect.h"
 #include "Recordset.h"
+#include "Statements.h"
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QVarLengthArray>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
 class QSqlQuery;
 
 class Transaction;
@@ -89,18 +86,12 @@ private:
         Connection *connection;
     };
 
+    class CurrentTables;
+
     bool finishOpen();
-    QVariant bindable(const QVariant &v) const;
-    QSqlQuery run(const QString &sql, const QVariantList &params);
-    void executeManySqlite(sqlite3 *handle, const QString &sql, const QList<QVariantList> &runs);
-    using BoundValues = QVarLengthArray<QVariant, 16>;
-    // A read on SQLite's own handle: the statement prepared, or kept from an earlier read of
-    // the same text, with `params` bound (their converted values held in `bound`). Null when
-    // the read goes through the driver instead: another engine, a text the engine does not
-    // take as one statement, values that do not match its placeholders. The caller resets it.
-    sqlite3_stmt *sqliteRead(const QString &sql, const QVariantList &params, BoundValues &bound);
-    void finalizeReads();
-    struct ReadDone;
+    // The statement run with `params`, its rows ready to read. Whoever reads them finishes
+    // the query (a kept statement must not hold the database between runs).
+    std::shared_ptr<QSqlQuery> run(const QString &sql, const QVariantList &params);
     void noteFailure();
 
     int beginLevel();
@@ -118,19 +109,7 @@ private:
     // spoils the whole transaction. A spoilt level only rolls back.
     int m_spoilt = 0;
     bool m_streaming = false;
-    // Read statements kept prepared on SQLite's handle: screens run the same search at every
-    // keystroke, and preparing it again can cost as much as running it.
-    struct PreparedRead
-    {
-        QString sql;
-        sqlite3_stmt *stmt = nullptr;
-        quint64 used = 0;
-    };
-    std::vector<PreparedRead> m_reads;
-    sqlite3 *m_readsOn = nullptr;
-    quint64 m_readCount = 0;
-    // Grows whenever the kept statements are finalized, so a read in progress sees it.
-    quint64 m_readsGeneration = 0;
+    Statements::PreparedQueries m_prepared;
     quint64 m_sessionId = 0;
     quint64 m_schemaGeneration = 0;
 };

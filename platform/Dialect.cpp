@@ -129,12 +129,17 @@ QStringList Dialect::sessionSetup() const
 {
     switch (m_engine) {
     case Engine::SQLite:
+        // A page cache that holds a venue's customers and products whole (64 MB; pages are
+        // taken as they are read, so a small database uses little of it).
         return {QStringLiteral("PRAGMA journal_mode=WAL"),
-                QStringLiteral("PRAGMA synchronous=NORMAL")};
+                QStringLiteral("PRAGMA synchronous=NORMAL"),
+                QStringLiteral("PRAGMA cache_size=-65536")};
     case Engine::PostgreSQL:
-        return {QStringLiteral("SET client_min_messages TO warning"),
-                QStringLiteral("SET datestyle TO ISO, DMY"),
-                QStringLiteral("SET lock_timeout TO %1").arg(LockWaitMs)};
+        // In one statement: on a network each statement costs a round trip.
+        return {QStringLiteral("select set_config('client_min_messages', 'warning', false), "
+                               "set_config('datestyle', 'ISO, DMY', false), "
+                               "set_config('lock_timeout', '%1', false)")
+                    .arg(LockWaitMs)};
     case Engine::Odbc:
         return {};
     }

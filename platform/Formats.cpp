@@ -269,6 +269,25 @@ std::optional<double> Formats::toNumber(const QString &input) const
     return {};
 }
 
+std::optional<double> Formats::toBoxNumber(const QString &input) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression simple(QStringLiteral(R"(^\d*([.,]\d*)?$)"));
+    if (!simple.match(t).hasMatch())
+        return toNumber(t);
+    QString punto = t;
+    punto.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (punto == QLatin1String("."))
+        return {};
+    if (punto.endsWith(QLatin1Char('.')))
+        punto += QLatin1Char('0');
+    if (punto.startsWith(QLatin1Char('.')))
+        punto.prepend(QLatin1Char('0'));
+    return toPlainNumber(punto);
+}
+
 std::optional<double> Formats::toPlainNumber(const QString &input)
 {
     QLocale c = QLocale::c();

@@ -32,6 +32,11 @@ public:
     // exponent, or "&H"/"&O" followed by hexadecimal or octal digits. Nothing for anything else.
     std::optional<double> toNumber(const QString &text) const;
     bool IsNumeric(const QString &text) const { return toNumber(text).has_value(); }
+    // A number typed into a numeric box: digits with one decimal mark, which may be "," or "."
+    // whatever the locale (the boxes take either key as the mark and never group digits), so
+    // "1,5" and "1.5" are both one and a half; a mark may lead or trail ("7," is 7). Any other
+    // text as toNumber() reads it. Nothing for an empty text or one that is no finite number.
+    std::optional<double> toBoxNumber(const QString &text) const;
     // A number in the notation statements are written in, whatever the locale: blanks around,
     // a sign, "." the decimal point, an exponent; no digit grouping, no infinity or NaN.
     static std::optional<double> toPlainNumber(const QString &text);

@@ -1,6 +1,5 @@
 #include "GridView.h"
 
-#include "GridDelegate.h"
 #include "GridModel.h"
 #include "Platform.h"
 
@@ -11,7 +10,6 @@ GridView::GridView(const QVector<GridColumn> &columns, QWidget *parent)
     , m_model(new GridModel(columns, this))
 {
     setModel(m_model);
-    setItemDelegate(new GridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

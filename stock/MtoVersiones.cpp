@@ -2,9 +2,12 @@
 
 #include "Conexion.h"
 #include "Connection.h"
+#include "FRMALMACENINTERNO.h"
 #include "ModificarTamanos.h"
 #include "Platform.h"
 #include "frmAviso.h"
+#include "frmDevProveedor.h"
+#include "frmListadoInterno.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,11 +26,6 @@ const int CabeceraActiva = Dialect::True;
 QPoint centrada(const FormSpec &f)
 {
     return {(15360 - f.width) / 2, (11280 - f.height) / 2};
-}
-
-MtoVersiones::Diseno disenoDe(const FormSpec &f, const QVector<ControlSpec> &controles)
-{
-    return {centrada(f), controles};
 }
 
 // "code|name": the text before the bar and the text after it.
@@ -66,15 +64,19 @@ void avisar(const QString &texto, QWidget *parent)
 
 QList<MtoVersiones::Pantalla> MtoVersiones::Pantallas()
 {
-    // The internal store, the supplier return and the internal-store listing join here as
-    // they join the program.
+    // The entries 4 and 5 have always taken their places from the supplier return and the
+    // internal-store listing; the others no screen of this program stands for.
     return {
-        {QStringLiteral("1|FRMALMACENINTERNO"), std::nullopt},
+        {QStringLiteral("1|FRMALMACENINTERNO"),
+         Diseno{FRMALMACENINTERNO::Lugar(), FRMALMACENINTERNO::DisenoControles()}},
         {QStringLiteral("2|frmAltas"), std::nullopt},
         {QStringLiteral("3|frmAviso"),
-         disenoDe(frmAviso::DisenoFormulario(), frmAviso::DisenoControles())},
-        {QStringLiteral("4|frmAvisoBackUp"), std::nullopt},
-        {QStringLiteral("5|frmAvisoInterno"), std::nullopt},
+         Diseno{centrada(frmAviso::DisenoFormulario()), frmAviso::DisenoControles()}},
+        // Full screen from the top left corner.
+        {QStringLiteral("4|frmAvisoBackUp"),
+         Diseno{QPoint(0, 0), frmDevProveedor::DisenoControles()}},
+        {QStringLiteral("5|frmAvisoInterno"),
+         Diseno{frmListadoInterno::Lugar(), frmListadoInterno::DisenoControles()}},
         {QStringLiteral("5|frmDevolucionProveedor"), std::nullopt},
         {QStringLiteral("5|frmFecha"), std::nullopt},
         {QStringLiteral("5|frmImprimirStock"), std::nullopt},
@@ -214,15 +216,22 @@ void MtoVersiones::CargarFormularios()
 
 void MtoVersiones::cb_Formularios_Click(int posicion)
 {
+    // Only the chosen screen's own design is shown: an entry no screen here stands for shows
+    // no place and no controls, so nothing of the screen chosen before is stored under it.
     const QList<Pantalla> pantallas = Pantallas();
-    if (posicion >= 0 && posicion < pantallas.size() && pantallas.at(posicion).diseno) {
-        m_diseno = pantallas.at(posicion).diseno;
-        cargarBotonesForm();
-    }
-    // Entries without a screen here keep the last screen's place and controls.
+    m_diseno = posicion >= 0 && posicion < pantallas.size() ? pantallas.at(posicion).diseno
+                                                            : std::nullopt;
+    m_seleccion = false;
+    limpiarDatos();
+    cargarBotonesForm();
+    auto *x = ctl<QLineEdit>(QStringLiteral("Text4"));
+    auto *y = ctl<QLineEdit>(QStringLiteral("Text3"));
     if (m_diseno) {
-        ctl<QLineEdit>(QStringLiteral("Text4"))->setText(QString::number(m_diseno->lugar.x()));
-        ctl<QLineEdit>(QStringLiteral("Text3"))->setText(QString::number(m_diseno->lugar.y()));
+        x->setText(QString::number(m_diseno->lugar.x()));
+        y->setText(QString::number(m_diseno->lugar.y()));
+    } else {
+        x->clear();
+        y->clear();
     }
 }
 

@@ -25,7 +25,8 @@ public:
         QVector<ControlSpec> controles;
     };
     // One entry of the screen list: "code|name" and the design of the screen of this program
-    // that supplies the places (none for the entries no screen here stands for).
+    // that supplies the places (none for the entries no screen here stands for: they offer
+    // no place and no control).
     struct Pantalla
     {
         QString entrada;
@@ -47,7 +48,7 @@ private:
     void Command2_Click();
     void Command1_Click();
 
-    // The design of the screen chosen last that has one.
+    // The design of the screen chosen last; none when that entry has none.
     std::optional<Diseno> m_diseno;
     // The last selection.
     QString m_contenedor;

@@ -1,7 +1,10 @@
 #include "PaginaImpresoras.h"
 
+#include "CodigoBloqueado.h"
 #include "Conexion.h"
 #include "Connection.h"
+#include "DbError.h"
+#include "Dialect.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
 #include "Globales.h"
@@ -27,6 +30,7 @@ const QString kListados = QStringLiteral("LISTADOS");
 const QString kTamLetra = QStringLiteral("TamLetra");
 const QString kBarra = QStringLiteral("Barra");
 const QString kNombreOcupado = QStringLiteral("Ya existe una impresora con ese nombre");
+constexpr int kIntentosGuardar = 3;
 
 // The font list's entries; the font is the text before the "/".
 constexpr const char *kFuentes[] = {
@@ -774,9 +778,7 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
     enum class Resultado { Grabado, NadaQueGrabar, NombreOcupado, TamanoMalo, Fallo };
     Resultado resultado = Resultado::Fallo;
     qint64 codigo = 0;
-    ErrorTrap trap;
-    trap.run([&] {
-        Connection &c = Conexion();
+    const auto guardar = [&](Connection &c) {
         Transaction t(c);
         if (alta && dispositivo.isEmpty()) {
             resultado = Resultado::NadaQueGrabar;
@@ -808,8 +810,9 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
                 resultado = Resultado::TamanoMalo;
                 return;
             }
-            codigo
-                = c.scalar(QStringLiteral("select max(codigo) from impresoras")).toLongLong() + 1;
+            // Held until the save ends, so that a second terminal adding a printer meanwhile
+            // takes the next code.
+            codigo = CodigoMaximoBloqueado(c, QStringLiteral("impresoras")).value_or(0) + 1;
             if (const std::optional<QString> f = fuenteDeLista())
                 m_fuente = *f;
             const TipoConexion *k = &kConexiones[0];
@@ -846,6 +849,21 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
         }
         t.commit();
         resultado = Resultado::Grabado;
+    };
+    ErrorTrap trap;
+    trap.run([&] {
+        Connection &c = Conexion();
+        // Two terminals that both find the table empty take the same first code: the one that
+        // comes second starts again and takes the next.
+        for (int intento = 1;; ++intento) {
+            try {
+                guardar(c);
+                return;
+            } catch (const DbError &e) {
+                if (intento >= kIntentosGuardar || !c.dialect().isKeyClash(e.message()))
+                    throw;
+            }
+        }
     });
     trap.logIfPending(kFormulario + QStringLiteral("  214"));
 
@@ -874,15 +892,25 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
 
 void PaginaImpresoras::cmd_CancelarImp_Click()
 {
+    // Back to the wizard's start: the lists with nothing chosen. A step left open would ask
+    // for a name its box no longer shows.
     ErrorTrap trap;
     trap.run([&] {
         lista("lb_Impresoras")->clearSelection();
         lista("lb_Impresoras")->setCurrentItem(nullptr);
     });
+    trap.run([&] {
+        lista("lb_ImpresorasUtilizadas")->clearSelection();
+        lista("lb_ImpresorasUtilizadas")->setCurrentItem(nullptr);
+    });
     trap.run([&] { cajaNombre()->clear(); });
     trap.run([&] { opcion("op_Serie")->setChecked(true); });
+    trap.run([&] { ocultarPaneles(); });
+    trap.run([&] { w("lblFinAlta")->hide(); });
+    trap.run([&] { w("cmd_eliminarImpresora")->hide(); });
     trap.run([&] { w("cmd_AceptarImp")->hide(); });
     trap.run([&] { w("cmd_CancelarImp")->hide(); });
+    m_modo = Modo::Ninguno;
     trap.logIfPending(kFormulario + QStringLiteral("  220"));
 }
 

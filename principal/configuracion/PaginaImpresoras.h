@@ -35,7 +35,8 @@ public:
     void CargarComboTam();
 
     // What the wizard is doing: nothing yet, adding an installed printer, changing a
-    // registered one. Set when a wizard starts, reset each time the printers frame opens.
+    // registered one. Set when a wizard starts, reset each time the printers frame opens, a
+    // save ends or the wizard is cancelled.
     enum class Modo { Ninguno, Alta, Cambios };
     Modo modoImpresora() const { return m_modo; }
     QString tipoAlta() const { return m_tipoAlta; }

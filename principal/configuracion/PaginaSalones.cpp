@@ -1,6 +1,7 @@
 #include "PaginaSalones.h"
 
 #include "CargarPanelBotones.h"
+#include "CodigoBloqueado.h"
 #include "ColocarElemento.h"
 #include "Conexion.h"
 #include "Connection.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -353,17 +355,9 @@ PaginaSalones::PaginaSalones(frmopciones1024 &f)
     caja("txt_recargo")->setMaxLength(10);
     m_f.cajaDelTeclado(caja("txtNombreSalon"));
     m_f.cajaDelTeclado(caja("txtCapacidad"), true);
-    m_f.cajaNumericaDelTeclado(caja("txt_CapacidadMesas"),
-                               [](int k, QWidget *b) { return FiltrarTeclaNumerica(k, b); });
-    m_f.cajaNumericaDelTeclado(caja("txt_recargo"), [](int k, QWidget *b) {
-        // Either mark gives the computer's own.
-        const bool coma = SeparadorDecimal() != QLatin1String(".");
-        if (k == '.' && coma)
-            k = ',';
-        else if (k == ',' && !coma)
-            k = '.';
-        return FiltrarTeclaNumerica(k, b);
-    });
+    for (const char *n : {"txt_CapacidadMesas", "txt_recargo"})
+        m_f.cajaNumericaDelTeclado(caja(n),
+                                   [](int k, QWidget *b) { return FiltrarTeclaNumerica(k, b); });
     for (const char *n : {"txtCapacidad", "txt_CapacidadMesas", "txt_recargo"})
         caja(n)->installEventFilter(this);
 }
@@ -635,12 +629,14 @@ void PaginaSalones::cargarSalon()
             ->setChecked(rsSalones.integer(QStringLiteral("activo")) != 0);
     });
     trap.run([&] { ponerPosicion(rsSalones.integer(QStringLiteral("posicion"), 0)); });
+    // The room's tables: the designer's other pieces are no tables and are never counted.
     trap.run([&] {
         caja("txt_CapacidadMesas")
-            ->setText(
-                Conexion()
-                    .scalar(QStringLiteral("select count(*) from mesas where salon = ?"), {codigo})
-                    .toString());
+            ->setText(Conexion()
+                          .scalar(QStringLiteral("select count(*) from mesas where salon = ? and "
+                                                 "tipoMesa = 0"),
+                                  {codigo})
+                          .toString());
     });
     trap.run([&] { m_imagenSalon = rsSalones.text(QStringLiteral("imagen")); });
     // Only the preview's own failure is logged from here on.
@@ -1012,15 +1008,7 @@ bool PaginaSalones::eventFilter(QObject *watched, QEvent *e)
     if (nombre == QLatin1String("txtCapacidad")) {
         queda = (codigo >= '0' && codigo <= '9') || codigo == 8 ? codigo : 0;
     } else {
-        int c = codigo;
-        if (nombre == QLatin1String("txt_recargo")) {
-            const bool coma = SeparadorDecimal() != QLatin1String(".");
-            if (c == '.' && coma)
-                c = ',';
-            else if (c == ',' && !coma)
-                c = '.';
-        }
-        queda = FiltrarTeclaNumerica(c, box);
+        queda = FiltrarTeclaNumerica(codigo, box);
     }
     if (queda == 0)
         return true;
@@ -1051,35 +1039,9 @@ void PaginaSalones::EliminarVentasAbiertas(Connection &c, qlonglong codigo)
     t.commit();
 }
 
-namespace {
-
-// The highest code of a table, holding the rows that have it: a second computer doing the
-// same waits until this transaction ends and then sees the code taken. Nothing when the
-// table has no row.
-std::optional<qlonglong>
-codigoMaximoBloqueado(Connection &c, const QString &tabla, const QString &filtro)
-{
-    const QString maximo = QStringLiteral("select max(codigo) from ") + tabla + filtro;
-    const QString bloqueo = QStringLiteral("update ") + tabla
-                            + QStringLiteral(" set codigo = codigo where codigo = ?");
-    std::optional<qlonglong> bloqueado;
-    for (;;) {
-        const QVariant m = c.scalar(maximo);
-        if (m.isNull())
-            return std::nullopt;
-        const qlonglong n = m.toLongLong();
-        if (bloqueado && *bloqueado == n)
-            return n;
-        c.execute(bloqueo, {n});
-        bloqueado = n;
-    }
-}
-
-} // namespace
-
 qlonglong PaginaSalones::SiguienteCodigoSalon(Connection &c)
 {
-    const std::optional<qlonglong> m = codigoMaximoBloqueado(
+    const std::optional<qlonglong> m = CodigoMaximoBloqueado(
         c, QStringLiteral("salones"), QStringLiteral(" where codigo <> 100"));
     const qlonglong n = m ? *m + 1 : 1;
     // 100 is the reserved room.
@@ -1088,28 +1050,42 @@ qlonglong PaginaSalones::SiguienteCodigoSalon(Connection &c)
 
 void PaginaSalones::AjustarMesas(Connection &c, qlonglong salon, int mesas)
 {
-    const int hay
-        = c.scalar(QStringLiteral("select count(*) from mesas where salon = ?"), {salon}).toInt();
+    // Plain tables only: the designer's other pieces keep their rows and their numbers.
+    const Recordset tablas = c.query(QStringLiteral("select codigo, NumMesa, tipoMesa from mesas "
+                                                    "where salon = ? order by NumMesa, codigo"),
+                                     {salon});
+    QList<qlonglong> planas;
+    QSet<qlonglong> numerosOcupados;
+    qlonglong ultimaMesa = 0;
+    for (int i = 0; i < tablas.RecordCount(); ++i) {
+        const QVector<QVariant> &fila = tablas.row(i);
+        const qlonglong numero = fila.at(1).toLongLong();
+        numerosOcupados.insert(numero);
+        // As the count the record page shows and the preview select them.
+        if (!fila.at(2).isNull() && fila.at(2).toLongLong() == 0) {
+            planas << fila.at(0).toLongLong();
+            ultimaMesa = qMax(ultimaMesa, numero);
+        }
+    }
+    const int hay = int(planas.size());
     if (mesas > hay) {
-        const qlonglong ultimaMesa
-            = c.scalar(QStringLiteral("select max(NumMesa) from mesas where salon = ?"), {salon})
-                  .toLongLong();
-        const std::optional<qlonglong> m
-            = codigoMaximoBloqueado(c, QStringLiteral("mesas"), QString());
+        const std::optional<qlonglong> m = CodigoMaximoBloqueado(c, QStringLiteral("mesas"));
         qlonglong codigo = m ? *m + 1 : 1;
-        for (int i = 1; i <= mesas - hay; ++i)
+        // After the highest table; a number a piece of the room holds is skipped.
+        qlonglong numero = ultimaMesa;
+        for (int i = 0; i < mesas - hay; ++i) {
+            do
+                ++numero;
+            while (numerosOcupados.contains(numero));
             c.execute(
                 QStringLiteral("insert into mesas (codigo, NumMesa, imagen, capacidad, salon, "
                                "tipoMesa) values (?, ?, ?, ?, ?, ?)"),
-                {codigo++, ultimaMesa + i, kImagenMesaNueva, 4, salon, 0});
+                {codigo++, numero, kImagenMesaNueva, 4, salon, 0});
+        }
     } else if (mesas < hay) {
-        // Only plain tables go; the designer's other pieces stay.
-        const Recordset sobran
-            = c.query(QStringLiteral("select codigo from mesas where salon = ? and tipoMesa = 0 "
-                                     "order by NumMesa desc, codigo desc"),
-                      {salon});
-        for (int i = 0; i < hay - mesas && i < sobran.RecordCount(); ++i)
-            c.execute(QStringLiteral("delete from mesas where codigo = ?"), {sobran.row(i).at(0)});
+        // The surplus goes from the highest number down.
+        for (int i = hay - 1; i >= mesas; --i)
+            c.execute(QStringLiteral("delete from mesas where codigo = ?"), {planas.at(i)});
     }
 }
 
@@ -1142,12 +1118,10 @@ void PaginaSalones::cmd_aceptarSalones_Click()
         caja("txt_CapacidadMesas")->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QString recargoTexto = caja("txt_recargo")->text().trimmed();
-    if (recargoTexto.endsWith(QLatin1Char(',')) || recargoTexto.endsWith(QLatin1Char('.')))
-        recargoTexto.chop(1);
+    const QString recargoTexto = caja("txt_recargo")->text().trimmed();
     const std::optional<double> recargo
         = recargoTexto.isEmpty() ? std::optional<double>(0)
-                                 : Platform::current().formats().toNumber(recargoTexto);
+                                 : Platform::current().formats().toBoxNumber(recargoTexto);
     if (!recargo) {
         Platform::current().dialogs().message(QStringLiteral("El recargo debe ser un numero"),
                                               QString(),

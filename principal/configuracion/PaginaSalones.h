@@ -56,8 +56,9 @@ public:
     // The code a new room or bar takes: after the highest code other than 100, never 100.
     // Inside a transaction; on a server it waits for another computer's new room to commit.
     static qlonglong SiguienteCodigoSalon(Connection &c);
-    // Brings a room's tables to `mesas`: the first ones stay as they are, missing ones are
-    // added after the highest number, surplus plain tables go from the highest number down.
+    // Brings a room's plain tables (tipoMesa 0) to `mesas`: the first ones stay as they are,
+    // missing ones are added after the highest table number, surplus ones go from the highest
+    // number down. The designer's other pieces are never touched.
     static void AjustarMesas(Connection &c, qlonglong salon, int mesas);
     // An `imagen` value of the database that names a file of the pictures folder, nothing else.
     static bool esNombreDeArchivo(const QString &nombre);

@@ -7,6 +7,7 @@
 #include "Controles.h"
 #include "Fabricante.h"
 #include "Globales.h"
+#include "Horarios.h"
 #include "OnScreenKeyboard.h"
 #include "OpcionesPorTipoPrograma.h"
 #include "Pictures.h"
@@ -28,10 +29,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QTime>
 
 #include <optional>
+
+using AperturaCajon::TipoPuerto;
 
 namespace {
 
@@ -178,36 +179,6 @@ const std::pair<const char *, const char *> kAyudas[] = {
     {"Boton_SM3", "android"},
 };
 // clang-format on
-
-// The opening and kitchen ranges: columns, defaults and title.
-struct RangoHorario
-{
-    const char *desde;
-    const char *hasta;
-    const char *defectoDesde;
-    const char *defectoHasta;
-    const char *titulo;
-};
-const RangoHorario kRangos[] = {
-    {"horaapertura", "horacierre", "00:00", "00:00", "Horario de atencion al publico"},
-    {"horaaperturacocina", "horacierrecocina", "08:00", "23:59", "Horario de Cocina"},
-};
-
-// A stored time shown as "hh:mm"; a text that is no time is shown as it is.
-QString horaMostrada(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time().toString(QStringLiteral("hh:mm"));
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime().toString(QStringLiteral("hh:mm"));
-    const QString t = v.toString().trimmed();
-    for (const char *formato : {"H:mm", "H:mm:ss", "HH:mm", "HH:mm:ss"}) {
-        const QTime h = QTime::fromString(t, QLatin1String(formato));
-        if (h.isValid())
-            return h.toString(QStringLiteral("hh:mm"));
-    }
-    return t;
-}
 
 } // namespace
 
@@ -394,17 +365,17 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
         const char *valores[5];
         bool editable;
         int top;
-        FilaCajon::Puerto puerto;
+        TipoPuerto puerto;
     };
     // clang-format off
     const Fila filas[] = {
-        {"cmdProbar", {"Text1", "Text2", "Text3", "Text4", "Text5"}, {"27", "112", "0", "9", "9"}, false, 1080, FilaCajon::Serie},
-        {"cmdProbar2", {"Text6", "Text7", "Text8", "Text9", "Text10"}, {"27", "7", "50", "30", "28"}, false, 1560, FilaCajon::Serie},
-        {"cmdProbar3", {"Text11", "Text12", "Text13", "Text14", "Text15"}, {}, true, 2040, FilaCajon::Serie},
-        {"CmdProbar4", {"Text30", "Text29", "Text28"}, {"27", "112", "48"}, false, 2940, FilaCajon::Paralelo},
-        {"CmdProbar5", {"Text25", "Text24", "Text23", "Text22", "Text21"}, {"27", "7", "50", "30", "28"}, false, 3420, FilaCajon::Paralelo},
-        {"CmdProbar6", {"Text20", "Text19", "Text18", "Text17", "Text16"}, {}, true, 3900, FilaCajon::Paralelo},
-        {"cmdUsbSecuencia", {"Text33", "Text32", "Text31", "Text27", "Text26"}, {"27", "112", "0", "50", "250"}, true, 4800, FilaCajon::Usb},
+        {"cmdProbar", {"Text1", "Text2", "Text3", "Text4", "Text5"}, {"27", "112", "0", "9", "9"}, false, 1080, TipoPuerto::Serie},
+        {"cmdProbar2", {"Text6", "Text7", "Text8", "Text9", "Text10"}, {"27", "7", "50", "30", "28"}, false, 1560, TipoPuerto::Serie},
+        {"cmdProbar3", {"Text11", "Text12", "Text13", "Text14", "Text15"}, {}, true, 2040, TipoPuerto::Serie},
+        {"CmdProbar4", {"Text30", "Text29", "Text28"}, {"27", "112", "48"}, false, 2940, TipoPuerto::Paralelo},
+        {"CmdProbar5", {"Text25", "Text24", "Text23", "Text22", "Text21"}, {"27", "7", "50", "30", "28"}, false, 3420, TipoPuerto::Paralelo},
+        {"CmdProbar6", {"Text20", "Text19", "Text18", "Text17", "Text16"}, {}, true, 3900, TipoPuerto::Paralelo},
+        {"cmdUsbSecuencia", {"Text33", "Text32", "Text31", "Text27", "Text26"}, {"27", "112", "0", "50", "250"}, true, 4800, TipoPuerto::Usb},
     };
     // clang-format on
     int chr = 0;
@@ -525,8 +496,8 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
     mosaico("cmd_EnviarInformes", "Label37", [this] { cmd_EnviarInformes_Click(); });
     mosaico("Command7", "Command6", [this] { Command7_Click(); });
     mosaico("cmd_AperturaCajon", "lbl_AperturaCajon", [this] { cmd_AperturaCajon_Click(); });
-    mosaico("Boton_SM6", "Label44", [this] { AbrirHorario(0); });
-    mosaico("Boton_SM5", "Label9", [this] { AbrirHorario(1); });
+    mosaico("Boton_SM6", "Label44", [this] { AbrirHorario(Horarios::Apertura); });
+    mosaico("Boton_SM5", "Label9", [this] { AbrirHorario(Horarios::Cocina); });
     mosaico("Boton_SM4", "Label10", [this] { Boton_SM4_Click(); });
     mosaico("Command3", "Command2", [this] { Command3_Click(); });
     // The Android export is not available: it does nothing.
@@ -742,6 +713,11 @@ bool frmOtrasOpciones::eventFilter(QObject *watched, QEvent *e)
         int resultado = 0;
         guard(nombre + QStringLiteral("_KeyPress"),
               [&] { resultado = FiltrarTeclaNumerica(codigo, w); });
+        if (resultado != 0 && resultado != codigo) {
+            // The other decimal mark, typed as the computer's own.
+            qobject_cast<QLineEdit *>(w)->insert(QString(QChar(char16_t(resultado))));
+            return true;
+        }
         return resultado == 0;
     }
 
@@ -1072,42 +1048,9 @@ void frmOtrasOpciones::cmd_Facturas_Click()
 // ---------------------------------------------------------------------------------------------
 // Cash drawer
 
-QByteArray frmOtrasOpciones::BytesSecuencia(const QStringList &cajas)
+AperturaCajon::ImpresoraTickets frmOtrasOpciones::LeerImpresoraTickets()
 {
-    static const QRegularExpression numero(QStringLiteral("^[0-9]{1,3}$"));
-    QByteArray bytes;
-    for (const QString &caja : cajas) {
-        const QString t = caja.trimmed();
-        if (!numero.match(t).hasMatch() || t.toInt() > 255)
-            return {};
-        bytes.append(char(t.toInt()));
-    }
-    return bytes;
-}
-
-frmOtrasOpciones::ImpresoraTickets frmOtrasOpciones::LeerImpresoraTickets()
-{
-    // The first by code when several carry the ticket use on this terminal.
-    const Recordset rs = Conexion().query(
-        QStringLiteral("select codigo, impresora, puerto, secuencia, fuente from impresoras "
-                       "where codigo in (select impresora from terminalimpresora "
-                       "where terminal = ? and tipoimpresora = ?) order by codigo"),
-        {Globales().NombreTerminal, QStringLiteral("T")});
-    ImpresoraTickets t;
-    t.cuantas = rs.RecordCount();
-    if (rs.isEmpty())
-        return t;
-    t.existe = true;
-    t.codigo = rs.integer(QStringLiteral("codigo"));
-    const auto texto = [&](const char *campo) {
-        const QString c = QLatin1String(campo);
-        return rs.isNull(c) ? QString() : rs.text(c);
-    };
-    t.impresora = texto("impresora");
-    t.puerto = texto("puerto");
-    t.secuencia = texto("secuencia");
-    t.fuente = texto("fuente");
-    return t;
+    return AperturaCajon::LeerImpresoraTickets(Conexion(), Globales().NombreTerminal);
 }
 
 void frmOtrasOpciones::seleccionarPuerto(const QString &opcion)
@@ -1118,7 +1061,7 @@ void frmOtrasOpciones::seleccionarPuerto(const QString &opcion)
 
 void frmOtrasOpciones::CargarSecuenciaGuardada()
 {
-    const ImpresoraTickets t = LeerImpresoraTickets();
+    const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
     if (!t.existe)
         return;
     const QString puerto = t.puerto.toLower();
@@ -1160,7 +1103,7 @@ void frmOtrasOpciones::cmd_AperturaCajon_Click()
 
 void frmOtrasOpciones::CargarDatosApertura()
 {
-    const ImpresoraTickets t = LeerImpresoraTickets();
+    const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
     QWidget *panel = control(QStringLiteral("frAP"));
     QWidget *mensaje = control(QStringLiteral("frMensaje"));
     if (!t.existe) {
@@ -1207,13 +1150,24 @@ void frmOtrasOpciones::avisoCajon(const QString &texto, const QString &titulo, b
         texto, titulo, error ? Dialogs::Icon::Critical : Dialogs::Icon::Information, this);
 }
 
+void frmOtrasOpciones::avisoSinImpresora(bool usb)
+{
+    avisoCajon(
+        usb ? QStringLiteral("Antes de configurar la apertura de cajon tiene que dar "
+                             "de alta una impresora de tickets desde configuracion.")
+            : QStringLiteral("Tiene que dar de alta una impresora de tickets en este terminal"),
+        usb ? QStringLiteral("Configuracion cajetin")
+            : QStringLiteral("Configuracion Apertura Cajetin"),
+        false);
+}
+
 void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
 {
     const auto marcado = [this](const char *opcion) {
         return ctl<QRadioButton>(QLatin1String(opcion))->isChecked();
     };
     switch (fila.puerto) {
-    case FilaCajon::Serie:
+    case TipoPuerto::Serie:
         if (!(marcado("opt_Com1") || marcado("opt_Com2") || marcado("opt_Com3")
               || marcado("opt_Com4"))) {
             avisoCajon(
@@ -1223,7 +1177,7 @@ void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
             return;
         }
         break;
-    case FilaCajon::Paralelo:
+    case TipoPuerto::Paralelo:
         if (!(marcado("opt_LPT1") || marcado("opt_LPT2"))) {
             avisoCajon(QStringLiteral(
                            "Para guardar esta opcion debe seleccionar un tipo de puerto paralelo"),
@@ -1232,7 +1186,7 @@ void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
             return;
         }
         break;
-    case FilaCajon::Usb:
+    case TipoPuerto::Usb:
         if (!marcado("opt_USB")) {
             avisoCajon(QStringLiteral("Para guardar esta opcion debe seleccionar el puerto USB"),
                        QString(),
@@ -1244,7 +1198,7 @@ void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
     QStringList textos;
     for (const QString &caja : fila.cajas)
         textos << ctl<QLineEdit>(caja)->text();
-    QByteArray bytes = BytesSecuencia(textos);
+    const QByteArray bytes = AperturaCajon::TramaApertura(textos);
     if (bytes.isEmpty()) {
         avisoCajon(QStringLiteral("Cada casilla de la secuencia debe tener un numero entre 0 y "
                                   "255. No se ha enviado ni guardado nada."),
@@ -1252,38 +1206,21 @@ void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
                    true);
         return;
     }
-    // Five bytes always, then the line end.
-    while (bytes.size() < 5)
-        bytes.append('\0');
-    bytes.append("\r\n");
-
-    const bool usb = fila.puerto == FilaCajon::Usb;
-    const ImpresoraTickets t = LeerImpresoraTickets();
+    const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
     if (!t.existe) {
-        avisoCajon(
-            usb ? QStringLiteral("Antes de configurar la apertura de cajon tiene que dar "
-                                 "de alta una impresora de tickets desde configuracion.")
-                : QStringLiteral("Tiene que dar de alta una impresora de tickets en este terminal"),
-            usb ? QStringLiteral("Configuracion cajetin")
-                : QStringLiteral("Configuracion Apertura Cajetin"),
-            false);
+        avisoSinImpresora(fila.puerto == TipoPuerto::Usb);
         return;
     }
     try {
-        if (usb)
-            // A USB printer has no port of its own: the bytes go through its queue.
-            Platform::current().portWriter().printRaw(t.impresora, bytes);
-        else
-            Platform::current().portWriter().write(m_puertoSeleccionado, bytes);
+        AperturaCajon::Enviar(fila.puerto, m_puertoSeleccionado, t.impresora, bytes);
     } catch (const PortError &e) {
         avisoCajon(
             e.text() + QStringLiteral("\nNo se ha guardado la secuencia."), kTituloCajon, true);
         return;
     }
-    const QString tipo = fila.puerto == FilaCajon::Serie      ? QStringLiteral("serie")
-                         : fila.puerto == FilaCajon::Paralelo ? QStringLiteral("paralelo")
-                                                              : QStringLiteral("USB");
-    if (GuardarSecuencia(m_puertoSeleccionado, textos.join(QLatin1Char('|')), tipo))
+    if (GuardarSecuencia(m_puertoSeleccionado,
+                         textos.join(QLatin1Char('|')),
+                         AperturaCajon::TipoGuardado(fila.puerto)))
         avisoCajon(QStringLiteral("Su secuencia ha sido guardada"), kTituloCajon, false);
 }
 
@@ -1291,29 +1228,10 @@ bool frmOtrasOpciones::GuardarSecuencia(const QString &puerto,
                                         const QString &secuencia,
                                         const QString &tipo)
 {
-    bool guardada = false;
-    {
-        Connection &c = Conexion();
-        Transaction t(c);
-        const ImpresoraTickets impresora = LeerImpresoraTickets();
-        if (impresora.existe) {
-            c.execute(QStringLiteral("update impresoras set puerto = ?, secuencia = ?, "
-                                     "tipoimpresora = ? where codigo = ?"),
-                      {puerto, secuencia, tipo, impresora.codigo});
-            t.commit();
-            guardada = true;
-        }
-    }
-    if (!guardada) {
-        const bool usb = tipo == QLatin1String("USB");
-        avisoCajon(
-            usb ? QStringLiteral("Antes de configurar la apertura de cajon tiene que dar "
-                                 "de alta una impresora de tickets desde configuracion.")
-                : QStringLiteral("Tiene que dar de alta una impresora de tickets en este terminal"),
-            usb ? QStringLiteral("Configuracion cajetin")
-                : QStringLiteral("Configuracion Apertura Cajetin"),
-            false);
-    }
+    const bool guardada = AperturaCajon::GuardarSecuencia(
+        Conexion(), Globales().NombreTerminal, puerto, secuencia, tipo);
+    if (!guardada)
+        avisoSinImpresora(tipo == QLatin1String("USB"));
     return guardada;
 }
 
@@ -1325,20 +1243,15 @@ void frmOtrasOpciones::cmdUsb_Click()
                    false);
         return;
     }
-    const ImpresoraTickets t = LeerImpresoraTickets();
+    const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
     if (!t.existe) {
-        avisoCajon(QStringLiteral("Antes de configurar la apertura de cajon tiene que dar de alta "
-                                  "una impresora de tickets desde configuracion."),
-                   QStringLiteral("Configuracion cajetin"),
-                   false);
+        avisoSinImpresora(true);
         return;
     }
     if (!t.impresora.isEmpty()) {
-        // The driver's drawer font opens it on an "A"; the one-by-one font on a blank line.
-        const QByteArray bytes
-            = t.fuente == QLatin1String("FontA1x1") ? QByteArray("\r\n") : QByteArray("A\r\n");
         try {
-            Platform::current().portWriter().printRaw(t.impresora, bytes);
+            AperturaCajon::Enviar(
+                TipoPuerto::Usb, QString(), t.impresora, AperturaCajon::LineaUsbEstandar(t.fuente));
         } catch (const PortError &e) {
             avisoCajon(
                 e.text() + QStringLiteral("\nNo se ha guardado la secuencia."), kTituloCajon, true);
@@ -1352,20 +1265,6 @@ void frmOtrasOpciones::cmdUsb_Click()
 // ---------------------------------------------------------------------------------------------
 // Opening and kitchen hours
 
-QString frmOtrasOpciones::HoraGuardada(const QString &texto)
-{
-    static const QRegularExpression hora(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
-    const QRegularExpressionMatch m = hora.match(texto);
-    if (!m.hasMatch())
-        return {};
-    // The list's last hour is midnight.
-    if (texto == QLatin1String("24:00"))
-        return QStringLiteral("00:00");
-    if (m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
-        return {};
-    return texto;
-}
-
 void frmOtrasOpciones::AbrirHorario(int tipo)
 {
     QWidget *horario = control(QStringLiteral("frHorario"));
@@ -1374,8 +1273,7 @@ void frmOtrasOpciones::AbrirHorario(int tipo)
     horario->move(control(QStringLiteral("Boton_SM3"))->mapTo(panel, QPoint(0, 0)));
     m_tipoHorario = tipo;
     CargarHorarios();
-    PonerCaptionControl(
-        *this, control(QStringLiteral("Label38")), QLatin1String(kRangos[tipo].titulo));
+    PonerCaptionControl(*this, control(QStringLiteral("Label38")), Horarios::Titulo(tipo));
     horario->show();
     horario->raise();
     auto *desde = ctl<QComboBox>(QStringLiteral("txtDesde"));
@@ -1385,21 +1283,13 @@ void frmOtrasOpciones::AbrirHorario(int tipo)
 
 void frmOtrasOpciones::CargarHorarios()
 {
-    const RangoHorario &r = kRangos[m_tipoHorario];
-    const QString desde = QLatin1String(r.desde);
-    const QString hasta = QLatin1String(r.hasta);
-    const Recordset rs = Conexion().query(
-        QStringLiteral("select %1, %2 from entradas where identificador = ?").arg(desde, hasta),
-        {Globales().Identificador1});
-    if (rs.isEmpty())
+    // Without this computer's row the boxes keep what they show.
+    const std::optional<Horarios::Rango> rango
+        = Horarios::LeerHorario(Conexion(), Globales().Identificador1, m_tipoHorario);
+    if (!rango)
         return;
-    const auto texto = [&](const QString &columna, const char *defecto) {
-        const QVariant v = rs.value(columna);
-        return v.isNull() || v.toString().isEmpty() ? QString::fromLatin1(defecto)
-                                                    : horaMostrada(v);
-    };
-    ctl<QComboBox>(QStringLiteral("txtDesde"))->setEditText(texto(desde, r.defectoDesde));
-    ctl<QComboBox>(QStringLiteral("txtHasta"))->setEditText(texto(hasta, r.defectoHasta));
+    ctl<QComboBox>(QStringLiteral("txtDesde"))->setEditText(rango->desde);
+    ctl<QComboBox>(QStringLiteral("txtHasta"))->setEditText(rango->hasta);
 }
 
 void frmOtrasOpciones::cmdHorario_Click(int indice)
@@ -1417,32 +1307,22 @@ void frmOtrasOpciones::cmdHorario_Click(int indice)
         caja->setFocus(Qt::OtherFocusReason);
         caja->lineEdit()->selectAll();
     };
-    const QString desde = HoraGuardada(cajaDesde->currentText());
+    const QString desde = Horarios::HoraGuardada(cajaDesde->currentText());
     if (desde.isEmpty()) {
         refusar(cajaDesde, QStringLiteral("La hora desde no es valida, recuerde HH:MM"));
         return;
     }
-    const QString hasta = HoraGuardada(cajaHasta->currentText());
+    const QString hasta = Horarios::HoraGuardada(cajaHasta->currentText());
     if (hasta.isEmpty()) {
         refusar(cajaHasta, QStringLiteral("La hora hasta no es valida, recuerde HH:MM"));
         return;
     }
-    const RangoHorario &r = kRangos[m_tipoHorario];
-    int filas = 0;
-    {
-        Connection &c = Conexion();
-        Transaction t(c);
-        filas
-            = c.execute(QStringLiteral("update entradas set %1 = ?, %2 = ? where identificador = ?")
-                            .arg(QLatin1String(r.desde), QLatin1String(r.hasta)),
-                        {desde, hasta, Globales().Identificador1});
-        t.commit();
-    }
-    if (filas == 0) {
+    if (!Horarios::GuardarHorario(
+            Conexion(), Globales().Identificador1, m_tipoHorario, desde, hasta)) {
         Platform::current().dialogs().message(
             QStringLiteral("No se encuentra la configuracion de este equipo (tabla Entradas). "
                            "El horario no se ha guardado."),
-            QLatin1String(r.titulo),
+            Horarios::Titulo(m_tipoHorario),
             Dialogs::Icon::Critical,
             this);
         return;

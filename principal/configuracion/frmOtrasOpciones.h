@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AperturaCajon.h"
 #include "Form.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -14,8 +14,9 @@ class frmopciones1024;
 
 // The other options, opened modally from the configuration screen: till and sales switches,
 // the invoice width, the suite's configuration tools (the year-end closing among them), the
-// cash drawer's opening sequence of this terminal's ticket printer, and this computer's
-// opening and kitchen hours. Every tile stores its change when it is pressed.
+// panel of the cash drawer's opening sequence of this terminal's ticket printer
+// (AperturaCajon), and the dialog of this computer's opening and kitchen hours (Horarios).
+// Every tile stores its change when it is pressed.
 class frmOtrasOpciones : public Form
 {
     Q_OBJECT
@@ -32,16 +33,8 @@ public:
     // The port text of the chosen port option ("COM1:" .. "LPT2:", "USB"); "" until one is
     // chosen.
     QString puertoSeleccionado() const { return m_puertoSeleccionado; }
-    // Which range the hours dialog edits: 0 opening hours, 1 kitchen hours.
+    // Which range the hours dialog edits (Horarios::Tipo): 0 opening hours, 1 kitchen hours.
     int tipoHorario() const { return m_tipoHorario; }
-
-    // The hour format the hours dialog takes: HH:MM, 00 to 23 (and the list's "24:00"). The
-    // stored form of a valid text ("24:00" is midnight, "00:00"); "" when it is not valid.
-    static QString HoraGuardada(const QString &texto);
-
-    // The bytes of a sequence's boxes: every box a whole number 0..255 (nothing else), then
-    // CR LF; empty when a box is empty or out of range.
-    static QByteArray BytesSecuencia(const QStringList &cajas);
 
 protected:
     void Form_Load() override;
@@ -77,16 +70,9 @@ private:
     {
         const char *boton;
         QStringList cajas;
-        enum Puerto { Serie, Paralelo, Usb } puerto;
+        AperturaCajon::TipoPuerto puerto;
     };
-    struct ImpresoraTickets
-    {
-        bool existe = false;
-        int codigo = 0;
-        QString impresora, puerto, secuencia, fuente;
-        int cuantas = 0;
-    };
-    ImpresoraTickets LeerImpresoraTickets();
+    AperturaCajon::ImpresoraTickets LeerImpresoraTickets();
     void CargarSecuenciaGuardada();
     void cmd_AperturaCajon_Click();
     void CargarDatosApertura();
@@ -96,6 +82,7 @@ private:
     bool GuardarSecuencia(const QString &puerto, const QString &secuencia, const QString &tipo);
     void OcultarCajon();
     void avisoCajon(const QString &texto, const QString &titulo, bool error);
+    void avisoSinImpresora(bool usb);
 
     // Hours.
     void AbrirHorario(int tipo);

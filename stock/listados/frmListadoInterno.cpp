@@ -148,8 +148,7 @@ private:
 
 } // namespace
 
-frmListadoInterno::frmListadoInterno(QWidget *parent)
-    : Form(parent)
+FormSpec frmListadoInterno::DisenoFormulario()
 {
     FormSpec diseno;
     diseno.name = QStringLiteral("frmListadoInterno");
@@ -159,73 +158,89 @@ frmListadoInterno::frmListadoInterno(QWidget *parent)
     diseno.borderless = true;
     diseno.showInTaskbar = false;
     diseno.centred = false;
+    return diseno;
+}
 
+QVector<ControlSpec> frmListadoInterno::DisenoControles()
+{
     const QString verdana = QStringLiteral("Verdana");
     const unsigned texto = ControlFlag::Transparent;
     const unsigned centrado = ControlFlag::Transparent | ControlFlag::Centred;
     // clang-format off
-    build(diseno,
-          {
-              {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 15345, .height = 10710,
-               .flags = ControlFlag::NoBorder},
-              {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Desde",
-               .left = 1875, .top = 105, .width = 2400, .height = 330, .font = {verdana, 12, true}, .flags = texto,
-               .index = 0},
-              {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Hasta",
-               .left = 9285, .top = 90, .width = 2400, .height = 330, .font = {verdana, 12, true}, .flags = texto,
-               .index = 1},
-              {.name = "lblNombreProducto", .kind = ControlKind::Label, .container = "frCabecera", .left = 4320,
-               .top = 45, .width = 5865, .height = 360, .font = {verdana, 12, true}, .flags = centrado},
-              {.name = "cmd_buscar", .kind = ControlKind::CommandButton, .container = "frCabecera",
-               .caption = "Buscar un Producto", .left = 6090, .top = 1125, .width = 2220, .height = 1440,
-               .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
-              {.name = "command3", .kind = ControlKind::CommandButton, .container = "frCabecera",
-               .caption = "Cargar todos los\nProductos", .left = 6090, .top = 2535, .width = 2220, .height = 1440,
-               .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
-              {.name = "command1", .kind = ControlKind::CommandButton, .container = "frCabecera",
-               .caption = "Imprimir", .left = 13530, .top = 1110, .width = 1425, .height = 1530,
-               .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
-              {.name = "command2", .kind = ControlKind::CommandButton, .container = "frCabecera", .left = 13530,
-               .top = 2610, .width = 1425, .height = 1680, .flags = ControlFlag::Graphical},
-              {.name = "lb_tienda", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Tienda",
-               .left = 11055, .top = 75, .width = 1095, .height = 285, .font = {verdana, 9, true},
-               .flags = texto | ControlFlag::Hidden},
-              {.name = "cb_tienda", .kind = ControlKind::ComboBox, .container = "frCabecera", .left = 12270,
-               .top = 30, .width = 1785, .height = 330, .font = {verdana, 9}, .flags = ControlFlag::Hidden},
-              {.name = "picTraspasos", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 120,
-               .top = 4485, .width = 7080, .height = 480, .backColor = 0x80FF80},
-              {.name = "Label6", .kind = ControlKind::Label, .container = "picTraspasos",
-               .caption = "Traspasos a cocina", .left = 0, .top = 45, .width = 7080, .height = 420,
-               .font = {verdana, 15.75}, .flags = centrado},
-              {.name = "picBajas", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 7230,
-               .top = 4485, .width = 7710, .height = 480, .backColor = 0x8080FF},
-              {.name = "Label9", .kind = ControlKind::Label, .container = "picBajas",
-               .caption = "Productos consumidos en cocina", .left = 0, .top = 45, .width = 7710, .height = 420,
-               .font = {verdana, 15.75}, .flags = centrado},
-              {.name = "Label1", .kind = ControlKind::Label, .container = "frCabecera",
-               .caption = "Todos los traspasos", .left = 315, .top = 10140, .width = 1800, .height = 255,
-               .font = {verdana, 8.25}, .flags = texto},
-              {.name = "Shape1", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 2190,
-               .top = 10110, .width = 615, .height = 285, .backColor = 0x80FF80},
-              {.name = "Label10", .kind = ControlKind::Label, .container = "frCabecera",
-               .caption = "Todos los productos consumidos", .left = 6030, .top = 10125, .width = 2820,
-               .height = 255, .font = {verdana, 8.25}, .flags = texto},
-              {.name = "Shape3", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 8940,
-               .top = 10095, .width = 615, .height = 285, .backColor = 0x8080FF},
-              {.name = "Frame10", .kind = ControlKind::Frame, .container = "frCabecera", .left = 4455, .top = 6030,
-               .width = 6240, .height = 1425, .backColor = 0xF7E7D9, .flags = ControlFlag::Hidden},
-              {.name = "Label4", .kind = ControlKind::Label, .container = "Frame10",
-               .caption = "Preparando el listado...", .left = 120, .top = 120, .width = 6000, .height = 420,
-               .font = {verdana, 15.75}, .flags = centrado},
-              {.name = "pb_barra", .kind = ControlKind::ProgressBar, .container = "Frame10", .left = 360,
-               .top = 660, .width = 5520, .height = 300},
-              {.name = "Label3", .kind = ControlKind::Label, .container = "Frame10",
-               .caption = "Puede tardar unos minutos", .left = 120, .top = 1050, .width = 6000, .height = 255,
-               .font = {verdana, 8.25}, .flags = centrado},
-              {.name = "Timer1", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 1},
-              {.name = "tm_barra", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 200},
-          });
+    return {
+        {.name = "frCabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 15345, .height = 10710,
+         .flags = ControlFlag::NoBorder},
+        {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Desde",
+         .left = 1875, .top = 105, .width = 2400, .height = 330, .font = {verdana, 12, true}, .flags = texto,
+         .index = 0},
+        {.name = "lbl_titulo", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Hasta",
+         .left = 9285, .top = 90, .width = 2400, .height = 330, .font = {verdana, 12, true}, .flags = texto,
+         .index = 1},
+        {.name = "lblNombreProducto", .kind = ControlKind::Label, .container = "frCabecera", .left = 4320,
+         .top = 45, .width = 5865, .height = 360, .font = {verdana, 12, true}, .flags = centrado},
+        {.name = "cmd_buscar", .kind = ControlKind::CommandButton, .container = "frCabecera",
+         .caption = "Buscar un Producto", .left = 6090, .top = 1125, .width = 2220, .height = 1440,
+         .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+        {.name = "command3", .kind = ControlKind::CommandButton, .container = "frCabecera",
+         .caption = "Cargar todos los\nProductos", .left = 6090, .top = 2535, .width = 2220, .height = 1440,
+         .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+        {.name = "command1", .kind = ControlKind::CommandButton, .container = "frCabecera",
+         .caption = "Imprimir", .left = 13530, .top = 1110, .width = 1425, .height = 1530,
+         .font = {verdana, 9, true}, .flags = ControlFlag::Graphical},
+        {.name = "command2", .kind = ControlKind::CommandButton, .container = "frCabecera", .left = 13530,
+         .top = 2610, .width = 1425, .height = 1680, .flags = ControlFlag::Graphical},
+        {.name = "lb_tienda", .kind = ControlKind::Label, .container = "frCabecera", .caption = "Tienda",
+         .left = 11055, .top = 75, .width = 1095, .height = 285, .font = {verdana, 9, true},
+         .flags = texto | ControlFlag::Hidden},
+        {.name = "cb_tienda", .kind = ControlKind::ComboBox, .container = "frCabecera", .left = 12270,
+         .top = 30, .width = 1785, .height = 330, .font = {verdana, 9}, .flags = ControlFlag::Hidden},
+        {.name = "picTraspasos", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 120,
+         .top = 4485, .width = 7080, .height = 480, .backColor = 0x80FF80},
+        {.name = "Label6", .kind = ControlKind::Label, .container = "picTraspasos",
+         .caption = "Traspasos a cocina", .left = 0, .top = 45, .width = 7080, .height = 420,
+         .font = {verdana, 15.75}, .flags = centrado},
+        {.name = "picBajas", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 7230,
+         .top = 4485, .width = 7710, .height = 480, .backColor = 0x8080FF},
+        {.name = "Label9", .kind = ControlKind::Label, .container = "picBajas",
+         .caption = "Productos consumidos en cocina", .left = 0, .top = 45, .width = 7710, .height = 420,
+         .font = {verdana, 15.75}, .flags = centrado},
+        {.name = "Label1", .kind = ControlKind::Label, .container = "frCabecera",
+         .caption = "Todos los traspasos", .left = 315, .top = 10140, .width = 1800, .height = 255,
+         .font = {verdana, 8.25}, .flags = texto},
+        {.name = "Shape1", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 2190,
+         .top = 10110, .width = 615, .height = 285, .backColor = 0x80FF80},
+        {.name = "Label10", .kind = ControlKind::Label, .container = "frCabecera",
+         .caption = "Todos los productos consumidos", .left = 6030, .top = 10125, .width = 2820,
+         .height = 255, .font = {verdana, 8.25}, .flags = texto},
+        {.name = "Shape3", .kind = ControlKind::PictureBox, .container = "frCabecera", .left = 8940,
+         .top = 10095, .width = 615, .height = 285, .backColor = 0x8080FF},
+        {.name = "Frame10", .kind = ControlKind::Frame, .container = "frCabecera", .left = 4455, .top = 6030,
+         .width = 6240, .height = 1425, .backColor = 0xF7E7D9, .flags = ControlFlag::Hidden},
+        {.name = "Label4", .kind = ControlKind::Label, .container = "Frame10",
+         .caption = "Preparando el listado...", .left = 120, .top = 120, .width = 6000, .height = 420,
+         .font = {verdana, 15.75}, .flags = centrado},
+        {.name = "pb_barra", .kind = ControlKind::ProgressBar, .container = "Frame10", .left = 360,
+         .top = 660, .width = 5520, .height = 300},
+        {.name = "Label3", .kind = ControlKind::Label, .container = "Frame10",
+         .caption = "Puede tardar unos minutos", .left = 120, .top = 1050, .width = 6000, .height = 255,
+         .font = {verdana, 8.25}, .flags = centrado},
+        {.name = "Timer1", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 1},
+        {.name = "tm_barra", .kind = ControlKind::Timer, .flags = ControlFlag::Disabled, .interval = 200},
+    };
     // clang-format on
+}
+
+QPoint frmListadoInterno::Lugar()
+{
+    // 835 twips below the Stock menu's top, at its left.
+    const GlobalesStock &g = GlobalesDeStock();
+    return {g.XMenu, g.YMenu + 835};
+}
+
+frmListadoInterno::frmListadoInterno(QWidget *parent)
+    : Form(parent)
+{
+    build(DisenoFormulario(), DisenoControles());
 
     QWidget *cabecera = control(QStringLiteral("frCabecera"));
     const QRect sitios[] = {QRect(1110, 480, 3960, 3120), QRect(8520, 465, 3960, 3120)};
@@ -318,12 +333,13 @@ void frmListadoInterno::Form_Load()
         const QString animaciones
             = Platform::current().computerSettings().LeerDato(QStringLiteral("Animaciones"), 1);
         const auto valor = Platform::current().formats().toNumber(animaciones);
-        const int top = (g.YMenu + 835) / Platform::TwipsPerPixel;
+        const QPoint lugar = Lugar();
+        const int top = lugar.y() / Platform::TwipsPerPixel;
         if (valor && *valor == 1) {
-            move((g.XMenu - 15360) / Platform::TwipsPerPixel, top);
+            move((lugar.x() - 15360) / Platform::TwipsPerPixel, top);
             timer(QStringLiteral("Timer1"))->start();
         } else {
-            move(g.XMenu / Platform::TwipsPerPixel, top);
+            move(lugar.x() / Platform::TwipsPerPixel, top);
         }
     });
 

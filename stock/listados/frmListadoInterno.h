@@ -18,6 +18,12 @@ public:
     explicit frmListadoInterno(QWidget *parent = nullptr);
     ~frmListadoInterno() override;
 
+    // The screen's design table (the calendars and the grid are added by the screen), and
+    // the place its load gives it (twips, on the reference screen).
+    static FormSpec DisenoFormulario();
+    static QVector<ControlSpec> DisenoControles();
+    static QPoint Lugar();
+
     // The one product to list (its code); "" lists every product. The product picker writes
     // it together with the caption of lblNombreProducto.
     QString ProductoABuscar;

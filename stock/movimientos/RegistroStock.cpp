@@ -4,7 +4,6 @@
 #include "DbError.h"
 #include "Dialect.h"
 #include "ErrorLog.h"
-#include "Formats.h"
 #include "Grabacion_BD.h"
 #include "Platform.h"
 
@@ -74,6 +73,29 @@ double numero(const QVariant &v)
 double stockMinimo(double q)
 {
     return std::ceil(q * 1000.0 - 1e-6) / 1000.0 - 0.0005;
+}
+
+// Whether each stock column the kind changes keeps a finite number after `q` (an empty column
+// stays empty and is not looked at).
+bool resultadosFinitos(TipoMovimiento t, const ProductoStock &p, double q)
+{
+    const auto finito = [](const std::optional<double> &v, double cambio) {
+        return !v || std::isfinite(*v + cambio);
+    };
+    switch (t) {
+    case TipoMovimiento::EntradaDirecta:
+    case TipoMovimiento::EntradaPedido:
+        return finito(p.stockGuardado, q) && finito(p.entradaGuardada, q);
+    case TipoMovimiento::Regularizacion:
+    case TipoMovimiento::Merma:
+    case TipoMovimiento::DevolucionProveedor:
+        return finito(p.stockGuardado, -q) && finito(p.salidaGuardada, q);
+    case TipoMovimiento::BajaCocina:
+        return std::isfinite(p.stockConsumoInterno - q);
+    case TipoMovimiento::Inventario:
+        break;
+    }
+    return true;
 }
 
 QString observacionONada(const QString &texto)
@@ -172,6 +194,11 @@ QString ResultadoRegistro::mensaje() const
                               "unidades del producto.");
     case EstadoRegistro::CantidadNoValida:
         return QStringLiteral("La cantidad no es válida. No se ha registrado el movimiento.");
+    case EstadoRegistro::CosteNoValido:
+        return QStringLiteral("El coste no es válido. No se ha registrado el movimiento.");
+    case EstadoRegistro::FueraDeRango:
+        return QStringLiteral("Con esta cantidad el stock del producto no se podría guardar: es "
+                              "demasiado grande. No se ha registrado el movimiento.");
     case EstadoRegistro::NotaNoValida:
         return QStringLiteral("La observación tiene caracteres que no se pueden guardar. No se "
                               "ha registrado el movimiento.");
@@ -209,9 +236,16 @@ std::optional<ProductoStock> RegistroStock::BuscarProducto(const QString &codigo
     p.codigo = codigo;
     p.nombre = texto(rs.text(QStringLiteral("Nombre")));
     p.coste = numero(rs.value(QStringLiteral("Coste")));
-    p.stock = numero(rs.value(QStringLiteral("stock")));
-    p.entrada = numero(rs.value(QStringLiteral("entrada")));
-    p.salida = numero(rs.value(QStringLiteral("salida")));
+    const auto guardado = [&](const QString &columna) -> std::optional<double> {
+        const QVariant v = rs.value(columna);
+        return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+    };
+    p.stockGuardado = guardado(QStringLiteral("stock"));
+    p.entradaGuardada = guardado(QStringLiteral("entrada"));
+    p.salidaGuardada = guardado(QStringLiteral("salida"));
+    p.stock = p.stockGuardado.value_or(0);
+    p.entrada = p.entradaGuardada.value_or(0);
+    p.salida = p.salidaGuardada.value_or(0);
     p.stockConsumoInterno = numero(rs.value(QStringLiteral("stockconsumointerno")));
     return p;
 }
@@ -242,9 +276,10 @@ qint64 RegistroStock::SiguienteIndice(TipoMovimiento tipo, const QDate &dia) con
 
 ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
 {
-    if (!std::isfinite(m.cantidad) || m.cantidad < 0
-        || (m.tipo == TipoMovimiento::EntradaPedido && !std::isfinite(m.coste)))
+    if (!std::isfinite(m.cantidad) || m.cantidad < 0)
         return {EstadoRegistro::CantidadNoValida};
+    if (m.tipo == TipoMovimiento::EntradaPedido && !std::isfinite(m.coste))
+        return {EstadoRegistro::CosteNoValido};
     if (ComprobarTexto(m_c.dialect().engine(), m.observacion) != TextoGuardable::Si)
         return {EstadoRegistro::NotaNoValida};
     if (m.tipo == TipoMovimiento::BajaCocina) {
@@ -292,6 +327,10 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
         if (std::round(disponible * 1000.0) / 1000.0 < q)
             throw Rechazo(EstadoRegistro::StockInsuficiente);
     }
+    // Every column the posting changes must keep a number the engine can store: SQLite would
+    // keep an overflow as infinity and every later posting would change nothing.
+    if (!resultadosFinitos(tipo, *producto, q))
+        throw Rechazo(EstadoRegistro::FueraDeRango);
 
     ResultadoRegistro r{EstadoRegistro::Registrado};
     const auto historico = [&] {
@@ -344,15 +383,13 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
                   throw Rechazo(columnaComprobada.isEmpty() ? EstadoRegistro::ProductoNoEncontrado
                                                             : EstadoRegistro::StockInsuficiente);
           };
-    const QString salida
-        = QStringLiteral("stock = coalesce(stock, 0) - ?, salida = coalesce(salida, 0) + ?");
+    // An empty stock, entrada or salida is a product whose stock is not kept: it stays empty.
+    const QString salida = QStringLiteral("stock = stock - ?, salida = salida + ?");
 
     switch (tipo) {
     case TipoMovimiento::EntradaDirecta:
         historico();
-        producto_(
-            QStringLiteral("stock = coalesce(stock, 0) + ?, entrada = coalesce(entrada, 0) + ?"),
-            {q, q});
+        producto_(QStringLiteral("stock = stock + ?, entrada = entrada + ?"), {q, q});
         break;
     case TipoMovimiento::Regularizacion:
     case TipoMovimiento::Merma:
@@ -366,6 +403,7 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
         historico();
         break;
     case TipoMovimiento::BajaCocina:
+        // An empty kitchen stock counts as 0 here.
         producto_(QStringLiteral("stockconsumointerno = coalesce(stockconsumointerno, 0) - ?"),
                   {q},
                   m.comprobarStock ? QStringLiteral("stockconsumointerno") : QString());
@@ -375,31 +413,30 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
                     {m.codigo.trimmed().toLongLong(), q, 2, hoy});
         break;
     case TipoMovimiento::EntradaPedido: {
-        producto_(QStringLiteral("stock = coalesce(stock, 0) + ?, entrada = coalesce(entrada, 0) "
-                                 "+ ?, Coste = ?"),
+        producto_(QStringLiteral("stock = stock + ?, entrada = entrada + ?, Coste = ?"),
                   {q, q, m.coste});
-        // Nothing received writes no note: the cost alone changes.
+        // The note's header: written by the order's first posting, one of no units too, and
+        // never changed after.
+        const QVariant cabecera = m_c.scalar(
+            QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {m.pedido});
+        if (cabecera.toLongLong() == 0) {
+            const Recordset pedido = m_c.query(
+                QStringLiteral(
+                    "select proveedor, observaciones, estado from pedidos where cod = ?"),
+                {m.pedido});
+            if (!pedido.isEmpty())
+                m_c.execute(QStringLiteral("insert into cabecera_entrada (cod, proveedor, fecha, "
+                                           "entrega, observaciones, estado) values (?, ?, ?, ?, "
+                                           "?, ?)"),
+                            {m.pedido,
+                             pedido.value(QStringLiteral("proveedor")),
+                             hoy,
+                             hoy,
+                             pedido.value(QStringLiteral("observaciones")),
+                             pedido.value(QStringLiteral("estado"))});
+        }
+        // Nothing received writes no note line.
         if (q > 0) {
-            // The note's header: written by the order's first posting, never changed after.
-            const QVariant cabecera = m_c.scalar(
-                QStringLiteral("select count(*) from cabecera_entrada where cod = ?"), {m.pedido});
-            if (cabecera.toLongLong() == 0) {
-                const Recordset pedido = m_c.query(
-                    QStringLiteral(
-                        "select proveedor, observaciones, estado from pedidos where cod = ?"),
-                    {m.pedido});
-                if (!pedido.isEmpty())
-                    m_c.execute(
-                        QStringLiteral("insert into cabecera_entrada (cod, proveedor, fecha, "
-                                       "entrega, observaciones, estado) values (?, ?, ?, ?, "
-                                       "?, ?)"),
-                        {m.pedido,
-                         pedido.value(QStringLiteral("proveedor")),
-                         hoy,
-                         hoy,
-                         pedido.value(QStringLiteral("observaciones")),
-                         pedido.value(QStringLiteral("estado"))});
-            }
             const QVariant alto
                 = m_c.scalar(QStringLiteral("select max(cod) from detalle_entrada"));
             const qint64 cod = alto.isNull() ? 1 : alto.toLongLong() + 1;
@@ -429,26 +466,4 @@ bool AvisarResultadoRegistro(const ResultadoRegistro &r, const QString &donde, Q
         r.estado == EstadoRegistro::Fallo ? Dialogs::Icon::Critical : Dialogs::Icon::Information,
         parent);
     return false;
-}
-
-std::optional<double> LeerCantidad(const QString &texto, const Formats &formats)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    // What the quantity boxes let through: never digit grouping, so a single "," or "." is
-    // the decimal mark (the keypad's comma under a point locale too).
-    static const QRegularExpression simple(QStringLiteral(R"(^\d*([.,]\d*)?$)"));
-    if (simple.match(t).hasMatch()) {
-        QString punto = t;
-        punto.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (punto == QLatin1String("."))
-            return std::nullopt;
-        if (punto.endsWith(QLatin1Char('.')))
-            punto += QLatin1Char('0');
-        if (punto.startsWith(QLatin1Char('.')))
-            punto.prepend(QLatin1Char('0'));
-        return Formats::toPlainNumber(punto);
-    }
-    return formats.toNumber(t);
 }

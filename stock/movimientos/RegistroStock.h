@@ -50,8 +50,8 @@ struct MovimientoStock
     // Checks against the kitchen stock (Productos.stockconsumointerno).
     static MovimientoStock bajaCocina(const QString &codigo, double cantidad);
     // Units received of one order line at unit cost `coste`; `observaciones` goes to the
-    // goods-received note line. With 0 units only the product's cost changes: no note header
-    // or line is written.
+    // goods-received note line. With 0 units the product's cost changes and the order's note
+    // header is written when missing, but no note line.
     static MovimientoStock entradaPedido(qint64 pedido,
                                          const QString &codigo,
                                          double unidades,
@@ -60,7 +60,7 @@ struct MovimientoStock
 };
 
 // What a screen shows and checks of a product before it asks for the confirmation. Null
-// columns read as 0 and "".
+// columns read as 0 and ""; the three stock totals also as stored, nothing when empty.
 struct ProductoStock
 {
     QString codigo;
@@ -70,13 +70,18 @@ struct ProductoStock
     double entrada = 0;
     double salida = 0;
     double stockConsumoInterno = 0;
+    std::optional<double> stockGuardado;
+    std::optional<double> entradaGuardada;
+    std::optional<double> salidaGuardada;
 };
 
 enum class EstadoRegistro {
     Registrado,
     ProductoNoEncontrado, // missing, or deleted for the kinds that skip deleted products
     StockInsuficiente,    // the quantity is above the stock the check reads
-    CantidadNoValida,     // negative or not a number
+    CantidadNoValida,     // negative or not a finite number
+    CosteNoValido,        // goods received: the unit cost is not a finite number
+    FueraDeRango,         // a stock column would overflow what the engine stores
     NotaNoValida,         // the remark holds characters the engine cannot keep as they are
     Fallo,                // a statement failed; nothing was stored
 };
@@ -97,10 +102,12 @@ struct ResultadoRegistro
 // Writes stock movements: the product's stock columns, the history row with its number of the
 // day, the kitchen journal row and, for goods received, the goods-received note. Each posting
 // is one transaction, in the order of writes each kind has always had; a failure rolls all of
-// it back. Stock columns change with one statement each (an empty column counts as 0), the
-// day's number is the highest of the day + 1 read inside the transaction, and postings of
-// several terminals are serialised (SQLite's BEGIN IMMEDIATE, a transaction advisory lock on
-// PostgreSQL), so no unit or number is lost or doubled.
+// it back. Stock columns change with one statement each (an empty stock, entrada or salida
+// stays empty; an empty kitchen stock counts as 0), a quantity, cost or result that is no
+// finite number is refused before anything is written, the day's number is the highest of
+// the day + 1 read inside the transaction, and postings of several terminals are serialised
+// (SQLite's BEGIN IMMEDIATE, a transaction advisory lock on PostgreSQL), so no unit or number
+// is lost or doubled.
 class RegistroStock
 {
 public:
@@ -134,10 +141,3 @@ private:
 bool AvisarResultadoRegistro(const ResultadoRegistro &r,
                              const QString &donde,
                              QWidget *parent = nullptr);
-
-class Formats;
-
-// The quantity typed in a quantity box: digits with one decimal mark, which may be the
-// regional separator or the keypad's comma whatever the regional settings; otherwise any
-// number `formats` reads. Nothing for an empty text or one that is no number.
-std::optional<double> LeerCantidad(const QString &texto, const Formats &formats);

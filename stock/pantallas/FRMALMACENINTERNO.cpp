@@ -119,8 +119,7 @@ QPointer<FRMALMACENINTERNO> &almacen()
 
 } // namespace
 
-FRMALMACENINTERNO::FRMALMACENINTERNO(QWidget *parent)
-    : Form(parent)
+FormSpec FRMALMACENINTERNO::DisenoFormulario()
 {
     FormSpec diseno;
     diseno.name = QStringLiteral("FRMALMACENINTERNO");
@@ -131,44 +130,60 @@ FRMALMACENINTERNO::FRMALMACENINTERNO(QWidget *parent)
     diseno.borderless = true;
     diseno.showInTaskbar = false;
     diseno.centred = false;
+    return diseno;
+}
 
+QVector<ControlSpec> FRMALMACENINTERNO::DisenoControles()
+{
     const QString verdana = QStringLiteral("Verdana");
     const unsigned picture = ControlFlag::Graphical;
     // clang-format off
-    build(diseno,
-          {
-              {.name = "frcabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 11745, .height = 8550,
-               .flags = ControlFlag::NoBorder},
-              {.name = "Image3", .kind = ControlKind::Image, .container = "frcabecera", .left = 165, .top = 30,
-               .width = 645, .height = 720},
-              {.name = "Titulos", .kind = ControlKind::Label, .container = "frcabecera", .left = 1155, .top = 165,
-               .width = 8400, .height = 480, .font = {verdana, 18, true}, .foreColor = 0,
-               .flags = ControlFlag::Transparent},
-              {.name = "Line1", .kind = ControlKind::Line, .container = "frcabecera", .left = 30, .top = 795,
-               .width = 11655, .height = 15, .foreColor = 0xFCF3ED},
-              {.name = "Frame1", .kind = ControlKind::Frame, .container = "frcabecera", .left = 1980, .top = 885,
-               .width = 7575, .height = 6300, .backColor = 0xF7E7D9, .flags = ControlFlag::NoBorder},
-              {.name = "bt_mov", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 1110, .top = 1260,
-               .width = 960, .height = 900, .flags = picture},
-              {.name = "lb_entrada", .kind = ControlKind::CommandButton, .container = "Frame1",
-               .caption = "Movimientos de productos elaborados", .left = 2025, .top = 1260, .width = 4500,
-               .height = 900, .font = {verdana, 9, true}, .backColor = 0x80FF80, .flags = picture},
-              {.name = "bt_imprimir", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 1110,
-               .top = 2130, .width = 960, .height = 900, .flags = picture},
-              {.name = "lb_listado", .kind = ControlKind::CommandButton, .container = "Frame1",
-               .caption = "Valoracion del Stock de cocina\n(productos elaborados)", .left = 2025, .top = 2130,
-               .width = 4500, .height = 900, .font = {verdana, 9, true}, .backColor = 0x80FF80, .flags = picture},
-              {.name = "bt_reciclaje", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 1110,
-               .top = 3000, .width = 960, .height = 900, .flags = picture},
-              {.name = "lb_regu", .kind = ControlKind::CommandButton, .container = "Frame1",
-               .caption = "Baja de productos elaborados en cocina", .left = 2025, .top = 3000, .width = 4500,
-               .height = 900, .font = {verdana, 9, true}, .backColor = 0x8080FF, .flags = picture},
-              {.name = "Bt_Ayuda", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 195,
-               .top = 5250, .width = 960, .height = 900, .flags = picture},
-              {.name = "br_salir", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 6450,
-               .top = 5250, .width = 960, .height = 900, .flags = picture},
-          });
+    return {
+        {.name = "frcabecera", .kind = ControlKind::Frame, .left = 0, .top = 0, .width = 11745, .height = 8550,
+         .flags = ControlFlag::NoBorder},
+        {.name = "Image3", .kind = ControlKind::Image, .container = "frcabecera", .left = 165, .top = 30,
+         .width = 645, .height = 720},
+        {.name = "Titulos", .kind = ControlKind::Label, .container = "frcabecera", .left = 1155, .top = 165,
+         .width = 8400, .height = 480, .font = {verdana, 18, true}, .foreColor = 0,
+         .flags = ControlFlag::Transparent},
+        {.name = "Line1", .kind = ControlKind::Line, .container = "frcabecera", .left = 30, .top = 795,
+         .width = 11655, .height = 15, .foreColor = 0xFCF3ED},
+        {.name = "Frame1", .kind = ControlKind::Frame, .container = "frcabecera", .left = 1980, .top = 885,
+         .width = 7575, .height = 6300, .backColor = 0xF7E7D9, .flags = ControlFlag::NoBorder},
+        {.name = "bt_mov", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 1110, .top = 1260,
+         .width = 960, .height = 900, .flags = picture},
+        {.name = "lb_entrada", .kind = ControlKind::CommandButton, .container = "Frame1",
+         .caption = "Movimientos de productos elaborados", .left = 2025, .top = 1260, .width = 4500,
+         .height = 900, .font = {verdana, 9, true}, .backColor = 0x80FF80, .flags = picture},
+        {.name = "bt_imprimir", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 1110,
+         .top = 2130, .width = 960, .height = 900, .flags = picture},
+        {.name = "lb_listado", .kind = ControlKind::CommandButton, .container = "Frame1",
+         .caption = "Valoracion del Stock de cocina\n(productos elaborados)", .left = 2025, .top = 2130,
+         .width = 4500, .height = 900, .font = {verdana, 9, true}, .backColor = 0x80FF80, .flags = picture},
+        {.name = "bt_reciclaje", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 1110,
+         .top = 3000, .width = 960, .height = 900, .flags = picture},
+        {.name = "lb_regu", .kind = ControlKind::CommandButton, .container = "Frame1",
+         .caption = "Baja de productos elaborados en cocina", .left = 2025, .top = 3000, .width = 4500,
+         .height = 900, .font = {verdana, 9, true}, .backColor = 0x8080FF, .flags = picture},
+        {.name = "Bt_Ayuda", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 195,
+         .top = 5250, .width = 960, .height = 900, .flags = picture},
+        {.name = "br_salir", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 6450,
+         .top = 5250, .width = 960, .height = 900, .flags = picture},
+    };
     // clang-format on
+}
+
+QPoint FRMALMACENINTERNO::Lugar()
+{
+    // 15 twips above the Stock menu's top, at its left.
+    const GlobalesStock &g = GlobalesDeStock();
+    return {qMax(0, g.XMenu), qMax(0, g.YMenu + 435 - 450)};
+}
+
+FRMALMACENINTERNO::FRMALMACENINTERNO(QWidget *parent)
+    : Form(parent)
+{
+    build(DisenoFormulario(), DisenoControles());
     Pictures::setPicture(control(QStringLiteral("bt_mov")), dibujo(Dibujo::Movimientos));
     Pictures::setPicture(control(QStringLiteral("bt_imprimir")), dibujo(Dibujo::Imprimir));
     Pictures::setPicture(control(QStringLiteral("bt_reciclaje")), dibujo(Dibujo::Baja));
@@ -193,9 +208,8 @@ FRMALMACENINTERNO::~FRMALMACENINTERNO() = default;
 void FRMALMACENINTERNO::Form_Load()
 {
     const GlobalesStock &g = GlobalesDeStock();
-    // 15 twips above the Stock menu's top, at its left.
-    move(qMax(0, g.XMenu / Platform::TwipsPerPixel),
-         qMax(0, (g.YMenu + 435 - 450) / Platform::TwipsPerPixel));
+    const QPoint lugar = Lugar();
+    move(lugar.x() / Platform::TwipsPerPixel, lugar.y() / Platform::TwipsPerPixel);
     if (Platform::current().screenSize() == QSize(800, 600))
         BarraTareas::Ocultar();
     auto *titulos = ctl<QLabel>(QStringLiteral("Titulos"));

@@ -14,6 +14,11 @@ public:
     explicit FRMALMACENINTERNO(QWidget *parent = nullptr);
     ~FRMALMACENINTERNO() override;
 
+    // The screen's design, and the place its load gives it (twips, on the reference screen).
+    static FormSpec DisenoFormulario();
+    static QVector<ControlSpec> DisenoControles();
+    static QPoint Lugar();
+
     // Sums of the product's journal rows: write-offs (kind 2) into `Consumo`, returns to the
     // warehouse (kind 3) into `Devolucion`, as text; "0" when there are none.
     static void ObtenerConsumoInterno(const QString &codigo, QString &Consumo, QString &Devolucion);

@@ -29,8 +29,7 @@ frmDevProveedor &DevProveedor()
     return *g_pantalla;
 }
 
-frmDevProveedor::frmDevProveedor(QWidget *parent)
-    : Form(parent)
+FormSpec frmDevProveedor::DisenoFormulario()
 {
     FormSpec diseno;
     diseno.name = QStringLiteral("frmDevProveedor");
@@ -41,6 +40,11 @@ frmDevProveedor::frmDevProveedor(QWidget *parent)
     diseno.borderless = true;
     diseno.showInTaskbar = false;
     diseno.centred = false;
+    return diseno;
+}
+
+QVector<ControlSpec> frmDevProveedor::DisenoControles()
+{
     // clang-format off
     QVector<ControlSpec> c = {
         {.name = "lbl_titulo", .kind = ControlKind::Label, .caption = "DEVOLUCION DE PRODUCTOS", .left = 4695,
@@ -51,7 +55,13 @@ frmDevProveedor::frmDevProveedor(QWidget *parent)
     c += PanelBusquedaProducto::diseno(915, 8235);
     c += frmRegularizacionStock::disenoCantidad(
         QStringLiteral("Observaciones de la devolucion"), QStringLiteral("cmdAceptar"), 1);
-    build(diseno, c);
+    return c;
+}
+
+frmDevProveedor::frmDevProveedor(QWidget *parent)
+    : Form(parent)
+{
+    build(DisenoFormulario(), DisenoControles());
 
     OpcionesPanelBusqueda opciones;
     opciones.decimales = [] { return 2; };
@@ -112,7 +122,7 @@ void frmDevProveedor::cmdAceptar_Click()
         unidades->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<double> q = LeerCantidad(unidades->text(), Platform::current().formats());
+    const std::optional<double> q = Platform::current().formats().toBoxNumber(unidades->text());
     if (!q) {
         AvisarResultadoRegistro({EstadoRegistro::CantidadNoValida}, {}, this);
         unidades->setFocus(Qt::OtherFocusReason);

@@ -12,6 +12,10 @@ class frmDevProveedor : public Form
 public:
     explicit frmDevProveedor(QWidget *parent = nullptr);
 
+    // The screen's design; its load puts it at the top left corner.
+    static FormSpec DisenoFormulario();
+    static QVector<ControlSpec> DisenoControles();
+
     PanelBusquedaProducto &panel() const { return *m_panel; }
 
 protected:

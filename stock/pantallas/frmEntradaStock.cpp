@@ -608,7 +608,9 @@ void frmEntradaStock::CargarPedidosGen()
     GridView *g = grid("grid_pedidosGen");
     g->gridModel()->clear();
     PrepararCabeceraGridPedidos();
-    g->setRows(leerPedidos(false, proveedorSeleccionado));
+    // Every supplier's: the chosen supplier filters the closed orders only, so an order never
+    // drops out of the pending list because another one was touched.
+    g->setRows(leerPedidos(false, QString()));
 }
 
 void frmEntradaStock::CargarPedidosEntregados()
@@ -904,7 +906,7 @@ void frmEntradaStock::btnAceptar_Click()
         return;
     Dialogs &dialogos = Platform::current().dialogs();
     const Formats formats = Platform::current().formats();
-    const std::optional<double> unidades = LeerCantidad(entrada->text(), formats);
+    const std::optional<double> unidades = formats.toBoxNumber(entrada->text());
     if (!unidades || *unidades < 0) {
         dialogos.message(QStringLiteral("Las unidades de entrada no son un número válido."),
                          QStringLiteral("Stock"),
@@ -913,7 +915,7 @@ void frmEntradaStock::btnAceptar_Click()
         entrada->setFocus();
         return;
     }
-    const std::optional<double> coste = LeerCantidad(txtCoste->text(), formats);
+    const std::optional<double> coste = formats.toBoxNumber(txtCoste->text());
     if (!coste || *coste < 0) {
         dialogos.message(QStringLiteral("El nuevo coste no es un número válido."),
                          QStringLiteral("Stock"),
@@ -961,9 +963,8 @@ void frmEntradaStock::modificarfila(double unidades, double coste)
     m->setValue(
         f, QStringLiteral("entrada"), numero(m->value(f, QStringLiteral("entrada"))) + unidades);
     m->setValue(f, QStringLiteral("coste"), coste);
-    // A posting of no units changes the cost only: the row is not received.
-    if (unidades > 0)
-        m->setBackground(f, QStringLiteral("entrada"), VbColor::toQColor(VerdeClaro));
+    // Every posting marks its row, one of no units too.
+    m->setBackground(f, QStringLiteral("entrada"), VbColor::toQColor(VerdeClaro));
     CalcularCosteTotal();
 }
 

@@ -24,8 +24,8 @@ public:
         QString nombre;
     };
 
-    // The chosen supplier's code: filters both order lists. Kept while the object lives,
-    // across closings of the screen.
+    // The chosen supplier's code: filters the closed orders (the pending list always holds
+    // every supplier's). Kept while the object lives, across closings of the screen.
     QString proveedorSeleccionado;
     // The closed orders were asked for last (read-only lines, no closing).
     bool verCerrados = false;

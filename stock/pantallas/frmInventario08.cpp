@@ -167,7 +167,7 @@ void frmInventario08::btnAceptar_Click()
         mensaje(this, QStringLiteral("Primero debe seleccionar un producto"));
         return;
     }
-    const std::optional<double> q = LeerCantidad(unidades->text(), Platform::current().formats());
+    const std::optional<double> q = Platform::current().formats().toBoxNumber(unidades->text());
     if (!q) {
         AvisarResultadoRegistro({EstadoRegistro::CantidadNoValida}, {}, this);
         return;

@@ -41,7 +41,7 @@ const TextosModo kModos[] = {
      "a_regularizacionstock.html", "ESTA HACIENDO UNA REGULARIZACION DE "},
     {"Entrada de productos", "Observaciones de la entrada", "Unidades a entrar:",
      "a_entradastocksinpedido.html", "ESTA HACIENDO UNA ENTRADA DE "},
-    {"Mermas / Consumos", "Observaciones de la merma", "Unidades a descontar:",
+    {"Mermas / Consumo", "Observaciones de la merma", "Unidades a descontar:",
      "a_mermastock.html", "ESTA REGISTRANDO UNA PERDIDA/MERMA/CONSUMO DE "},
 };
 // clang-format on
@@ -264,7 +264,7 @@ void frmRegularizacionStock::cmdAceptar_Click()
         unidades->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<double> q = LeerCantidad(unidades->text(), Platform::current().formats());
+    const std::optional<double> q = Platform::current().formats().toBoxNumber(unidades->text());
     if (!q) {
         AvisarResultadoRegistro({EstadoRegistro::CantidadNoValida}, {}, this);
         unidades->setFocus(Qt::OtherFocusReason);

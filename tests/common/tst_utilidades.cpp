@@ -240,7 +240,13 @@ void tst_Utilidades::numericKeyFilter_data()
         row("mark before digits", QStringLiteral("12"), mark, mark); // the caret is not looked at
         row("second mark", QStringLiteral("5") + m + QStringLiteral("2"), mark, 0);
         row("mark into empty box", QString(), mark, 0);
-        row("the other mark", QStringLiteral("5"), other, 0);
+        // Either key types the locale's mark, under the same rules.
+        row("the other mark", QStringLiteral("5"), other, mark);
+        row("the other mark as a second one",
+            QStringLiteral("5") + m + QStringLiteral("2"),
+            other,
+            0);
+        row("the other mark into empty box", QString(), other, 0);
         row("enter", QStringLiteral("5"), 13, 0);
         row("backspace", QStringLiteral("5"), 8, 8);
         row("backspace in empty box", QString(), 8, 8);
@@ -314,7 +320,8 @@ void tst_Utilidades::quantityKeyFilter_data()
     row("full: enter", ",", "12,34", 2, 13, 0);
     row("empty box: mark refused", ",", "", 2, ',', 0);
     row("point becomes comma", ",", "12", 2, '.', ',');
-    row("point locale: comma refused", ".", "12", 2, ',', 0);
+    row("point locale: comma becomes point", ".", "12", 2, ',', '.');
+    row("point locale: comma as a second mark", ".", "1.2", 2, ',', 0);
     row("point locale: point kept", ".", "12", 2, '.', '.');
     row("letter", ",", "12", 2, 'a', 0);
     row("three decimals", ",", "1,23", 3, '4', '4');

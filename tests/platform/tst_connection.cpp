@@ -69,6 +69,10 @@ private Q_SLOTS:
     void sqliteStoresDatesInItsShape();
     void sqliteManyRunsStoreWhatOneRunStores();
     void sqliteManyRunsStopAtTheFailingRun();
+    void manyRunsRefuseARunWithFewerValues_data() { addEngineRows(); }
+    void manyRunsRefuseARunWithFewerValues();
+    void sessionIsSetUpInOneStatement_data() { addEngineRows(); }
+    void sessionIsSetUpInOneStatement();
     void sqliteReadsGiveWhatTheDriverGives();
     void sqliteKeptReads_data();
     void sqliteKeptReads();
@@ -815,9 +819,8 @@ void tst_Connection::sqliteStoresDatesInItsShape()
 
 void tst_Connection::sqliteManyRunsStoreWhatOneRunStores()
 {
-    // Runs of a statement go to SQLite without the driver: every kind of value must be
-    // stored exactly as one statement through the driver stores it (kind and value), in a
-    // column that keeps what it is given.
+    // Runs of a statement reuse its prepared form: every kind of value must be stored exactly
+    // as one statement stores it (kind and value), in a column that keeps what it is given.
     TestInstallation inst;
     Connection c;
     openFresh(inst, TestEngine::SQLite, c);
@@ -867,6 +870,75 @@ void tst_Connection::sqliteManyRunsStopAtTheFailingRun()
     QCOMPARE(c.scalar(QStringLiteral("select count(*) from t")).toInt(), 2);
 }
 
+void tst_Connection::manyRunsRefuseARunWithFewerValues()
+{
+    // The statement is prepared once and each run binds its values again: a run short of a
+    // value must not be written with the value the run before it left bound.
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"k", "long"}, {"v", "text(10)"}});
+    const QString sql = QStringLiteral("insert into t values (?, ?)");
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        c.executeMany(sql, {{1, QStringLiteral("uno")}, {2}, {3, QStringLiteral("tres")}}));
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from t where k > ?"), {1}).toInt(), 0);
+    // The same statement afterwards, whole runs and then a short one on its own.
+    c.executeMany(sql, {{4, QStringLiteral("cuatro")}, {5, QStringLiteral("cinco")}});
+    QVERIFY_THROWS_EXCEPTION(DbError, c.executeMany(sql, {{6}}));
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute(sql, {7}));
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from t where k >= ?"), {4}).toInt(), 2);
+}
+
+namespace {
+// A connection that counts the statements it sends.
+class CountingConnection : public Connection
+{
+public:
+    int sent = 0;
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        ++sent;
+        return Connection::execute(sql, params);
+    }
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        ++sent;
+        return Connection::query(sql, params);
+    }
+};
+} // namespace
+
+void tst_Connection::sessionIsSetUpInOneStatement()
+{
+    // On a server each statement is a round trip: the settings of a session go in one.
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), engine);
+    CountingConnection c;
+    QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    if (engine == TestEngine::PostgreSQL) {
+        QCOMPARE(c.sent, 1);
+        QCOMPARE(c.scalar(QStringLiteral("show datestyle")).toString(), QStringLiteral("ISO, DMY"));
+        QCOMPARE(c.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("5s"));
+        QCOMPARE(c.scalar(QStringLiteral("show client_min_messages")).toString(),
+                 QStringLiteral("warning"));
+        // 03/04 is the 3rd of April.
+        QCOMPARE(c.scalar(QStringLiteral("select cast('03/04/2026' as date)")).toDate(),
+                 QDate(2026, 4, 3));
+    } else {
+        QCOMPARE(c.scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(c.scalar(QStringLiteral("pragma synchronous")).toInt(), 1);
+        // The page cache holds a venue's customers and products (64 MB).
+        QCOMPARE(c.scalar(QStringLiteral("pragma cache_size")).toInt(), -65536);
+    }
+    // Every session of the connection is set up alike.
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    if (engine == TestEngine::SQLite)
+        QCOMPARE(c.scalar(QStringLiteral("pragma cache_size")).toInt(), -65536);
+}
+
 namespace {
 // The driver's own reading of `sql` on the connection's database: field names and raw rows.
 std::pair<QStringList, QList<QVariantList>>
@@ -910,9 +982,9 @@ QString sameValue(const QVariant &got, const QVariant &want)
 
 void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
 {
-    // Reads on SQLite go to the engine without the driver: names, kinds and values must be
-    // what the driver gave, the date columns converted as before, and the values bound to a
-    // read must reach the engine as the driver binds them.
+    // Reads on SQLite give the names, kinds and values the driver gives, the date columns
+    // converted to dates, whether the rows are kept or streamed; and the values bound to a
+    // read reach the engine in the shape they are stored in.
     TestInstallation inst;
     Connection c;
     openFresh(inst, TestEngine::SQLite, c);
@@ -984,6 +1056,7 @@ void tst_Connection::sqliteKeptReads_data()
                              "table replaced",
                              "many texts",
                              "reopened on another file",
+                             "widened by another connection",
                              "bad text",
                              "two statements",
                              "values missing",
@@ -1002,7 +1075,7 @@ void tst_Connection::sqliteKeptReads()
     c.execute(QStringLiteral("create table t (n integer)"));
     for (int i = 1; i <= 5; ++i)
         insert(c, i);
-    const QString sql = QStringLiteral("select * from t where n >= ? order by 1");
+    const QString sql = QStringLiteral("select n from t where n >= ? order by 1");
     const auto firsts = [&] {
         QList<int> out;
         c.forEachRow(sql, {1}, [&](const QueryRow &r) {
@@ -1040,13 +1113,14 @@ void tst_Connection::sqliteKeptReads()
         c.execute(QStringLiteral("drop table t"));
         c.execute(QStringLiteral("create table t (otra text, n integer)"));
         c.execute(QStringLiteral("insert into t values ('x', 7)"));
-        const Recordset rs = c.query(sql, {1});
+        QCOMPARE(c.query(sql, {1}).row(0), QVector<QVariant>{qint64(7)});
+        const Recordset rs = c.query(QStringLiteral("select * from t where n >= ?"), {1});
         QCOMPARE(rs.fields(), (QStringList{QStringLiteral("otra"), QStringLiteral("n")}));
         QCOMPARE(rs.row(0), (QVector<QVariant>{QStringLiteral("x"), qint64(7)}));
     } else if (caso == QLatin1String("many texts")) {
         for (int i = 0; i < 80; ++i)
             QCOMPARE(
-                c.scalar(QStringLiteral("select count(*) + %1 from t where n >= ?").arg(i), {i % 6})
+                c.scalar(QStringLiteral("select count(n) + %1 from t where n >= ?").arg(i), {i % 6})
                     .toInt(),
                 i + 6 - std::max(i % 6, 1));
         QCOMPARE(firsts(), (QList<int>{1, 2}));
@@ -1058,6 +1132,27 @@ void tst_Connection::sqliteKeptReads()
         insert(c, 41);
         insert(c, 42);
         QCOMPARE(firsts(), (QList<int>{40, 41}));
+    } else if (caso == QLatin1String("widened by another connection")) {
+        // Another program adds columns: a statement kept from before must read the new
+        // table, whose rows now have more values than it first had.
+        const QString every = QStringLiteral("select * from t where n >= ? order by n");
+        QCOMPARE(c.query(every, {1}).fields(), QStringList{QStringLiteral("n")});
+        Connection other;
+        QVERIFY(other.openSqliteFile(c.databaseName()));
+        other.execute(QStringLiteral("drop table t"));
+        other.execute(QStringLiteral("create table t (a text, b text, c text, d text, n integer)"));
+        other.execute(QStringLiteral("insert into t values ('a', 'b', 'c', 'd', 9)"));
+        for (int pass = 0; pass < 2; ++pass) {
+            const Recordset rs = c.query(every, {1});
+            QCOMPARE(rs.fields().size(), 5);
+            QCOMPARE(rs.row(0),
+                     (QVector<QVariant>{QStringLiteral("a"),
+                                        QStringLiteral("b"),
+                                        QStringLiteral("c"),
+                                        QStringLiteral("d"),
+                                        qint64(9)}));
+        }
+        QCOMPARE(firsts(), QList<int>{9});
     } else if (caso == QLatin1String("bad text")) {
         refused(QStringLiteral("select n from t whre n > ?"), {1});
         refused(QStringLiteral("select n from nowhere"), {});

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 const QLocale kComma(QLocale::Spanish, QLocale::Spain);
 const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
@@ -15,6 +17,8 @@ private Q_SLOTS:
     void numbersAsText();
     void typedNumbersAreRead_data();
     void typedNumbersAreRead();
+    void boxNumbersTakeEitherMark_data();
+    void boxNumbersTakeEitherMark();
     void plainNumbersIgnoreTheLocale_data();
     void plainNumbersIgnoreTheLocale();
     void valReadsTheLeadingNumber_data();
@@ -162,6 +166,44 @@ void tst_Formats::typedNumbersAreRead()
         QCOMPARE(*c, comma);
     if (pointOk)
         QCOMPARE(*p, point);
+}
+
+void tst_Formats::boxNumbersTakeEitherMark_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("comma"); // NaN: no number
+    QTest::addColumn<double>("point");
+    const double none = std::nan("");
+    QTest::newRow("comma") << "2,5" << 2.5 << 2.5;
+    QTest::newRow("point") << "2.5" << 2.5 << 2.5;
+    // No box groups digits: a single mark is always the decimal one.
+    QTest::newRow("three decimals") << "1,234" << 1.234 << 1.234;
+    QTest::newRow("whole") << "12" << 12.0 << 12.0;
+    QTest::newRow("trailing mark") << "7," << 7.0 << 7.0;
+    QTest::newRow("leading mark") << ",5" << 0.5 << 0.5;
+    QTest::newRow("blanks") << " 3.25 " << 3.25 << 3.25;
+    // Anything else is read in the locale's notation.
+    QTest::newRow("grouped, comma locale") << "1.234,5" << 1234.5 << none;
+    QTest::newRow("grouped, point locale") << "1,234.5" << none << 1234.5;
+    QTest::newRow("empty") << "" << none << none;
+    QTest::newRow("mark alone") << "," << none << none;
+    QTest::newRow("two marks") << "1,2.3" << none << none;
+    QTest::newRow("letters") << "2x" << none << none;
+    QTest::newRow("letters after a mark") << "2,x" << none << none;
+    QTest::newRow("308 nines and more") << QString(309, QLatin1Char('9')) << none << none;
+}
+
+void tst_Formats::boxNumbersTakeEitherMark()
+{
+    QFETCH(QString, text);
+    QFETCH(double, comma);
+    QFETCH(double, point);
+    for (const auto &[locale, expected] : {std::pair{kComma, comma}, std::pair{kPoint, point}}) {
+        const std::optional<double> read = Formats(locale).toBoxNumber(text);
+        QCOMPARE(read.has_value(), !std::isnan(expected));
+        if (read)
+            QCOMPARE(*read, expected);
+    }
 }
 
 void tst_Formats::plainNumbersIgnoreTheLocale_data()

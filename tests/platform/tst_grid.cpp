@@ -5,10 +5,8 @@
 #include "TestSupport.h"
 
 #include <QHeaderView>
-#include <QImage>
 #include <QProgressBar>
 #include <QSignalSpy>
-#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <stdexcept>
@@ -20,8 +18,6 @@ private Q_SLOTS:
     void columnsComeFromTheLayoutTable();
     void hiddenColumnKeepsItsData();
     void rowsInOneBlock();
-    void cellsPaintAsTheStyleDoes_data();
-    void cellsPaintAsTheStyleDoes();
     void valuesShowThroughTheLocale_data();
     void valuesShowThroughTheLocale();
     void namesOutsideTheGridFail();
@@ -174,67 +170,6 @@ void tst_Grid::rowsInOneBlock()
     QCOMPARE(g->model()->index(2, 0).data(Qt::UserRole), QVariant(3));
     g->gridModel()->setCells({});
     QCOMPARE(g->rowCount(), 0);
-}
-
-void tst_Grid::cellsPaintAsTheStyleDoes_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("alignment");
-    QTest::addColumn<int>("width"); // pixels
-    QTest::addColumn<QString>("state");
-    const int left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
-    struct Case
-    {
-        const char *name, *text;
-        int alignment, width;
-        const char *state;
-    };
-    const Case cases[] = {
-        {"fits, left", "Carmen Ruiz", left, 200, ""},
-        {"fits, centred", "910000001", centre, 90, ""},
-        {"fits, right", "1.234,50", right, 90, ""},
-        {"trailing blanks, centred", "Ana   ", centre, 90, ""},
-        {"accents and a backquote", "Ñandú D`Artagnan", left, 200, ""},
-        {"cut short, one word", "00000001R00000001R", centre, 60, ""},
-        {"cut short, words", "María del Carmen de la Vega", left, 90, ""},
-        {"two lines", "Calle\nMayor", left, 200, ""},
-        {"empty", "", left, 90, ""},
-        {"selected row", "Carmen Ruiz", left, 200, "selected"},
-        {"current cell", "Carmen Ruiz", centre, 200, "current"},
-        {"disabled grid", "Carmen Ruiz", left, 200, "disabled"},
-    };
-    for (const Case &c : cases)
-        QTest::newRow(c.name) << QString::fromUtf8(c.text) << c.alignment << c.width
-                              << QString::fromLatin1(c.state);
-}
-
-// The grid lays a cell's text out once, where the style would lay it out several times: what
-// it paints must be what the style paints, pixel for pixel.
-void tst_Grid::cellsPaintAsTheStyleDoes()
-{
-    QFETCH(QString, text);
-    QFETCH(int, alignment);
-    QFETCH(int, width);
-    QFETCH(QString, state);
-    TestInstallation inst;
-    GridView g(
-        {{.name = "a", .caption = "A", .width = width * 15, .alignment = Qt::Alignment(alignment)},
-         {.name = "b", .caption = "B", .width = 1500}});
-    g.resize(width + 150, 120);
-    g.gridModel()->setCells({text, QStringLiteral("x"), text, QStringLiteral("y")});
-    g.setEnabled(state != QLatin1String("disabled"));
-    g.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&g));
-    if (state == QLatin1String("selected"))
-        g.selectRow(0);
-    if (state == QLatin1String("current")) {
-        g.setFocus();
-        g.setCurrentIndex(g.model()->index(1, 0));
-    }
-    const QImage ours = g.grab().toImage();
-    g.setItemDelegate(new QStyledItemDelegate(&g));
-    const QImage style = g.grab().toImage();
-    QCOMPARE(ours, style);
 }
 
 void tst_Grid::valuesShowThroughTheLocale_data()

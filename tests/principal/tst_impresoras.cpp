@@ -1,5 +1,7 @@
 #include "MenuPruebas.h"
 
+#include "CodigoBloqueado.h"
+#include "DbError.h"
 #include "Printers.h"
 #include "frmopciones1024.h"
 
@@ -9,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+
+#include <atomic>
+#include <thread>
 
 using namespace MenuPruebas;
 
@@ -32,6 +37,9 @@ private Q_SLOTS:
     void changeLoadsTheRowAndKeepsItsFont();
     void clickDuringAnAddStaysAnAdd();
     void everyOpeningStartsWithoutAWizard();
+    void cancelGoesBackToTheLists_data();
+    void cancelGoesBackToTheLists();
+    void twoTerminalsAddingAtOnceStoreBoth();
     void deleteTakesThePrinterItsUsesAndSections_data();
     void deleteTakesThePrinterItsUsesAndSections();
     void usesExcludeEachOther();
@@ -546,6 +554,127 @@ void tst_Impresoras::everyOpeningStartsWithoutAWizard()
     clickItem(s.lista("lb_ImpresorasUtilizadas"), 0);
     QCOMPARE(s.nombre()->text(), QStringLiteral("Cocina"));
     QVERIFY(s.visible("Frame3"));
+}
+
+void tst_Impresoras::cancelGoesBackToTheLists_data()
+{
+    QTest::addColumn<bool>("cambio");    // a configured printer's change instead of an add
+    QTest::addColumn<QString>("fuente"); // the font list keeps what the first wizard showed
+    QTest::newRow("adding") << false << "Courier New";
+    QTest::newRow("changing") << true << "Consolas";
+}
+
+// "Cancelar" at the connection step leaves no step open whose name box is gone: the next
+// wizard runs from the start and stores its printer.
+void tst_Impresoras::cancelGoesBackToTheLists()
+{
+    QFETCH(bool, cambio);
+    QFETCH(QString, fuente);
+    Prueba p;
+    p.impresora(2, QStringLiteral("Cocina"), QStringLiteral("Laser_Oficina"));
+    Pantalla s;
+    s.abrir(QStringLiteral("TICKET"));
+    if (cambio)
+        clickItem(s.lista("lb_ImpresorasUtilizadas"), 0);
+    else
+        doubleClickItem(s.lista("lb_Impresoras"), 0);
+    s.pulsar("Command1");
+    s.ponerNombre(QStringLiteral("Barra"));
+    QVERIFY(s.visible("frTipoImpresora"));
+    s.pulsar("cmd_CancelarImp");
+
+    for (const char *paso : {"Frame3",
+                             "Frame4",
+                             "txt_nombreImp",
+                             "frTipoImpresora",
+                             "lblFinAlta",
+                             "cmd_AceptarImp",
+                             "cmd_CancelarImp",
+                             "cmd_eliminarImpresora"})
+        QVERIFY2(!s.visible(paso), paso);
+    QVERIFY(s.visible("lb_Impresoras"));
+    QVERIFY(s.lista("lb_Impresoras")->selectedItems().isEmpty());
+    QVERIFY(s.lista("lb_ImpresorasUtilizadas")->selectedItems().isEmpty());
+    QCOMPARE(p.cuenta(QStringLiteral("select count(*) from impresoras")), 1);
+
+    // A new add from the start goes through to the save.
+    doubleClickItem(s.lista("lb_Impresoras"), 0);
+    QVERIFY(s.visible("Frame3"));
+    s.pulsar("Command1");
+    s.ponerNombre(QStringLiteral("Barra"));
+    s.pulsar("op_paralelo");
+    s.pulsar("cmd_AceptarImp");
+    QCOMPARE(p.mensajes(), QStringList());
+    QCOMPARE(p.fila(3),
+             QStringLiteral("Barra|Termica_Barra|paralelo|Barra|") + fuente
+                 + QStringLiteral("|CAJA1|LPT1:|27|112|48"));
+    QCOMPARE(p.fila(2),
+             QStringLiteral("Cocina|Laser_Oficina|serie|Barra|Consolas|CAJA1|COM2:|27|1"));
+    QVERIFY(s.visible("frUsosImpresora"));
+}
+
+// Another terminal adds a printer while this one saves its own: this save waits for the
+// other's code and takes the next, and both printers are stored.
+void tst_Impresoras::twoTerminalsAddingAtOnceStoreBoth()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    Prueba p(TestEngine::PostgreSQL);
+    p.impresora(
+        4, QStringLiteral("Cocina"), QStringLiteral("Laser_Oficina"), QStringLiteral("CAJA2"));
+    Pantalla s;
+    s.abrir(QStringLiteral("LISTADOS"));
+    doubleClickItem(s.lista("lb_Impresoras"), 0);
+
+    // The other terminal takes its code and holds its new row uncommitted until this one's
+    // save is seen waiting.
+    QString fallo;
+    std::atomic<bool> tomado{false};
+    std::thread otra([&] {
+        Connection b;
+        if (!b.open(QStringLiteral("hosteleria"))) {
+            fallo = b.lastError();
+            tomado = true;
+            return;
+        }
+        try {
+            Transaction t(b);
+            const qlonglong codigo
+                = CodigoMaximoBloqueado(b, QStringLiteral("impresoras")).value_or(0) + 1;
+            b.execute(QStringLiteral("insert into impresoras (codigo, nombre, impresora, "
+                                     "terminal) values (?, 'Caja2 Barra', 'Termica_Barra', "
+                                     "'CAJA2')"),
+                      {codigo});
+            tomado = true;
+            Connection mirador;
+            mirador.open(QStringLiteral("hosteleria"));
+            for (int i = 0; i < 400; ++i) {
+                if (mirador
+                        .scalar(QStringLiteral("select count(*) from pg_locks where not "
+                                               "granted"))
+                        .toInt()
+                    > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            t.commit();
+        } catch (const DbError &e) {
+            fallo = e.message();
+            tomado = true;
+        }
+    });
+    QTRY_VERIFY(tomado.load());
+    s.ponerNombre(QStringLiteral("Listados"));
+    otra.join();
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    QCOMPARE(p.mensajes(), QStringList());
+    QCOMPARE(p.i.log(), QString());
+    QCOMPARE(p.fila(5),
+             QStringLiteral("Caja2 Barra|Termica_Barra|<null>|<null>|<null>|CAJA2|<null>|<null>"));
+    QCOMPARE(p.fila(6),
+             QStringLiteral(
+                 "Listados|Termica_Barra|serie|Barra|Courier New|CAJA1|COM1:|27|112|0|40|40"));
+    QCOMPARE(s->ctl<QLabel>(QStringLiteral("lblcod"))->text(), QStringLiteral("6"));
 }
 
 void tst_Impresoras::deleteTakesThePrinterItsUsesAndSections_data()

@@ -611,6 +611,8 @@ void tst_Salones::previewGrowsOneTablePerTick_data()
     QTest::newRow("24") << 24 << 0 << 23 << true;
     QTest::newRow("30") << 30 << 0 << 23 << true;
     QTest::newRow("none of type 0") << 0 << 3 << 0 << false;
+    // The box counts ten tables: nothing more to tell.
+    QTest::newRow("10 of type 0 among 30") << 10 << 20 << 10 << false;
 }
 
 void tst_Salones::previewGrowsOneTablePerTick()
@@ -632,7 +634,8 @@ void tst_Salones::previewGrowsOneTablePerTick()
     s.p().AbrirSalonesBarras(true);
     QSignalSpy pasos(s.f->timer(QStringLiteral("timerMesa")), &QTimer::timeout);
     s.p().MostrarRegistro(QStringLiteral("1"));
-    QCOMPARE(s.caja("txt_CapacidadMesas")->text(), QString::number(mesas + otras));
+    // Pieces of another tipoMesa are no tables: the box counts the tables alone.
+    QCOMPARE(s.caja("txt_CapacidadMesas")->text(), QString::number(mesas));
     QCOMPARE(s.botonesMesa(), mesas ? 1 : 0);
     if (mesas > 1) {
         // Each step adds one table.
@@ -859,16 +862,36 @@ void tst_Salones::tableCountChanges_data()
 {
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<int>("antes");
-    QTest::addColumn<QString>("despues");
+    QTest::addColumn<QString>("piezas");  // NumMesa of the designer's pieces in the room
+    QTest::addColumn<QString>("despues"); // typed into the table-count box
     QTest::addColumn<QString>("numeros"); // NumMesa of the room's tables afterwards
     for (const auto &[nombre, engine] : {std::pair{"sqlite", TestEngine::SQLite},
                                          std::pair{"postgresql", TestEngine::PostgreSQL}}) {
-        QTest::addRow("%s 10 to 12", nombre) << engine << 10 << "12"
+        QTest::addRow("%s 10 to 12", nombre) << engine << 10 << ""
+                                             << "12"
                                              << "1 2 3 4 5 6 7 8 9 10 11 12";
-        QTest::addRow("%s 12 to 10", nombre) << engine << 12 << "10"
+        QTest::addRow("%s 12 to 10", nombre) << engine << 12 << ""
+                                             << "10"
                                              << "1 2 3 4 5 6 7 8 9 10";
-        QTest::addRow("%s 3 to 1M5", nombre) << engine << 3 << "1M5"
+        QTest::addRow("%s 3 to 1M5", nombre) << engine << 3 << ""
+                                             << "1M5"
                                              << "1";
+        // Pieces are no tables: counted, deleted and numbered apart from them.
+        QTest::addRow("%s 3 and 2 pieces, kept", nombre) << engine << 3 << "50 51"
+                                                         << "3"
+                                                         << "1 2 3";
+        QTest::addRow("%s 3 and 2 pieces to 1", nombre) << engine << 3 << "50 51"
+                                                        << "1"
+                                                        << "1";
+        QTest::addRow("%s 3 and 2 pieces to 6", nombre) << engine << 3 << "50 51"
+                                                        << "6"
+                                                        << "1 2 3 4 5 6";
+        QTest::addRow("%s pieces only to 2", nombre) << engine << 0 << "50 51"
+                                                     << "2"
+                                                     << "1 2";
+        QTest::addRow("%s piece numbered 4", nombre) << engine << 3 << "4"
+                                                     << "5"
+                                                     << "1 2 3 5 6";
     }
 }
 
@@ -876,6 +899,7 @@ void tst_Salones::tableCountChanges()
 {
     TEZ_FETCH_ENGINE(engine);
     QFETCH(int, antes);
+    QFETCH(QString, piezas);
     QFETCH(QString, despues);
     QFETCH(QString, numeros);
     Prueba p(engine);
@@ -885,14 +909,27 @@ void tst_Salones::tableCountChanges()
     // The other room holds the highest table codes.
     insertarMesas(p.c(), 1, antes, 1);
     insertarMesas(p.c(), 2, 4, 200);
-    const QString fila = QStringLiteral(
-        "select codigo, imagen, nombre, Pos_X from mesas where salon = 1 and NumMesa = ?");
+    int codigoPieza = 150;
+    for (const QString &n : piezas.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        p.c().execute(QStringLiteral("insert into mesas (codigo, salon, NumMesa, capacidad, "
+                                     "imagen, Color, nombre, Pos_X, Pos_Y, TipoMesa) values (?, "
+                                     "1, ?, 0, 'planta.gif', '', 'Planta', 7, 8, 3)"),
+                      {codigoPieza++, n.toInt()});
+    const auto lasPiezas = [&] {
+        return p.c().query(QStringLiteral("select * from mesas where TipoMesa <> 0 order by "
+                                          "codigo"));
+    };
+    const Recordset piezasAntes = lasPiezas();
+    const QString fila = QStringLiteral("select codigo, imagen, nombre, Pos_X from mesas where "
+                                        "salon = 1 and NumMesa = ? and TipoMesa = 0");
     QList<QVector<QVariant>> originales;
     for (int n = 1; n <= qMin(antes, numeros.count(QLatin1Char(' ')) + 1); ++n)
         originales << p.c().query(fila, {n}).row(0);
     Pantalla s;
     s.p().AbrirSalonesBarras(true);
     s.p().MostrarRegistro(QStringLiteral("1"));
+    // The box counts the tables, not the pieces.
+    QCOMPARE(s.caja("txt_CapacidadMesas")->text(), QString::number(antes));
     s.clic("cmd_modificar");
     // Typed on the screen's keyboard.
     s.caja("txt_CapacidadMesas")->clear();
@@ -903,9 +940,9 @@ void tst_Salones::tableCountChanges()
     QCOMPARE(s.caja("txt_CapacidadMesas")->text(), despues);
     s.clic("cmd_aceptarSalones");
 
-    const Recordset rs
-        = p.c().query(QStringLiteral("select NumMesa, codigo, imagen, capacidad, TipoMesa from "
-                                     "mesas where salon = 1 order by NumMesa"));
+    const Recordset rs = p.c().query(
+        QStringLiteral("select NumMesa, codigo, imagen, capacidad, TipoMesa from mesas where "
+                       "salon = 1 and TipoMesa = 0 order by NumMesa"));
     QStringList vistos;
     for (int k = 0; k < rs.RecordCount(); ++k)
         vistos << rs.row(k).at(0).toString();
@@ -919,7 +956,15 @@ void tst_Salones::tableCountChanges()
         QCOMPARE(rs.row(k).at(3).toInt(), 4);
         QCOMPARE(rs.row(k).at(4).toInt(), 0);
     }
+    // The pieces, with their numbers, are as they were.
+    const Recordset piezasDespues = lasPiezas();
+    QCOMPARE(piezasDespues.RecordCount(), piezasAntes.RecordCount());
+    for (int k = 0; k < piezasAntes.RecordCount(); ++k)
+        QCOMPARE(piezasDespues.row(k), piezasAntes.row(k));
     QCOMPARE(cuenta(p, QStringLiteral("select count(*) from mesas where salon = 2")), 4);
+    // The record shown again counts what was typed.
+    QCOMPARE(s.caja("txt_CapacidadMesas")->text(),
+             QString::number(numeros.count(QLatin1Char(' ')) + 1));
 }
 
 void tst_Salones::changeKeepsTablesAndFillsEmptyBoxes()
@@ -937,7 +982,8 @@ void tst_Salones::changeKeepsTablesAndFillsEmptyBoxes()
     Pantalla s;
     s.p().AbrirSalonesBarras(true);
     s.p().MostrarRegistro(QStringLiteral("1"));
-    QCOMPARE(s.caja("txt_CapacidadMesas")->text(), QStringLiteral("11"));
+    // The piece is no table.
+    QCOMPARE(s.caja("txt_CapacidadMesas")->text(), QStringLiteral("10"));
     QCOMPARE(s.caja("txt_recargo")->text(), Platform::current().formats().text(7.5));
     s.clic("cmd_modificar");
     s.escribir("txtNombreSalon", QStringLiteral("Comedor grande"));

@@ -181,6 +181,10 @@ private Q_SLOTS:
     void cerrarPedido();
     void pedidosCerradosSoloLectura();
     void proveedorFiltraLasListas();
+    void cerrarUnoDeTresPendientes_data();
+    void cerrarUnoDeTresPendientes();
+    void costeConComaOPunto_data();
+    void costeConComaOPunto();
     void paginador_data();
     void paginador();
     void elMenuLaAbreUnaVez();
@@ -372,18 +376,22 @@ void tst_EntradaStock::entradasQueNoSeRegistran_data()
     QTest::addColumn<bool>("confirmacion");
     QTest::addColumn<bool>("mensaje");
     QTest::addColumn<double>("coste");
+    QTest::addColumn<bool>("cabecera"); // the order's note header written
     for (const auto &[motor, sufijo] : {std::pair{TestEngine::SQLite, "sqlite"},
                                         std::pair{TestEngine::PostgreSQL, "postgresql"}}) {
-        const auto fila = [&](const char *caso, bool confirmacion, bool mensaje, double coste) {
-            QTest::newRow(
-                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(caso), QLatin1String(sufijo))))
-                << motor << QString::fromLatin1(caso) << confirmacion << mensaje << coste;
-        };
-        fila("cancelled", true, false, 1.0);
-        // A posting of no units changes the cost alone.
-        fila("zero units", true, false, 1.75);
-        fila("cost erased", false, true, 1.0);
-        fila("product deleted meanwhile", false, true, 1.0);
+        const auto fila
+            = [&](const char *caso, bool confirmacion, bool mensaje, double coste, bool cabecera) {
+                  QTest::newRow(qPrintable(
+                      QStringLiteral("%1 %2").arg(QLatin1String(caso), QLatin1String(sufijo))))
+                      << motor << QString::fromLatin1(caso) << confirmacion << mensaje << coste
+                      << cabecera;
+              };
+        fila("cancelled", true, false, 1.0, false);
+        // A posting of no units changes the cost, writes the note's header and no line, and
+        // marks its row.
+        fila("zero units", true, false, 1.75, true);
+        fila("cost erased", false, true, 1.0, false);
+        fila("product deleted meanwhile", false, true, 1.0, false);
     }
 }
 
@@ -396,6 +404,7 @@ void tst_EntradaStock::entradasQueNoSeRegistran()
     QFETCH(bool, confirmacion);
     QFETCH(bool, mensaje);
     QFETCH(double, coste);
+    QFETCH(bool, cabecera);
     QVERIFY(abrir(engine));
     pedidoDePrueba(Conexion());
     Conexion().execute(QStringLiteral("delete from detalle_entrada"));
@@ -422,11 +431,18 @@ void tst_EntradaStock::entradasQueNoSeRegistran()
     QCOMPARE(p.value(1).toDouble(), 0.0);
     QCOMPARE(p.value(2).toDouble(), coste);
     QCOMPARE(columna(QStringLiteral("select count(*) from detalle_entrada")).toInt(), 0);
-    QCOMPARE(columna(QStringLiteral("select count(*) from cabecera_entrada")).toInt(), 0);
+    QCOMPARE(columna(QStringLiteral("select count(*) from cabecera_entrada")).toInt(),
+             cabecera ? 1 : 0);
+    if (cabecera)
+        QCOMPARE(columna(QStringLiteral("select proveedor from cabecera_entrada where cod = ?"),
+                         {kPedido})
+                     .toString(),
+                 QStringLiteral("70001"));
     GridView *g = grid(*f, "grid_DetallesPedido");
     const int fila = filaDe(g, QStringLiteral("producto"), kCola);
     QCOMPARE(g->text(fila, QStringLiteral("entrada")), QStringLiteral("0"));
-    QCOMPARE(g->gridModel()->background(fila, QStringLiteral("entrada")), kRojo);
+    QCOMPARE(g->gridModel()->background(fila, QStringLiteral("entrada")),
+             cabecera ? kVerde : kRojo);
     if (caso == QLatin1String("cost erased")) {
         // Refused before the confirmation: the panel stays for a cost to be typed.
         QVERIFY(f->control(QStringLiteral("fraCantidad"))->isVisible());
@@ -619,7 +635,8 @@ void tst_EntradaStock::proveedorFiltraLasListas()
     clickAtCentre(tercero);
     QCOMPARE(f->proveedorSeleccionado, QStringLiteral("6"));
     QCOMPARE(texto(*f, "lblNombreProveedor"), QStringLiteral("DISTRIBUCIONES GENER"));
-    QCOMPARE(pendientes->rowCount(), 0);
+    // The pending list keeps every supplier's orders; the closed list is the supplier's.
+    QCOMPARE(pendientes->rowCount(), 2);
     clickControl(*f, QStringLiteral("cmdCerrados"));
     QCOMPARE(grid(*f, "grid_Pedidos")->rowCount(), 1);
     QCOMPARE(grid(*f, "grid_Pedidos")->value(0, QStringLiteral("cod")).toLongLong(), 40004);
@@ -628,8 +645,10 @@ void tst_EntradaStock::proveedorFiltraLasListas()
     QCOMPARE(f->proveedorSeleccionado, QStringLiteral("5"));
     // A tile shows the pending orders, whichever list was on view.
     QVERIFY(pendientes->isVisible());
-    QCOMPARE(pendientes->rowCount(), 1);
-    QCOMPARE(pendientes->value(0, QStringLiteral("cod")).toLongLong(), 40002);
+    QCOMPARE(pendientes->rowCount(), 2);
+    clickControl(*f, QStringLiteral("cmdCerrados"));
+    QCOMPARE(grid(*f, "grid_Pedidos")->rowCount(), 1);
+    QCOMPARE(grid(*f, "grid_Pedidos")->value(0, QStringLiteral("cod")).toLongLong(), 40003);
 
     QVERIFY(f->control(QStringLiteral("cmdTodosProveedores"))->isVisible());
     clickControl(*f, QStringLiteral("cmdCerrados"));
@@ -639,6 +658,98 @@ void tst_EntradaStock::proveedorFiltraLasListas()
     clickControl(*f, QStringLiteral("cmdPendientes"));
     QCOMPARE(pendientes->rowCount(), 2);
     QVERIFY(!f->control(QStringLiteral("cmdTodosProveedores"))->isVisible());
+}
+
+void tst_EntradaStock::cerrarUnoDeTresPendientes_data()
+{
+    addEngineRows();
+}
+
+// Three pending orders of two suppliers; touching one and closing it leaves the other two
+// listed, also when the screen is opened again.
+void tst_EntradaStock::cerrarUnoDeTresPendientes()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QVERIFY(abrir(engine));
+    pedidoDePrueba(Conexion());
+    pedido(Conexion(), 40002, QStringLiteral("5"), kHoy.addDays(-1), QStringLiteral("1"));
+    pedido(Conexion(), 40003, QStringLiteral("70001"), kHoy, QVariant());
+    const auto listados = [](GridView *g) {
+        QList<qint64> out;
+        for (int i = 0; i < g->rowCount(); ++i)
+            out << g->value(i, QStringLiteral("cod")).toLongLong();
+        return out;
+    };
+    auto f = pantalla(false);
+    GridView *pendientes = grid(*f, "grid_pedidosGen");
+    QCOMPARE(listados(pendientes), (QList<qint64>{40003, 40002, kPedido}));
+    tocarFila(pendientes, filaDe(pendientes, QStringLiteral("cod"), 40002));
+    QCOMPARE(f->pedidoActual(), 40002);
+    QCOMPARE(texto(*f, "lblNombreProveedor"), QStringLiteral("Aceites Sur"));
+    m_inst->dialogs().answers << true;
+    clickControl(*f, QStringLiteral("cmd_cerrarPedido"));
+    QVERIFY(pendientes->isVisible());
+    QCOMPARE(listados(pendientes), (QList<qint64>{40003, kPedido}));
+    // The closed list is the supplier's whose order was touched.
+    clickControl(*f, QStringLiteral("cmdCerrados"));
+    QCOMPARE(listados(grid(*f, "grid_Pedidos")), QList<qint64>{40002});
+    clickControl(*f, QStringLiteral("cmdPendientes"));
+
+    clickControl(*f, QStringLiteral("cmd_salir"));
+    f->showModeless();
+    waitUntilActive(f.get());
+    clickControl(*f, QStringLiteral("lblPPrev"));
+    QCOMPARE(listados(grid(*f, "grid_pedidosGen")), (QList<qint64>{40003, kPedido}));
+}
+
+void tst_EntradaStock::costeConComaOPunto_data()
+{
+    QTest::addColumn<bool>("punto"); // the computer writes decimals with a point
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<double>("coste");
+    for (const bool punto : {false, true}) {
+        const char *regional = punto ? "point locale" : "comma locale";
+        const QString marca = punto ? QStringLiteral(".") : QStringLiteral(",");
+        QTest::addRow("%s, comma", regional) << punto << "1,5"
+                                             << "1" + marca + "5" << 1.5;
+        QTest::addRow("%s, point", regional) << punto << "1.5"
+                                             << "1" + marca + "5" << 1.5;
+        // A letter is dropped, never the mark before it.
+        QTest::addRow("%s, comma and a letter", regional) << punto << "2,x5"
+                                                          << "2" + marca + "5" << 2.5;
+    }
+}
+
+// The cost typed on the keyboard keeps its decimal mark, whichever key and regional settings,
+// and is stored as typed.
+void tst_EntradaStock::costeConComaOPunto()
+{
+    QFETCH(bool, punto);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, caja);
+    QFETCH(double, coste);
+    if (punto)
+        m_inst->platform().setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(abrir(TestEngine::SQLite));
+    pedidoDePrueba(Conexion());
+    auto f = pantalla();
+    abrirPanel(*f, kCola);
+    escribir(*f, QStringLiteral("txtEntrada"), QStringLiteral("2"));
+    escribir(*f, QStringLiteral("txtCoste"), tecleado);
+    QCOMPARE(texto(*f, "txtCoste"), caja);
+    Aviso aviso;
+    aviso.responder(true);
+    clickControl(*f, QStringLiteral("btnAceptar"));
+    QVERIFY(aviso.mostrado);
+    QCOMPARE(m_inst->dialogs().texts(), QStringList());
+    QCOMPARE(
+        columna(QStringLiteral("select Coste from Productos where Codigo = ?"), {kCola}).toDouble(),
+        coste);
+    QCOMPARE(
+        columna(QStringLiteral("select coste from detalle_entrada where producto = ?"), {kCola})
+            .toDouble(),
+        coste);
 }
 
 void tst_EntradaStock::paginador_data()

@@ -14,6 +14,7 @@
 #include "frmDevProveedor.h"
 #include "frmInventario08.h"
 #include "frmRegularizacionStock.h"
+#include "frmTraspasosConsumoInterno.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -301,6 +302,10 @@ private Q_SLOTS:
     void devolucionesSeguidasNumeranPorTienda();
     void textoHostilAlRegistrar_data();
     void textoHostilAlRegistrar();
+    void titulosDeCadaModo_data();
+    void titulosDeCadaModo();
+    void cantidadQueNoCabe_data();
+    void cantidadQueNoCabe();
 
 private:
     Connection &abrir(TestEngine motor);
@@ -1230,6 +1235,99 @@ void tst_Movimientos::devolucionesSeguidasNumeranPorTienda()
     QCOMPARE(t1, (QList<qint64>{4, 5, 6, 7}));
     QCOMPARE(t2, QList<qint64>{9});
     QVERIFY(cerca(columna(c, QStringLiteral("stock"), QStringLiteral("2")), 7));
+}
+
+void tst_Movimientos::titulosDeCadaModo_data()
+{
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<int>("modo"); // -1: the regularisation screen as a product picker
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("texto");
+    const auto fila = [](const char *pantalla, int modo, const char *control, const char *texto) {
+        QTest::addRow("%s %d %s", pantalla, modo, control)
+            << QString::fromLatin1(pantalla) << modo << QString::fromLatin1(control)
+            << QString::fromUtf8(texto);
+    };
+    fila("regularizacion", 0, "lbl_buscar", "REGULARIZACION DE PRODUCTOS");
+    fila("regularizacion", 0, "Label4", "Observaciones de la regularizacion");
+    fila("regularizacion", 0, "Label1", "Unidades a descontar:");
+    fila("regularizacion", 1, "lbl_buscar", "Entrada de productos");
+    fila("regularizacion", 1, "Label4", "Observaciones de la entrada");
+    fila("regularizacion", 1, "Label1", "Unidades a entrar:");
+    fila("regularizacion", 2, "lbl_buscar", "Mermas / Consumo");
+    fila("regularizacion", 2, "Label4", "Observaciones de la merma");
+    fila("regularizacion", 2, "Label1", "Unidades a descontar:");
+    fila("regularizacion", -1, "lbl_buscar", "Buscar Producto");
+    fila("inventario", 0, "lbl_titulo", "INVENTARIO DE PRODUCTOS");
+    fila("inventario", 0, "Label1", "Unidades a inventariar:");
+    fila("inventario", 0, "Label4", "Observaciones del conteo");
+    fila("bajaCocina", 2, "lbl_buscar", "Baja de productos elaborados en cocina");
+    fila("bajaCocina", 2, "Label1", "Unidades a dar de baja");
+    fila("devolucion", 0, "lbl_titulo", "DEVOLUCION DE PRODUCTOS");
+    fila("devolucion", 0, "Label1", "Unidades a descontar:");
+    fila("devolucion", 0, "Label4", "Observaciones de la devolucion");
+}
+
+// Each movement screen's titles and captions in each of its modes, as the user sees them.
+void tst_Movimientos::titulosDeCadaModo()
+{
+    QFETCH(QString, pantalla);
+    QFETCH(int, modo);
+    QFETCH(QString, control);
+    QFETCH(QString, texto);
+    abrir(TestEngine::SQLite);
+    std::unique_ptr<Form> f;
+    if (pantalla == QLatin1String("regularizacion")) {
+        f = mostrar<frmRegularizacionStock>([&](frmRegularizacionStock &r) {
+            r.modo = qMax(0, modo);
+            r.Busqueda = modo < 0;
+            r.modoBusqueda = 2;
+        });
+    } else if (pantalla == QLatin1String("inventario")) {
+        f = mostrar<frmInventario08>();
+    } else if (pantalla == QLatin1String("bajaCocina")) {
+        f = mostrar<frmTraspasosConsumoInterno>(
+            [&](frmTraspasosConsumoInterno &b) { b.modo = modo; });
+    } else {
+        f = mostrar<frmDevProveedor>();
+    }
+    auto *rotulo = f->ctl<QLabel>(control, control == QLatin1String("Label1") ? 0 : -1);
+    QCOMPARE(rotulo->text(), texto);
+    QVERIFY(rotulo->isVisible());
+}
+
+void tst_Movimientos::cantidadQueNoCabe_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    filasPorMotor("direct entry", [](QTestData &) {});
+}
+
+// 308 nines posted twice as a direct entry: the second would take the stock past what the
+// engine stores, and is refused in Spanish with nothing written, on both engines.
+void tst_Movimientos::cantidadQueNoCabe()
+{
+    TEZ_FETCH_ENGINE(motor);
+    Connection &c = abrir(motor);
+    auto f = mostrar<frmRegularizacionStock>([](frmRegularizacionStock &r) { r.modo = 1; });
+    const QString nueves(308, QLatin1Char('9'));
+    Contestador si(true);
+    for (int vez = 1; vez <= 2; ++vez) {
+        QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+        teclear(caja(*f, QStringLiteral("Text_Unidades")), nueves);
+        pulsarIntro(caja(*f, QStringLiteral("Text_Unidades")));
+        QCOMPARE(si.vistos, vez);
+    }
+    QCOMPARE(m_inst->dialogs().texts(),
+             QStringList{QStringLiteral("Con esta cantidad el stock del producto no se podría "
+                                        "guardar: es demasiado grande. No se ha registrado el "
+                                        "movimiento.")});
+    const double una = 10 + nueves.toDouble();
+    QVERIFY(std::isfinite(una));
+    QCOMPARE(columna(c, QStringLiteral("stock"), QStringLiteral("2")).toDouble(), una);
+    QCOMPARE(columna(c, QStringLiteral("entrada"), QStringLiteral("2")).toDouble(), una);
+    QCOMPARE(historico(c).size(), 1);
+    // The quantity stays for another try.
+    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), nueves);
 }
 
 QTEST_MAIN(tst_Movimientos)

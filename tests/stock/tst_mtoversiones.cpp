@@ -110,6 +110,8 @@ private Q_SLOTS:
     void cleanup();
     void listasAlCargar();
     void leerPosicionesSinEfectos();
+    void cadaPantallaSusDatos_data();
+    void cadaPantallaSusDatos();
     void cabeceraPorTipoElegido_data();
     void cabeceraPorTipoElegido();
     void cabeceraExistenteSoloXY_data();
@@ -210,11 +212,88 @@ void tst_MtoVersiones::leerPosicionesSinEfectos()
     for (QWidget *w : QApplication::allWidgets())
         QVERIFY(!qobject_cast<frmAviso *>(w));
 
-    // An entry with no screen here keeps the last screen's place and controls.
+    // An entry with no screen here shows nothing of the screen chosen before.
     escribir(*m_f, QStringLiteral("Text4"), QStringLiteral("1"));
     elegir(*m_f, QStringLiteral("cb_Formularios"), QStringLiteral("5|frmFecha"));
-    QCOMPARE(caja(*m_f, QStringLiteral("Text4")), QString::number((15360 - 10440) / 2));
-    QCOMPARE(controlesListados(*m_f).size(), 6);
+    QCOMPARE(caja(*m_f, QStringLiteral("Text4")), QString());
+    QCOMPARE(caja(*m_f, QStringLiteral("Text3")), QString());
+    QCOMPARE(caja(*m_f, QStringLiteral("Text1")), QString());
+    QCOMPARE(controlesListados(*m_f), QStringList());
+}
+
+void tst_MtoVersiones::cadaPantallaSusDatos_data()
+{
+    QTest::addColumn<int>("posicion");
+    QTest::addColumn<QString>("lugar");   // "x,y" in the screen's boxes; "" for none
+    QTest::addColumn<QString>("control"); // a control of that screen and its "x,y"
+    QTest::addColumn<QString>("sitio");
+    // The Stock menu stands at 300, 1200.
+    QTest::newRow("0 internal store") << 0 << "300,1185"
+                                      << "lb_entrada"
+                                      << "2025,1260";
+    QTest::newRow("2 confirmation") << 2 << "2460,3870"
+                                    << "Label3"
+                                    << "75,1425";
+    QTest::newRow("3 supplier return") << 3 << "0,0"
+                                       << "lbl_titulo"
+                                       << "4695,105";
+    QTest::newRow("4 internal-store listing") << 4 << "300,2035"
+                                              << "command3"
+                                              << "6090,2535";
+    for (int i : {1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
+        QTest::addRow("%d without a screen", i) << i << ""
+                                                << ""
+                                                << "";
+}
+
+// Whichever screen was chosen before, the boxes and the list show the chosen screen's own
+// design, and only it.
+void tst_MtoVersiones::cadaPantallaSusDatos()
+{
+    QFETCH(int, posicion);
+    QFETCH(QString, lugar);
+    QFETCH(QString, control);
+    QFETCH(QString, sitio);
+    GlobalesDeStock().XMenu = 300;
+    GlobalesDeStock().YMenu = 1200;
+    abrir(TestEngine::SQLite);
+    auto *formularios = m_f->ctl<QComboBox>(QStringLiteral("cb_Formularios"));
+    const QString entrada = formularios->itemText(posicion);
+    // Each screen with a design of its own comes first, with one of its controls chosen.
+    for (int antes : {0, 2, 3, 4}) {
+        if (antes == posicion)
+            continue;
+        elegir(*m_f, QStringLiteral("cb_Formularios"), formularios->itemText(antes));
+        QVERIFY(!controlesListados(*m_f).isEmpty());
+        elegirControl(*m_f, controlesListados(*m_f).constFirst());
+        elegir(*m_f, QStringLiteral("cb_Formularios"), entrada);
+        const QString visto = caja(*m_f, QStringLiteral("Text4")) + QLatin1Char(',')
+                              + caja(*m_f, QStringLiteral("Text3"));
+        QCOMPARE(visto, lugar.isEmpty() ? QStringLiteral(",") : lugar);
+        QCOMPARE(caja(*m_f, QStringLiteral("Text1")), QString());
+        QCOMPARE(caja(*m_f, QStringLiteral("Text2")), QString());
+        QCOMPARE(controlesListados(*m_f).contains(control), !control.isEmpty());
+    }
+    if (!control.isEmpty()) {
+        elegirControl(*m_f, control);
+        QCOMPARE(caja(*m_f, QStringLiteral("Text1")) + QLatin1Char(',')
+                     + caja(*m_f, QStringLiteral("Text2")),
+                 sitio);
+        return;
+    }
+    // Nothing of the screens before is stored under this one.
+    elegir(*m_f, QStringLiteral("cb_Version"), QStringLiteral("1|Estandar"));
+    m_c->sentencias = 0;
+    clickControl(*m_f, QStringLiteral("aceptar"));
+    clickControl(*m_f, QStringLiteral("Command2"));
+    QCOMPARE(m_c->sentencias, 0);
+    QCOMPARE(
+        m_inst->dialogs().texts(),
+        (QStringList{QStringLiteral(
+                         "La posición X y la posición Y del formulario deben ser números enteros."),
+                     QStringLiteral("Elija un control de la lista.")}));
+    QCOMPARE(cabeceras(), QStringList());
+    QCOMPARE(detalles(), QStringList());
 }
 
 void tst_MtoVersiones::cabeceraPorTipoElegido_data()

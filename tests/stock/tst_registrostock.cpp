@@ -1,11 +1,14 @@
 #include "Connection.h"
 #include "DbError.h"
+#include "DemoData.h"
 #include "FechaSQL.h"
 #include "Formats.h"
 #include "RegistroStock.h"
 #include "ScreenFixtures.h"
+#include "ShippedDatabase.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -154,8 +157,10 @@ private Q_SLOTS:
     void falloEnCualquierSentenciaNoGuardaNada_data();
     void falloEnCualquierSentenciaNoGuardaNada();
     void cantidadNoValida();
-    void leerCantidad_data();
-    void leerCantidad();
+    void fueraDeRango_data();
+    void fueraDeRango();
+    void anotacionesSobreLaDemo_data();
+    void anotacionesSobreLaDemo();
     void fechaSQL();
     void variosProcesosALaVez_data();
     void variosProcesosALaVez();
@@ -195,6 +200,23 @@ void filasPorMotor(const char *nombre, const std::function<void(QTestData &)> &v
         fila << motor;
         valores(fila);
     }
+}
+
+// One posting and what comes of it, on each engine.
+struct CasoEstado
+{
+    const char *nombre;
+    MovimientoStock m;
+    EstadoRegistro estado;
+};
+
+void filasDeEstado(const QList<CasoEstado> &casos)
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<MovimientoStock>("movimiento");
+    QTest::addColumn<EstadoRegistro>("estado");
+    for (const CasoEstado &k : casos)
+        filasPorMotor(k.nombre, [&](QTestData &f) { f << k.m << k.estado; });
 }
 
 // Rows already in the history: "day offset:store:index" ("-" for an empty index).
@@ -330,12 +352,44 @@ void tst_RegistroStock::efectosPorTipo_data()
          {27.5, 50, 22.5, 4, 2.75},
          {2, 10, 0.0, "rotura", esp, nulo, "Tonica"},
          0},
+        // A product whose stock is not kept keeps its empty columns.
         {"wastage on empty columns",
          QVariantList{nulo, nulo, nulo, nulo, 2.75, QStringLiteral("Tonica")},
          MovimientoStock::merma(cod, 2.5, QString()),
-         {-2.5, vacia, 2.5, vacia, 2.75},
+         {vacia, vacia, vacia, vacia, 2.75},
          {2, 10, 0.0, esp, esp, nulo, "Tonica"},
          0},
+        {"wastage on an empty stock only",
+         QVariantList{nulo, 50.0, 20.0, 4.0, 2.75, QStringLiteral("Tonica")},
+         MovimientoStock::merma(cod, 2.5, QString()),
+         {vacia, 50, 22.5, 4, 2.75},
+         {2, 10, 0.0, esp, esp, nulo, "Tonica"},
+         0},
+        {"direct entry on empty columns",
+         QVariantList{nulo, nulo, nulo, nulo, 2.75, QStringLiteral("Tonica")},
+         MovimientoStock::entradaDirecta(cod, 4, QString()),
+         {vacia, vacia, vacia, vacia, 2.75},
+         {1, 1, 0.0, esp, esp, nulo, "Tonica"},
+         0},
+        {"regularisation of nothing on empty columns",
+         QVariantList{nulo, nulo, nulo, nulo, 2.75, QStringLiteral("Tonica")},
+         MovimientoStock::regularizacion(cod, 0, QString()),
+         {vacia, vacia, vacia, vacia, 2.75},
+         {2, 3, 0.0, esp, esp, nulo, "Tonica"},
+         0},
+        {"goods received on empty columns",
+         QVariantList{nulo, nulo, nulo, nulo, 2.75, QStringLiteral("Tonica")},
+         MovimientoStock::entradaPedido(8, cod, 2.5, 3.1, QString()),
+         {vacia, vacia, vacia, vacia, 3.1},
+         {},
+         0},
+        // An empty kitchen stock counts as 0.
+        {"kitchen write-off of nothing on an empty kitchen stock",
+         QVariantList{30.0, 50.0, 20.0, nulo, 2.75, QStringLiteral("Tonica")},
+         MovimientoStock::bajaCocina(cod, 0),
+         {30, 50, 20, 0, 2.75},
+         {1, 7, 2.75, esp, esp, nulo, "Tonica"},
+         1},
         {"supplier return",
          normal,
          MovimientoStock::devolucionProveedor(cod, 5, QStringLiteral("caducado")),
@@ -502,23 +556,34 @@ void tst_RegistroStock::entradaPedidoEscribeElAlbaran()
                           {QStringLiteral("43")}),
                   1.25));
     QCOMPARE(columna(*m_c, QStringLiteral("select count(*) from HistoricoStock")).toInt(), 0);
+
+    // The first posting of another order, of no units, writes that order's header alone.
+    m_c->execute(QStringLiteral("insert into pedidos (cod, proveedor, fecha, observaciones, "
+                                "estado) values (?, ?, ?, ?, ?)"),
+                 {9, QStringLiteral("4"), kHoy, QStringLiteral("tarde"), QStringLiteral("0")});
+    QVERIFY(registro.Registrar(MovimientoStock::entradaPedido(9, QStringLiteral("43"), 0, 1.5, {}))
+                .registrado());
+    const Recordset sinUnidades = m_c->query(
+        QStringLiteral("select proveedor, fecha, observaciones, estado from cabecera_entrada "
+                       "where cod = ?"),
+        {9});
+    QCOMPARE(sinUnidades.RecordCount(), 1);
+    QCOMPARE(sinUnidades.value(0).toString(), QStringLiteral("4"));
+    QCOMPARE(sinUnidades.value(1).toDateTime().date(), dia);
+    QCOMPARE(sinUnidades.value(2).toString(), QStringLiteral("tarde"));
+    QCOMPARE(sinUnidades.value(3).toString(), QStringLiteral("0"));
+    QCOMPARE(
+        columna(*m_c, QStringLiteral("select count(*) from detalle_entrada where pedido = ?"), {9})
+            .toInt(),
+        0);
 }
 
 void tst_RegistroStock::productoNoEncontrado_data()
 {
-    QTest::addColumn<TestEngine>("engine");
-    QTest::addColumn<MovimientoStock>("movimiento");
-    QTest::addColumn<EstadoRegistro>("estado");
     const QString borrado = QStringLiteral("50");
     const QString ninguno = QStringLiteral("51");
     using E = EstadoRegistro;
-    struct Caso
-    {
-        const char *nombre;
-        MovimientoStock m;
-        E estado;
-    };
-    const QList<Caso> casos = {
+    const QList<CasoEstado> casos = {
         {"deleted, direct entry",
          MovimientoStock::entradaDirecta(borrado, 1, {}),
          E::ProductoNoEncontrado},
@@ -538,8 +603,7 @@ void tst_RegistroStock::productoNoEncontrado_data()
         {"missing, write-off", MovimientoStock::bajaCocina(ninguno, 1), E::ProductoNoEncontrado},
         {"missing, wastage", MovimientoStock::merma(ninguno, 1, {}), E::ProductoNoEncontrado},
     };
-    for (const Caso &k : casos)
-        filasPorMotor(k.nombre, [&](QTestData &f) { f << k.m << k.estado; });
+    filasDeEstado(casos);
 }
 
 void tst_RegistroStock::productoNoEncontrado()
@@ -564,19 +628,10 @@ void tst_RegistroStock::productoNoEncontrado()
 
 void tst_RegistroStock::stockLeidoDentroDeLaTransaccion_data()
 {
-    QTest::addColumn<TestEngine>("engine");
-    QTest::addColumn<MovimientoStock>("movimiento");
-    QTest::addColumn<EstadoRegistro>("estado");
     const QString cod = QStringLiteral("42");
     using E = EstadoRegistro;
     // The screen saw 10 in both stocks; another terminal has taken them to 3 since.
-    struct Caso
-    {
-        const char *nombre;
-        MovimientoStock m;
-        E estado;
-    };
-    const QList<Caso> casos = {
+    const QList<CasoEstado> casos = {
         {"regularisation above", MovimientoStock::regularizacion(cod, 5, {}), E::StockInsuficiente},
         {"regularisation equal", MovimientoStock::regularizacion(cod, 3, {}), E::Registrado},
         {"return above", MovimientoStock::devolucionProveedor(cod, 3.5, {}), E::StockInsuficiente},
@@ -584,8 +639,7 @@ void tst_RegistroStock::stockLeidoDentroDeLaTransaccion_data()
         {"write-off equal", MovimientoStock::bajaCocina(cod, 3), E::Registrado},
         {"wastage is not checked", MovimientoStock::merma(cod, 5, {}), E::Registrado},
     };
-    for (const Caso &k : casos)
-        filasPorMotor(k.nombre, [&](QTestData &f) { f << k.m << k.estado; });
+    filasDeEstado(casos);
 }
 
 void tst_RegistroStock::stockLeidoDentroDeLaTransaccion()
@@ -680,39 +734,273 @@ void tst_RegistroStock::cantidadNoValida()
     QCOMPARE(foto(c).count(QLatin1Char('\n')), antes.count(QLatin1Char('\n')) + 1);
 }
 
-void tst_RegistroStock::leerCantidad_data()
+void tst_RegistroStock::fueraDeRango_data()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("texto");
-    QTest::addColumn<double>("esperado"); // NaN: no number
-    const QLocale coma(QLocale::Spanish, QLocale::Spain);
-    const QLocale punto(QLocale::English, QLocale::UnitedStates);
-    const double nada = std::nan("");
-    QTest::newRow("comma locale, comma") << coma << "2,5" << 2.5;
-    QTest::newRow("comma locale, point") << coma << "2.5" << 2.5;
-    QTest::newRow("point locale, point") << punto << "2.5" << 2.5;
-    QTest::newRow("point locale, keypad comma") << punto << "2,5" << 2.5;
-    QTest::newRow("whole") << coma << "12" << 12.0;
-    QTest::newRow("trailing mark") << punto << "7," << 7.0;
-    QTest::newRow("leading mark") << coma << ",5" << 0.5;
-    QTest::newRow("grouped, comma locale") << coma << "1.234,5" << 1234.5;
-    QTest::newRow("empty") << coma << "" << nada;
-    QTest::newRow("mark alone") << coma << "," << nada;
-    QTest::newRow("letters") << punto << "2x" << nada;
+    const QString cod = QStringLiteral("42");
+    const double enorme = 1e308;
+    using E = EstadoRegistro;
+    // The product holds 1e308 in stock, entrada and salida.
+    const QList<CasoEstado> casos = {
+        {"direct entry", MovimientoStock::entradaDirecta(cod, enorme, {}), E::FueraDeRango},
+        {"goods received", MovimientoStock::entradaPedido(8, cod, enorme, 1, {}), E::FueraDeRango},
+        {"wastage", MovimientoStock::merma(cod, enorme, {}), E::FueraDeRango},
+        {"regularisation", MovimientoStock::regularizacion(cod, enorme, {}), E::FueraDeRango},
+        {"supplier return", MovimientoStock::devolucionProveedor(cod, enorme, {}), E::FueraDeRango},
+        {"infinite cost",
+         MovimientoStock::entradaPedido(8, cod, 1, HUGE_VAL, {}),
+         E::CosteNoValido},
+        {"cost no number",
+         MovimientoStock::entradaPedido(8, cod, 1, std::nan(""), {}),
+         E::CosteNoValido},
+        {"infinite quantity", MovimientoStock::merma(cod, -HUGE_VAL, {}), E::CantidadNoValida},
+        // Within range: the count replaces the stock.
+        {"inventory", MovimientoStock::inventario(cod, enorme), E::Registrado},
+        {"small wastage", MovimientoStock::merma(cod, 1, {}), E::Registrado},
+    };
+    filasDeEstado(casos);
 }
 
-void tst_RegistroStock::leerCantidad()
+// A quantity or cost whose result the columns cannot hold is refused with its own message
+// before anything is written, on both engines (SQLite would store infinity, PostgreSQL
+// refuse the statement with its own text).
+void tst_RegistroStock::fueraDeRango()
 {
-    QFETCH(QLocale, locale);
-    QFETCH(QString, texto);
-    QFETCH(double, esperado);
-    const std::optional<double> leida = LeerCantidad(texto, Formats(locale));
-    if (std::isnan(esperado)) {
-        QVERIFY(!leida);
-    } else {
-        QVERIFY(leida);
-        QCOMPARE(*leida, esperado);
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(MovimientoStock, movimiento);
+    QFETCH(EstadoRegistro, estado);
+    QVERIFY(abrir(engine));
+    producto(*m_c, movimiento.codigo, 1e308, 1e308, 1e308, 4.0);
+    m_c->execute(QStringLiteral("insert into pedidos (cod, proveedor, estado) values (?, ?, ?)"),
+                 {8, QStringLiteral("3"), QStringLiteral("1")});
+    RegistroStock registro(*m_c, QStringLiteral("T1"), [] { return kHoy; });
+    const QString antes = foto(*m_c);
+    const ResultadoRegistro r = registro.Registrar(movimiento);
+    QCOMPARE(r.estado, estado);
+    if (estado == EstadoRegistro::Registrado)
+        return;
+    QCOMPARE(foto(*m_c), antes);
+    QVERIFY(r.mensaje().endsWith(QLatin1String("No se ha registrado el movimiento.")));
+    QVERIFY(!m_c->inTransaction());
+}
+
+void tst_RegistroStock::anotacionesSobreLaDemo_data()
+{
+    addEngineRows();
+}
+
+// Every kind of posting on the demo database, each on a product of its own, writes exactly
+// the rows and columns its kind calls for and nothing else.
+void tst_RegistroStock::anotacionesSobreLaDemo()
+{
+    TEZ_FETCH_ENGINE(engine);
+    m_inst->addSource(QStringLiteral("hosteleria"), engine);
+    m_c = std::make_unique<FailingConnection>();
+    QVERIFY(m_c->open(QStringLiteral("hosteleria")));
+    createShippedDatabase(*m_c);
+    DemoData::fillDemoData(*m_c, QStringLiteral("RESTAURANTE"), kHoy);
+    Connection &c = *m_c;
+
+    // The demo's products as they stand, by code.
+    struct Fila
+    {
+        QString nombre;
+        QVariant coste, stock, entrada, salida, interno;
+    };
+    const auto productos = [&] {
+        QMap<QString, Fila> out;
+        const Recordset rs
+            = c.query(QStringLiteral("select Codigo, Nombre, Coste, stock, entrada, salida, "
+                                     "stockconsumointerno from Productos"));
+        for (int i = 0; i < rs.RecordCount(); ++i) {
+            const QVector<QVariant> &f = rs.row(i);
+            out.insert(f.at(0).toString(),
+                       {f.at(1).toString(), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6)});
+        }
+        return out;
+    };
+    const QMap<QString, Fila> antes = productos();
+    // Each posting on a product of its own: a kitchen product with kitchen stock, the first
+    // line of an order received in part (it has its note header) and of one still waiting
+    // (none yet), and sale products with stock enough for the rest.
+    const QString k = c.scalar(QStringLiteral("select min(Codigo) from Productos where "
+                                              "tipoprod = ? and stockconsumointerno >= ?"),
+                               {0, 2.0})
+                          .toString();
+    QVERIFY(!k.isEmpty());
+    const QString abierto = QStringLiteral("select min(cod) from pedidos where estado <> ? and cod "
+                                           "%1 (select cod from cabecera_entrada)");
+    const qint64 enParte
+        = c.scalar(abierto.arg(QLatin1String("in")), {QStringLiteral("2")}).toLongLong();
+    const qint64 esperando
+        = c.scalar(abierto.arg(QLatin1String("not in")), {QStringLiteral("2")}).toLongLong();
+    QVERIFY(enParte > 0 && esperando > 0);
+    QStringList usados{k};
+    const auto lineaDe = [&](qint64 pedido) {
+        const Recordset rs = c.query(
+            QStringLiteral("select producto from pedidosdet where pedido = ? order by producto"),
+            {pedido});
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            if (!usados.contains(rs.row(i).at(0).toString())) {
+                usados << rs.row(i).at(0).toString();
+                return usados.last();
+            }
+        return QString();
+    };
+    const QString recibido = lineaDe(enParte);
+    const QString sinUnidades = lineaDe(esperando);
+    QVERIFY(!recibido.isEmpty() && !sinUnidades.isEmpty());
+    const Recordset venta = c.query(
+        QStringLiteral("select Codigo from Productos where tipoprod <> ? and stock >= ? order "
+                       "by Codigo"),
+        {0, 5.0});
+    QStringList v;
+    for (int i = 0; i < venta.RecordCount() && v.size() < 5; ++i)
+        if (!usados.contains(venta.row(i).at(0).toString()))
+            v << venta.row(i).at(0).toString();
+    QCOMPARE(v.size(), 5);
+    const int historicoAntes
+        = c.scalar(QStringLiteral("select count(*) from HistoricoStock")).toInt();
+    const int lineasAntes
+        = c.scalar(QStringLiteral("select count(*) from detalle_entrada")).toInt();
+    const qint64 ultimaLinea
+        = c.scalar(QStringLiteral("select max(cod) from detalle_entrada")).toLongLong();
+    const Recordset cabeceraParte
+        = c.query(QStringLiteral("select * from cabecera_entrada where cod = ?"), {enParte});
+
+    // The RESTAURANTE edition has no store.
+    RegistroStock registro(c, QString(), [] { return kHoy; });
+    const QList<MovimientoStock> movimientos = {
+        MovimientoStock::entradaDirecta(v[0], 4, QStringLiteral("regalo")),
+        MovimientoStock::regularizacion(v[1], 2, QString()),
+        MovimientoStock::merma(v[2], 1.5, QStringLiteral("rotura")),
+        MovimientoStock::devolucionProveedor(v[3], 1, QStringLiteral("caducado")),
+        MovimientoStock::inventario(v[4], 12),
+        MovimientoStock::bajaCocina(k, 2),
+        MovimientoStock::entradaPedido(enParte, recibido, 3, 1.25, QStringLiteral("ok")),
+        MovimientoStock::entradaPedido(esperando, sinUnidades, 0, 2.5, QString()),
+    };
+    for (const MovimientoStock &m : movimientos) {
+        const ResultadoRegistro r = registro.Registrar(m);
+        QVERIFY2(r.registrado(), qPrintable(m.codigo + QStringLiteral(": ") + r.mensaje()));
     }
+
+    // The products: each column as its kind says, every other product as it was.
+    const QMap<QString, Fila> despues = productos();
+    const auto mas = [](const QVariant &x, double d) {
+        return x.isNull() ? QVariant() : QVariant(x.toDouble() + d);
+    };
+    QMap<QString, Fila> esperado = antes;
+    esperado[v[0]].stock = mas(antes[v[0]].stock, 4);
+    esperado[v[0]].entrada = mas(antes[v[0]].entrada, 4);
+    esperado[v[1]].stock = mas(antes[v[1]].stock, -2);
+    esperado[v[1]].salida = mas(antes[v[1]].salida, 2);
+    esperado[v[2]].stock = mas(antes[v[2]].stock, -1.5);
+    esperado[v[2]].salida = mas(antes[v[2]].salida, 1.5);
+    esperado[v[3]].stock = mas(antes[v[3]].stock, -1);
+    esperado[v[3]].salida = mas(antes[v[3]].salida, 1);
+    esperado[v[4]].stock = 12.0;
+    esperado[v[4]].entrada = 12.0;
+    esperado[v[4]].salida = 0.0;
+    esperado[v[4]].interno = 0.0;
+    esperado[k].interno = antes[k].interno.toDouble() - 2;
+    esperado[recibido].stock = mas(antes[recibido].stock, 3);
+    esperado[recibido].entrada = mas(antes[recibido].entrada, 3);
+    esperado[recibido].coste = 1.25;
+    esperado[sinUnidades].coste = 2.5;
+    QCOMPARE(despues.keys(), esperado.keys());
+    const auto mismo = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() == b.isNull()
+               && (a.isNull() || std::abs(a.toDouble() - b.toDouble()) < 1e-9);
+    };
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
+        const Fila &e = it.value();
+        const Fila &d = despues[it.key()];
+        QVERIFY2(mismo(d.stock, e.stock) && mismo(d.entrada, e.entrada) && mismo(d.salida, e.salida)
+                     && mismo(d.interno, e.interno) && mismo(d.coste, e.coste)
+                     && d.nombre == e.nombre,
+                 qPrintable(it.key()));
+    }
+
+    // The history: the day's rows, numbered per store for kinds 1, 3, 9 and 10 and over
+    // every store for 4 and 7, with the values of each kind.
+    const Recordset h
+        = c.query(QStringLiteral("select Codigo, Nombre, Tipo, DescripcionTipo, Cantidad, Coste, "
+                                 "ObservacionR, ObservacionC, Tienda, indice, cantidadBarra from "
+                                 "HistoricoStock where fecha = ? order by indice"),
+                  {kHoy});
+    const QString esp = QStringLiteral(" ");
+    const auto coste = [&](const QString &codigo) { return antes[codigo].coste.toDouble(); };
+    const QList<QVariantList> filas = {
+        {v[0], 1, 1, 4.0, 0.0, "regalo", esp, 1, QVariant()},
+        {v[1], 2, 3, 2.0, 0.0, esp, esp, 2, QVariant()},
+        {v[2], 2, 10, 1.5, 0.0, "rotura", esp, 3, QVariant()},
+        {v[3], 2, 9, 1.0, 0.0, esp, "caducado", 4, QVariant()},
+        {v[4], 1, 4, 12.0, coste(v[4]), esp, esp, 5, 0.0},
+        {k, 1, 7, 2.0, coste(k), esp, esp, 6, QVariant()},
+    };
+    QCOMPARE(h.RecordCount(), filas.size());
+    for (int i = 0; i < filas.size(); ++i) {
+        const QVector<QVariant> &f = h.row(i);
+        const QVariantList &e = filas.at(i);
+        QCOMPARE(f.at(0).toString(), e.at(0).toString());
+        QCOMPARE(f.at(1).toString(), antes[e.at(0).toString()].nombre);
+        QCOMPARE(f.at(2).toInt(), e.at(1).toInt());
+        QCOMPARE(f.at(3).toInt(), e.at(2).toInt());
+        QVERIFY(igual(f.at(4), e.at(3).toDouble()));
+        QVERIFY(igual(f.at(5), e.at(4).toDouble()));
+        QCOMPARE(f.at(6).toString(), e.at(5).toString());
+        QCOMPARE(f.at(7).toString(), e.at(6).toString());
+        QVERIFY(!f.at(8).isNull());
+        QCOMPARE(f.at(8).toString(), QString());
+        QCOMPARE(f.at(9).toInt(), e.at(7).toInt());
+        QVERIFY(e.at(8).isNull() ? f.at(10).isNull() : igual(f.at(10), e.at(8).toDouble()));
+    }
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from HistoricoStock")).toInt(),
+             historicoAntes + filas.size());
+
+    // The kitchen journal: one write-off row.
+    const Recordset diario
+        = c.query(QStringLiteral("select codigoproducto, cantidadEntrada, tipomovimiento from "
+                                 "stockconsumointerno where Fecha = ?"),
+                  {kHoy});
+    QCOMPARE(diario.RecordCount(), 1);
+    QCOMPARE(diario.value(0).toString(), k);
+    QVERIFY(igual(diario.value(1), 2));
+    QCOMPARE(diario.value(2).toInt(), 2);
+
+    // Goods received: one note line for the units, the existing header untouched, and the
+    // waiting order's first header from its posting of no units.
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from detalle_entrada")).toInt(),
+             lineasAntes + 1);
+    const Recordset linea = c.query(
+        QStringLiteral("select pedido, producto, unidades, coste, estado, observaciones from "
+                       "detalle_entrada where cod = ?"),
+        {ultimaLinea + 1});
+    QCOMPARE(linea.RecordCount(), 1);
+    QCOMPARE(linea.value(0).toLongLong(), enParte);
+    QCOMPARE(linea.value(1).toString(), recibido);
+    QVERIFY(igual(linea.value(2), 3));
+    QVERIFY(igual(linea.value(3), 1.25));
+    QCOMPARE(linea.value(4).toString(), QString());
+    QCOMPARE(linea.value(5).toString(), QStringLiteral("ok"));
+    QCOMPARE(
+        c.query(QStringLiteral("select * from cabecera_entrada where cod = ?"), {enParte}).row(0),
+        cabeceraParte.row(0));
+    const Recordset nueva = c.query(
+        QStringLiteral("select c.proveedor, c.fecha, c.entrega, c.observaciones, c.estado, "
+                       "p.proveedor, p.observaciones, p.estado from cabecera_entrada c join "
+                       "pedidos p on p.cod = c.cod where c.cod = ?"),
+        {esperando});
+    QCOMPARE(nueva.RecordCount(), 1);
+    QCOMPARE(nueva.value(0).toString(), nueva.value(5).toString());
+    QCOMPARE(nueva.value(1).toDateTime().date(), kHoy);
+    QCOMPARE(nueva.value(2).toDateTime().date(), kHoy);
+    QCOMPARE(nueva.value(3).toString(), nueva.value(6).toString());
+    QCOMPARE(nueva.value(4).toString(), nueva.value(7).toString());
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from detalle_entrada where pedido = ?"),
+                      {esperando})
+                 .toInt(),
+             0);
 }
 
 void tst_RegistroStock::fechaSQL()

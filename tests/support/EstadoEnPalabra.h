@@ -17,6 +17,10 @@ inline QString EstadoEnPalabra(const ResultadoRegistro &r)
         return QStringLiteral("sinstock");
     case EstadoRegistro::CantidadNoValida:
         return QStringLiteral("cantidad");
+    case EstadoRegistro::CosteNoValido:
+        return QStringLiteral("coste");
+    case EstadoRegistro::FueraDeRango:
+        return QStringLiteral("fueraderango");
     case EstadoRegistro::NotaNoValida:
         return QStringLiteral("nota");
     case EstadoRegistro::Fallo:

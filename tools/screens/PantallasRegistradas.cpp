@@ -698,6 +698,8 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmRegularizacionStock"), pantallaStock<frmRegularizacionStock>()},
         {QStringLiteral("frmRegularizacionStock_entrada"),
          pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 1; })},
+        {QStringLiteral("frmRegularizacionStock_merma"),
+         pantallaStock<frmRegularizacionStock>([](frmRegularizacionStock &f) { f.modo = 2; })},
         {QStringLiteral("frmInventario08"), pantallaStock<frmInventario08>()},
         {QStringLiteral("frmDevProveedor"), pantallaStock<frmDevProveedor>()},
         {QStringLiteral("frmTraspasosConsumoInterno"), pantallaStock<frmTraspasosConsumoInterno>()},

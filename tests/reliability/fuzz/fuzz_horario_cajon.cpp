@@ -1,6 +1,7 @@
 // The hours of the hours dialog and the drawer-opening sequence's boxes.
+#include "AperturaCajon.h"
 #include "FuzzSupport.h"
-#include "frmOtrasOpciones.h"
+#include "Horarios.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -9,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider datos(data, size);
     const QString hora = textoFuzz(datos, 16);
-    const QString guardada = frmOtrasOpciones::HoraGuardada(hora);
+    const QString guardada = Horarios::HoraGuardada(hora);
     if (!guardada.isEmpty()) {
         static const QRegularExpression forma(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
         FUZZ_CHECK(forma.match(guardada).hasMatch(),
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int cuantas = datos.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < cuantas; ++i)
         cajas << textoFuzz(datos, 8);
-    const QByteArray bytes = frmOtrasOpciones::BytesSecuencia(cajas);
+    const QByteArray bytes = AperturaCajon::BytesSecuencia(cajas);
     if (!bytes.isEmpty()) {
         FUZZ_CHECK(bytes.size() == cajas.size(),
                    "%d bytes from %d boxes",

@@ -1,0 +1,212 @@
+// Opening a connection on each engine and setting its session up.
+
+#include "Connection.h"
+
+#include "DbError.h"
+#include "SqliteFile.h"
+#include "SqliteHandles.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QAtomicInt g_counter;
+QAtomicInteger<quint64> g_sessions;
+
+// Seconds to wait for a server: the source's Timeout entry, 10 when it sets none.
+int timeoutSeconds(const DataSourceInfo &info)
+{
+    bool ok = false;
+    const int t = info.entry(QStringLiteral("Timeout")).toInt(&ok);
+    return ok && t > 0 ? t : 10;
+}
+
+// The engine behind an ODBC driver, when it is one whose column types we know.
+Dialect::Engine engineBehind(QSqlDatabase &db)
+{
+    if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return Dialect::Engine::PostgreSQL;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select sqlite_version()")) && q.next())
+        return Dialect::Engine::SQLite;
+    return Dialect::Engine::Odbc;
+}
+
+void addSqlite(const QString &name, const QString &file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
+}
+
+void addPostgres(const QString &name, const DataSourceInfo &info)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QString host = info.entry(QStringLiteral("Servername"));
+    if (host.isEmpty())
+        host = info.entry(QStringLiteral("Server"));
+    db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
+    const int port = info.entry(QStringLiteral("Port")).toInt();
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(info.database());
+    QString user = info.entry(QStringLiteral("Username"));
+    if (user.isEmpty())
+        user = info.entry(QStringLiteral("UID"));
+    db.setUserName(user);
+    db.setPassword(info.password());
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds(info)));
+}
+
+void addOdbc(const QString &name, const DataSourceInfo &info)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    // The bare name makes the driver manager look the source up itself (a "DSN=...;"
+    // string is not found among user sources).
+    db.setDatabaseName(info.name);
+    db.setPassword(info.password());
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                             .arg(timeoutSeconds(info)));
+}
+
+} // namespace
+
+Connection::Connection()
+    : m_name(QStringLiteral("tez_conn_%1").arg(g_counter.fetchAndAddRelaxed(1)))
+{}
+
+Connection::~Connection()
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void Connection::close()
+{
+    // Recordsets and transactions of this session see it gone; closing ends any transaction.
+    m_session.reset();
+    m_prepared.clear();
+    m_depth = 0;
+    m_spoilt = 0;
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+}
+
+QString Connection::databaseName() const
+{
+    if (!QSqlDatabase::contains(m_name))
+        return {};
+    return database().databaseName();
+}
+
+bool Connection::open(const QString &dataSourceName)
+{
+    close();
+    m_lastError.clear();
+    const auto info = DataSource::find(dataSourceName);
+    if (!info) {
+        m_lastError = DataSource::notFoundText();
+        return false;
+    }
+    m_dataSource = *info;
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+
+    switch (info->engine()) {
+    case DataSourceInfo::Engine::SQLite: {
+        const QString file = info->database();
+        if (const QString problem = SqliteFile::problem(file, false); !problem.isEmpty()) {
+            m_lastError = problem;
+            return false;
+        }
+        m_dialect = Dialect(Dialect::Engine::SQLite);
+        addSqlite(m_name, file);
+        break;
+    }
+    case DataSourceInfo::Engine::PostgreSQL:
+        m_dialect = Dialect(Dialect::Engine::PostgreSQL);
+        addPostgres(m_name, *info);
+        break;
+    case DataSourceInfo::Engine::Odbc:
+        m_dialect = Dialect(Dialect::Engine::Odbc);
+        addOdbc(m_name, *info);
+        break;
+    }
+    return finishOpen();
+}
+
+bool Connection::openSqliteFile(const QString &path, bool create)
+{
+    close();
+    m_lastError.clear();
+    if (const QString problem = SqliteFile::problem(path, create); !problem.isEmpty()) {
+        m_lastError = problem;
+        return false;
+    }
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    m_dataSource = DataSourceInfo();
+    m_dataSource.entries.insert(QStringLiteral("Driver"), QStringLiteral("SQLite3"));
+    m_dataSource.entries.insert(QStringLiteral("Database"), path);
+    m_dialect = Dialect(Dialect::Engine::SQLite);
+    addSqlite(m_name, path);
+    return finishOpen();
+}
+
+bool Connection::finishOpen()
+{
+    QSqlDatabase db = database();
+    if (!db.open()) {
+        m_lastError = Statements::errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        return false;
+    }
+    const bool sqlite = m_dialect.engine() == Dialect::Engine::SQLite;
+    if (m_dialect.engine() == Dialect::Engine::Odbc)
+        m_dialect = Dialect(Dialect::Engine::Odbc, engineBehind(db));
+    try {
+        if (sqlite) {
+            m_lastError = SqliteHandles::sameEngine(db);
+            // A read-only medium: SQLite opens the file for reading alone without a word.
+            if (m_lastError.isEmpty() && SqliteHandles::readOnly(db))
+                m_lastError = SqliteFile::readOnlyText(db.databaseName());
+            if (!m_lastError.isEmpty()) {
+                m_prepared.clear();
+                db.close();
+                return false;
+            }
+        }
+        for (const QString &s : m_dialect.sessionSetup())
+            execute(s);
+        if (sqlite) // rejects a file that is no database
+            query(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (const DbError &e) {
+        m_lastError = sqlite && e.message().contains(QLatin1String("not a database"))
+                          ? SqliteFile::notADatabaseText(db.databaseName())
+                          : e.message();
+        m_prepared.clear();
+        db.close();
+        return false;
+    }
+    m_session = std::make_shared<Session>(Session{this});
+    m_sessionId = g_sessions.fetchAndAddRelaxed(1) + 1;
+    return true;
+}

@@ -1,0 +1,87 @@
+// Transactions, nested through savepoints.
+
+#include "Connection.h"
+
+#include "DbError.h"
+
+namespace {
+QString savepoint(int level)
+{
+    return QStringLiteral("tez_nivel_%1").arg(level);
+}
+} // namespace
+
+int Connection::beginLevel()
+{
+    if (m_depth == 0)
+        execute(m_dialect.beginStatement());
+    else
+        execute(QStringLiteral("SAVEPOINT ") + savepoint(m_depth + 1));
+    return ++m_depth;
+}
+
+void Connection::commitLevel(int level)
+{
+    if (level != m_depth)
+        throw DbError(QStringLiteral("Una transacción interior sigue abierta; la exterior no se "
+                                     "puede confirmar."));
+    if (m_spoilt != 0 && m_spoilt <= level)
+        throw DbError(QStringLiteral("Un error anterior anuló la transacción; no se ha grabado."));
+    if (level == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(level));
+    m_depth = level - 1;
+}
+
+void Connection::rollbackLevel(int level)
+{
+    if (level < 1 || level > m_depth)
+        return;
+    m_depth = level - 1;
+    if (level == 1) {
+        m_spoilt = 0;
+        execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    if (m_spoilt >= level)
+        m_spoilt = 0;
+    try {
+        // Rolling back to a savepoint keeps it (and drops those opened after it).
+        execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint(level));
+        execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(level));
+    } catch (const DbError &) {
+        // The inner work may still be there: the outer transaction must not commit it.
+        m_spoilt = 1;
+        throw;
+    }
+}
+
+Transaction::Transaction(Connection &c)
+    : m_c(c)
+    , m_session(c.m_session)
+    , m_level(c.beginLevel())
+{}
+
+Transaction::~Transaction()
+{
+    // A connection closed, reopened or destroyed since has ended this transaction already
+    // (the session is owned by the connection alone, so a live one is still the current one).
+    if (m_done || m_session.expired())
+        return;
+    try {
+        m_c.rollbackLevel(m_level);
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_session.expired())
+        throw DbError(QStringLiteral("La conexión se cerró antes de confirmar la transacción; "
+                                     "no se ha grabado."));
+    m_c.commitLevel(m_level);
+    m_done = true;
+}

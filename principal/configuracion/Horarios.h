@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Connection;
+
+// This computer's two time ranges in its `Entradas` row: the hours the venue serves the
+// public (opening hours) and the kitchen's working hours. The tills read them.
+namespace Horarios {
+
+// Which range: the opening hours or the kitchen hours.
+enum Tipo { Apertura = 0, Cocina = 1 };
+
+// The title of a range's dialog.
+QString Titulo(int tipo);
+
+// The hour format the dialog takes: HH:MM, 00 to 23 (and the list's "24:00"). The stored form
+// of a valid text ("24:00" is midnight, "00:00"); "" when it is not valid.
+QString HoraGuardada(const QString &texto);
+
+// A range as shown: "hh:mm" each, the range's default for a time never stored.
+struct Rango
+{
+    QString desde, hasta;
+};
+// The stored range of the computer `identificador`; nothing when it has no `Entradas` row.
+std::optional<Rango> LeerHorario(Connection &c, const QString &identificador, int tipo);
+
+// Stores a range's stored forms in the computer's `Entradas` row, in one transaction. False,
+// storing nothing, when the computer has no row.
+bool GuardarHorario(Connection &c,
+                    const QString &identificador,
+                    int tipo,
+                    const QString &desde,
+                    const QString &hasta);
+
+} // namespace Horarios
