@@ -4,7 +4,9 @@
 
 #include "DbError.h"
 #include "RowReader.h"
+#include "SqliteHandles.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -267,39 +269,17 @@ bool Connection::backupTo(const QString &file, QString *error)
         return falla(QStringLiteral("La conexión no está abierta."));
     if (QFileInfo::exists(file))
         return falla(QStringLiteral("El archivo %1 ya existe.").arg(file));
-    sqlite3 *origen = sqliteHandle(database());
-    if (!origen) {
-        try {
-            execute(QStringLiteral("VACUUM INTO ?"), {file});
-        } catch (const DbError &e) {
-            return falla(e.message());
-        }
-        return true;
-    }
     // The engine's online backup copies the pages of one moment as they are, while other
     // connections go on writing; the database is not written anew row by row.
-    sqlite3 *destino = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(),
-                             &destino,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origen, "main");
-        if (copia) {
-            rc = sqlite3_backup_step(copia, -1);
-            sqlite3_backup_finish(copia);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-        } else {
-            rc = sqlite3_errcode(destino);
-        }
-    }
-    const QString why = destino ? QString::fromUtf8(sqlite3_errmsg(destino))
-                                : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_close(destino);
-    if (rc != SQLITE_OK) {
-        QFile::remove(file);
+    QString why;
+    if (SqliteHandles::backup(database(), file, &why))
+        return true;
+    if (!why.isEmpty())
         return falla(why);
+    try {
+        execute(QStringLiteral("VACUUM INTO ?"), {file});
+    } catch (const DbError &e) {
+        return falla(e.message());
     }
     return true;
 }
