@@ -39,7 +39,9 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     if (user.isEmpty())
         user = info.entry(QStringLiteral("UID"));
     // A table another computer holds fails the copy instead of holding up the start.
+    // The fastest compression: the copy before an upgrade holds up the start while it is made.
     QStringList args{QStringLiteral("--format=custom"),
+                     QStringLiteral("--compress=1"),
                      QStringLiteral("--no-password"),
                      QStringLiteral("--lock-wait-timeout=%1").arg(Dialect::LockWaitMs),
                      QStringLiteral("--file"),

@@ -26,6 +26,160 @@ QString vacio()
     return QString::fromLatin1("");
 }
 
+// The columns some settings look-ups read.
+constexpr const char *kCotizacion = "datoA, daton, indice, otros";
+constexpr const char *kCotizacionSinOtros = "datoA, daton, indice";
+constexpr const char *kIndiceDatoA = "indice, datoa";
+
+// The columns whose rows already there get a value when the column is added, in the order
+// of their steps.
+struct ConValor
+{
+    const char *paso;
+    const char *tabla;
+    const char *columna;
+    enum { Cero, CeroTexto, Vacio, No, Si } clase;
+    QVariant valor() const
+    {
+        switch (clase) {
+        case Cero:
+            return 0;
+        case CeroTexto:
+            return QStringLiteral("0");
+        case Vacio:
+            return vacio();
+        case No:
+            return false;
+        case Si:
+            // The statement writes 1; a yes/no column keeps any non-zero value as yes (-1).
+            return true;
+        }
+        return {};
+    }
+};
+
+const ConValor kConValor[] = {
+    {"S2", "Opciones", "CajaFastFood", ConValor::Cero},
+    {"S7", "seccion", "FastFood", ConValor::CeroTexto},
+    {"S8", "seccion", "MaximoPrimeros", ConValor::Cero},
+    {"S9", "seccion", "MaximoSegundos", ConValor::Cero},
+    {"S10", "seccion", "MaximoOtros", ConValor::Cero},
+    {"S12", "Detalle_factura_temp", "orden", ConValor::Cero},
+    {"S13", "Detalle_factura", "orden", ConValor::Cero},
+    {"S14", "Detalle_factura_anulaciones", "orden", ConValor::Cero},
+    {"S15", "Detalle_factura_temp", "Indice", ConValor::Cero},
+    {"S16", "Detalle_factura", "Indice", ConValor::Cero},
+    {"S17", "Detalle_factura_anulaciones", "Indice", ConValor::Cero},
+    {"S18", "Cabecera_factura", "numPedido", ConValor::Cero},
+    {"S19", "Cabecera_factura", "Nombre", ConValor::Vacio},
+    {"S20", "Cabecera_factura", "ModoVenta", ConValor::Cero},
+    {"S22", "Opciones", "PedirPWBorrarVenta", ConValor::No},
+    {"S23", "cabecera_factura_temp", "EnviadoCocina", ConValor::No},
+    {"S24", "opciones", "Modulo_Factura", ConValor::No},
+    {"S25", "opciones", "EnvioCocina", ConValor::No},
+    {"S29", "Detalle_factura_temp", "Promocion", ConValor::Cero},
+    {"S30", "Detalle_factura", "Promocion", ConValor::Cero},
+    {"S31", "Detalle_factura_temp", "UnidadesPromocion", ConValor::Cero},
+    {"S32", "Detalle_factura", "UnidadesPromocion", ConValor::Cero},
+    {"S37", "Cabecera_factura_Temp", "ModoVenta", ConValor::Cero},
+    {"S38", "Valores_Fijos", "EliminarDatos", ConValor::Si},
+    {"S73", "Mesas", "TipoMesa", ConValor::Cero},
+    {"S79", "Opciones", "QuitarPUnitarioTicket", ConValor::No},
+};
+
+using Consulta = PasosEsquema::Consulta;
+
+// The look-ups of the row steps, written once: each step asks its own, and the count made
+// before the steps asks them all at once.
+Consulta relacion(const QString &indice, const char *columnas = "datoA, indice")
+{
+    return {QStringLiteral("select %1 from relaciones_fijas where indice = ?")
+                .arg(QLatin1String(columnas)),
+            {indice}};
+}
+
+// The rows of a setting whose DatoA is Null or blank.
+Consulta relacionEnBlanco(const QString &indice)
+{
+    return {QStringLiteral("select datoA, indice from relaciones_fijas where indice = ? and "
+                           "(datoa is null or trim(datoa) = ?)"),
+            {indice, vacio()}};
+}
+
+Consulta tipoCaja(const QString &identificador1)
+{
+    return {QStringLiteral(
+                "select datoA, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
+            {QStringLiteral("TipoCaja"), identificador1}};
+}
+
+Consulta atributoBoton(const char *boton)
+{
+    return {QStringLiteral("select * from atributos where boton like ?"), {QLatin1String(boton)}};
+}
+
+Consulta atributo(const Atributo &a)
+{
+    return {
+        QStringLiteral(
+            "select * from atributos where boton like ? and boton_desc like ? and form like ?"),
+        {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)}};
+}
+
+Consulta perfilCero()
+{
+    return {QStringLiteral("select * from perfiles where empleado = ?"), {0}};
+}
+
+Consulta bandera(const char *pais)
+{
+    return {QStringLiteral("select * from banderas where nombre like ?"),
+            {QString::fromUtf8(pais)}};
+}
+
+Consulta decimalesNulos()
+{
+    return {QStringLiteral("select NumDecimales from Opciones where NumDecimales is null"), {}};
+}
+
+// Entries 57, 58 and 107 are never administered nor restricted, and entry 108 hides no second
+// control: the entries and restrictions not yet so.
+Consulta atributosPorArreglar()
+{
+    return {QStringLiteral("select codigo from atributos where (codigo in (?, ?, ?) and "
+                           "(administrar is null or administrar <> ?)) or (codigo = ? and "
+                           "(boton_auxiliar is null or boton_auxiliar <> ?))"),
+            {57, 58, 107, 0, 108, vacio()}};
+}
+
+Consulta restriccionesPorQuitar()
+{
+    return {
+        QStringLiteral("select codatributo from empleadosatributos where codatributo in (?, ?, ?)"),
+        {57, 58, 107}};
+}
+
+Consulta borrarVentaAntigua()
+{
+    return {QStringLiteral("select * from atributos where boton like ? and boton_desc like ?"),
+            {QStringLiteral("Boton_BorrarVenta"), DescripcionBorrarVentaAntigua()}};
+}
+
+Consulta esquema4Antiguo()
+{
+    const EsquemaColor &primero = EsquemasColor()[3];
+    return {QStringLiteral(
+                "select * from colores where color_Padre = ? and color_Hijo = ? and id_color = ?"),
+            {QString::fromLatin1(primero.colores[0]),
+             QString::fromLatin1(primero.colores[1]),
+             primero.id}};
+}
+
+Consulta paises()
+{
+    return {QStringLiteral("select nombre from ConfiguracionRegional"), {}};
+}
+
 class Actualizador
 {
 public:
@@ -44,24 +198,46 @@ public:
 private:
     bool edicion(const QString &e) const { return m_o.TipoPrograma == e; }
 
-    // Column step with a default value for the rows that exist when the column is added.
-    void columnaConValor(const QString &paso,
-                         const QString &tabla,
-                         const QString &columna,
-                         const QVariant &valor)
+    // Column step with a value for the rows that exist when the column is added. The columns
+    // that later steps give the same table a value in come with it, when they are missing too:
+    // a sales table of a year is gone through once, not once per column.
+    void columnaConValor(const char *paso)
     {
-        m_p.columna(paso, tabla, columna, [&] {
-            m_c.execute(QStringLiteral("update %1 set %2 = ?").arg(tabla, columna), {valor});
-        });
+        const auto esta
+            = std::find_if(std::begin(kConValor), std::end(kConValor), [&](const ConValor &v) {
+                  return qstrcmp(v.paso, paso) == 0;
+              });
+        Q_ASSERT(esta != std::end(kConValor));
+        QStringList columnas;
+        QVariantList valores;
+        for (auto v = esta; v != std::end(kConValor); ++v)
+            if (qstricmp(v->tabla, esta->tabla) == 0) {
+                columnas << QLatin1String(v->columna);
+                valores << v->valor();
+            }
+        m_p.columnasConValor(QLatin1String(paso), QLatin1String(esta->tabla), columnas, valores);
+    }
+
+    // Every look-up of the row steps, in the order of their steps.
+    QList<Consulta> consultasDeFilas() const;
+    // Whether the count made before the steps found rows for `q` (false when it was not made,
+    // or the run has changed the database since).
+    bool hayFilas(const Consulta &q) const { return m_p.filasPrevias(q).value_or(0) > 0; }
+
+    // A row step: `insertar` runs when the look-up finds no row.
+    void fila(const QString &paso,
+              const QString &tabla,
+              const Consulta &q,
+              const std::function<void()> &insertar)
+    {
+        if (!hayFilas(q))
+            m_p.fila(paso, tabla, q.sql, q.valores, insertar);
     }
 
     // A settings row added with its default values when the look-up finds none.
-    void fijo(const QString &paso,
-              const QString &indice,
-              const QString &consulta
-              = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"))
+    void fijo(const QString &paso, const QString &indice, const char *columnas = "datoA, indice")
     {
-        m_p.fila(paso, QStringLiteral("relaciones_fijas"), consulta, {indice}, [&] {
+        fila(paso, QStringLiteral("relaciones_fijas"), relacion(indice, columnas), [&] {
             InsertarFilaRelacion(m_c, FilaRelacionFija(indice));
         });
     }
@@ -69,10 +245,7 @@ private:
     // A settings row whose DatoA is also set again when it is Null or blank.
     void fijoConReparacion(const QString &paso, const QString &indice);
     // A row step whose failure is logged; the upgrade goes on.
-    void filaRegistrada(int paso,
-                        const QString &consulta,
-                        const QVariantList &valores,
-                        const std::function<void()> &insertar);
+    void filaRegistrada(int paso, const Consulta &q, const std::function<void()> &insertar);
 
     void s42ListadosTemporal();
     void s44NumDecimales();
@@ -91,36 +264,68 @@ private:
     QStringList m_motivosInformes;
 };
 
+QList<Consulta> Actualizador::consultasDeFilas() const
+{
+    return {perfilCero(),
+            relacion(QStringLiteral("FormatoFactura")),
+            relacionEnBlanco(QStringLiteral("FormatoFactura")),
+            relacion(QStringLiteral("IdentificadorFiscal")),
+            relacionEnBlanco(QStringLiteral("IdentificadorFiscal")),
+            relacion(QStringLiteral("CompartirVentasRed")),
+            bandera("Mexico"),
+            bandera("Panama"),
+            relacion(QStringLiteral("Cotizacion_Euro"), kCotizacion),
+            relacion(QStringLiteral("Cotizacion_Dolar"), kCotizacion),
+            relacion(QStringLiteral("Cotizacion_Otro"), kCotizacion),
+            tipoCaja(m_o.Identificador1),
+            atributosPorArreglar(),
+            restriccionesPorQuitar(),
+            relacion(QStringLiteral("NumCierreCaja"), kCotizacionSinOtros),
+            atributoBoton("cmd_Descuento"),
+            atributoBoton("grid_DetallesVenta"),
+            borrarVentaAntigua(),
+            atributo(AtributoAñadido(111)),
+            esquema4Antiguo(),
+            relacion(QStringLiteral("PropinasActivadas"), kIndiceDatoA),
+            atributo(AtributoAñadido(112)),
+            atributo(AtributoAñadido(113)),
+            decimalesNulos(),
+            paises()};
+}
+
 void Actualizador::ejecutar()
 {
     auto &p = m_p;
+    // An up-to-date database answers every look-up of the steps below in one statement, and
+    // its tables and columns in another.
+    p.contarAntes(consultasDeFilas());
     p.columna("S1", "Opciones", "ModoCaja");
-    columnaConValor("S2", "Opciones", "CajaFastFood", 0);
+    columnaConValor("S2");
     p.columna("S3", "TerminalImpresora", "TipoImpresora");
     p.columna("S4", "Entradas", "EmpleadoCajaFijo");
     p.columna("S5", "mesas", "color");
     p.columna("S6", "mesas", "nombre");
-    columnaConValor("S7", "seccion", "FastFood", QStringLiteral("0"));
-    columnaConValor("S8", "seccion", "MaximoPrimeros", 0);
-    columnaConValor("S9", "seccion", "MaximoSegundos", 0);
-    columnaConValor("S10", "seccion", "MaximoOtros", 0);
+    columnaConValor("S7");
+    columnaConValor("S8");
+    columnaConValor("S9");
+    columnaConValor("S10");
     p.columna("S11", "Entradas", "ResolucionPantalla");
-    columnaConValor("S12", "Detalle_factura_temp", "orden", 0);
-    columnaConValor("S13", "Detalle_factura", "orden", 0);
-    columnaConValor("S14", "Detalle_factura_anulaciones", "orden", 0);
-    columnaConValor("S15", "Detalle_factura_temp", "Indice", 0);
-    columnaConValor("S16", "Detalle_factura", "Indice", 0);
-    columnaConValor("S17", "Detalle_factura_anulaciones", "Indice", 0);
-    columnaConValor("S18", "Cabecera_factura", "numPedido", 0);
-    columnaConValor("S19", "Cabecera_factura", "Nombre", vacio());
-    columnaConValor("S20", "Cabecera_factura", "ModoVenta", 0);
+    columnaConValor("S12");
+    columnaConValor("S13");
+    columnaConValor("S14");
+    columnaConValor("S15");
+    columnaConValor("S16");
+    columnaConValor("S17");
+    columnaConValor("S18");
+    columnaConValor("S19");
+    columnaConValor("S20");
     p.tabla("S21", "Relaciones_Fijas", {}, [&] {
         InsertarFilaRelacion(m_c, FilaRelacionFija("Pedido_Fast"));
     });
-    columnaConValor("S22", "Opciones", "PedirPWBorrarVenta", false);
-    columnaConValor("S23", "cabecera_factura_temp", "EnviadoCocina", false);
-    columnaConValor("S24", "opciones", "Modulo_Factura", false);
-    columnaConValor("S25", "opciones", "EnvioCocina", false);
+    columnaConValor("S22");
+    columnaConValor("S23");
+    columnaConValor("S24");
+    columnaConValor("S25");
     p.columna("S26", "detalle_factura_temp", "PrimeroSegundo");
     p.columna("S27", "Gastos", "Importe_Decimal");
     p.tabla("S28", "Promociones", {}, [&] {
@@ -128,17 +333,16 @@ void Actualizador::ejecutar()
             for (const Promocion &pr : PromocionesCopas())
                 InsertarPromocion(m_c, pr);
     });
-    columnaConValor("S29", "Detalle_factura_temp", "Promocion", 0);
-    columnaConValor("S30", "Detalle_factura", "Promocion", 0);
-    columnaConValor("S31", "Detalle_factura_temp", "UnidadesPromocion", 0);
-    columnaConValor("S32", "Detalle_factura", "UnidadesPromocion", 0);
+    columnaConValor("S29");
+    columnaConValor("S30");
+    columnaConValor("S31");
+    columnaConValor("S32");
     p.columna("S33", "VALORES_FIJOS", "ClaveGerencia");
     p.columna("S34", "VALORES_FIJOS", "PedirClaveGerencia");
     p.columna("S35", "Productos", "HechoEn", [&] { CopiarHechoEnProductos(m_c); });
     p.columna("S36", "Productos", "Impresora");
-    columnaConValor("S37", "Cabecera_factura_Temp", "ModoVenta", 0);
-    // The statement writes 1; a yes/no column keeps any non-zero value as yes (-1).
-    columnaConValor("S38", "Valores_Fijos", "EliminarDatos", true);
+    columnaConValor("S37");
+    columnaConValor("S38");
     p.columna("S39", "Empleados", "claveEncargado");
     p.tabla("S40", "opciones_terminal", p.columnasCreadas("opciones_terminal"));
     p.tabla("S41", "pasardatos", p.columnasCreadas("pasardatos"));
@@ -164,11 +368,7 @@ void Actualizador::ejecutar()
         for (const Observacion &o : ObservacionesPredefinidas(m_o.TipoPrograma))
             InsertarObservacion(m_c, o);
     });
-    p.fila("S56",
-           QStringLiteral("perfiles"),
-           QStringLiteral("select * from perfiles where empleado = ?"),
-           {0},
-           [&] { CrearPerfilEmpleado(m_c, 0); });
+    fila("S56", QStringLiteral("perfiles"), perfilCero(), [&] { CrearPerfilEmpleado(m_c, 0); });
     fijoConReparacion("S57", QStringLiteral("FormatoFactura"));
     fijoConReparacion("S58", QStringLiteral("IdentificadorFiscal"));
     s59FormaPago();
@@ -185,55 +385,38 @@ void Actualizador::ejecutar()
     p.columna("S70", "Mesas", "Pos_Y");
     p.tabla("S71", "DatosImpresion");
     p.columna("S72", "Impresoras", "numcaracteres");
-    columnaConValor("S73", "Mesas", "TipoMesa", 0);
+    columnaConValor("S73");
     p.columna("S74", "Mesas", "ImagenDiseño");
     p.columna("S75", "Salones", "Suelo");
     p.tabla("S76", "Cabecera_Envios_Cocina");
     p.tabla("S77", "Detalle_Envios_Cocina");
     p.columna("S78", "stockconsumointerno", "cod_ProductoElaborado");
-    columnaConValor("S79", "Opciones", "QuitarPUnitarioTicket", false);
+    columnaConValor("S79");
     s80Banderas();
     p.tabla("S83", "configuracionregional");
     p.tabla("S84", "Atributos", {}, [&] { CrearAtributos(m_c); });
     p.tabla("S85", "EmpleadosAtributos");
     p.columna("S86", "Salones", "posicion");
     p.tabla("S87", "SubProductos");
-    const QString cotizacion = QStringLiteral(
-        "select datoA, daton, indice, otros from relaciones_fijas where indice = ?");
-    fijo("S88", QStringLiteral("Cotizacion_Euro"), cotizacion);
-    fijo("S89", QStringLiteral("Cotizacion_Dolar"), cotizacion);
-    fijo("S90", QStringLiteral("Cotizacion_Otro"), cotizacion);
-    filaRegistrada(
-        91,
-        QStringLiteral(
-            "select datoA, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
-        {QStringLiteral("TipoCaja"), m_o.Identificador1},
-        [&] { InsertarFilaRelacion(m_c, FilaTipoCaja(m_o.Identificador1)); });
+    fijo("S88", QStringLiteral("Cotizacion_Euro"), kCotizacion);
+    fijo("S89", QStringLiteral("Cotizacion_Dolar"), kCotizacion);
+    fijo("S90", QStringLiteral("Cotizacion_Otro"), kCotizacion);
+    filaRegistrada(91, tipoCaja(m_o.Identificador1), [&] {
+        InsertarFilaRelacion(m_c, FilaTipoCaja(m_o.Identificador1));
+    });
     s92Atributos();
-    filaRegistrada(
-        93,
-        QStringLiteral("select datoA, daton, indice from relaciones_fijas where indice = ?"),
-        {QStringLiteral("NumCierreCaja")},
-        [&] { InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("NumCierreCaja"))); });
+    filaRegistrada(93, relacion(QStringLiteral("NumCierreCaja"), kCotizacionSinOtros), [&] {
+        InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("NumCierreCaja")));
+    });
     p.columna("S94", "Cierre_Caja", "NumCierreCaja");
-    filaRegistrada(95,
-                   QStringLiteral("select * from atributos where boton like ?"),
-                   {QStringLiteral("cmd_Descuento")},
-                   [&] { InsertarAtributo(m_c, AtributoAñadido(109)); });
-    filaRegistrada(96,
-                   QStringLiteral("select * from atributos where boton like ?"),
-                   {QStringLiteral("grid_DetallesVenta")},
-                   [&] { InsertarAtributo(m_c, AtributoAñadido(110)); });
+    filaRegistrada(
+        95, atributoBoton("cmd_Descuento"), [&] { InsertarAtributo(m_c, AtributoAñadido(109)); });
+    filaRegistrada(96, atributoBoton("grid_DetallesVenta"), [&] {
+        InsertarAtributo(m_c, AtributoAñadido(110));
+    });
     s97DescripcionBorrarVenta();
-    {
-        const Atributo &a = AtributoAñadido(111);
-        filaRegistrada(
-            98,
-            QStringLiteral(
-                "select * from atributos where boton like ? and boton_desc like ? and form like ?"),
-            {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
-            [&] { InsertarAtributo(m_c, a); });
-    }
+    filaRegistrada(
+        98, atributo(AtributoAñadido(111)), [&] { InsertarAtributo(m_c, AtributoAñadido(111)); });
     p.tabla("S99", "Propinas", p.columnasCreadas("Propinas"));
     p.columna("S100", "detalle_factura_anulaciones", "servido");
     p.columna("S101", "cabecera_factura_anulaciones", "modoventa");
@@ -243,17 +426,10 @@ void Actualizador::ejecutar()
     p.columna("S105", "retiradas", "terminal");
     s106Esquema4();
     // Looked up by key alone: a 'NO' row is the user's choice and gets no 'SI' sibling.
-    fijo("S107",
-         QStringLiteral("PropinasActivadas"),
-         QStringLiteral("select indice, datoa from relaciones_fijas where indice = ?"));
+    fijo("S107", QStringLiteral("PropinasActivadas"), kIndiceDatoA);
     for (const auto &[paso, codigo] : {std::pair{108, 112}, std::pair{109, 113}}) {
         const Atributo &a = AtributoAñadido(codigo);
-        filaRegistrada(
-            paso,
-            QStringLiteral(
-                "select * from atributos where boton like ? and boton_desc like ? and form like ?"),
-            {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)},
-            [&] { InsertarAtributo(m_c, a); });
+        filaRegistrada(paso, atributo(a), [&] { InsertarAtributo(m_c, a); });
     }
     p.tabla("S110",
             "FacturaRepDom",
@@ -264,18 +440,23 @@ void Actualizador::ejecutar()
              QStringLiteral("Cantidad")});
     p.tabla("S111", "FacturaTipoRepDom", p.columnasCreadas("FacturaTipoRepDom"));
     s112FacturaEcuador();
-    // The customer searches look customers up by the beginning of six columns.
+    // The customer searches look customers up by the beginning of six columns, the product
+    // search products by the beginning of their name, supplier's name or family's name.
     p.indices(QStringLiteral("IndicesClientes"), QStringLiteral("clientes"));
+    p.indices(QStringLiteral("IndicesProductos"), QStringLiteral("Productos"));
+    p.indices(QStringLiteral("IndicesProveedores"), QStringLiteral("proveedores"));
+    p.indices(QStringLiteral("IndicesSecciones"), QStringLiteral("seccion"));
     // The movement listing reads one product's rows of one kind over a span of dates.
     p.indices(QStringLiteral("IndicesHistoricoStock"), QStringLiteral("HistoricoStock"));
 }
 
 void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
 {
+    const Consulta consulta = relacion(indice);
+    if (hayFilas(consulta) && m_p.filasPrevias(relacionEnBlanco(indice)) == 0)
+        return;
     m_p.errores().clear();
-    const QString consulta
-        = QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?");
-    const auto rs = m_p.consultar(consulta, {indice});
+    const auto rs = m_p.consultar(consulta.sql, consulta.valores);
     const QString tabla = QStringLiteral("relaciones_fijas");
     if (!rs) {
         if (!m_p.fallaPorFalta(tabla, {QStringLiteral("datoA")}))
@@ -284,7 +465,8 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
     }
     const FilaRelacion fila = FilaRelacionFija(indice);
     if (rs->isEmpty()) {
-        m_p.fila(paso, tabla, consulta, {indice}, [&] { InsertarFilaRelacion(m_c, fila); });
+        m_p.fila(
+            paso, tabla, consulta.sql, consulta.valores, [&] { InsertarFilaRelacion(m_c, fila); });
         return;
     }
     if (!rs->isNull(QStringLiteral("datoA"))
@@ -298,17 +480,18 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
 }
 
 void Actualizador::filaRegistrada(int paso,
-                                  const QString &consulta,
-                                  const QVariantList &valores,
+                                  const Consulta &q,
                                   const std::function<void()> &insertar)
 {
+    if (hayFilas(q))
+        return;
     // A database held by another computer is no failure of the step: it waits for the next
     // start like the others, and the start says why.
     ErrorTrap trap;
     m_p.errores().clear();
-    const auto rs = m_p.consultar(consulta, valores);
+    const auto rs = m_p.consultar(q.sql, q.valores);
     const auto añadir = [&] {
-        if (m_c.query(consulta, valores).isEmpty())
+        if (m_c.query(q.sql, q.valores).isEmpty())
             insertar();
     };
     const bool hecho = rs && (!rs->isEmpty() || m_p.cambiar(añadir, PasosEsquema::Copia::Sin));
@@ -334,6 +517,8 @@ void Actualizador::s42ListadosTemporal()
 void Actualizador::s44NumDecimales()
 {
     // Every start: rows without a number of decimals get 2; a 0 stays.
+    if (m_p.filasPrevias(decimalesNulos()) == 0)
+        return;
     m_p.errores().clear();
     const auto rs = m_p.consultar(QStringLiteral("select NumDecimales from Opciones"));
     if (!rs) {
@@ -393,37 +578,28 @@ void Actualizador::s80Banderas()
     });
     for (const auto &[paso, pais] : {std::pair{"S81", "Mexico"}, std::pair{"S82", "Panama"}}) {
         const Bandera &b = BanderaDe(QString::fromUtf8(pais));
-        m_p.fila(QString::fromLatin1(paso),
-                 QStringLiteral("banderas"),
-                 QStringLiteral("select * from banderas where nombre like ?"),
-                 {QString::fromUtf8(pais)},
-                 [&] { InsertarBandera(m_c, b); });
+        fila(QString::fromLatin1(paso), QStringLiteral("banderas"), bandera(pais), [&] {
+            InsertarBandera(m_c, b);
+        });
     }
 }
 
 void Actualizador::s92Atributos()
 {
-    // Entries 57, 58 and 107 are never administered nor restricted, and entry 108 hides no
-    // second control. Looked at first, so that a database where all is in order is not
-    // touched (and not copied).
+    // Looked at first, so that a database where all is in order is not touched (and not
+    // copied).
+    if (m_p.filasPrevias(atributosPorArreglar()) == 0
+        && m_p.filasPrevias(restriccionesPorQuitar()) == 0)
+        return;
     m_p.errores().clear();
-    const QVariantList codigos{57, 58, 107};
-    int pendientes = 0;
-    for (const auto &[tabla, sql, valores] :
-         {std::tuple{
-              QStringLiteral("atributos"),
-              QStringLiteral("select count(*) from atributos where (codigo in (?, ?, ?) and "
-                             "(administrar is null "
-                             "or administrar <> ?)) or (codigo = ? and (boton_auxiliar is null or "
-                             "boton_auxiliar <> ?))"),
-              codigos + QVariantList{0, 108, vacio()}},
-          std::tuple{QStringLiteral("empleadosatributos"),
-                     QStringLiteral(
-                         "select count(*) from empleadosatributos where codatributo in (?, ?, ?)"),
-                     codigos}}) {
-        const auto rs = m_p.consultar(sql, valores);
+    qint64 pendientes = 0;
+    for (const auto &[tabla, q] :
+         {std::pair{QStringLiteral("atributos"), atributosPorArreglar()},
+          std::pair{QStringLiteral("empleadosatributos"), restriccionesPorQuitar()}}) {
+        const auto rs
+            = m_p.consultar(QStringLiteral("select count(*) from (%1) q").arg(q.sql), q.valores);
         if (rs) {
-            pendientes += rs->isEmpty() ? 0 : rs->value(0).toInt();
+            pendientes += rs->isEmpty() ? 0 : rs->value(0).toLongLong();
         } else if (!m_p.fallaPorFalta(tabla)) {
             m_p.aplazar("S92");
             return;
@@ -447,11 +623,12 @@ void Actualizador::s92Atributos()
 void Actualizador::s97DescripcionBorrarVenta()
 {
     const QString boton = QStringLiteral("Boton_BorrarVenta");
+    const Consulta antigua = borrarVentaAntigua();
+    if (m_p.filasPrevias(antigua) == 0)
+        return;
     ErrorTrap trap;
     m_p.errores().clear();
-    const auto rs = m_p.consultar(
-        QStringLiteral("select * from atributos where boton like ? and boton_desc like ?"),
-        {boton, DescripcionBorrarVentaAntigua()});
+    const auto rs = m_p.consultar(antigua.sql, antigua.valores);
     const bool hecho
         = rs && (rs->isEmpty() || m_p.cambiar([&] {
               m_c.execute(QStringLiteral("update atributos set boton_desc = ? where boton like ? "
@@ -467,15 +644,12 @@ void Actualizador::s97DescripcionBorrarVenta()
 void Actualizador::s106Esquema4()
 {
     // Every start: scheme 4 gets its newer colours while it still has its first ones.
+    const Consulta antiguo = esquema4Antiguo();
+    if (const auto n = m_p.filasPrevias(antiguo); n && *n != 1)
+        return;
     m_p.errores().clear();
-    const EsquemaColor &primero = EsquemasColor()[3];
-    const QVariantList clave{QString::fromLatin1(primero.colores[0]),
-                             QString::fromLatin1(primero.colores[1]),
-                             primero.id};
-    const auto rs = m_p.consultar(
-        QStringLiteral(
-            "select * from colores where color_Padre = ? and color_Hijo = ? and id_color = ?"),
-        clave);
+    const QVariantList &clave = antiguo.valores;
+    const auto rs = m_p.consultar(antiguo.sql, clave);
     if (!rs) {
         if (!m_p.fallaPorFalta(QStringLiteral("colores")))
             m_p.aplazar("S106");
@@ -501,8 +675,10 @@ void Actualizador::s106Esquema4()
 void Actualizador::s112FacturaEcuador()
 {
     // Only a database whose first country row is Ecuador gets the table.
+    if (m_p.filasPrevias(paises()) == 0)
+        return;
     m_p.errores().clear();
-    const auto rs = m_p.consultar(QStringLiteral("select nombre from ConfiguracionRegional"));
+    const auto rs = m_p.consultar(paises().sql);
     if (!rs || rs->isEmpty()
         || rs->text(QStringLiteral("nombre")).toUpper() != QLatin1String("ECUADOR"))
         return;

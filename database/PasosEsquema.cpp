@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -97,15 +98,36 @@ void CopiaPrevia::asegurar(Connection &c)
     podarCopias(carpeta, base, ext, CopiasConservadas);
 }
 
+namespace {
+
+// How many holders each session has of the upgrade's lock: the server counts a session's
+// locks alike, so only the first takes it and the last gives it back.
+QMutex g_cerrojos;
+QHash<quint64, int> g_tenencias;
+
+} // namespace
+
 CerrojoActualizacion::CerrojoActualizacion(Connection &c)
     : m_c(c)
+    , m_sesion(c.sessionId())
 {
     if (c.dialect().engine() != Dialect::Engine::PostgreSQL)
         return;
+    {
+        QMutexLocker l(&g_cerrojos);
+        auto it = g_tenencias.find(m_sesion);
+        if (it != g_tenencias.end() && *it > 0) {
+            ++*it;
+            m_tomado = true;
+            return;
+        }
+    }
     try {
         // Waits no longer than the session's lock_timeout.
         c.query(QStringLiteral("select pg_advisory_lock(?)"), {QVariant(Clave)});
         m_tomado = true;
+        QMutexLocker l(&g_cerrojos);
+        g_tenencias[m_sesion] = 1;
     } catch (const DbError &e) {
         // Any other failure leaves each step to its own transaction, as without the lock.
         m_enUso = c.dialect().isLockConflict(e.message());
@@ -115,6 +137,15 @@ CerrojoActualizacion::CerrojoActualizacion(Connection &c)
 CerrojoActualizacion::~CerrojoActualizacion()
 {
     if (!m_tomado)
+        return;
+    {
+        QMutexLocker l(&g_cerrojos);
+        if (--g_tenencias[m_sesion] > 0)
+            return;
+        g_tenencias.remove(m_sesion);
+    }
+    // A session that has ended took its lock with it.
+    if (m_c.sessionId() != m_sesion)
         return;
     try {
         m_c.query(QStringLiteral("select pg_advisory_unlock(?)"), {QVariant(Clave)});
@@ -168,10 +199,156 @@ bool PasosEsquema::saltar()
     return m_enUso;
 }
 
+namespace {
+
+struct CatalogoGuardado
+{
+    quint64 generacion = 0;
+    quint64 uso = 0;
+    QHash<QString, QSet<QString>> columnas;
+    QSet<QString> indices;
+};
+
+// By session; the one used longest ago goes first (a closed session is never used again, and
+// its number is never given to another).
+QMutex g_catalogos;
+QHash<quint64, CatalogoGuardado> g_guardados;
+quint64 g_usos = 0;
+constexpr qsizetype kCatalogosGuardados = 4;
+
+} // namespace
+
+void PasosEsquema::leerCatalogo()
+{
+    if (m_catalogoLeido || m_enUso)
+        return;
+    m_catalogoLeido = true;
+    const QString sql = m_c.dialect().catalogueQuery();
+    if (sql.isEmpty())
+        return;
+    {
+        QMutexLocker l(&g_catalogos);
+        const auto g = g_guardados.find(m_c.sessionId());
+        if (g != g_guardados.end() && g->generacion == m_c.schemaGeneration()) {
+            g->uso = ++g_usos;
+            m_esquema = Esquema{g->columnas, g->indices};
+            return;
+        }
+    }
+    Esquema e;
+    try {
+        const Recordset rs = m_c.query(sql);
+        for (int i = 0; i < rs.RecordCount(); ++i) {
+            const QVariantList fila = rs.row(i);
+            const QString nombre = fila.value(1).toString().toLower();
+            if (fila.value(0).toString() == QLatin1String("i"))
+                e.indices.insert(nombre);
+            else
+                e.columnas[nombre].insert(fila.value(2).toString().toLower());
+        }
+    } catch (const DbError &err) {
+        // Without it every step asks the database itself, as it always could; another
+        // computer's lock leaves the run for the next start like any step's.
+        if (m_c.dialect().isLockConflict(err.message()))
+            bloqueo(err.message());
+        return;
+    }
+    m_esquema = std::move(e);
+    guardarCatalogo();
+}
+
+void PasosEsquema::guardarCatalogo() const
+{
+    if (!m_esquema)
+        return;
+    if (m_c.sessionId() == 0)
+        return;
+    QMutexLocker l(&g_catalogos);
+    g_guardados.insert(m_c.sessionId(),
+                       {m_c.schemaGeneration(), ++g_usos, m_esquema->columnas, m_esquema->indices});
+    while (g_guardados.size() > kCatalogosGuardados) {
+        auto viejo = g_guardados.begin();
+        for (auto it = g_guardados.begin(); it != g_guardados.end(); ++it)
+            if (it->uso < viejo->uso)
+                viejo = it;
+        g_guardados.erase(viejo);
+    }
+}
+
+bool PasosEsquema::conocida(const QString &tabla, const QStringList &columnas) const
+{
+    if (!m_esquema)
+        return false;
+    const auto t = m_esquema->columnas.constFind(tabla.toLower());
+    if (t == m_esquema->columnas.constEnd())
+        return false;
+    return std::all_of(columnas.cbegin(), columnas.cend(), [&](const QString &c) {
+        return t->contains(c.toLower());
+    });
+}
+
+void PasosEsquema::anotar(const QString &tabla, const QStringList &columnas)
+{
+    if (!m_esquema)
+        return;
+    QSet<QString> &t = m_esquema->columnas[tabla.toLower()];
+    for (const QString &c : columnas)
+        t.insert(c.toLower());
+    guardarCatalogo();
+}
+
+void PasosEsquema::anotarIndice(const QString &indice)
+{
+    if (!m_esquema)
+        return;
+    m_esquema->indices.insert(indice.toLower());
+    guardarCatalogo();
+}
+
+void PasosEsquema::contarAntes(const QList<Consulta> &consultas)
+{
+    m_cuentas.clear();
+    leerCatalogo();
+    if (consultas.isEmpty() || saltar())
+        return;
+    QStringList cuentas;
+    QVariantList valores;
+    for (int i = 0; i < consultas.size(); ++i) {
+        cuentas
+            << QStringLiteral("(select count(*) from (%1) q%2)").arg(consultas.at(i).sql).arg(i);
+        valores << consultas.at(i).valores;
+    }
+    try {
+        const Recordset rs
+            = m_c.query(QStringLiteral("select ") + cuentas.join(QStringLiteral(", ")), valores);
+        if (rs.isEmpty())
+            return;
+        const QVariantList fila = rs.row(0);
+        for (int i = 0; i < consultas.size(); ++i)
+            m_cuentas.append({consultas.at(i), fila.value(i).toLongLong()});
+    } catch (const DbError &err) {
+        if (m_c.dialect().isLockConflict(err.message()))
+            bloqueo(err.message());
+    }
+}
+
+std::optional<qint64> PasosEsquema::filasPrevias(const Consulta &q) const
+{
+    for (const auto &[consulta, filas] : m_cuentas)
+        if (consulta == q)
+            return filas;
+    return std::nullopt;
+}
+
 PasosEsquema::Sonda PasosEsquema::sondear(const QString &tabla, const QStringList &columnas)
 {
     if (saltar())
         return Sonda::Fallo;
+    leerCatalogo();
+    if (saltar())
+        return Sonda::Fallo;
+    if (conocida(tabla, columnas))
+        return Sonda::Existe;
     try {
         m_c.query(sondaSql(tabla, columnas));
         return Sonda::Existe;
@@ -262,6 +439,8 @@ bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia)
         return false;
     if (m_copia && copia == Copia::Antes)
         m_copia->asegurar(m_c);
+    // Whatever it writes, the look-ups counted before may now count otherwise.
+    m_cuentas.clear();
     if (m_trap.run([&] {
             Transaction t(m_c);
             cambios();
@@ -305,29 +484,34 @@ std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla,
     return out;
 }
 
+std::optional<QStringList>
+PasosEsquema::columnasQueFaltan(const QString &paso, const QString &tabla, const QStringList &cols)
+{
+    m_trap.clear();
+    switch (sondear(tabla, cols)) {
+    case Sonda::Existe:
+        return QStringList();
+    case Sonda::Fallo:
+        aplazar(paso);
+        return std::nullopt;
+    case Sonda::Falta:
+        break;
+    }
+    const auto faltan = faltantes(tabla, cols);
+    if (!faltan)
+        aplazar(paso);
+    return faltan;
+}
+
 bool PasosEsquema::columnas(const QString &paso,
                             const QString &tabla,
                             const QStringList &cols,
                             const std::function<void(const QStringList &)> &despues)
 {
-    m_trap.clear();
-    switch (sondear(tabla, cols)) {
-    case Sonda::Existe:
+    const auto faltan = columnasQueFaltan(paso, tabla, cols);
+    if (!faltan || faltan->isEmpty())
         return false;
-    case Sonda::Fallo:
-        aplazar(paso);
-        return false;
-    case Sonda::Falta:
-        break;
-    }
-    const auto faltan = faltantes(tabla, cols);
-    if (!faltan) {
-        aplazar(paso);
-        return false;
-    }
-    if (faltan->isEmpty())
-        return false;
-    return cambiarPaso(paso, [&] {
+    const bool hecho = cambiarPaso(paso, [&] {
         const Catalogue::Table &t = definicion(tabla);
         for (const QString &nombre : *faltan) {
             const Catalogue::Column *c = t.column(nombre);
@@ -338,6 +522,78 @@ bool PasosEsquema::columnas(const QString &paso,
         if (despues)
             despues(*faltan);
     });
+    if (hecho)
+        anotar(tabla, *faltan);
+    return hecho;
+}
+
+namespace {
+
+// A value written into a column definition: the upgrade's own constants (whole numbers, yes/no
+// as -1/0, a text of digits or none), which a statement of definitions cannot take as bound
+// values.
+QString literal(const QVariant &valor)
+{
+    switch (valor.typeId()) {
+    case QMetaType::Bool:
+        return QString::number(valor.toBool() ? Dialect::True : Dialect::False);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(valor.toLongLong());
+    case QMetaType::QString: {
+        const QString texto = valor.toString();
+        if (std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isDigit(); }))
+            return QLatin1Char('\'') + texto + QLatin1Char('\'');
+        break;
+    }
+    default:
+        break;
+    }
+    throw DbError(QStringLiteral("Valor inicial no admitido: %1").arg(valor.toString()));
+}
+
+} // namespace
+
+bool PasosEsquema::columnasConValor(const QString &paso,
+                                    const QString &tabla,
+                                    const QStringList &cols,
+                                    const QVariantList &valores)
+{
+    Q_ASSERT(cols.size() == valores.size());
+    const auto faltan = columnasQueFaltan(paso, tabla, cols);
+    if (!faltan || faltan->isEmpty())
+        return false;
+    const bool hecho = cambiarPaso(paso, [&] {
+        const Catalogue::Table &t = definicion(tabla);
+        const bool servidor = m_c.dialect().engine() == Dialect::Engine::PostgreSQL;
+        QStringList asignaciones;
+        QVariantList valoresFaltan;
+        for (const QString &nombre : *faltan) {
+            const Catalogue::Column *c = t.column(nombre);
+            if (!c)
+                throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
+            const QVariant valor = valores.at(cols.indexOf(nombre));
+            const QString alta = Catalogue::addColumnStatement(t, *c, m_c.dialect());
+            if (servidor) {
+                // The rows there read the default kept beside the table; dropped at once, so
+                // a row added later gets Null.
+                m_c.execute(alta + QStringLiteral(" default ") + literal(valor));
+                m_c.execute(QStringLiteral("alter table %1 alter column %2 drop default")
+                                .arg(tabla, nombre));
+            } else {
+                m_c.execute(alta);
+                asignaciones << QStringLiteral("%1 = ?").arg(nombre);
+                valoresFaltan << valor;
+            }
+        }
+        if (!asignaciones.isEmpty())
+            m_c.execute(QStringLiteral("update %1 set %2")
+                            .arg(tabla, asignaciones.join(QStringLiteral(", "))),
+                        valoresFaltan);
+    });
+    if (hecho)
+        anotar(tabla, *faltan);
+    return hecho;
 }
 
 bool PasosEsquema::columna(const QString &paso,
@@ -379,7 +635,7 @@ bool PasosEsquema::tabla(const QString &paso,
             return false;
         }
     }
-    return cambiarPaso(paso, [&] {
+    const bool hecho = cambiarPaso(paso, [&] {
         const Catalogue::Table &t = definicion(tabla);
         m_c.execute(Catalogue::createStatement(t, m_c.dialect()));
         for (const QString &indice : Catalogue::indexStatements(t, m_c.dialect()))
@@ -387,6 +643,9 @@ bool PasosEsquema::tabla(const QString &paso,
         if (semilla)
             semilla();
     });
+    if (hecho)
+        anotar(tabla, columnasCreadas(tabla));
+    return hecho;
 }
 
 bool PasosEsquema::indices(const QString &paso, const QString &tabla)
@@ -395,9 +654,15 @@ bool PasosEsquema::indices(const QString &paso, const QString &tabla)
     const QString consulta = m_c.dialect().indexLookup();
     if (consulta.isEmpty())
         return false;
+    leerCatalogo();
     QList<Catalogue::IndexStatement> faltan;
     for (const Catalogue::IndexStatement &ix :
          Catalogue::allIndexStatements(definicion(tabla), m_c.dialect())) {
+        if (m_esquema) {
+            if (!m_esquema->indices.contains(ix.name))
+                faltan << ix;
+            continue;
+        }
         const auto rs = consultar(consulta, {ix.name});
         if (!rs) {
             aplazar(paso);
@@ -409,8 +674,10 @@ bool PasosEsquema::indices(const QString &paso, const QString &tabla)
     bool creado = false;
     for (const Catalogue::IndexStatement &ix : faltan)
         if (cambiarPaso(
-                paso, [&] { m_c.execute(ix.sql); }, Copia::Sin))
+                paso, [&] { m_c.execute(ix.sql); }, Copia::Sin)) {
+            anotarIndice(ix.name);
             creado = true;
+        }
     return creado;
 }
 

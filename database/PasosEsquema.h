@@ -4,6 +4,8 @@
 #include "ErrorTrap.h"
 #include "Recordset.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 
@@ -44,10 +46,11 @@ private:
 
 // Holds the upgrade of a PostgreSQL database for one computer at a time: a session-level
 // advisory lock on a fixed key, taken when made and released when it goes (or when the
-// connection ends). Taken again on the same connection it is had at once, so the start-up can
-// hold it across both upgrades. A lock another computer keeps longer than the connection's
-// lock time-out leaves the database "in use": the upgrade waits for the next start. Other
-// engines get nothing here (an SQLite step's BEGIN IMMEDIATE already serialises writers).
+// connection ends). Taken again on the same session it is had without asking the server, and
+// given back when the outermost holder goes, so the start-up can hold it across both upgrades.
+// A lock another computer keeps longer than the connection's lock time-out leaves the database
+// "in use": the upgrade waits for the next start. Other engines get nothing here (an SQLite
+// step's BEGIN IMMEDIATE already serialises writers).
 class CerrojoActualizacion
 {
 public:
@@ -62,6 +65,7 @@ public:
 
 private:
     Connection &m_c;
+    quint64 m_sesion = 0;
     bool m_tomado = false;
     bool m_enUso = false;
 };
@@ -77,6 +81,14 @@ class PasosEsquema
 {
 public:
     enum class Sonda { Existe, Falta, Fallo };
+
+    // A look-up: a select and its values.
+    struct Consulta
+    {
+        QString sql;
+        QVariantList valores;
+        bool operator==(const Consulta &o) const { return sql == o.sql && valores == o.valores; }
+    };
 
     // Works on `c`, which holds `base`; table layouts and column types come from the schema
     // catalogue. `copia` may be null (the reports database keeps no copy).
@@ -97,8 +109,18 @@ public:
     void marcarEnUso() { m_enUso = true; }
 
     // Opens "select <columnas> from <tabla>" (all columns when `columnas` is empty) without
-    // reading a row.
+    // reading a row. What the engine's catalogue listed at the start of the run (every table,
+    // column and index, read once in one statement, see Dialect::catalogueQuery) answers for a
+    // table and columns that are there, without a statement; anything it lacks is probed.
     Sonda sondear(const QString &tabla, const QStringList &columnas = {});
+    // Counts the rows of each look-up in one statement, before the steps that make them run.
+    // Until the run changes something, filasPrevias() answers those look-ups from the counts,
+    // so an up-to-date database is asked once for all of them. Nothing is kept when the
+    // statement fails (a table that a step has yet to create, say); the steps then ask.
+    void contarAntes(const QList<Consulta> &consultas);
+    // The rows `q` had when counted; nullopt when it was not counted or the run has changed
+    // the database since.
+    std::optional<qint64> filasPrevias(const Consulta &q) const;
     // A look-up whose rows matter; nullopt when it failed (the failure is pending).
     std::optional<Recordset> consultar(const QString &sql, const QVariantList &params = {});
     // Whether a failure is pending and the driver's catalogue lacks the table or one of
@@ -124,6 +146,16 @@ public:
                   const QString &tabla,
                   const QStringList &columnas,
                   const std::function<void(const QStringList &añadidas)> &despues = {});
+    // Columns that the rows already there get a value in: the missing ones of `columnas` are
+    // added together in one transaction, and the rows there take `valores` (one per column)
+    // while rows added later get Null, as for a column added without a value. PostgreSQL
+    // keeps such a value beside the table instead of writing it into every row, so a sales
+    // table of a million lines is held for an instant; elsewhere one update gives every row
+    // all of its values at once. True when columns were added.
+    bool columnasConValor(const QString &paso,
+                          const QString &tabla,
+                          const QStringList &columnas,
+                          const QVariantList &valores);
     // Table step: probes `columnasSonda` of the table (all columns when empty). A missing
     // table is created as the catalogue first creates it, with its indexes, and `semilla`
     // runs in the same transaction; a table that lacks only some of the probed columns gets
@@ -151,6 +183,10 @@ public:
 private:
     // The columns of `columnas` that the table lacks; nullopt when a probe failed otherwise.
     std::optional<QStringList> faltantes(const QString &tabla, const QStringList &columnas);
+    // The columns of `columnas` that the table lacks, all probed at once first; nullopt when the
+    // step cannot tell (it is then left for the next start).
+    std::optional<QStringList>
+    columnasQueFaltan(const QString &paso, const QString &tabla, const QStringList &columnas);
     // cambiar() for a step: the step that meets another computer's lock is left for the next
     // start.
     bool cambiarPaso(const QString &paso,
@@ -159,9 +195,29 @@ private:
     // The catalogue's table; throws DbError for a table it does not know.
     const Catalogue::Table &definicion(const QString &tabla) const;
 
+    // Reads the engine's catalogue once per run (or takes what an earlier run on the same
+    // session read, while no schema statement ran since).
+    void leerCatalogo();
+    // Notes in what was read what the run itself has just added.
+    void anotar(const QString &tabla, const QStringList &columnas);
+    void anotarIndice(const QString &indice);
+    bool conocida(const QString &tabla, const QStringList &columnas) const;
+
+    struct Esquema
+    {
+        QHash<QString, QSet<QString>> columnas; // by table, both in lower case
+        QSet<QString> indices;                  // lower case
+    };
+    // The catalogue last read and kept up to date, by session, while that session runs no
+    // other schema statement: the second upgrade of a start finds it read.
+    void guardarCatalogo() const;
+
     Connection &m_c;
     Catalogue::Database m_base;
     CopiaPrevia *m_copia;
+    bool m_catalogoLeido = false;
+    std::optional<Esquema> m_esquema;
+    QList<std::pair<Consulta, qint64>> m_cuentas;
     // Notes a failure; true when it was another connection's lock.
     bool bloqueo(const QString &texto);
     bool saltar();

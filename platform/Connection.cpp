@@ -5,8 +5,10 @@
 #include "DbError.h"
 #include "PgParameters.h"
 #include "RowReader.h"
+#include "SqliteHandles.h"
 #include "StorableText.h"
 
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -291,17 +293,28 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 bool Connection::backupTo(const QString &file, QString *error)
 {
-    if (m_dialect.engine() != Dialect::Engine::SQLite) {
+    const auto falla = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("La base de datos no es un archivo de este equipo.");
+            *error = why;
         return false;
-    }
+    };
+    if (m_dialect.engine() != Dialect::Engine::SQLite)
+        return falla(QStringLiteral("La base de datos no es un archivo de este equipo."));
+    if (!isOpen())
+        return falla(QStringLiteral("La conexión no está abierta."));
+    if (QFileInfo::exists(file))
+        return falla(QStringLiteral("El archivo %1 ya existe.").arg(file));
+    // The engine's online backup copies the pages of one moment as they are, while other
+    // connections go on writing; the database is not written anew row by row.
+    QString why;
+    if (SqliteHandles::backup(database(), file, &why))
+        return true;
+    if (!why.isEmpty())
+        return falla(why);
     try {
         execute(QStringLiteral("VACUUM INTO ?"), {file});
     } catch (const DbError &e) {
-        if (error)
-            *error = e.message();
-        return false;
+        return falla(e.message());
     }
     return true;
 }

@@ -62,11 +62,23 @@ QString Dialect::columnType(const QString &accessType) const
     throw DbError(QStringLiteral("Tipo de datos desconocido: %1").arg(accessType));
 }
 
-QString Dialect::prefixLike(const QString &column) const
+QString Dialect::prefixLike(const QString &column, Wildcards wildcards) const
 {
+    // Both engines read a backslash as the escape only when told so.
+    const QString escape
+        = wildcards == Wildcards::Escaped ? QStringLiteral(" escape '\\'") : QString();
     if (m_types == Engine::PostgreSQL)
-        return QStringLiteral("lower(%1::text) like lower(?)").arg(column);
-    return column + QStringLiteral(" like ?");
+        return QStringLiteral("lower(%1::text) like lower(?)%2").arg(column, escape);
+    return column + QStringLiteral(" like ?") + escape;
+}
+
+QString Dialect::literalPrefix(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return t + QLatin1Char('%');
 }
 
 QString Dialect::prefixIndexKey(const QString &column) const
@@ -88,6 +100,29 @@ QString Dialect::rowWindow() const
     if (m_types == Engine::Odbc)
         return {};
     return QStringLiteral(" limit ? offset ?");
+}
+
+QString Dialect::catalogueQuery() const
+{
+    switch (m_engine) {
+    case Engine::SQLite:
+        return QStringLiteral(
+            "select 't', m.name, c.name from sqlite_master m, pragma_table_info(m.name) c "
+            "where m.type in ('table', 'view') "
+            "union all select 'i', name, null from sqlite_master where type = 'index'");
+    case Engine::PostgreSQL:
+        return QStringLiteral(
+            "select 't', c.relname::text, a.attname::text from pg_class c "
+            "join pg_namespace n on n.oid = c.relnamespace "
+            "join pg_attribute a on a.attrelid = c.oid "
+            "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f') "
+            "and a.attnum > 0 and not a.attisdropped "
+            "union all select 'i', indexname::text, null from pg_indexes "
+            "where schemaname = current_schema()");
+    case Engine::Odbc:
+        return {};
+    }
+    return {};
 }
 
 QString Dialect::indexLookup() const

@@ -34,7 +34,15 @@ public:
     // A prefix search on a text column, the pattern bound to the one "?". PostgreSQL's
     // case-blind text type cannot use an index for LIKE, so there the search compares the
     // lower-case texts, which the index of prefixIndexKey() serves; the rows found are the same.
-    QString prefixLike(const QString &column) const;
+    // How the pattern's "%" and "_" are read:
+    enum class Wildcards {
+        Active,  // as wildcards, as typed
+        Escaped, // taken literally where a backslash marks them (literalPrefix)
+    };
+    QString prefixLike(const QString &column, Wildcards wildcards = Wildcards::Active) const;
+    // The pattern that finds the texts beginning with `text`, its "%", "_" and "\" taken as
+    // plain characters: for prefixLike(..., Wildcards::Escaped).
+    static QString literalPrefix(const QString &text);
     // What an index must hold for prefixLike() to use it where a plain index on the column
     // cannot; empty where it can (SQLite's case-blind columns and its LIKE agree).
     QString prefixIndexKey(const QString &column) const;
@@ -46,6 +54,11 @@ public:
     // The clause that reads a window of an ordered result, its row count and then its
     // offset bound to two "?"; empty where the engine has none (the caller skips rows).
     QString rowWindow() const;
+    // Every table (and view) of the database with its columns, and every index, in one
+    // statement without values: rows of ("t", table, column) and ("i", index, Null), names as
+    // the engine keeps them. Empty when the engine's catalogue is not known (another ODBC
+    // driver).
+    QString catalogueQuery() const;
     // Engine-specific statements issued right after a connection opens.
     QStringList sessionSetup() const;
 

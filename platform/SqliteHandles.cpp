@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -63,4 +64,36 @@ QVector<bool> SqliteHandles::dateColumns(const QSqlQuery &q)
     for (int i = 0; i < n && i < sqlite3_column_count(stmt); ++i)
         dates[i] = isDateDecl(sqlite3_column_decltype(stmt, i));
     return dates;
+}
+
+bool SqliteHandles::backup(const QSqlDatabase &db, const QString &file, QString *error)
+{
+    sqlite3 *origen = handleOf<sqlite3>(db.driver()->handle(), "sqlite3*");
+    if (!origen)
+        return false;
+    sqlite3 *destino = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(),
+                             &destino,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origen, "main");
+        if (copia) {
+            rc = sqlite3_backup_step(copia, -1);
+            sqlite3_backup_finish(copia);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(destino);
+        }
+    }
+    const QString why = destino ? QString::fromUtf8(sqlite3_errmsg(destino))
+                                : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(destino);
+    if (rc == SQLITE_OK)
+        return true;
+    QFile::remove(file);
+    if (error)
+        *error = why.isEmpty() ? QStringLiteral("No se pudo copiar la base de datos.") : why;
+    return false;
 }

@@ -21,4 +21,9 @@ public:
     // The columns of an executed query's result that are declared as dates or date-times;
     // SQLite keeps their values as text.
     static QVector<bool> dateColumns(const QSqlQuery &q);
+    // Copies the main database into the new file `file` through the engine's online backup:
+    // the pages of one moment as they are, while other connections go on writing. False with
+    // `error` set when it failed (the file is then removed), or when the driver's handle
+    // cannot be had (`error` left empty: the caller copies otherwise).
+    static bool backup(const QSqlDatabase &db, const QString &file, QString *error);
 };

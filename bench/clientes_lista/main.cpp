@@ -115,69 +115,6 @@ void linea(const char *que, double ms, double suelo)
                 suelo > 0 ? ms / suelo : 0.0);
 }
 
-QSqlDatabase adminPg()
-{
-    const auto s = ServidorPg();
-    QSqlDatabase db
-        = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-    db.setHostName(s.value(QStringLiteral("host")));
-    db.setPort(s.value(QStringLiteral("port")).toInt());
-    db.setUserName(s.value(QStringLiteral("user")));
-    db.setPassword(s.value(QStringLiteral("password")));
-    db.setDatabaseName(QStringLiteral("postgres"));
-    return db;
-}
-
-// The PostgreSQL database of the run, dropped when it ends.
-struct BasePg
-{
-    QString nombre;
-    ~BasePg()
-    {
-        if (nombre.isEmpty())
-            return;
-        {
-            QSqlDatabase db = adminPg();
-            if (db.open())
-                QSqlQuery(db).exec(
-                    QStringLiteral("drop database if exists %1 with (force)").arg(nombre));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-    }
-};
-
-void escribirFuente(const QMap<QString, QString> &entradas)
-{
-    QString error;
-    if (!DataSource::write(QStringLiteral("hosteleria"), entradas, DataSource::Scope::User, &error))
-        salir(error);
-}
-
-QString fuentePg()
-{
-    const QString nombre
-        = QStringLiteral("bench_clientes_%1_%2")
-              .arg(QCoreApplication::applicationPid())
-              .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-    {
-        QSqlDatabase db = adminPg();
-        if (!db.open())
-            salir(db.lastError().text());
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
-            salir(q.lastError().text());
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-    const auto s = ServidorPg();
-    escribirFuente({{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                    {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
-                    {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
-                    {QStringLiteral("Database"), nombre},
-                    {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
-                    {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
-    return nombre;
-}
-
 void llenar(Connection &c, int clientes, bool sqlite)
 {
     QElapsedTimer t;
@@ -239,21 +176,8 @@ int main(int argc, char **argv)
     parser.process(app);
     const int runs = qMax(1, parser.value(runsOpt).toInt());
     const bool sqlite = parser.value(motorOpt) != QLatin1String("postgresql");
-    if (!sqlite && ServidorPg().isEmpty())
-        salir(QStringLiteral("TEZ_TEST_PG is not set"));
-
-    BasePg basePg;
-    if (sqlite) {
-        const QString archivo = QDir(carpeta.path()).filePath(QStringLiteral("hosteleria.db"));
-        escribirFuente({{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                        {QStringLiteral("Database"), archivo}});
-        // A data source opens only an existing file.
-        Connection nueva;
-        if (!nueva.openSqliteFile(archivo, true))
-            salir(nueva.lastError());
-    } else {
-        basePg.nombre = fuentePg();
-    }
+    BasesBanco bases(!sqlite, carpeta.path());
+    bases.nueva(QStringLiteral("hosteleria"));
     Connection c;
     if (!c.open(QStringLiteral("hosteleria")))
         salir(c.lastError());
@@ -357,12 +281,14 @@ int main(int argc, char **argv)
         CriteriosBusquedaClientes criterios;
     };
     const Busca busquedas[] = {
+        // Every keystroke finds rows: the large set gives each name and first surname to one
+        // customer in 18, the phones and e-mails run with the code.
         {"search: name \"Mar\"", {.nombre = QStringLiteral("Mar")}},
-        {"search: name \"mart\"", {.nombre = QStringLiteral("mart")}},
+        {"search: name \"maría\"", {.nombre = QStringLiteral("maría")}},
         {"search: phone \"600012\"", {.telefono = QStringLiteral("600012")}},
-        {"search: phone \"912\" (none)", {.telefono = QStringLiteral("912")}},
+        {"search: phone \"9000123\"", {.telefono = QStringLiteral("9000123")}},
         {"search: name + surnames",
-         {.nombre = QStringLiteral("Ana"), .apellidos = QStringLiteral("G")}},
+         {.nombre = QStringLiteral("Ros"), .apellidos = QStringLiteral("Torres B")}},
         {"search: e-mail \"c12\"", {.email = QStringLiteral("c12")}},
         {"search: all boxes empty", {}},
     };

@@ -5,12 +5,15 @@
 // apart as well.
 //
 //   bench_menu_startup [--engine sqlite|postgresql] [--runs N] [--edition EDITION]
-//                      [--database FILE] [--skip-large]
+//                      [--database FILE] [--skip-large] [--delay-ms MS]
 //
 // --database keeps the large SQLite database in FILE (built there when missing; copied into
 // the run's installation, so the file itself is never upgraded). PostgreSQL takes its server
 // from TEZ_TEST_PG ("host=...;port=...;user=...;password=..."), as the tests do; its
-// databases are dropped at the end.
+// databases are dropped at the end. --delay-ms puts a proxy on the loopback between the
+// program and the server that adds MS milliseconds each way (a slower network; the database is
+// filled before, straight); the statements and round trips it saw from the start to the menu
+// are printed beside the time.
 
 #include "Arranque.h"
 #include "BancoComun.h"
@@ -22,6 +25,7 @@
 #include "Index21024.h"
 #include "Instalacion.h"
 #include "Platform.h"
+#include "ProxyRetardo.h"
 #include "ShippedDatabase.h"
 #include "WithTransaction.h"
 
@@ -88,6 +92,30 @@ QStringList &basesPg()
     return bases;
 }
 
+// The proxy every start of the run goes through, when one is asked for.
+std::unique_ptr<ProxyRetardo> &proxy()
+{
+    static std::unique_ptr<ProxyRetardo> p;
+    return p;
+}
+
+// Points `fuente` at the database `nombre`, through the proxy when there is one.
+void fuenteBasePg(const QString &fuente, const QString &nombre, bool directa)
+{
+    const auto s = ServidorPg();
+    const bool porProxy = !directa && proxy();
+    escribirFuente(
+        fuente,
+        {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+         {QStringLiteral("Servername"),
+          porProxy ? QStringLiteral("127.0.0.1") : s.value(QStringLiteral("host"))},
+         {QStringLiteral("Port"),
+          porProxy ? QString::number(proxy()->puerto()) : s.value(QStringLiteral("port"))},
+         {QStringLiteral("Database"), nombre},
+         {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
+         {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
+}
+
 void fuentePg(const QString &fuente)
 {
     const QString nombre
@@ -104,14 +132,7 @@ void fuentePg(const QString &fuente)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
     basesPg() << nombre;
-    const auto s = ServidorPg();
-    escribirFuente(fuente,
-                   {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                    {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
-                    {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
-                    {QStringLiteral("Database"), nombre},
-                    {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
-                    {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
+    fuenteBasePg(fuente, nombre, true);
 }
 
 void borrarBasesPg()
@@ -171,6 +192,8 @@ struct Resultado
     double suelo = 0;
     int sentencias = 0;
     int aperturas = 0;
+    long enRed = -1; // statements the proxy saw from the start to the menu
+    long idas = -1;  // and the round trips they took
 };
 
 Resultado medir(Platform &platform,
@@ -242,6 +265,9 @@ Resultado medir(Platform &platform,
                            "pedircontraseña, animacioncaja) values (?, ?, ?, 'CASTELLANO', 0, -1)"),
             {kParte1, QStringLiteral("Bar Restaurante La Plaza"), edicion});
     }
+    // Filled straight; the starts go through the proxy.
+    if (pg && proxy())
+        fuenteBasePg(QStringLiteral("hosteleria"), basesPg().constLast(), false);
 
     auto grabacion = std::make_shared<Grabacion>();
     platform.setConnectionFactory(
@@ -261,7 +287,13 @@ Resultado medir(Platform &platform,
     QList<qint64> arranques, menus, suelos;
     for (int i = 0; i < runs; ++i) {
         *grabacion = {};
+        if (proxy())
+            proxy()->reiniciar();
         arranques << arrancar();
+        if (proxy()) {
+            r.enRed = proxy()->sentencias();
+            r.idas = proxy()->idasYVueltas();
+        }
         // The menu alone, on the start's connection and globals.
         QElapsedTimer t;
         t.start();
@@ -295,6 +327,11 @@ void imprimir(const char *titulo, const Resultado &r)
     std::printf("  floor: %d connection opens and %d statements sent directly\n",
                 r.aperturas,
                 r.sentencias);
+    if (r.enRed >= 0)
+        std::printf("  on the network from the start to the menu: %ld statements in %ld round "
+                    "trips\n",
+                    r.enRed,
+                    r.idas);
 }
 
 } // namespace
@@ -334,6 +371,9 @@ int main(int argc, char **argv)
                       QStringLiteral("SQLite file of the large database (kept)"),
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("skip-large"), QStringLiteral("only the demo database")});
+    parser.addOption({QStringLiteral("delay-ms"),
+                      QStringLiteral("PostgreSQL through a loopback proxy adding MS each way"),
+                      QStringLiteral("ms")});
     parser.process(app);
 
     const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
@@ -341,6 +381,14 @@ int main(int argc, char **argv)
         salir(QStringLiteral("TEZ_TEST_PG is not set"));
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const QString edicion = parser.value(QStringLiteral("edition")).toUpper();
+    const double retardo = parser.value(QStringLiteral("delay-ms")).toDouble();
+    if (pg && retardo > 0) {
+        const auto s = ServidorPg();
+        proxy()
+            = std::make_unique<ProxyRetardo>(s.value(QStringLiteral("host")),
+                                             s.value(QStringLiteral("port")).toInt(),
+                                             std::chrono::microseconds(qRound64(retardo * 1000)));
+    }
 
     Platform platform;
     platform.setDialogs(std::make_shared<DialogosBanco>());
@@ -351,10 +399,13 @@ int main(int argc, char **argv)
     Platform::setCurrent(&platform);
 
     std::printf(
-        "Start of Principal to the main menu (login off), %s, edition %s, median of %d runs\n\n",
+        "Start of Principal to the main menu (login off), %s, edition %s, median of %d runs\n",
         pg ? "PostgreSQL" : "SQLite",
         qPrintable(edicion),
         runs);
+    if (proxy())
+        std::printf("through a loopback proxy adding %.1f ms each way\n", retardo);
+    std::printf("\n");
     const Resultado demo = medir(platform, carpeta.path(), edicion, pg, false, {}, runs);
     imprimir("demo database", demo);
     if (!parser.isSet(QStringLiteral("skip-large"))) {
@@ -367,6 +418,8 @@ int main(int argc, char **argv)
                                        runs);
         imprimir("large database", grande);
     }
+    // Every connection of the run has ended: the proxy's links go before the databases.
+    proxy().reset();
     borrarBasesPg();
     return 0;
 }

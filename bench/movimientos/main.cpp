@@ -1,14 +1,20 @@
-// bench_movimientos: the movement listing of Stock on the large benchmark database (SQLite,
-// 1,000,000 sale lines and 200,000 stock-history rows) for one busy product over a year: each
-// kind added to the screen, from its button to its rows in the grid, and the print of every
-// row to PDF; each beside the floor, the statements that read its rows sent straight to the
-// engine. The print has a second floor: those reads plus its lines written to the reports
-// database's staging table in one transaction and read back.
+// bench_movimientos: the movement listing of Stock on the large benchmark database (1,000,000
+// sale lines and 200,000 stock-history rows) for one busy product over a year: each kind added
+// to the screen, from its button to its rows in the grid, and the print of every row to PDF;
+// each beside the floor, the statements that read its rows sent straight to the engine. The
+// print has a second floor: those reads plus its lines written to the reports database's
+// staging table in one transaction and read back.
 //
-//   bench_movimientos [--runs N] [--database FILE]
+// --all-sales times instead the listing of every sale line of the year (the "Ventas" kind with
+// no product chosen), from its button to its rows in the grid, beside the same statement read
+// straight through QSqlQuery, every column of every row, and gives the process's peak resident
+// memory before and after.
 //
-// --database keeps the large database in FILE (built there when missing; the run works on a
-// copy).
+//   bench_movimientos [--engine sqlite|postgresql] [--runs N] [--database FILE] [--all-sales]
+//
+// --database keeps the large SQLite database in FILE (built there when missing; the run works
+// on a copy). PostgreSQL takes its server from TEZ_TEST_PG ("host=...;port=...;user=...;
+// password=..."), as the tests do; its database is dropped at the end.
 
 #include "BancoComun.h"
 #include "Conexion.h"
@@ -59,11 +65,8 @@ qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores
     return ns;
 }
 
-void llenar(const QString &archivo, const QDate &hoy)
+void llenar(Connection &c, const QDate &hoy)
 {
-    Connection c;
-    if (!c.openSqliteFile(archivo, true))
-        salir(c.lastError());
     QElapsedTimer t;
     t.start();
     withTransaction(c, [&] {
@@ -86,7 +89,87 @@ void llenar(const QString &archivo, const QDate &hoy)
                   {QString::number(ocupado), 10, 0});
         createShippedIndexes(c);
     });
+    // A server keeps its statistics up to date on its own; a fresh bulk load has none yet.
+    if (c.dialect().engine() == Dialect::Engine::PostgreSQL)
+        c.execute(QStringLiteral("analyze"));
     std::printf("large database built in %.1f s\n", t.elapsed() / 1000.0);
+}
+
+// The process's resident memory now and at its peak, in MB.
+std::pair<double, double> memoria()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    double ahora = 0, pico = 0;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &linea : f.readAll().split('\n')) {
+            const auto kb
+                = [&] { return linea.simplified().split(' ').value(1).toDouble() / 1024; };
+            if (linea.startsWith("VmRSS:"))
+                ahora = kb();
+            else if (linea.startsWith("VmHWM:"))
+                pico = kb();
+        }
+    return {ahora, pico};
+}
+
+// Every sale line of the year on the screen, beside the same statement read straight.
+void todasLasVentas(QSqlDatabase &db, const QDate &desde, const QDate &hoy, int n)
+{
+    using F = frmlistadoMovimientos;
+    const QString sql = QStringLiteral(
+        "select detalle_factura.num_factura, detalle_factura.codigo, detalle_factura.unidades, "
+        "cabecera_factura.fecha, salones.nombre from cabecera_factura "
+        "inner join detalle_factura on cabecera_factura.numero = detalle_factura.num_factura "
+        "left join salones on salones.codigo = cabecera_factura.zona_venta "
+        "where cabecera_factura.fecha >= ? and cabecera_factura.fecha < ? "
+        "and detalle_factura.menu = ? order by cabecera_factura.fecha desc");
+    const QVariantList valores{
+        db.driverName() == QLatin1String("QSQLITE")
+            ? QVariant(desde.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+            : QVariant(desde.startOfDay()),
+        db.driverName() == QLatin1String("QSQLITE")
+            ? QVariant(hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+            : QVariant(hoy.addDays(1).startOfDay()),
+        Dialect::False};
+    const auto [antes, picoAntes] = memoria();
+    QList<qint64> carga, suelo, cpuCarga, cpuSuelo;
+    int filas = 0;
+    for (int r = 0; r < n; ++r) {
+        // The floor first, in turn with the screen, so a pause of the machine falls on both.
+        qint64 cpu = TiempoCpuNs();
+        suelo << directo(db, sql, valores);
+        cpuSuelo << TiempoCpuNs() - cpu;
+        F f;
+        f.showModeless();
+        f.calendario(1)->setSelectedDate(desde);
+        f.calendario(2)->setSelectedDate(hoy);
+        QElapsedTimer t;
+        t.start();
+        cpu = TiempoCpuNs();
+        f.agregarClase(F::Ventas);
+        carga << t.nsecsElapsed();
+        cpuCarga << TiempoCpuNs() - cpu;
+        filas = int(f.filas().size());
+        f.unload();
+    }
+    const auto [despues, pico] = memoria();
+    const double ms = MedianaMs(carga), msSuelo = MedianaMs(suelo);
+    std::printf("every sale line (%d rows) %9.1f ms   raw read %8.1f ms   ratio %.2f\n",
+                filas,
+                ms,
+                msSuelo,
+                ms / msSuelo);
+    const double cpuMs = MedianaMs(cpuCarga), cpuMsSuelo = MedianaMs(cpuSuelo);
+    std::printf("  CPU time of this thread %9.1f ms   raw read %8.1f ms   ratio %.2f\n",
+                cpuMs,
+                cpuMsSuelo,
+                cpuMs / cpuMsSuelo);
+    std::printf("resident memory: %.0f MB before the first load (peak %.0f MB), peak %.0f MB "
+                "after, %.0f MB now\n",
+                antes,
+                picoAntes,
+                pico,
+                despues);
 }
 
 // A kind's button and the statements its loader reads its rows with, for one product.
@@ -108,21 +191,54 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addOption({QStringLiteral("runs"), QStringLiteral("runs"), QStringLiteral("N"), "5"});
+    cli.addOption({QStringLiteral("engine"),
+                   QStringLiteral("sqlite or postgresql"),
+                   QStringLiteral("engine"),
+                   QStringLiteral("sqlite")});
     cli.addOption({QStringLiteral("database"),
                    QStringLiteral("SQLite file of the large database (kept)"),
                    QStringLiteral("file")});
+    cli.addOption({QStringLiteral("all-sales"),
+                   QStringLiteral("time the listing of every sale line of the year")});
     cli.process(app);
     const int n = qMax(1, cli.value(QStringLiteral("runs")).toInt());
-    const QString guardada = cli.value(QStringLiteral("database"));
+    const bool pg = cli.value(QStringLiteral("engine")) == QLatin1String("postgresql");
+    const QString guardada = pg ? QString() : cli.value(QStringLiteral("database"));
 
     Platform::current().setProgramFolder(dir.path());
     Platform::current().setDialogs(std::make_shared<DialogosBanco>());
-    const QDate hoy = QDate::currentDate();
-    const QString fallo = PrepararBasesListado(
-        dir.path(), guardada, [&](const QString &archivo) { llenar(archivo, hoy); });
-    if (!fallo.isEmpty())
-        salir(fallo);
+    BasesBanco bases(pg, dir.path());
+    const QString base = QDir(dir.path()).filePath(QStringLiteral("hosteleria.db"));
     const QString informes = QDir(dir.path()).filePath(QStringLiteral("informes.db"));
+    const QDate hoy = QDate::currentDate();
+    const bool reutilizada = !guardada.isEmpty() && QFile::exists(guardada);
+    if (reutilizada && !QFile::copy(guardada, base))
+        salir(QStringLiteral("cannot copy %1").arg(guardada));
+    bases.nueva(QStringLiteral("hosteleria"), pg ? QString() : base);
+    bases.local(QStringLiteral("informes"), informes);
+    {
+        Connection c;
+        if (!c.open(QStringLiteral("hosteleria")))
+            salir(c.lastError());
+        if (!reutilizada) {
+            llenar(c, hoy);
+            if (!guardada.isEmpty()) {
+                c.close();
+                if (!QFile::copy(base, guardada))
+                    salir(QStringLiteral("cannot keep the database in %1").arg(guardada));
+                if (!c.open(QStringLiteral("hosteleria")))
+                    salir(c.lastError());
+            }
+        }
+        // The columns and the index the upgrade adds and the listing reads.
+        PasosEsquema pasos(c, Catalogue::Database::Hosteleria, nullptr);
+        pasos.indices(QStringLiteral("historico"), QStringLiteral("HistoricoStock"));
+        pasos.columna(
+            QStringLiteral("hechoen"), QStringLiteral("Productos"), QStringLiteral("HechoEn"));
+        pasos.columna(QStringLiteral("elaborado"),
+                      QStringLiteral("stockconsumointerno"),
+                      QStringLiteral("cod_ProductoElaborado"));
+    }
     AbrirConexion();
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("movimientos.pdf"));
     Impresion().progreso = [](QWidget *) {};
@@ -132,9 +248,13 @@ int main(int argc, char **argv)
     QSqlDatabase db = AbrirDirecta(Conexion(), QStringLiteral("bench_directa"));
     if (!db.isOpen())
         salir(QStringLiteral("directa"));
+    const QDate desde = hoy.addDays(-365);
+    if (cli.isSet(QStringLiteral("all-sales"))) {
+        todasLasVentas(db, desde, hoy, n);
+        return 0;
+    }
     const qint64 ocupado
         = Conexion().scalar(QStringLiteral("select min(codigo) from detalle_factura")).toLongLong();
-    const QDate desde = hoy.addDays(-365);
     const QVariantList rango{desde, hoy.addDays(1)};
 
     using F = frmlistadoMovimientos;

@@ -1,8 +1,8 @@
 // bench_product_search: a keystroke of the stock screens' product search on the large
-// benchmark database (5,000 products): one more key of the on-screen keyboard into the name
-// box, the search "Buscar" runs and the chosen line's handling when a single product is found,
-// until the lines are in the list and laid out; and the search for every product. Each beside
-// the floor: the statements the screen sent, sent again straight to the engine through
+// benchmark database's products (5,000 by default): one more key of the on-screen keyboard into
+// the name box, the search "Buscar" runs and the chosen line's handling when a single product is
+// found, until the lines are in the list and laid out; and the search for every product. Each
+// beside the floor: the statements the screen sent, sent again straight to the engine through
 // QSqlQuery on one open connection, every row read. The ratio compares that work, the one the
 // engine also does, with the floor.
 //
@@ -10,7 +10,11 @@
 // key, the changed boxes and labels drawn in the same pass or before. That is what the user
 // waits for; the floor draws nothing, so its ratio is given beside it, not as the keystroke's.
 //
-//   bench_product_search [--runs N]
+//   bench_product_search [--engine sqlite|postgresql] [--products N[,N...]] [--runs N]
+//
+// Each catalogue size gets a database of its own, so that a keystroke can be compared across
+// sizes. PostgreSQL takes its server from TEZ_TEST_PG ("host=...;port=...;user=...;
+// password=..."), as the tests do; its databases are dropped at the end.
 
 #include "BancoComun.h"
 #include "Conexion.h"
@@ -75,39 +79,17 @@ struct Caso
     int tecla;         // the timed key
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+// Builds a database of `productos` products and times the keystrokes on it.
+void medir(BasesBanco &bases, int productos, int runs)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir carpeta;
-    UsarOdbcPropio(carpeta.path());
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times a keystroke of the product search."));
-    parser.addHelpOption();
-    parser.addOption(
-        {QStringLiteral("runs"), QStringLiteral("timed keystrokes"), QStringLiteral("n"), "25"});
-    parser.process(app);
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
-
-    Platform platform;
-    platform.setDialogs(std::make_shared<DialogosBanco>());
-    platform.setEndProgram([](int code) { salir(QStringLiteral("ended (%1)").arg(code)); });
-    platform.setSettingsFolder(QDir(carpeta.path()).filePath(QStringLiteral("ajustes")));
-    platform.setProgramFolder(carpeta.path());
-    platform.setScreenSize(QSize(1024, 768));
-    Platform::setCurrent(&platform);
-    RegistrarEntornoStock();
-
     // The large database: only the products matter here, the rest is kept small.
-    const QString archivo = QDir(carpeta.path()).filePath(QStringLiteral("hosteleria.db"));
+    bases.nueva(QStringLiteral("hosteleria"));
     {
         Connection c;
-        if (!c.openSqliteFile(archivo, true))
+        if (!c.open(QStringLiteral("hosteleria")))
             salir(c.lastError());
         DemoData::LargeSizes tam;
+        tam.products = productos;
         tam.customers = 10;
         tam.saleLines = 10;
         tam.stockHistory = 10;
@@ -119,20 +101,17 @@ int main(int argc, char **argv)
             DemoData::fillLargeData(c, QStringLiteral("FASTFOOD"), tam, QDate::currentDate());
             createShippedIndexes(c);
         });
+        // A server keeps its statistics up to date on its own; a fresh bulk load has none yet.
+        if (bases.pg())
+            c.execute(QStringLiteral("analyze"));
     }
-    QString error;
-    if (!DataSource::write(QStringLiteral("hosteleria"),
-                           {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                            {QStringLiteral("Database"), archivo}},
-                           DataSource::Scope::User,
-                           &error))
-        salir(error);
     auto grabadora = std::make_unique<ConexionGrabadora>();
     ConexionGrabadora *c = grabadora.get();
     if (!c->open(QStringLiteral("hosteleria")))
         salir(c->lastError());
     ConexionSlot() = std::move(grabadora);
-    const int productos
+    const bool sqlite = c->dialect().engine() == Dialect::Engine::SQLite;
+    const int enCatalogo
         = Conexion().scalar(QStringLiteral("select count(*) from Productos")).toInt();
 
     GlobalesDeStock().IdColor = 1;
@@ -143,8 +122,10 @@ int main(int argc, char **argv)
     auto *nombre = f.ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2);
     auto *buscar = f.ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 1);
 
-    std::printf(
-        "Product search keystroke on %d products, SQLite, median of %d runs\n\n", productos, runs);
+    std::printf("\nProduct search keystroke on %d products, %s, median of %d runs\n\n",
+                enCatalogo,
+                sqlite ? "SQLite" : "PostgreSQL",
+                runs);
     std::printf("%-34s %8s %10s %10s %7s   %s\n",
                 "keystroke",
                 "lines",
@@ -159,6 +140,8 @@ int main(int argc, char **argv)
         {"first letter, every product", {}, 'P'},
         {"digit to 1,000 products", producto0, '1'},
         {"digit to 100 products", producto0 + QList<int>{'1'}, '2'},
+        {"digit to 10 products", producto0 + QList<int>{'1', '2'}, '3'},
+        {"digit to one product", producto0 + QList<int>{'1', '2', '3'}, '4'},
         {"first letter, few products", {}, 'C'},
         {"second letter", {'C'}, 'E'},
         {"erase back to one letter", {'C', 'E'}, 8},
@@ -199,7 +182,7 @@ int main(int argc, char **argv)
 
             QElapsedTimer s;
             s.start();
-            EnviarDirecto(db, true, c->grabacion().sentencias);
+            EnviarDirecto(db, sqlite, c->grabacion().sentencias);
             suelo << s.nsecsElapsed();
         }
         const double ms = MedianaMs(pantalla);
@@ -219,5 +202,50 @@ int main(int argc, char **argv)
     QSqlDatabase::removeDatabase(QStringLiteral("bench_suelo"));
     f.unload();
     ConexionSlot().reset();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir carpeta;
+    UsarOdbcPropio(carpeta.path());
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times a keystroke of the product search."));
+    parser.addHelpOption();
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("timed keystrokes"), QStringLiteral("n"), "25"});
+    parser.addOption({QStringLiteral("engine"),
+                      QStringLiteral("sqlite or postgresql"),
+                      QStringLiteral("engine"),
+                      QStringLiteral("sqlite")});
+    parser.addOption({QStringLiteral("products"),
+                      QStringLiteral("catalogue sizes, comma-separated"),
+                      QStringLiteral("n"),
+                      QStringLiteral("5000")});
+    parser.process(app);
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
+    QList<int> tamanos;
+    for (const QString &n :
+         parser.value(QStringLiteral("products")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        tamanos << std::max(1000, n.toInt());
+
+    Platform platform;
+    platform.setDialogs(std::make_shared<DialogosBanco>());
+    platform.setEndProgram([](int code) { salir(QStringLiteral("ended (%1)").arg(code)); });
+    platform.setSettingsFolder(QDir(carpeta.path()).filePath(QStringLiteral("ajustes")));
+    platform.setProgramFolder(carpeta.path());
+    platform.setScreenSize(QSize(1024, 768));
+    Platform::setCurrent(&platform);
+    RegistrarEntornoStock();
+
+    BasesBanco bases(pg, carpeta.path());
+    for (const int productos : std::as_const(tamanos))
+        medir(bases, productos, runs);
+    Platform::setCurrent(nullptr);
     return 0;
 }

@@ -9,10 +9,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 int Grabacion::consultas() const
 {
@@ -50,6 +55,131 @@ QMap<QString, QString> ServidorPg()
     return out;
 }
 
+namespace {
+
+[[noreturn]] void salirBanco(const QString &texto)
+{
+    std::fprintf(
+        stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(texto));
+    std::exit(1);
+}
+
+QSqlDatabase administracionPg()
+{
+    const auto s = ServidorPg();
+    QSqlDatabase db
+        = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+    db.setHostName(s.value(QStringLiteral("host")));
+    db.setPort(s.value(QStringLiteral("port")).toInt());
+    db.setUserName(s.value(QStringLiteral("user")));
+    db.setPassword(s.value(QStringLiteral("password")));
+    db.setDatabaseName(QStringLiteral("postgres"));
+    return db;
+}
+
+void escribirFuente(const QString &fuente, const QMap<QString, QString> &entradas)
+{
+    QString error;
+    if (!DataSource::write(fuente, entradas, DataSource::Scope::User, &error))
+        salirBanco(error);
+}
+
+} // namespace
+
+BasesBanco::BasesBanco(bool pg, QString carpeta)
+    : m_pg(pg)
+    , m_carpeta(std::move(carpeta))
+{
+    if (m_pg && ServidorPg().isEmpty())
+        salirBanco(QStringLiteral("TEZ_TEST_PG is not set"));
+}
+
+BasesBanco::~BasesBanco()
+{
+    if (m_creadas.isEmpty())
+        return;
+    {
+        QSqlDatabase db = administracionPg();
+        if (db.open()) {
+            QSqlQuery q(db);
+            for (const QString &n : std::as_const(m_creadas))
+                q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(n));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+}
+
+void BasesBanco::nueva(const QString &fuente, const QString &archivo)
+{
+    if (!m_pg) {
+        local(fuente,
+              archivo.isEmpty()
+                  ? QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n))
+                  : archivo);
+        return;
+    }
+    const QString nombre
+        = QStringLiteral("bench_%1_%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    {
+        QSqlDatabase db = administracionPg();
+        if (!db.open())
+            salirBanco(db.lastError().text());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
+            salirBanco(q.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    m_creadas << nombre;
+    const auto s = ServidorPg();
+    escribirFuente(fuente,
+                   {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                    {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
+                    {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
+                    {QStringLiteral("Database"), nombre},
+                    {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
+                    {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
+}
+
+void BasesBanco::copia(const QString &fuente, const QString &origen)
+{
+    if (!m_pg) {
+        const QString file
+            = QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n));
+        QFile::remove(file);
+        if (!QFile::copy(origen, file))
+            salirBanco(QStringLiteral("cannot copy %1").arg(origen));
+        local(fuente, file);
+        return;
+    }
+    nueva(fuente);
+    {
+        // The new database is made again from the original, which the server copies whole.
+        QSqlDatabase db = administracionPg();
+        if (!db.open())
+            salirBanco(db.lastError().text());
+        QSqlQuery q(db);
+        const QString nombre = m_creadas.constLast();
+        if (!q.exec(QStringLiteral("drop database %1").arg(nombre))
+            || !q.exec(QStringLiteral("create database %1 template %2").arg(nombre, origen)))
+            salirBanco(q.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+}
+
+void BasesBanco::local(const QString &fuente, const QString &archivo)
+{
+    if (!QFile::exists(archivo)) {
+        Connection c;
+        if (!c.openSqliteFile(archivo, true))
+            salirBanco(c.lastError());
+    }
+    escribirFuente(fuente,
+                   {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                    {QStringLiteral("Database"), archivo}});
+}
+
 void UsarOdbcPropio(const QString &carpeta)
 {
     qputenv("ODBCINI", QDir(carpeta).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
@@ -62,6 +192,13 @@ double MedianaMs(QList<qint64> ns)
 {
     std::sort(ns.begin(), ns.end());
     return ns.isEmpty() ? 0 : ns.at(ns.size() / 2) / 1e6;
+}
+
+qint64 TiempoCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 void VaciarEventos()

@@ -49,10 +49,42 @@ private:
 // The PostgreSQL test server of TEZ_TEST_PG ("host=...;port=...;user=...;password=...").
 QMap<QString, QString> ServidorPg();
 
+// Fresh databases behind data sources for a run: SQLite files in a folder, or databases on the
+// PostgreSQL server of TEZ_TEST_PG, dropped when the object goes. A failure ends the program.
+class BasesBanco
+{
+public:
+    BasesBanco(bool pg, QString carpeta);
+    ~BasesBanco();
+    BasesBanco(const BasesBanco &) = delete;
+    BasesBanco &operator=(const BasesBanco &) = delete;
+
+    bool pg() const { return m_pg; }
+    // Points the user data source `fuente` at a new, empty database; on SQLite at `archivo`
+    // instead when given (created empty when missing, kept as it is otherwise).
+    void nueva(const QString &fuente, const QString &archivo = {});
+    // Points `fuente` at the SQLite file `archivo` whatever the engine (a reports database is
+    // always this computer's own), created empty when missing.
+    void local(const QString &fuente, const QString &archivo);
+    // Points `fuente` at a new copy of the database `origen` (an SQLite file, or the name of a
+    // PostgreSQL database nobody is connected to), made outside any timing.
+    void copia(const QString &fuente, const QString &origen);
+
+private:
+    bool m_pg;
+    QString m_carpeta;
+    int m_n = 0;
+    QStringList m_creadas;
+};
+
 // odbc.ini files in `carpeta`: unixODBC reads ODBCSYSINI once, so this comes before anything.
 void UsarOdbcPropio(const QString &carpeta);
 
 double MedianaMs(QList<qint64> ns);
+
+// The CPU time this thread has used, in nanoseconds: beside a wall-clock time, it tells what
+// the work cost from what other processes took of the machine meanwhile.
+qint64 TiempoCpuNs();
 
 // Delivers every event waiting (repaints, window-system events and what they post) until a
 // pass finds none: what the user sees before the next click, which no figure includes.

@@ -1,17 +1,21 @@
-// bench_upgrade: the schema upgrade that Principal runs at every start, timed on an
-// up-to-date large database and on the shipped database, beside the same statements run
-// directly on the engine through QSqlQuery.
+// bench_upgrade: the schema upgrade that Principal runs at every start, timed on the large
+// database as an older version left it (the first start after an update, the copy before the
+// first change included), on an up-to-date large database and on the shipped database, beside
+// the same statements run directly on the engine through QSqlQuery (for the first start, after
+// the same copy of the database).
 //
-//   bench_upgrade [--engine sqlite|postgresql] [--runs N] [--edition EDITION] [--database FILE]
+//   bench_upgrade [--engine sqlite|postgresql] [--runs N] [--first-runs N] [--edition EDITION]
+//                 [--database FILE]
 //
-// --database keeps the large SQLite database in FILE (built there when missing), so that a
-// second run does not build it again. PostgreSQL takes its server from TEZ_TEST_PG
-// ("host=...;port=...;user=...;password=..."), as the tests do; its databases are dropped at
-// the end.
+// --database keeps the large SQLite database in FILE as an older version left it (built there
+// when missing), so that a second run does not build it again. PostgreSQL takes its server
+// from TEZ_TEST_PG ("host=...;port=...;user=...;password=..."), as the tests do; its databases
+// are dropped at the end.
 
 #include "ActualizarBaseDatos.h"
 #include "BancoComun.h"
 #include "Connection.h"
+#include "CopiaBaseDatos.h"
 #include "DataSource.h"
 #include "DbError.h"
 #include "DemoData.h"
@@ -45,98 +49,6 @@ void salir(const QString &texto)
     std::exit(1);
 }
 
-// Makes and drops the databases of one run: SQLite files in a temporary folder, or databases
-// on the PostgreSQL server.
-class Bases
-{
-public:
-    Bases(bool pg, QString carpeta)
-        : m_pg(pg)
-        , m_carpeta(std::move(carpeta))
-    {}
-    ~Bases()
-    {
-        if (!m_pg || m_creadas.isEmpty())
-            return;
-        {
-            QSqlDatabase db = admin();
-            if (db.open()) {
-                QSqlQuery q(db);
-                for (const QString &n : std::as_const(m_creadas))
-                    q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(n));
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-    }
-
-    // Points the data source at a new, empty database (or at `archivo` when given).
-    void nueva(const QString &fuente, const QString &archivo = {})
-    {
-        if (!m_pg) {
-            const QString file
-                = archivo.isEmpty()
-                      ? QDir(m_carpeta).filePath(QStringLiteral("%1_%2.db").arg(fuente).arg(++m_n))
-                      : archivo;
-            if (!QFile::exists(file)) {
-                Connection c;
-                if (!c.openSqliteFile(file, true))
-                    salir(c.lastError());
-            }
-            escribir(fuente,
-                     {{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
-                      {QStringLiteral("Database"), file}});
-            return;
-        }
-        const QString nombre
-            = QStringLiteral("bench_%1_%2")
-                  .arg(QCoreApplication::applicationPid())
-                  .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-        {
-            QSqlDatabase db = admin();
-            if (!db.open())
-                salir(db.lastError().text());
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
-                salir(q.lastError().text());
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-        m_creadas << nombre;
-        const auto s = ServidorPg();
-        escribir(fuente,
-                 {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                  {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
-                  {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
-                  {QStringLiteral("Database"), nombre},
-                  {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
-                  {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});
-    }
-
-private:
-    static void escribir(const QString &fuente, const QMap<QString, QString> &entradas)
-    {
-        QString error;
-        if (!DataSource::write(fuente, entradas, DataSource::Scope::User, &error))
-            salir(error);
-    }
-    QSqlDatabase admin() const
-    {
-        const auto s = ServidorPg();
-        QSqlDatabase db
-            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-        db.setHostName(s.value(QStringLiteral("host")));
-        db.setPort(s.value(QStringLiteral("port")).toInt());
-        db.setUserName(s.value(QStringLiteral("user")));
-        db.setPassword(s.value(QStringLiteral("password")));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        return db;
-    }
-
-    bool m_pg;
-    QString m_carpeta;
-    int m_n = 0;
-    QStringList m_creadas;
-};
-
 std::unique_ptr<ConexionGrabadora> abrir()
 {
     auto c = std::make_unique<ConexionGrabadora>();
@@ -154,9 +66,11 @@ void actualizar(Connection &c, const OpcionesActualizacion &o)
         ActualizarTablasAndroid(c, &copia);
 }
 
-// The recorded statements sent straight to the engine through QSqlQuery, rows read as the
-// data layer reads them. Returns the time in nanoseconds.
-qint64 directo(const Connection &c, const QList<Sentencia> &sentencias)
+// The recorded statements sent straight to the engine through QSqlQuery, rows read as the data
+// layer reads them; with `copia`, after the engine's copy of the database into that file (the
+// server's dump, SQLite's online backup), as the copy before the first change makes it.
+// Returns the time in nanoseconds.
+qint64 directo(Connection &c, const QList<Sentencia> &sentencias, const QString &copia = {})
 {
     const QString nombre = QStringLiteral("bench_directo");
     qint64 ns = 0;
@@ -166,12 +80,30 @@ qint64 directo(const Connection &c, const QList<Sentencia> &sentencias)
             salir(db.lastError().text());
         QElapsedTimer t;
         t.start();
+        if (!copia.isEmpty() && !CopiarBaseDatos(c, copia))
+            salir(QStringLiteral("cannot copy the database"));
         EnviarDirecto(db, c.dialect().engine() == Dialect::Engine::SQLite, sentencias);
         ns = t.nsecsElapsed();
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
     return ns;
+}
+
+void llenarGrande(Connection &c, const OpcionesActualizacion &opciones)
+{
+    QElapsedTimer t;
+    t.start();
+    withTransaction(c, [&] {
+        createShippedDatabase(c);
+        const QDate hoy = QDate::currentDate();
+        DemoData::fillDemoData(c, opciones.TipoPrograma, hoy);
+        DemoData::fillLargeData(c, opciones.TipoPrograma, DemoData::LargeSizes(), hoy);
+    });
+    // A server keeps its statistics up to date on its own; a fresh bulk load has none yet.
+    if (c.dialect().engine() == Dialect::Engine::PostgreSQL)
+        c.execute(QStringLiteral("analyze"));
+    std::printf("large database built in %.1f s\n", t.elapsed() / 1000.0);
 }
 
 } // namespace
@@ -197,6 +129,10 @@ int main(int argc, char **argv)
                       QStringLiteral("timed runs of each case"),
                       QStringLiteral("n"),
                       QStringLiteral("15")});
+    parser.addOption({QStringLiteral("first-runs"),
+                      QStringLiteral("timed first starts (each on a fresh copy)"),
+                      QStringLiteral("n"),
+                      QStringLiteral("3")});
     parser.addOption({QStringLiteral("edition"),
                       QStringLiteral("FASTFOOD, RESTAURANTE or COPAS"),
                       QStringLiteral("edition"),
@@ -210,13 +146,14 @@ int main(int argc, char **argv)
     if (pg && ServidorPg().isEmpty())
         salir(QStringLiteral("TEZ_TEST_PG is not set"));
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const int primeras = std::max(1, parser.value(QStringLiteral("first-runs")).toInt());
     const OpcionesActualizacion opciones{parser.value(QStringLiteral("edition")),
                                          QStringLiteral("1234567890")};
 
     Platform platform;
     platform.setProgramFolder(QDir(carpeta.path()).filePath(QStringLiteral("programa")));
     Platform::setCurrent(&platform);
-    Bases bases(pg, carpeta.path());
+    BasesBanco bases(pg, carpeta.path());
     bases.nueva(QStringLiteral("informes"));
 
     std::printf("Schema upgrade, %s, edition %s, median of %d runs\n\n",
@@ -224,28 +161,49 @@ int main(int argc, char **argv)
                 qPrintable(opciones.TipoPrograma),
                 runs);
 
-    // --- an up-to-date large database -----------------------------------------------------
+    // --- the first start after an update: the large database as an older version left it --
     const QString archivo = pg ? QString() : parser.value(QStringLiteral("database"));
     const bool reutilizada = !archivo.isEmpty() && QFile::exists(archivo);
     bases.nueva(QStringLiteral("hosteleria"), archivo);
+    QString antigua;
     {
         auto c = abrir();
-        if (!reutilizada) {
-            QElapsedTimer t;
-            t.start();
-            withTransaction(*c, [&] {
-                createShippedDatabase(*c);
-                const QDate hoy = QDate::currentDate();
-                DemoData::fillDemoData(*c, opciones.TipoPrograma, hoy);
-                DemoData::fillLargeData(*c, opciones.TipoPrograma, DemoData::LargeSizes(), hoy);
-            });
-            std::printf("large database built in %.1f s\n", t.elapsed() / 1000.0);
+        if (!reutilizada)
+            llenarGrande(*c, opciones);
+        antigua = c->databaseName();
+    }
+    {
+        QList<Sentencia> sentencias;
+        QList<qint64> primera, raw;
+        const QString copia = QDir(carpeta.path()).filePath(QStringLiteral("suelo"));
+        for (int i = 0; i < primeras; ++i) {
+            bases.copia(QStringLiteral("hosteleria"), antigua);
+            {
+                auto c = abrir();
+                QElapsedTimer u;
+                u.start();
+                actualizar(*c, opciones);
+                primera << u.nsecsElapsed();
+                if (i == 0)
+                    sentencias = c->grabacion().sentencias;
+            }
+            bases.copia(QStringLiteral("hosteleria"), antigua);
+            auto d = abrir();
+            raw << directo(*d, sentencias, copia);
         }
-        QElapsedTimer t;
-        t.start();
-        actualizar(*c, opciones); // brings it up to date (nothing to do when reused)
-        std::printf("first upgrade of the large database: %.1f ms\n", t.nsecsElapsed() / 1e6);
+        const double mu = MedianaMs(primera), mr = MedianaMs(raw);
+        std::printf("first start after an update, large database (the copy before the first "
+                    "change included)\n");
+        std::printf("  statements: %lld\n", qlonglong(sentencias.size()));
+        std::printf(
+            "  upgrade %.1f ms   direct %.1f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
+    }
 
+    // --- an up-to-date large database -----------------------------------------------------
+    bases.copia(QStringLiteral("hosteleria"), antigua);
+    {
+        auto c = abrir();
+        actualizar(*c, opciones);
         c->grabacion().sentencias.clear();
         actualizar(*c, opciones);
         const QList<Sentencia> sentencias = c->grabacion().sentencias;
@@ -295,7 +253,7 @@ int main(int argc, char **argv)
             bases.nueva(QStringLiteral("hosteleria"));
             auto d = abrir();
             createShippedDatabase(*d);
-            raw << directo(*d, sentencias);
+            raw << directo(*d, sentencias, QDir(carpeta.path()).filePath(QStringLiteral("suelo")));
         }
         const double mu = MedianaMs(upgrade), mr = MedianaMs(raw);
         std::printf("\nshipped database (the copy before the first change included)\n");

@@ -7,6 +7,22 @@
 
 namespace Movimientos::detail {
 
+namespace {
+
+Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hechoEn)
+{
+    Producto p;
+    p.existe = true;
+    p.nombre = nombre.trimmed();
+    if (!coste.isNull())
+        p.coste = FieldValue::number(coste, 0);
+    p.hechoEn = hechoEn;
+    p.costeDos = costeDosDecimales(p.coste.value_or(0));
+    return p;
+}
+
+} // namespace
+
 const Producto &Productos::buscar(const QString &codigo)
 {
     auto it = m_leidos.find(codigo);
@@ -17,17 +33,43 @@ const Producto &Productos::buscar(const QString &codigo)
         const Recordset rs = m_c.query(
             QStringLiteral("select nombre, coste, hechoen from productos where codigo = ?"),
             {codigo});
-        if (!rs.isEmpty()) {
-            p.existe = true;
-            p.nombre = rs.text(QStringLiteral("nombre")).trimmed();
-            const QVariant coste = rs.value(QStringLiteral("coste"));
-            if (!coste.isNull())
-                p.coste = FieldValue::number(coste, 0);
-            p.hechoEn = rs.value(QStringLiteral("hechoen"));
-            p.costeDos = costeDosDecimales(p.coste.value_or(0));
-        }
+        if (!rs.isEmpty())
+            p = leido(rs.text(QStringLiteral("nombre")),
+                      rs.value(QStringLiteral("coste")),
+                      rs.value(QStringLiteral("hechoen")));
     }
     return *m_leidos.insert(codigo, p);
+}
+
+const Producto &Productos::buscar(qint64 codigo)
+{
+    auto it = m_porNumero.constFind(codigo);
+    if (it != m_porNumero.constEnd())
+        return *it;
+    static const Producto ninguno;
+    if (m_leidosAntes)
+        return ninguno;
+    return *m_porNumero.insert(codigo, buscar(QString::number(codigo)));
+}
+
+void Productos::leerAntes(std::optional<qint64> codigo)
+{
+    if (codigo) {
+        buscar(*codigo);
+    } else {
+        // A number's code is its digits: only a code written so is found by one.
+        m_c.forEachRow(QStringLiteral("select codigo, nombre, coste, hechoen from productos"),
+                       {},
+                       [&](const QueryRow &r) {
+                           bool ok = false;
+                           const QString texto = r.text(0);
+                           const qint64 n = texto.toLongLong(&ok);
+                           if (ok && QString::number(n) == texto && !m_porNumero.contains(n))
+                               m_porNumero.insert(n, leido(r.text(1), r.value(2), r.value(3)));
+                           return true;
+                       });
+    }
+    m_leidosAntes = true;
 }
 
 Textos::Textos()

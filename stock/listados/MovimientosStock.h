@@ -81,10 +81,18 @@ public:
         : m_c(c)
     {}
     const Producto &buscar(const QString &codigo);
+    // A code held as a number (the sale lines'), looked up as its text.
+    const Producto &buscar(qint64 codigo);
+    // Reads, before a stream that cannot wait for a look-up, the products it can meet: the one
+    // code when given, every product otherwise. buscar(qint64) then answers from what was read
+    // without a statement (a code not read is no product).
+    void leerAntes(std::optional<qint64> codigo);
 
 private:
     Connection &m_c;
     QHash<QString, Producto> m_leidos;
+    QHash<qint64, Producto> m_porNumero;
+    bool m_leidosAntes = false;
 };
 // The texts of one load: each distinct date and number is read or formatted once, as a
 // year of a busy product repeats them thousands of times.
@@ -116,3 +124,6 @@ double costeDosDecimales(double coste);
 } // namespace detail
 
 } // namespace Movimientos
+
+// Every member moves as its bytes: a listing of a year's sale lines grows its list in place.
+Q_DECLARE_TYPEINFO(Movimientos::Fila, Q_RELOCATABLE_TYPE);

@@ -19,47 +19,61 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
         "and detalle_factura.menu = ?");
     QVariantList valores = detail::rango(f);
     valores << false;
+    std::optional<qint64> producto;
     if (!f.producto.isEmpty()) {
         // Sale lines carry the code as a number: another code has no sale line.
         bool ok = false;
-        const qint64 codigo = f.producto.trimmed().toLongLong(&ok);
+        producto = f.producto.trimmed().toLongLong(&ok);
         if (!ok)
             return {};
         sql += QStringLiteral(" and detalle_factura.codigo = ?");
-        valores << codigo;
+        valores << *producto;
     }
     sql += QStringLiteral(" order by cabecera_factura.fecha desc");
 
-    // The rows are built in place; their products are read once the stream has ended.
+    // The products are read first, so each row is made whole as it streams in: a year of sale
+    // lines is not gone through a second time.
+    detail::Productos productos(c);
+    productos.leerAntes(producto);
     detail::Textos textos;
     QList<Fila> filas;
-    QList<std::optional<qint64>> codigos;
     QHash<QString, QString> tipos;
+    // The lines of one sale come together: their document and kind texts are made once and
+    // shared.
+    QVariant venta;
+    QString documento;
+    QString zonaVenta;
+    QString tipoVenta;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
+        const bool primera = filas.isEmpty();
         Fila &fila = filas.emplaceBack();
         fila.fecha = textos.fecha(r, 3);
-        if (!r.value(2).isNull())
-            fila.cantidad = FieldValue::number(r.value(2), 0);
-        // A few zones sell everything: one kind text each.
-        const QString zona = FieldValue::text(r.value(4));
-        auto tipo = tipos.constFind(zona);
-        if (tipo == tipos.constEnd())
-            tipo = tipos.insert(zona, QStringLiteral("Venta / zona = ") + zona);
-        fila.tipo = *tipo;
-        fila.documento = QStringLiteral("V. Nro. ") + FieldValue::text(r.value(0));
-        codigos << (r.value(1).isNull() ? std::nullopt
-                                        : std::optional<qint64>(r.value(1).toLongLong()));
-        return true;
-    });
-
-    detail::Productos productos(c);
-    for (int i = 0; i < filas.size(); ++i) {
-        Fila &fila = filas[i];
         fila.textoFecha = textos.textoFecha(fila.fecha);
-        if (fila.cantidad)
+        const QVariant unidades = r.value(2);
+        if (!unidades.isNull()) {
+            fila.cantidad = FieldValue::number(unidades, 0);
             fila.textoCantidad = textos.numero(*fila.cantidad);
-        const std::optional<qint64> &codigo = codigos.at(i);
-        const detail::Producto &p = productos.buscar(codigo ? QString::number(*codigo) : QString());
+        }
+        const QVariant numero = r.value(0);
+        if (primera || numero.typeId() != venta.typeId() || numero != venta) {
+            venta = numero;
+            documento = QStringLiteral("V. Nro. ") + FieldValue::text(numero);
+        }
+        fila.documento = documento;
+        const QString zona = FieldValue::text(r.value(4));
+        if (primera || zona != zonaVenta) {
+            // A few zones sell everything: one kind text each.
+            auto tipo = tipos.constFind(zona);
+            if (tipo == tipos.constEnd())
+                tipo = tipos.insert(zona, QStringLiteral("Venta / zona = ") + zona);
+            zonaVenta = zona;
+            tipoVenta = *tipo;
+        }
+        fila.tipo = tipoVenta;
+        const QVariant codigo = r.value(1);
+        if (codigo.isNull())
+            return true;
+        const detail::Producto &p = productos.buscar(codigo.toLongLong());
         if (p.existe) {
             fila.productoExiste = true;
             fila.producto = p.nombre;
@@ -67,7 +81,8 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
             fila.valor = p.costeDos * fila.cantidad.value_or(0);
             fila.textoValor = textos.fijo(*fila.valor, 2);
         }
-    }
+        return true;
+    });
     return filas;
 }
 

@@ -200,7 +200,12 @@ public:
         const int inicio = int(m_filas.size());
         beginInsertRows({}, inicio, inicio + int(nuevas.size()) - 1);
         m_bloques.append({inicio, QBrush(color)});
-        m_filas.append(std::move(nuevas));
+        // The first kind's rows are taken over as they are: a year's sale lines are not
+        // moved again.
+        if (m_filas.isEmpty())
+            m_filas = std::move(nuevas);
+        else
+            m_filas.append(std::move(nuevas));
         endInsertRows();
     }
 

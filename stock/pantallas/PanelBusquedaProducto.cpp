@@ -28,17 +28,6 @@ namespace {
 
 const QString kTxtBusProd = QStringLiteral("TxtBusProd");
 
-// A LIKE pattern that matches the text from its start, with the wildcards in it taken as
-// plain characters ("\" escapes them on both engines).
-QString prefijo(const QString &texto)
-{
-    QString t = texto;
-    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return t + QLatin1Char('%');
-}
-
 // Draws the result lines as the style does, but keeps each name's laid-out text: every
 // search draws the visible lines afresh, and laying their text out again was most of it.
 class LineaResultado : public QStyledItemDelegate
@@ -381,7 +370,8 @@ QListView *PanelBusquedaProducto::lst_resultado() const
     return m_lista;
 }
 
-ConsultaProductos PanelBusquedaProducto::Consulta(const CriteriosBusqueda &k,
+ConsultaProductos PanelBusquedaProducto::Consulta(const Dialect &dialecto,
+                                                  const CriteriosBusqueda &k,
                                                   const QString &condicionExtra,
                                                   const QVariantList &valoresExtra)
 {
@@ -393,20 +383,24 @@ ConsultaProductos PanelBusquedaProducto::Consulta(const CriteriosBusqueda &k,
         c.sql += QStringLiteral(" and (%1)").arg(condicionExtra);
         c.valores << valoresExtra;
     }
-    const QString como = QStringLiteral(" like ? escape '\\'");
+    // The typed text is bound, its wildcards taken literally; the dialect's prefix form lets an
+    // index find the rows on every engine.
+    const auto empieza = [&](const QString &columna) {
+        return dialecto.prefixLike(columna, Dialect::Wildcards::Escaped);
+    };
     if (!k.nombre.isEmpty()) {
-        c.sql += QStringLiteral(" and Nombre") + como;
-        c.valores << prefijo(k.nombre);
+        c.sql += QStringLiteral(" and ") + empieza(QStringLiteral("Nombre"));
+        c.valores << Dialect::literalPrefix(k.nombre);
     }
     if (!k.proveedor.isEmpty()) {
-        c.sql += QStringLiteral(" and Proveedor in (select codigo from proveedores where nombre")
-                 + como + QLatin1Char(')');
-        c.valores << prefijo(k.proveedor);
+        c.sql += QStringLiteral(" and Proveedor in (select codigo from proveedores where %1)")
+                     .arg(empieza(QStringLiteral("nombre")));
+        c.valores << Dialect::literalPrefix(k.proveedor);
     }
     if (!k.familia.isEmpty()) {
-        c.sql += QStringLiteral(" and Seccion in (select codigo from seccion where nombre") + como
-                 + QLatin1Char(')');
-        c.valores << prefijo(k.familia);
+        c.sql += QStringLiteral(" and Seccion in (select codigo from seccion where %1)")
+                     .arg(empieza(QStringLiteral("nombre")));
+        c.valores << Dialect::literalPrefix(k.familia);
     }
     // Family code -1 marks a product without family.
     if (k.sinAsignar) {
@@ -460,7 +454,7 @@ void PanelBusquedaProducto::buscar(bool sustituir)
     QVariantList valoresExtra;
     if (m_opciones.filtro)
         m_opciones.filtro(extra, valoresExtra);
-    const ConsultaProductos c = Consulta(k, extra, valoresExtra);
+    const ConsultaProductos c = Consulta(Conexion().dialect(), k, extra, valoresExtra);
     if (sustituir) {
         Recordset rs;
         try {

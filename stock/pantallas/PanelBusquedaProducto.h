@@ -15,6 +15,7 @@
 class QLineEdit;
 class QListView;
 class Connection;
+class Dialect;
 class Recordset;
 
 // What the search boxes ask for.
@@ -95,8 +96,10 @@ public:
     PanelBusquedaProducto(Form *form, OpcionesPanelBusqueda opciones);
     ~PanelBusquedaProducto() override;
 
-    // The query BuscarProducto runs: typed text is bound, its LIKE wildcards taken literally.
-    static ConsultaProductos Consulta(const CriteriosBusqueda &criterios,
+    // The query BuscarProducto runs on an engine of `dialecto`: typed text is bound, its LIKE
+    // wildcards taken literally.
+    static ConsultaProductos Consulta(const Dialect &dialecto,
+                                      const CriteriosBusqueda &criterios,
                                       const QString &condicionExtra = {},
                                       const QVariantList &valoresExtra = {});
 

@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "EsquemaPruebas.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "OnScreenKeyboard.h"
@@ -13,8 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QTest>
 #include <QTimer>
 
@@ -270,35 +269,14 @@ void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex()
          Catalogue::allIndexStatements(*clientes, c.dialect()))
         c.execute(ix.sql);
     QVariantList valores;
-    QString sql = ConsultaBuscarClientes(c.dialect(), criterios, valores);
-
-    QString plan;
-    if (engine == TestEngine::SQLite) {
-        const Recordset rs = c.query(QStringLiteral("explain query plan ") + sql, valores);
-        for (int i = 0; i < rs.RecordCount(); ++i)
-            plan += rs.row(i).last().toString() + QLatin1Char('\n');
-        QVERIFY2(!plan.contains(QLatin1String("SCAN clientes")), qPrintable(plan));
-    } else {
-        // A handful of rows: the server would read them all whatever the indexes, unless told
-        // not to. EXPLAIN cannot be prepared there, so the driver quotes the values into it as
-        // its own EXECUTE does.
-        c.execute(QStringLiteral("set enable_seqscan to off"));
-        const QSqlDriver *driver = c.database().driver();
-        for (const QVariant &v : valores) {
-            QSqlField campo(QStringLiteral("v"), QMetaType(QMetaType::QString));
-            campo.setValue(v);
-            sql.replace(sql.indexOf(QLatin1Char('?')), 1, driver->formatValue(campo));
-        }
-        const Recordset rs = c.query(QStringLiteral("explain ") + sql);
-        for (int i = 0; i < rs.RecordCount(); ++i)
-            plan += rs.row(i).first().toString() + QLatin1Char('\n');
-        QVERIFY2(!plan.contains(QLatin1String("Seq Scan")), qPrintable(plan));
-    }
+    const QString sql = ConsultaBuscarClientes(c.dialect(), criterios, valores);
+    const PlanConsulta plan = planDe(c, sql, valores);
+    QVERIFY2(plan.leidasEnteras.isEmpty(), qPrintable(plan.texto));
     for (const QString &columna : columnas) {
         const QString indice
             = QStringLiteral("ix_clientes_") + columna
               + (engine == TestEngine::SQLite ? QString() : QStringLiteral("_prefix"));
-        QVERIFY2(plan.contains(indice), qPrintable(plan));
+        QVERIFY2(plan.texto.contains(indice), qPrintable(plan.texto));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <unistd.h>
@@ -14,6 +15,8 @@ class tst_CopiaBaseDatos : public QObject
 private Q_SLOTS:
     void copiesAndReplaces_data() { addEngineRows(); }
     void copiesAndReplaces();
+    void copyIsOfOneMomentWhileAnotherWrites_data() { addEngineRows(); }
+    void copyIsOfOneMomentWhileAnotherWrites();
     void failedCopyKeepsTheEarlierOne();
     void interruptedCopiesGoAtTheNextCopy();
 };
@@ -44,6 +47,42 @@ void tst_CopiaBaseDatos::copiesAndReplaces()
         QVERIFY(back.openSqliteFile(copy));
         QCOMPARE(back.scalar(QStringLiteral("select count(*) from t")).toInt(), 2);
     }
+}
+
+// Another terminal writing while the copy is made: the copy holds what was committed, never
+// its rows half-way, and the writer is not held up.
+void tst_CopiaBaseDatos::copyIsOfOneMomentWhileAnotherWrites()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), engine);
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    c.execute(QStringLiteral("create table t (n %1)")
+                  .arg(c.dialect().columnType(QStringLiteral("long"))));
+    for (int n = 1; n <= 50; ++n)
+        c.execute(QStringLiteral("insert into t values (?)"), {n});
+    Connection otro;
+    QVERIFY(otro.open(QStringLiteral("hosteleria")));
+    {
+        Transaction escribe(otro);
+        otro.execute(QStringLiteral("insert into t values (?)"), {51});
+        const QString copy = QDir(inst.programFolder())
+                                 .filePath(QStringLiteral("fotos/momento") + ExtensionCopia(c));
+        QString error;
+        QVERIFY2(CopiarBaseDatos(c, copy, &error), qPrintable(error));
+        otro.execute(QStringLiteral("insert into t values (?)"), {52});
+        escribe.commit();
+        if (engine == TestEngine::SQLite) {
+            Connection copia;
+            QVERIFY(copia.openSqliteFile(copy));
+            QCOMPARE(copia.scalar(QStringLiteral("select count(*) from t")).toInt(), 50);
+            QCOMPARE(copia.scalar(QStringLiteral("select max(n) from t")).toInt(), 50);
+        } else {
+            QVERIFY(QFileInfo(copy).size() > 0);
+        }
+    }
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from t")).toInt(), 52);
 }
 
 void tst_CopiaBaseDatos::failedCopyKeepsTheEarlierOne()

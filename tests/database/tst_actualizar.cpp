@@ -180,6 +180,8 @@ private Q_SLOTS:
     void repeatedStepsActAgain();
     void newColumnDefaultsOnlyWhenAdded_data() { addEngineRows(); }
     void newColumnDefaultsOnlyWhenAdded();
+    void salesRowsThereGetTheirValuesLaterRowsNull_data() { addEngineRows(); }
+    void salesRowsThereGetTheirValuesLaterRowsNull();
     void settingsRowsKeepTheUsersValues_data() { addEngineRows(); }
     void settingsRowsKeepTheUsersValues();
     void entryProductsGetConsecutiveCodesOnce_data();
@@ -225,8 +227,8 @@ private Q_SLOTS:
     void clientComputerTables();
     void clientComputerWithoutReportsDatabase();
     void launcherSeedIsTheUpgradesSeed();
-    void customerSearchIndexesReachOlderDatabases_data() { addEngineRows(); }
-    void customerSearchIndexesReachOlderDatabases();
+    void searchIndexesReachOlderDatabases_data();
+    void searchIndexesReachOlderDatabases();
     void stockHistoryProductIndexReachesOlderDatabases_data() { addEngineRows(); }
     void stockHistoryProductIndexReachesOlderDatabases();
 };
@@ -407,7 +409,21 @@ void tst_Actualizar::secondRunWritesNothing()
     QVERIFY(r.aplazados.isEmpty());
     // An up-to-date database is only looked at: not a statement is written, nor a copy taken.
     QCOMPARE(e.c.sentencias, QStringList());
-    QVERIFY(e.c.consultas.size() > 100);
+    // And it is looked at once, whatever the edition: its tables, columns and indexes in one
+    // statement (read by the first start's upgrade and kept while the session changed nothing),
+    // the rows the steps look up in another; no table is probed.
+    QStringList vistas = e.c.consultas;
+    vistas.removeIf([](const QString &q) { return q.contains(QLatin1String("pg_advisory")); });
+    QVERIFY2(vistas.size() == 1, qPrintable(vistas.join(QLatin1Char('\n'))));
+    e.c.close();
+    QVERIFY(e.c.open(QStringLiteral("hosteleria")));
+    e.c.consultas.clear();
+    e.c.sentencias.clear();
+    e.actualizar(edicion);
+    vistas = e.c.consultas;
+    vistas.removeIf([](const QString &q) { return q.contains(QLatin1String("pg_advisory")); });
+    QVERIFY2(vistas.size() == 2, qPrintable(vistas.join(QLatin1Char('\n'))));
+    QCOMPARE(e.c.sentencias, QStringList());
     QCOMPARE(volcado(e.c), antes);
     QCOMPARE(e.copias(), copias);
 }
@@ -514,6 +530,60 @@ void tst_Actualizar::newColumnDefaultsOnlyWhenAdded()
         QCOMPARE(e.c.scalar(QStringLiteral("select cajafastfood from opciones")).toInt(), 1);
         QCOMPARE(e.c.scalar(QStringLiteral("select fastfood from seccion")).toString(),
                  QStringLiteral("1"));
+    }
+}
+
+// The sales tables' new columns: the rows there when they are added read their values, and a
+// row written afterwards without naming them reads Null, as after a column added without a
+// value, whichever way the engine keeps the value of the rows there.
+void tst_Actualizar::salesRowsThereGetTheirValuesLaterRowsNull()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Entorno e(engine);
+    struct Tabla
+    {
+        const char *nombre;
+        const char *clave;
+        QStringList columnas;
+        QVariantList valores;
+    };
+    const Tabla tablas[] = {
+        {"Detalle_factura",
+         "num_factura",
+         {"orden", "Indice", "Promocion", "UnidadesPromocion"},
+         {0, 0, 0, 0}},
+        {"Cabecera_factura", "numero", {"numPedido", "Nombre", "ModoVenta"}, {0, QString(""), 0}},
+        {"detalle_factura_temp",
+         "Num_Factura",
+         {"orden", "Indice", "Promocion", "UnidadesPromocion"},
+         {0, 0, 0, 0}},
+        {"cabecera_factura_temp", "Numero", {"EnviadoCocina", "ModoVenta"}, {0, 0}},
+        {"Detalle_factura_anulaciones", "num_factura", {"orden", "Indice"}, {0, 0}},
+    };
+    for (const Tabla &t : tablas)
+        for (int n : {1, 2})
+            e.c.execute(QStringLiteral("insert into %1 (%2) values (?)")
+                            .arg(QLatin1String(t.nombre), QLatin1String(t.clave)),
+                        {n});
+    e.actualizar();
+    for (const Tabla &t : tablas) {
+        e.c.execute(QStringLiteral("insert into %1 (%2) values (?)")
+                        .arg(QLatin1String(t.nombre), QLatin1String(t.clave)),
+                    {3});
+        for (int i = 0; i < t.columnas.size(); ++i) {
+            const QString lista
+                = QStringLiteral("select %1 from %2 order by %3")
+                      .arg(t.columnas.at(i), QLatin1String(t.nombre), QLatin1String(t.clave));
+            const Recordset rs = e.c.query(lista);
+            const QString donde
+                = QStringLiteral("%1.%2").arg(QLatin1String(t.nombre), t.columnas.at(i));
+            QCOMPARE(rs.RecordCount(), 3);
+            for (int fila : {0, 1}) {
+                QVERIFY2(!rs.row(fila).at(0).isNull(), qPrintable(donde));
+                QCOMPARE(rs.row(fila).at(0).toString(), t.valores.at(i).toString());
+            }
+            QVERIFY2(rs.row(2).at(0).isNull(), qPrintable(donde));
+        }
     }
 }
 
@@ -739,13 +809,19 @@ void tst_Actualizar::anyDriverIsAskedItsCatalogue()
     QVERIFY2(r.aplazados.isEmpty(), qPrintable(r.aplazados.join(QLatin1Char(' '))));
     QCOMPARE(volcado(e.c), volcado(propio.c));
 
-    // A probe that fails on a table and columns that are all there is no missing object: the
-    // step waits for the next start, and says why.
-    e.c.fallo = [](const QString &sql) -> std::optional<QString> {
+    // Where the engine's catalogue cannot be read in one go, every step probes. A probe that
+    // fails on a table and columns that are all there is no missing object: the step waits for
+    // the next start, and says why.
+    const QString catalogo = e.c.dialect().catalogueQuery();
+    e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
+        if (sql == catalogo)
+            return QStringLiteral("[Proveedor] Catálogo no disponible");
         if (sql.contains(QLatin1String("ModoCaja"), Qt::CaseInsensitive))
             return QStringLiteral("[Proveedor] Error de comunicación 08S01");
         return std::nullopt;
     };
+    e.c.close();
+    QVERIFY(e.c.open(QStringLiteral("hosteleria")));
     e.c.sentencias.clear();
     const ResultadoActualizacion otra = e.actualizar(QStringLiteral("RESTAURANTE"));
     QCOMPARE(otra.aplazados, QStringList{QStringLiteral("S1")});
@@ -962,7 +1038,9 @@ void tst_Actualizar::lockedProbesChangeNothing()
     QCOMPARE(e.c.sentencias, QStringList());
     QCOMPARE(volcado(e.c), antes);
     QCOMPARE(e.copias(), copias);
-    for (const char *paso : {"S2", "S38", "S44", "S67", "S84", "S92", "S106", "A6"})
+    // The main upgrade meets the lock at its first look-up and leaves every step; the
+    // mobile-order steps find their tables and columns in what the first start read.
+    for (const char *paso : {"S2", "S38", "S44", "S67", "S84", "S92", "S106"})
         QVERIFY2(r.aplazados.contains(QLatin1String(paso)), paso);
 
     // Once the lock is gone, the steps that had work to do do it.
@@ -1389,7 +1467,9 @@ void tst_Actualizar::mobileDevicesEmptiedOnlyWhenAltered()
     };
     ResultadoActualizacion r = ActualizarTablasAndroid(e.c);
     e.c.fallo = nullptr;
-    QCOMPARE(r.aplazados, (QStringList{"A5", "A6", "A7", "A8", "A9", "A10", "A11"}));
+    // The table is there (the catalogue says so without a statement); its first missing
+    // column meets the lock.
+    QCOMPARE(r.aplazados, (QStringList{"A6", "A7", "A8", "A9", "A10", "A11"}));
     QVERIFY(r.enUso);
     QCOMPARE(e.cuenta(QStringLiteral("select count(*) from dispositivosmoviles")), 1);
 
@@ -1483,15 +1563,35 @@ void tst_Actualizar::launcherSeedIsTheUpgradesSeed()
              QStringLiteral("&HD7D7D2"));
 }
 
-void tst_Actualizar::customerSearchIndexesReachOlderDatabases()
+void tst_Actualizar::searchIndexesReachOlderDatabases_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("busqueda"); // an index that serves a prefix search
+    for (const auto &[engine, motor] :
+         {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgresql"}})
+        for (const auto &[tabla, busqueda] : {std::pair{"clientes", "ix_clientes_nombre"},
+                                              std::pair{"Productos", "ix_productos_nombre"},
+                                              std::pair{"proveedores", "ix_proveedores_nombre"},
+                                              std::pair{"seccion", "ix_seccion_nombre"}})
+            QTest::addRow("%s: %s", motor, tabla)
+                << engine << QString::fromLatin1(tabla)
+                << QString::fromLatin1(busqueda)
+                       + (engine == TestEngine::PostgreSQL ? QStringLiteral("_prefix") : QString());
+}
+
+// The tables the screens search by the beginning of a name get their indexes on a database
+// made before them.
+void tst_Actualizar::searchIndexesReachOlderDatabases()
 {
     TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, tabla);
+    QFETCH(QString, busqueda);
     Entorno e(engine);
     e.actualizar();
-    const Catalogue::Table *clientes
-        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("clientes"));
+    const Catalogue::Table *t = Catalogue::table(Catalogue::Database::Hosteleria, tabla);
     const QList<Catalogue::IndexStatement> indices
-        = Catalogue::allIndexStatements(*clientes, e.c.dialect());
+        = Catalogue::allIndexStatements(*t, e.c.dialect());
     const auto existe = [&](const QString &nombre) {
         return !e.c.query(e.c.dialect().indexLookup(), {nombre}).isEmpty();
     };
@@ -1500,23 +1600,25 @@ void tst_Actualizar::customerSearchIndexesReachOlderDatabases()
         QVERIFY2(existe(ix.name), qPrintable(ix.name));
         nombres << ix.name;
     }
-    QVERIFY(nombres.contains(QStringLiteral("ix_clientes_fax")));
-    if (engine == TestEngine::PostgreSQL)
-        QVERIFY(nombres.contains(QStringLiteral("ix_clientes_nombre_prefix")));
+    QVERIFY(nombres.contains(busqueda));
 
     // A database from before the indexes, whose codes repeat: the unique one cannot be made,
     // the others still are, without a copy of the database.
     for (const QString &n : nombres)
         e.c.execute(QStringLiteral("drop index %1").arg(n));
+    const QVariant codigo = t->column(QStringLiteral("codigo"))->type == QLatin1String("long")
+                                ? QVariant(7)
+                                : QVariant(QStringLiteral("7"));
     for (int i = 0; i < 2; ++i)
-        e.c.execute(QStringLiteral("insert into clientes (codigo, nombre) values (?, ?)"),
-                    {7, QStringLiteral("Repetido")});
+        e.c.execute(QStringLiteral("insert into %1 (codigo, nombre) values (?, ?)").arg(tabla),
+                    {codigo, QStringLiteral("Repetido")});
     const QStringList copias = e.copias();
     const ResultadoActualizacion r = e.actualizar();
     QVERIFY(r.aplazados.isEmpty());
     QCOMPARE(e.copias(), copias);
+    const QString unico = QStringLiteral("ix_%1_codigo").arg(tabla.toLower());
     for (const QString &n : nombres)
-        QCOMPARE(existe(n), n != QLatin1String("ix_clientes_codigo"));
+        QCOMPARE(existe(n), n != unico);
 }
 
 void tst_Actualizar::stockHistoryProductIndexReachesOlderDatabases()

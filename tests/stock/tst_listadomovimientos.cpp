@@ -299,6 +299,8 @@ private Q_SLOTS:
     void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom();
     void documentsAndDates_data();
     void documentsAndDates();
+    void saleRowsKeepTheirOwnZoneAndProduct_data();
+    void saleRowsKeepTheirOwnZoneAndProduct();
     void internalStoreKindTexts_data();
     void internalStoreKindTexts();
     void screenOpensEmptyAndCalendarsEmptyIt();
@@ -564,6 +566,66 @@ void tst_ListadoMovimientos::documentsAndDates()
 
     // The stock-history kinds carry no document.
     QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento.isEmpty());
+}
+
+void tst_ListadoMovimientos::saleRowsKeepTheirOwnZoneAndProduct_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("producto");
+    QTest::addColumn<QStringList>("esperadas");
+    const QStringList todas{"V. Nro. 15|Barra|Pan|2|5,00",
+                            "V. Nro. 15|Barra|Tomate|1|1,50",
+                            "V. Nro. 15|Terraza|Pan|2|5,00",
+                            "V. Nro. 15|Terraza|Tomate|1|1,50",
+                            "V. Nro. 16|Barra|Tomate|3|4,50",
+                            "V. Nro. 16|Barra||5|",
+                            "V. Nro. 17|Terraza|Tomate|4|6,00"};
+    const QStringList tomate{"V. Nro. 15|Barra|Tomate|1|1,50",
+                             "V. Nro. 15|Terraza|Tomate|1|1,50",
+                             "V. Nro. 16|Barra|Tomate|3|4,50",
+                             "V. Nro. 17|Terraza|Tomate|4|6,00"};
+    for (const auto &[engine, motor] : {std::pair{TestEngine::SQLite, "sqlite"},
+                                        std::pair{TestEngine::PostgreSQL, "postgresql"}}) {
+        QTest::addRow("%s: every product", motor) << engine << QString() << todas;
+        QTest::addRow("%s: one product", motor) << engine << QStringLiteral("7") << tomate;
+    }
+}
+
+// The lines of one sale share its texts, but a row never takes another's: two sale headers
+// under one number (an old database's) list each line once per header, each in its own zone,
+// and a line's product is the one whose code is the line's number written out.
+void tst_ListadoMovimientos::saleRowsKeepTheirOwnZoneAndProduct()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, producto);
+    QFETCH(QStringList, esperadas);
+    Base b(engine);
+    Regional r(Coma);
+    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5);
+    b.producto(QStringLiteral("007"), QStringLiteral("Otro"), 9.0);
+    b.producto(QStringLiteral("8"), QStringLiteral("Pan"), 2.5);
+    b.salon(1, QStringLiteral("Barra"));
+    b.salon(2, QStringLiteral("Terraza"));
+    const QDate dia(2026, 3, 10);
+    b.venta(15, dia, 1, 7, 1);
+    b.venta(15, dia, 1, 8, 2);
+    b.c->execute(
+        QStringLiteral("insert into cabecera_factura (numero, fecha, zona_venta) values (?, ?, ?)"),
+        {15, dia, 2});
+    b.venta(16, dia, 1, 7, 3);
+    b.venta(16, dia, 1, 99, 5); // no such product
+    b.venta(17, dia, 2, 7, 4);
+
+    QStringList filas;
+    for (const Fila &f : Movimientos::cargarVentas(*b.c, {dia, dia, producto}))
+        filas << QStringList{f.documento,
+                             f.tipo.mid(QStringLiteral("Venta / zona = ").size()),
+                             f.producto,
+                             f.textoCantidad,
+                             f.textoValor}
+                     .join(QLatin1Char('|'));
+    filas.sort();
+    QCOMPARE(filas, esperadas);
 }
 
 void tst_ListadoMovimientos::internalStoreKindTexts_data()

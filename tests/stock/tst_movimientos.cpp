@@ -1,5 +1,7 @@
+#include "Catalogue.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
+#include "EsquemaPruebas.h"
 #include "GlobalesStock.h"
 #include "ListadosProducto.h"
 #include "OnScreenKeyboard.h"
@@ -265,6 +267,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(CriteriosBusqueda)
+
 class tst_Movimientos : public QObject
 {
     Q_OBJECT
@@ -274,6 +278,8 @@ private Q_SLOTS:
     void cleanup();
     void busqueda_data();
     void busqueda();
+    void busquedaPorIndices_data();
+    void busquedaPorIndices();
     void coloresDeFoco_data();
     void coloresDeFoco();
     void listaComoElEstilo_data();
@@ -507,6 +513,71 @@ void tst_Movimientos::busqueda()
                  esperadas.first().left(30).trimmed());
         QVERIFY(
             f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text().startsWith("Stock Actual: "));
+    }
+}
+
+void tst_Movimientos::busquedaPorIndices_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<CriteriosBusqueda>("criterios");
+    QTest::addColumn<QString>("filtro"); // a screen's own condition
+    QTest::addColumn<QStringList>("indices");
+    const QString t = QStringLiteral("Vi_");
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    fila("name", CriteriosBusqueda{.nombre = t}, QString(), QStringList{"productos_nombre"});
+    fila("supplier",
+         CriteriosBusqueda{.proveedor = t},
+         QString(),
+         QStringList{"proveedores_nombre", "productos_proveedor"});
+    fila("family",
+         CriteriosBusqueda{.familia = t},
+         QString(),
+         QStringList{"seccion_nombre", "productos_seccion"});
+    fila("every box",
+         CriteriosBusqueda{.nombre = t, .proveedor = t, .familia = t},
+         QString(),
+         QStringList{"proveedores_nombre", "seccion_nombre"});
+    fila("name on the picker for the internal listing",
+         CriteriosBusqueda{.nombre = t},
+         QStringLiteral("tipoprod in (?, ?)"),
+         QStringList{"productos_nombre"});
+    fila("without family",
+         CriteriosBusqueda{.sinAsignar = true},
+         QString(),
+         QStringList{"productos_seccion"});
+    fila("bar code",
+         CriteriosBusqueda{.codigoBarras = QStringLiteral("841")},
+         QString(),
+         QStringList{"productos_codigobarras"});
+}
+
+// Every search of the panel finds its rows through an index on both engines, however many
+// products, suppliers and families there are: no table is read whole.
+void tst_Movimientos::busquedaPorIndices()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(CriteriosBusqueda, criterios);
+    QFETCH(QString, filtro);
+    QFETCH(QStringList, indices);
+    Connection &c = abrir(motor);
+    for (const char *tabla : {"Productos", "proveedores", "seccion"})
+        for (const Catalogue::IndexStatement &ix : Catalogue::allIndexStatements(
+                 *Catalogue::table(Catalogue::Database::Hosteleria, QLatin1String(tabla)),
+                 c.dialect()))
+            c.execute(ix.sql);
+    const ConsultaProductos q = PanelBusquedaProducto::Consulta(
+        c.dialect(), criterios, filtro, filtro.isEmpty() ? QVariantList() : QVariantList{0, 2});
+    const PlanConsulta plan = planDe(c, q.sql, q.valores);
+    QVERIFY2(plan.leidasEnteras.isEmpty(), qPrintable(plan.texto));
+    for (const QString &indice : indices) {
+        // A prefix search on PostgreSQL goes through the column's second index.
+        const bool prefijo
+            = motor == TestEngine::PostgreSQL && indice.endsWith(QLatin1String("nombre"));
+        const QString nombre
+            = QStringLiteral("ix_") + indice + (prefijo ? QStringLiteral("_prefix") : QString());
+        QVERIFY2(plan.texto.contains(nombre), qPrintable(nombre + QLatin1Char('\n') + plan.texto));
     }
 }
 

@@ -3,6 +3,12 @@
 #include "Connection.h"
 #include "TableColumns.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDriver>
+#include <QSqlField>
+
 namespace {
 
 QString clase(TableColumn::Type t)
@@ -80,4 +86,69 @@ QMap<QString, QStringList> esquema(Connection &c)
         out.insert(t, columnas);
     }
     return out;
+}
+
+namespace {
+
+// The scans of a PostgreSQL plan in JSON, node by node.
+void escaneos(const QJsonObject &nodo, PlanConsulta &plan, int hondo)
+{
+    const QString tipo = nodo.value(QStringLiteral("Node Type")).toString();
+    const QString tabla = nodo.value(QStringLiteral("Relation Name")).toString().toLower();
+    QString linea = QString(hondo * 2, QLatin1Char(' ')) + tipo;
+    if (!tabla.isEmpty())
+        linea += QStringLiteral(" on ") + tabla;
+    const QString indice = nodo.value(QStringLiteral("Index Name")).toString();
+    if (!indice.isEmpty())
+        linea += QStringLiteral(" using ") + indice;
+    const QString condicion = nodo.value(QStringLiteral("Index Cond")).toString();
+    if (!condicion.isEmpty())
+        linea += QStringLiteral(" (") + condicion + QLatin1Char(')');
+    plan.texto += linea + QLatin1Char('\n');
+    const bool entera
+        = tipo == QLatin1String("Seq Scan")
+          || ((tipo == QLatin1String("Index Scan") || tipo == QLatin1String("Index Only Scan"))
+              && condicion.isEmpty());
+    if (entera && !tabla.isEmpty() && !plan.leidasEnteras.contains(tabla))
+        plan.leidasEnteras << tabla;
+    for (const QJsonValue &hijo : nodo.value(QStringLiteral("Plans")).toArray())
+        escaneos(hijo.toObject(), plan, hondo + 1);
+}
+
+} // namespace
+
+PlanConsulta planDe(Connection &c, const QString &sql, const QVariantList &valores)
+{
+    PlanConsulta plan;
+    if (c.dialect().engine() == Dialect::Engine::SQLite) {
+        const Recordset rs = c.query(QStringLiteral("explain query plan ") + sql, valores);
+        for (int i = 0; i < rs.RecordCount(); ++i) {
+            const QString paso = rs.row(i).last().toString();
+            plan.texto += paso + QLatin1Char('\n');
+            // "SCAN t", "SCAN t USING INDEX ...": every row of the table or of the index.
+            if (paso.startsWith(QLatin1String("SCAN "))) {
+                const QString tabla = paso.section(QLatin1Char(' '), 1, 1).toLower();
+                if (!plan.leidasEnteras.contains(tabla))
+                    plan.leidasEnteras << tabla;
+            }
+        }
+        return plan;
+    }
+    // EXPLAIN cannot be prepared there: the driver quotes the values into it, as its own
+    // EXECUTE does.
+    QString texto = sql;
+    const QSqlDriver *driver = c.database().driver();
+    for (QVariant v : valores) {
+        if (v.typeId() == QMetaType::Bool)
+            v = v.toBool() ? Dialect::True : Dialect::False;
+        QSqlField campo(QStringLiteral("v"), v.metaType());
+        campo.setValue(v);
+        texto.replace(texto.indexOf(QLatin1Char('?')), 1, driver->formatValue(campo));
+    }
+    c.execute(QStringLiteral("set enable_seqscan to off"));
+    const Recordset rs = c.query(QStringLiteral("explain (format json) ") + texto);
+    c.execute(QStringLiteral("reset enable_seqscan"));
+    const QJsonArray raiz = QJsonDocument::fromJson(rs.value(0).toString().toUtf8()).array();
+    escaneos(raiz.at(0).toObject().value(QStringLiteral("Plan")).toObject(), plan, 0);
+    return plan;
 }

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class Connection;
 
@@ -19,3 +20,15 @@ QStringList volcado(Connection &c);
 // what a value of the column is (whole number, fractional number, text, date, binary), so an
 // engine's own spelling of a type (REAL or DOUBLE PRECISION, INTEGER or SMALLINT) is the same.
 QMap<QString, QStringList> esquema(Connection &c);
+
+// How the engine runs a statement, its values bound: the plan as text (one line per step) and
+// the tables it reads whole, each once in lower case: a scan of the table, or of a whole index
+// (an index read without a condition on it). On PostgreSQL the plan is made with sequential
+// scans turned off, so that a handful of rows is read through an index wherever one serves;
+// the session gets its setting back afterwards.
+struct PlanConsulta
+{
+    QString texto;
+    QStringList leidasEnteras;
+};
+PlanConsulta planDe(Connection &c, const QString &sql, const QVariantList &valores);
