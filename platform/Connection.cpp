@@ -302,7 +302,10 @@ bool Connection::backupTo(const QString &file, QString *error)
         return falla(QStringLiteral("La base de datos no es un archivo de este equipo."));
     if (!isOpen())
         return falla(QStringLiteral("La conexión no está abierta."));
-    if (QFileInfo::exists(file))
+    // The caller may have made the file empty beforehand, owner-only; anything more is a file
+    // of someone's that a copy must not write over.
+    const QFileInfo target(file);
+    if (target.exists() && (!target.isFile() || target.size() > 0))
         return falla(QStringLiteral("El archivo %1 ya existe.").arg(file));
     // The engine's online backup copies the pages of one moment as they are, while other
     // connections go on writing; the database is not written anew row by row.

@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QScopeGuard>
 #include <QPrinter>
+#include <QScopeGuard>
 
 struct Report::State
 {
