@@ -106,11 +106,8 @@ void tst_VentanaError::encimaDeTodo()
         auto pantalla = esperar([&](const Ventana &v) {
             return v.marco.width() >= kAnchoPantalla && !vistas.contains(v.id);
         });
-        if (pantalla) {
+        if (pantalla)
             vistas << pantalla->id;
-            // The screen has its events running before it takes input.
-            QTest::qWait(300);
-        }
         return pantalla;
     };
     // The error window once the log holds `codigos`: above every window on the screen that
@@ -172,7 +169,6 @@ void tst_VentanaError::encimaDeTodo()
     const auto login = nuevaPantalla();
     QVERIFY2(login, qPrintable(informe(QStringLiteral("sin login"))));
     QVERIFY(raton.pulsar(*login, puntoEmpleado(login->marco, 0)));
-    QTest::qWait(300);
     QVERIFY(raton.pulsar(*login, puntoDiseno(login->marco, kClave, kClaveAceptar.center())));
 
     // The menu, full-screen: a program the installation lacks.
