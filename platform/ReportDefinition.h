@@ -52,9 +52,9 @@ public:
         QStringList order;
         bool totals = true;
         QStringList untotalled;
-        bool totalled(const QString &group) const
+        bool totalled(const QString &value) const
         {
-            return totals && !untotalled.contains(group, Qt::CaseInsensitive);
+            return totals && !untotalled.contains(value, Qt::CaseInsensitive);
         }
     };
     struct Column
