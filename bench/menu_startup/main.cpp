@@ -65,19 +65,6 @@ public:
     bool question(const QString &text, const QString &, QWidget *) override { salir(text); }
 };
 
-QSqlDatabase adminPg()
-{
-    const auto s = ServidorPg();
-    QSqlDatabase db
-        = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-    db.setHostName(s.value(QStringLiteral("host")));
-    db.setPort(s.value(QStringLiteral("port")).toInt());
-    db.setUserName(s.value(QStringLiteral("user")));
-    db.setPassword(s.value(QStringLiteral("password")));
-    db.setDatabaseName(QStringLiteral("postgres"));
-    return db;
-}
-
 void escribirFuente(const QString &fuente, const QMap<QString, QString> &entradas)
 {
     QString error;
@@ -123,7 +110,7 @@ void fuentePg(const QString &fuente)
               .arg(QCoreApplication::applicationPid())
               .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
     {
-        QSqlDatabase db = adminPg();
+        QSqlDatabase db = administracionPg();
         if (!db.open())
             salir(db.lastError().text());
         QSqlQuery q(db);
@@ -140,7 +127,7 @@ void borrarBasesPg()
     if (basesPg().isEmpty())
         return;
     {
-        QSqlDatabase db = adminPg();
+        QSqlDatabase db = administracionPg();
         if (db.open()) {
             QSqlQuery q(db);
             for (const QString &n : std::as_const(basesPg()))

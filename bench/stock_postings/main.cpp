@@ -40,19 +40,6 @@ namespace {
     std::exit(1);
 }
 
-QSqlDatabase adminPg()
-{
-    const auto s = ServidorPg();
-    QSqlDatabase db
-        = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-    db.setHostName(s.value(QStringLiteral("host")));
-    db.setPort(s.value(QStringLiteral("port")).toInt());
-    db.setUserName(s.value(QStringLiteral("user")));
-    db.setPassword(s.value(QStringLiteral("password")));
-    db.setDatabaseName(QStringLiteral("postgres"));
-    return db;
-}
-
 // The PostgreSQL database of the run, dropped when it ends.
 QString &basePg()
 {
@@ -65,7 +52,7 @@ void borrarBasePg()
     if (basePg().isEmpty())
         return;
     {
-        QSqlDatabase db = adminPg();
+        QSqlDatabase db = administracionPg();
         if (db.open())
             QSqlQuery(db).exec(
                 QStringLiteral("drop database if exists %1 with (force)").arg(basePg()));
@@ -87,7 +74,7 @@ void fuentePg()
               .arg(QCoreApplication::applicationPid())
               .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
     {
-        QSqlDatabase db = adminPg();
+        QSqlDatabase db = administracionPg();
         if (!db.open())
             salir(db.lastError().text());
         QSqlQuery q(db);

@@ -64,6 +64,8 @@ namespace {
     std::exit(1);
 }
 
+} // namespace
+
 QSqlDatabase administracionPg()
 {
     const auto s = ServidorPg();
@@ -76,6 +78,8 @@ QSqlDatabase administracionPg()
     db.setDatabaseName(QStringLiteral("postgres"));
     return db;
 }
+
+namespace {
 
 void escribirFuente(const QString &fuente, const QMap<QString, QString> &entradas)
 {

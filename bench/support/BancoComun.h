@@ -48,6 +48,8 @@ private:
 
 // The PostgreSQL test server of TEZ_TEST_PG ("host=...;port=...;user=...;password=...").
 QMap<QString, QString> ServidorPg();
+// A connection to the server's "postgres" database, for making and dropping databases.
+QSqlDatabase administracionPg();
 
 // Fresh databases behind data sources for a run: SQLite files in a folder, or databases on the
 // PostgreSQL server of TEZ_TEST_PG, dropped when the object goes. A failure ends the program.
