@@ -21,11 +21,6 @@ QString codigoError(int paso)
     return QStringLiteral("**Error Nro:  %1").arg(paso);
 }
 
-QString vacio()
-{
-    return QString::fromLatin1("");
-}
-
 // The columns some settings look-ups read.
 constexpr const char *kCotizacion = "datoA, daton, indice, otros";
 constexpr const char *kCotizacionSinOtros = "datoA, daton, indice";
@@ -47,7 +42,7 @@ struct ConValor
         case CeroTexto:
             return QStringLiteral("0");
         case Vacio:
-            return vacio();
+            return TextoVacio();
         case No:
             return false;
         case Si:
@@ -103,7 +98,7 @@ Consulta relacionEnBlanco(const QString &indice)
 {
     return {QStringLiteral("select datoA, indice from relaciones_fijas where indice = ? and "
                            "(datoa is null or trim(datoa) = ?)"),
-            {indice, vacio()}};
+            {indice, TextoVacio()}};
 }
 
 Consulta tipoCaja(const QString &identificador1)
@@ -149,7 +144,7 @@ Consulta atributosPorArreglar()
     return {QStringLiteral("select codigo from atributos where (codigo in (?, ?, ?) and "
                            "(administrar is null or administrar <> ?)) or (codigo = ? and "
                            "(boton_auxiliar is null or boton_auxiliar <> ?))"),
-            {57, 58, 107, 0, 108, vacio()}};
+            {57, 58, 107, 0, 108, TextoVacio()}};
 }
 
 Consulta restriccionesPorQuitar()
@@ -475,7 +470,7 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
     m_p.cambiar([&] {
         m_c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ? and "
                                    "(datoa is null or trim(datoa) = ?)"),
-                    {fila.datoA, indice, vacio()});
+                    {fila.datoA, indice, TextoVacio()});
     });
 }
 
@@ -610,7 +605,7 @@ void Actualizador::s92Atributos()
     const std::pair<const char *, QVariantList> sentencias[] = {
         {"update atributos set administrar = ? where codigo = ?", {0, 107}},
         {"delete from empleadosatributos where codatributo = ?", {107}},
-        {"update atributos set boton_auxiliar = ? where codigo = ?", {vacio(), 108}},
+        {"update atributos set boton_auxiliar = ? where codigo = ?", {TextoVacio(), 108}},
         {"delete from empleadosatributos where codatributo = ?", {57}},
         {"update atributos set administrar = ? where codigo = ?", {0, 57}},
         {"delete from empleadosatributos where codatributo = ?", {58}},
@@ -739,7 +734,7 @@ void CopiarHechoEnProductos(Connection &conexion)
             continue;
         QString codigo = rs.row(i).at(1).toString();
         if (codigo.isNull())
-            codigo = vacio();
+            codigo = TextoVacio();
         conexion.execute(QStringLiteral("update productos set hechoen = ? where seccion = ?"),
                          {qlonglong(std::llround(valor)), codigo});
     }

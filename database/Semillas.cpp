@@ -11,12 +11,6 @@ QString u8(const char *s)
     return QString::fromUtf8(s);
 }
 
-// '' as a value: an empty text, not Null.
-QString vacio()
-{
-    return QString::fromLatin1("");
-}
-
 // The products' registration date, 6 May 2010.
 QVariant fechaAltaEntradas()
 {
@@ -124,13 +118,13 @@ FilaRelacion FilaRelacionFija(const QString &indice)
     // clang-format off
     static const QList<FilaRelacion> filas{
         // DatoN 70101 is given as text by the first row's statement and stored as a number.
-        {QStringLiteral("Pedido_Fast"), 70101, QStringLiteral("0"), vacio()},
+        {QStringLiteral("Pedido_Fast"), 70101, QStringLiteral("0"), TextoVacio()},
         {QStringLiteral("FormatoFactura"), {}, QStringLiteral("10cm"), {}},
         {QStringLiteral("IdentificadorFiscal"), {}, QStringLiteral("CIF"), {}},
-        {QStringLiteral("CompartirVentasRed"), {}, vacio(), {}},
+        {QStringLiteral("CompartirVentasRed"), {}, TextoVacio(), {}},
         {QStringLiteral("Cotizacion_Euro"), {}, {}, QStringLiteral("1")},
         {QStringLiteral("Cotizacion_Dolar"), {}, {}, QStringLiteral("0,75")},
-        {QStringLiteral("Cotizacion_Otro"), {}, vacio(), QStringLiteral("1")},
+        {QStringLiteral("Cotizacion_Otro"), {}, TextoVacio(), QStringLiteral("1")},
         {QStringLiteral("NumCierreCaja"), 0, {}, {}},
         {QStringLiteral("PropinasActivadas"), {}, QStringLiteral("SI"), {}},
     };
@@ -261,13 +255,13 @@ void InsertarProductoEntrada(Connection &c, qint64 codigo, const ProductoEntrada
                1,
                0,
                1,
-               vacio(),
+               TextoVacio(),
                1,
                2,
                0,
                0,
                -1,
-               vacio()});
+               TextoVacio()});
 }
 
 const std::array<Atributo, 105> &AtributosIniciales()
@@ -502,4 +496,9 @@ void CrearPerfilEmpleado(Connection &c, int empleado)
                       {empleado, u8(f.formulario), true, boton, label, true});
         }
     }
+}
+
+QString TextoVacio()
+{
+    return QString::fromLatin1("");
 }

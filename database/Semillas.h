@@ -12,6 +12,9 @@ class Connection;
 // promotions and remarks, the permission catalogue and the default employee profile.
 // Every row is written with bound values; a failing insert throws DbError.
 
+// '' as a value: an empty text, not Null.
+QString TextoVacio();
+
 // Colour schemes of `colores`: the scheme number and its fourteen colours in column order
 // (Color_Padre ... Color_Resalto), as "&H" texts in blue-green-red order.
 struct EsquemaColor

@@ -14,4 +14,8 @@ QColor fromText(const QString &text);
 // The VB colour number of a QColor.
 qint64 fromQColor(const QColor &c);
 
+// The colours of an option that is on, and of one that is off.
+constexpr qint64 Verde = 0x00C000;
+constexpr qint64 Blanco = 0xFFFFFF;
+
 } // namespace VbColor

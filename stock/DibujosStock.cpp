@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -197,6 +198,14 @@ QPixmap almacen(const QSize &size)
         caja(p, QRectF(52, 70, 22, 20), Orange);
         caja(p, QRectF(39, 52, 22, 18), Yellow);
     });
+}
+
+Pictures::Drawing estandar(QStyle::StandardPixmap cual)
+{
+    return [cual](const QSize &tam) {
+        const int lado = qMax(8, qMin(tam.width(), tam.height()) * 2 / 3);
+        return QApplication::style()->standardIcon(cual).pixmap(lado, lado);
+    };
 }
 
 } // namespace DibujosStock

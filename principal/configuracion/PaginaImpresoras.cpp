@@ -25,13 +25,11 @@
 
 namespace {
 
-const QString kFormulario = QStringLiteral("frmopciones1024");
 const QString kTicket = QStringLiteral("TICKET");
 const QString kListados = QStringLiteral("LISTADOS");
 const QString kTamLetra = QStringLiteral("TamLetra");
 const QString kBarra = QStringLiteral("Barra");
 const QString kNombreOcupado = QStringLiteral("Ya existe una impresora con ese nombre");
-constexpr int kIntentosGuardar = 3;
 
 // The font list's entries; the font is the text before the "/".
 constexpr const char *kFuentes[] = {
@@ -425,7 +423,7 @@ void PaginaImpresoras::cmd_impresoras_Click()
     ErrorTrap trap;
     trap.run([&] { w("fr_datos")->hide(); });
     trap.run([&] { w("FrAltaImpresoras")->show(); });
-    trap.logIfPending(kFormulario + QStringLiteral("  227"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  227"));
 }
 
 void PaginaImpresoras::cmdSalirImpresoras_Click()
@@ -433,7 +431,7 @@ void PaginaImpresoras::cmdSalirImpresoras_Click()
     ErrorTrap trap;
     trap.run([&] { w("fr_datos")->show(); });
     trap.run([&] { w("FrAltaImpresoras")->hide(); });
-    trap.logIfPending(kFormulario + QStringLiteral("  227"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  227"));
 }
 
 void PaginaImpresoras::AbrirAltaImpresora(const QString &tipo,
@@ -457,7 +455,7 @@ void PaginaImpresoras::AbrirAltaImpresora(const QString &tipo,
     cargarimpresoras();
     CargarImpresorasUtilizadas();
     ocultarBotonesImpresoras();
-    trap.logIfPending(kFormulario + QStringLiteral("  227"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  227"));
 }
 
 void PaginaImpresoras::cargarimpresoras()
@@ -472,7 +470,7 @@ void PaginaImpresoras::cargarimpresoras()
             throw;
         }
     });
-    trap.logIfPending(kFormulario + QStringLiteral("  237"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  237"));
 }
 
 void PaginaImpresoras::CargarImpresorasUtilizadas()
@@ -497,7 +495,7 @@ void PaginaImpresoras::CargarImpresorasUtilizadas()
             l->addItem(linea);
         }
     });
-    trap.logIfPending(kFormulario + QStringLiteral("  266"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  266"));
 }
 
 void PaginaImpresoras::LimpiarDatosImpresoras()
@@ -539,7 +537,7 @@ void PaginaImpresoras::ocultarBotonesImpresoras()
     ErrorTrap trap;
     trap.run([&] { w("cmd_AceptarImp")->hide(); });
     trap.run([&] { w("cmd_CancelarImp")->hide(); });
-    trap.logIfPending(kFormulario + QStringLiteral("  228"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  228"));
 }
 
 void PaginaImpresoras::modoCambiosImpresora()
@@ -589,7 +587,7 @@ void PaginaImpresoras::lb_Impresoras_Click(QListWidgetItem *item)
         seleccionarConexion(rs.text(QStringLiteral("tipoimpresora")));
         cajaNombre()->setText(rs.text(QStringLiteral("nombre")));
     });
-    trap.logIfPending(kFormulario + QStringLiteral("  237"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  237"));
 }
 
 void PaginaImpresoras::lb_Impresoras_DblClick()
@@ -673,7 +671,7 @@ void PaginaImpresoras::cmd_AceptarNombre_Click()
     trap.run([&] { ocupado = nombreOcupado(Conexion(), nombre, codigoDestino()); });
     if (!ocupado) {
         const QString error = trap.description();
-        trap.logIfPending(kFormulario + QStringLiteral("  200"));
+        trap.logIfPending(kFormularioOpciones + QStringLiteral("  200"));
         mensaje(&m_f,
                 QStringLiteral("No se ha podido comprobar el nombre de la impresora:\n") + error,
                 Dialogs::Icon::Critical);
@@ -697,7 +695,7 @@ void PaginaImpresoras::cmd_AceptarNombre_Click()
             w("cmd_CancelarImp")->show();
         }
     });
-    trap.logIfPending(kFormulario + QStringLiteral("  200"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  200"));
     if (m_tipoAlta == kListados)
         cmd_AceptarImp_Click();
 }
@@ -870,12 +868,12 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
                 guardar(c);
                 return;
             } catch (const DbError &e) {
-                if (intento >= kIntentosGuardar || !c.dialect().isKeyClash(e.message()))
+                if (intento >= kIntentosGuardarCodigo || !c.dialect().isKeyClash(e.message()))
                     throw;
             }
         }
     });
-    trap.logIfPending(kFormulario + QStringLiteral("  214"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  214"));
 
     switch (resultado) {
     case Resultado::NombreOcupado:
@@ -893,7 +891,7 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
     }
     ErrorTrap recarga;
     recarga.run([&] { RecargarImpresoras(); });
-    recarga.logIfPending(kFormulario + QStringLiteral("  214"));
+    recarga.logIfPending(kFormularioOpciones + QStringLiteral("  214"));
     if (resultado != Resultado::Grabado)
         return std::nullopt;
     m_f.ctl<QLabel>(QStringLiteral("lblcod"))->setText(QString::number(codigo));
@@ -921,7 +919,7 @@ void PaginaImpresoras::cmd_CancelarImp_Click()
     trap.run([&] { w("cmd_AceptarImp")->hide(); });
     trap.run([&] { w("cmd_CancelarImp")->hide(); });
     m_modo = Modo::Ninguno;
-    trap.logIfPending(kFormulario + QStringLiteral("  220"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  220"));
 }
 
 void PaginaImpresoras::cmd_eliminarImpresora_Click()
@@ -947,7 +945,7 @@ void PaginaImpresoras::cmd_eliminarImpresora_Click()
                       {*codigo});
             t.commit();
         });
-        trap.logIfPending(kFormulario + QStringLiteral("  223"));
+        trap.logIfPending(kFormularioOpciones + QStringLiteral("  223"));
     }
     m_f.PantallaInicial();
 }

@@ -32,15 +32,13 @@
 
 namespace {
 
-const QString kFormulario = QStringLiteral("frmopciones1024");
 constexpr int kMaxMesasVista = 23;
-constexpr int kIntentosGuardar = 3;
 const QString kImagenMesaNueva = QStringLiteral("botonmesaC8.gif");
 const QString kDefecto = QStringLiteral("defecto.gif");
 
 QString donde(const char *codigo)
 {
-    return kFormulario + QLatin1String(codigo);
+    return kFormularioOpciones + QLatin1String(codigo);
 }
 
 // The whole number a text begins with, as the boxes are read: "1,5" is 1, "" is 0.
@@ -1216,7 +1214,7 @@ void PaginaSalones::GuardarSalon(int mesas, double recargo)
             caja("txtCodigo")->setText(QString::number(codigo));
             return;
         } catch (const DbError &e) {
-            if (intento >= kIntentosGuardar || !c.dialect().isKeyClash(e.message()))
+            if (intento >= kIntentosGuardarCodigo || !c.dialect().isKeyClash(e.message()))
                 throw;
         }
     }

@@ -29,15 +29,12 @@
 
 namespace {
 
-const QString kFormulario = QStringLiteral("frmControlUsuarios");
+const QString kFormularioUsuarios = QStringLiteral("frmControlUsuarios");
 const QString kTitulo = QStringLiteral("Permisos de usuario");
 const QString kCambioEmpleado = QStringLiteral("PidePWDCambioEmpleado");
 // The till's rights that the management password guards: delete a sale, discount at the
 // end of a sale, change a line already sent to the kitchen and charged.
 constexpr int kEntradasGerencia[] = {22, 109, 110};
-
-constexpr qint64 kVerde = 0x00C000;
-constexpr qint64 kBlanco = 0xFFFFFF;
 
 bool verdadero(const QVariant &v)
 {
@@ -122,7 +119,7 @@ frmControlUsuarios::frmControlUsuarios(QWidget *parent)
     : Form(parent)
 {
     FormSpec diseno;
-    diseno.name = kFormulario;
+    diseno.name = kFormularioUsuarios;
     diseno.caption = QStringLiteral("CONFIGURACIÓN DE PERMISOS DE USUARIOS");
     diseno.width = 15360;
     diseno.height = 11460;
@@ -200,7 +197,7 @@ frmControlUsuarios::frmControlUsuarios(QWidget *parent)
         {.name = "cmdAyuda", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 60, .top = 6705,
          .width = 1785, .height = 975, .flags = grafico},
         {.name = "Command5", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 1815, .top = 6705,
-         .width = 11100, .height = 975, .backColor = kBlanco, .flags = grafico},
+         .width = 11100, .height = 975, .backColor = VbColor::Blanco, .flags = grafico},
 
         // The active employees, as tiles.
         {.name = "frEmpleados", .kind = ControlKind::Frame, .container = "frcabecera", .left = 1245, .top = 8640,
@@ -383,7 +380,7 @@ void frmControlUsuarios::Form_Load()
             Platform::current().dialogs().message(
                 QStringLiteral("No hay empleados"), QString(), Dialogs::Icon::Critical, this);
     });
-    empleados.logIfPending(kFormulario + QStringLiteral("  257"));
+    empleados.logIfPending(kFormularioUsuarios + QStringLiteral("  257"));
 
     CargaPantalla carga(*this, DatosCargaPrincipal());
     carga.escalado();
@@ -507,8 +504,8 @@ void frmControlUsuarios::pintarInterruptor(const char *activado,
         QWidget *w = control(QString::fromUtf8(nombre));
         Form::applyColours(w, kindOf(w), Form::foreColour(w), color, Form::colourFlags(w));
     };
-    pintar(activado, encendido ? kVerde : kBlanco);
-    pintar(desactivado, encendido ? kBlanco : kVerde);
+    pintar(activado, encendido ? VbColor::Verde : VbColor::Blanco);
+    pintar(desactivado, encendido ? VbColor::Blanco : VbColor::Verde);
 }
 
 void frmControlUsuarios::mensaje(const QString &texto, const QString &titulo, bool critico)
@@ -724,7 +721,7 @@ void frmControlUsuarios::cmdAyuda_Click()
 {
     ErrorTrap trap;
     trap.run([] { AbrirAyuda(QStringLiteral("A_ControlUsuarios.html")); });
-    trap.logIfPending(kFormulario + QStringLiteral("  201"));
+    trap.logIfPending(kFormularioUsuarios + QStringLiteral("  201"));
 }
 
 bool frmControlUsuarios::eventFilter(QObject *watched, QEvent *e)

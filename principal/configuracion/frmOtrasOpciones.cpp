@@ -38,10 +38,8 @@ using AperturaCajon::TipoPuerto;
 
 namespace {
 
-const QString kFormulario = QStringLiteral("frmOtrasOpciones");
+const QString kFormularioOtrasOpciones = QStringLiteral("frmOtrasOpciones");
 
-constexpr qint64 kVerde = 0xC000;
-constexpr qint64 kBlanco = 0xFFFFFF;
 constexpr qint64 kAmarillo = 0x00FFFF;
 
 const char *const kEmpleadoFijo = "Solo un empleado en caja";
@@ -216,7 +214,7 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
     , m_opciones(opciones)
 {
     FormSpec diseno;
-    diseno.name = kFormulario;
+    diseno.name = kFormularioOtrasOpciones;
     diseno.caption = QStringLiteral("OTRAS OPCIONES");
     diseno.width = 15360;
     diseno.height = 11460;
@@ -239,7 +237,7 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
         {.name = "lb_titulo", .kind = ControlKind::Label, .caption = "CONFIGURACIÓN", .left = 240, .top = 120,
          .width = 14880, .height = 615, .font = {verdana, 24, true}, .flags = transparente | ControlFlag::Centred},
         {.name = "Shape1", .kind = ControlKind::Shape, .left = 240, .top = 840, .width = 14880, .height = 7020,
-         .backColor = kBlanco},
+         .backColor = VbColor::Blanco},
         {.name = "fr_OtrasOpciones", .kind = ControlKind::Frame, .left = 360, .top = 900, .width = 14640,
          .height = 6900, .flags = ControlFlag::NoBorder},
         {.name = "shp_logo", .kind = ControlKind::Shape, .container = "fr_OtrasOpciones", .left = 5220, .top = 60,
@@ -262,7 +260,7 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
                   .top = top,
                   .width = 780,
                   .height = 780,
-                  .backColor = kBlanco,
+                  .backColor = VbColor::Blanco,
                   .flags = flags | grafico});
         c.append({.name = QLatin1String(m.rotulo),
                   .kind = ControlKind::Label,
@@ -295,7 +293,7 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
         {.name = "txt_VisorAyuda", .kind = ControlKind::TextBox, .container = "Frame1", .left = 4860, .top = 3720,
          .width = 4680, .height = 2340, .font = letraTexto, .flags = ControlFlag::Multiline},
         {.name = "cmd_SalirOtrasOpciones", .kind = ControlKind::CommandButton, .container = "Frame1", .left = 12360,
-         .top = 4860, .width = 1980, .height = 1200, .backColor = kBlanco, .flags = grafico},
+         .top = 4860, .width = 1980, .height = 1200, .backColor = VbColor::Blanco, .flags = grafico},
 
         // The hours dialog, over the right-hand column when it opens.
         {.name = "frHorario", .kind = ControlKind::Frame, .container = "fr_OtrasOpciones", .left = 9780,
@@ -322,7 +320,7 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
          .caption = "CONFIGURACION DE APERTURA DE CAJON", .left = 120, .top = 90, .width = 12840, .height = 420,
          .font = {verdana, 12, true}, .flags = transparente | ControlFlag::Centred},
         {.name = "cmd_SalirCajon", .kind = ControlKind::CommandButton, .container = "frAperturaCajon",
-         .left = 13140, .top = 6420, .width = 1620, .height = 1200, .backColor = kBlanco, .flags = grafico},
+         .left = 13140, .top = 6420, .width = 1620, .height = 1200, .backColor = VbColor::Blanco, .flags = grafico},
         {.name = "frAP", .kind = ControlKind::Frame, .container = "frAperturaCajon", .left = 120, .top = 600,
          .width = 12900, .height = 7080, .flags = ControlFlag::NoBorder},
         {.name = "lblExplicacion", .kind = ControlKind::Label, .container = "frAP",
@@ -475,7 +473,7 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
          .left = 240, .top = 3420, .width = 12420, .height = 360, .font = letraTexto, .flags = transparente,
          .index = 5},
         {.name = "Boton_SM10", .kind = ControlKind::CommandButton, .container = "frMensaje", .left = 240,
-         .top = 4200, .width = 1620, .height = 1200, .backColor = kBlanco, .flags = grafico},
+         .top = 4200, .width = 1620, .height = 1200, .backColor = VbColor::Blanco, .flags = grafico},
 
         // The keyboard along the bottom; no box of this screen takes its keys.
         {.name = "fr_teclas", .kind = ControlKind::Frame, .left = 240, .top = 7950, .width = 14880,
@@ -696,7 +694,8 @@ void frmOtrasOpciones::ponerInterruptor(const char *rotulo, const QString &texto
     QWidget *w = control(QLatin1String(rotulo));
     PonerCaptionControl(*this, w, texto);
     // Black on both, so the caption reads on green and on white.
-    applyColours(w, ControlKind::Label, 0, activado ? kVerde : kBlanco, colourFlags(w));
+    applyColours(
+        w, ControlKind::Label, 0, activado ? VbColor::Verde : VbColor::Blanco, colourFlags(w));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString kFormulario = QStringLiteral("frmopciones1024");
 const QString kIndiceFiscal = QStringLiteral("IdentificadorFiscal");
 
 // The company boxes, the Opciones column each one holds and the column's width, which the
@@ -76,7 +75,7 @@ frmopciones1024::frmopciones1024(Index21024 &menu, QWidget *parent)
     , m_menu(menu)
 {
     FormSpec diseno;
-    diseno.name = kFormulario;
+    diseno.name = kFormularioOpciones;
     diseno.caption = QStringLiteral("CONFIGURACIÓN");
     diseno.width = 15360;
     diseno.height = 11460;
@@ -375,7 +374,7 @@ void frmopciones1024::PantallaInicial()
     trap.run([&] { control(QStringLiteral("fr_Impresoras"))->hide(); });
     trap.run([&] { control(QStringLiteral("fr_DatosSalones"))->hide(); });
     trap.run([&] { control(QStringLiteral("frteclasNonumerico"))->setEnabled(true); });
-    trap.logIfPending(kFormulario + QStringLiteral("  256"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  256"));
 }
 
 void frmopciones1024::colocarpaneles()
@@ -603,14 +602,14 @@ void frmopciones1024::cmd_aceptar_Click()
     // A save that failed keeps the page marked as changed, so it can be saved again.
     if (grabado)
         mostrarAceptarCancelar(false);
-    trap.logIfPending(kFormulario + QStringLiteral("  210"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  210"));
 }
 
 void frmopciones1024::cmd_cancelar_Click()
 {
     ErrorTrap trap;
     trap.run([&] { mostrarAceptarCancelar(false); });
-    trap.logIfPending(kFormulario + QStringLiteral("  218"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  218"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,7 +644,7 @@ void frmopciones1024::btcopia_Click()
                 Dialogs::Icon::Critical,
                 this);
     });
-    trap.logIfPending(kFormulario + QStringLiteral("  209"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  209"));
     // The program ends only when the backup runs.
     if (arrancado)
         cerrar();
@@ -664,7 +663,7 @@ void frmopciones1024::cmdComunicaciones_Click()
 {
     ErrorTrap trap;
     trap.run([&] { CerrarYEjecutarPrograma(QStringLiteral("Calbrenu"), this); });
-    trap.logIfPending(kFormulario + QStringLiteral("  209"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  209"));
 }
 
 void frmopciones1024::cmdDiseñoSalones_Click()
@@ -687,7 +686,7 @@ void frmopciones1024::Command3_Click()
         trap.run([&] { CerrarYEjecutarPrograma(QStringLiteral("Gelvarin"), this); });
     else if (g.TipoPrograma == QLatin1String("FASTFOOD"))
         trap.run([&] { CerrarYEjecutarPrograma(QStringLiteral("Hurdamol"), this); });
-    trap.logIfPending(kFormulario + QStringLiteral("  209-2"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  209-2"));
 }
 
 void frmopciones1024::Command4_Click()
@@ -717,7 +716,7 @@ void frmopciones1024::cmd_OtrasOpciones_Click()
     // Its year-end closing has started: the program ends through the menu.
     if (CierraMe)
         trap.run([&] { cerrar(); });
-    trap.logIfPending(kFormulario + QStringLiteral("  224"));
+    trap.logIfPending(kFormularioOpciones + QStringLiteral("  224"));
 }
 
 void frmopciones1024::cmdAyuda_Click()

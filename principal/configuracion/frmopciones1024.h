@@ -18,6 +18,11 @@ class QLineEdit;
 // the tickets, the tax mode, and the launchers of the venue's configuration. Its pages lie
 // over one another above an on-screen keyboard that is always there. It closes with its exit
 // button, or through cerrar(), which makes the menu end the program after it.
+// The name the configuration screen and its pages read their texts and rights under.
+inline const QString kFormularioOpciones = QStringLiteral("frmopciones1024");
+// Saves tried when another computer took the new code first.
+inline constexpr int kIntentosGuardarCodigo = 3;
+
 class frmopciones1024 : public Form
 {
     Q_OBJECT

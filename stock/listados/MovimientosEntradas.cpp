@@ -9,7 +9,7 @@ namespace Movimientos {
 
 namespace {
 
-struct Leida
+struct LeidaEntrada
 {
     Fila fila;
     QString codigo;
@@ -20,10 +20,10 @@ void leer(Connection &c,
           const QString &sql,
           const QVariantList &valores,
           detail::Textos &textos,
-          QList<Leida> &leidas)
+          QList<LeidaEntrada> &leidas)
 {
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
-        Leida l;
+        LeidaEntrada l;
         l.codigo = FieldValue::text(r.value(0));
         if (!r.value(1).isNull())
             l.fila.cantidad = FieldValue::number(r.value(1), 0);
@@ -43,7 +43,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
 {
     const bool porProducto = !f.producto.isEmpty();
     detail::Textos textos;
-    QList<Leida> leidas;
+    QList<LeidaEntrada> leidas;
 
     QString sql = QStringLiteral(
         "select detalle_entrada.producto, detalle_entrada.unidades, cabecera_entrada.fecha, "
@@ -72,7 +72,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
     detail::Productos productos(c);
     QList<Fila> filas;
     filas.reserve(leidas.size());
-    for (Leida &l : leidas) {
+    for (LeidaEntrada &l : leidas) {
         Fila &fila = l.fila;
         fila.textoFecha = textos.textoFecha(fila.fecha);
         if (fila.cantidad)

@@ -1,5 +1,6 @@
 #include "frmListadoInterno.h"
 
+#include "Bloqueo.h"
 #include "CargaPantalla.h"
 #include "ComputerSettings.h"
 #include "Conexion.h"
@@ -121,33 +122,6 @@ private:
     QVector<Linea> m_lineas;
     QBrush m_fondos[4]; // [0] stays without a brush
 };
-
-namespace {
-
-// Disables controls for as long as it lives.
-class Bloqueo
-{
-public:
-    explicit Bloqueo(QList<QWidget *> controles)
-    {
-        for (QWidget *w : controles)
-            if (w->isEnabled()) {
-                w->setEnabled(false);
-                m_controles << w;
-            }
-    }
-    ~Bloqueo()
-    {
-        for (const QPointer<QWidget> &w : m_controles)
-            if (w)
-                w->setEnabled(true);
-    }
-
-private:
-    QList<QPointer<QWidget>> m_controles;
-};
-
-} // namespace
 
 FormSpec frmListadoInterno::DisenoFormulario()
 {

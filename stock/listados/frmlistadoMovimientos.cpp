@@ -1,5 +1,6 @@
 #include "frmlistadoMovimientos.h"
 
+#include "Bloqueo.h"
 #include "CargaPantalla.h"
 #include "ComputerSettings.h"
 #include "Conexion.h"
@@ -83,29 +84,6 @@ const DatosClase Clases[frmlistadoMovimientos::NumClases] = {
 // clang-format on
 
 const int IzquierdaPestana[] = {285, 1920, 3555, 5205, 6840, 8475, 10110, 11745, 13380};
-
-// Disables controls for as long as it lives.
-class Bloqueo
-{
-public:
-    explicit Bloqueo(const QList<QWidget *> &controles)
-    {
-        for (QWidget *w : controles)
-            if (w && w->isEnabled()) {
-                w->setEnabled(false);
-                m_controles << w;
-            }
-    }
-    ~Bloqueo()
-    {
-        for (const QPointer<QWidget> &w : m_controles)
-            if (w)
-                w->setEnabled(true);
-    }
-
-private:
-    QList<QPointer<QWidget>> m_controles;
-};
 
 // The report's group of a kind text, and the total it goes into (-1 none).
 struct Grupo

@@ -18,15 +18,15 @@
 
 namespace {
 
-QPointer<frmDevProveedor> g_pantalla;
+QPointer<frmDevProveedor> g_devolucion;
 
 } // namespace
 
 frmDevProveedor &DevProveedor()
 {
-    if (!g_pantalla)
-        g_pantalla = new frmDevProveedor(MenuStock());
-    return *g_pantalla;
+    if (!g_devolucion)
+        g_devolucion = new frmDevProveedor(MenuStock());
+    return *g_devolucion;
 }
 
 FormSpec frmDevProveedor::DisenoFormulario()

@@ -7,6 +7,7 @@
 #include "Conexion.h"
 #include "Connection.h"
 #include "Dialect.h"
+#include "DibujosStock.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "GridModel.h"
@@ -70,14 +71,6 @@ const QVector<GridColumn> kColumnasDetalles = {
     {"producto", "codprod", 0, Qt::AlignHCenter, {}, true},
 };
 // clang-format on
-
-Pictures::Drawing dibujoEstandar(QStyle::StandardPixmap cual)
-{
-    return [cual](const QSize &tam) {
-        const int lado = qMax(8, qMin(tam.width(), tam.height()) * 2 / 3);
-        return QApplication::style()->standardIcon(cual).pixmap(lado, lado);
-    };
-}
 
 // The design widths at the screen's scale: scaling leaves a grid's columns alone.
 void anchosColumnas(GridView *g)
@@ -303,15 +296,15 @@ frmEntradaStock::frmEntradaStock(QWidget *parent)
     control(QStringLiteral("lblProveedorImagen"), 0)->installEventFilter(this);
 
     Pictures::setPicture(control(QStringLiteral("pic_AtrasProveedor")),
-                         dibujoEstandar(QStyle::SP_ArrowLeft));
+                         DibujosStock::estandar(QStyle::SP_ArrowLeft));
     Pictures::setPicture(control(QStringLiteral("pic_SiguienteProveedor")),
-                         dibujoEstandar(QStyle::SP_ArrowRight));
+                         DibujosStock::estandar(QStyle::SP_ArrowRight));
     Pictures::setPicture(control(QStringLiteral("btnAceptar")),
-                         dibujoEstandar(QStyle::SP_DialogSaveButton));
+                         DibujosStock::estandar(QStyle::SP_DialogSaveButton));
     Pictures::setPicture(control(QStringLiteral("btnCancelar")),
-                         dibujoEstandar(QStyle::SP_DialogCancelButton));
+                         DibujosStock::estandar(QStyle::SP_DialogCancelButton));
     Pictures::setPicture(control(QStringLiteral("cmd_ayuda")),
-                         dibujoEstandar(QStyle::SP_DialogHelpButton));
+                         DibujosStock::estandar(QStyle::SP_DialogHelpButton));
     Pictures::setPicture(control(QStringLiteral("cmd_salir")),
                          Pictures::exitPicture(QStringLiteral("Salir")));
 }

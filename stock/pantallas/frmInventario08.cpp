@@ -17,7 +17,7 @@
 
 namespace {
 
-QPointer<frmInventario08> g_pantalla;
+QPointer<frmInventario08> g_inventario;
 
 const QString kStockAlmacen = QStringLiteral("Stock Almacen: ");
 
@@ -31,9 +31,9 @@ void mensaje(QWidget *parent, const QString &texto)
 
 frmInventario08 &Inventario08()
 {
-    if (!g_pantalla)
-        g_pantalla = new frmInventario08(MenuStock());
-    return *g_pantalla;
+    if (!g_inventario)
+        g_inventario = new frmInventario08(MenuStock());
+    return *g_inventario;
 }
 
 frmInventario08::frmInventario08(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "CargaPantalla.h"
 #include "Conexion.h"
+#include "DibujosStock.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "ListadosProducto.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-QPointer<frmRegularizacionStock> g_pantalla;
+QPointer<frmRegularizacionStock> g_regularizacion;
 
 const QString kStock = QStringLiteral("Stock");
 
@@ -51,21 +52,13 @@ const TextosModo *textosDe(int modo)
     return modo >= 0 && modo <= 2 ? &kModos[modo] : nullptr;
 }
 
-Pictures::Drawing dibujoEstandar(QStyle::StandardPixmap cual)
-{
-    return [cual](const QSize &tam) {
-        const int lado = qMax(8, qMin(tam.width(), tam.height()) * 2 / 3);
-        return QApplication::style()->standardIcon(cual).pixmap(lado, lado);
-    };
-}
-
 } // namespace
 
 frmRegularizacionStock &RegularizacionStock()
 {
-    if (!g_pantalla)
-        g_pantalla = new frmRegularizacionStock(MenuStock());
-    return *g_pantalla;
+    if (!g_regularizacion)
+        g_regularizacion = new frmRegularizacionStock(MenuStock());
+    return *g_regularizacion;
 }
 
 QVector<ControlSpec> frmRegularizacionStock::disenoCantidad(const QString &observaciones,
@@ -116,8 +109,8 @@ QVector<ControlSpec> frmRegularizacionStock::disenoCantidad(const QString &obser
 void frmRegularizacionStock::ponerDibujos(Form &f, QWidget *aceptar)
 {
     Pictures::setPicture(f.control(QStringLiteral("cmd_ayuda")),
-                         dibujoEstandar(QStyle::SP_DialogHelpButton));
-    Pictures::setPicture(aceptar, dibujoEstandar(QStyle::SP_DialogApplyButton));
+                         DibujosStock::estandar(QStyle::SP_DialogHelpButton));
+    Pictures::setPicture(aceptar, DibujosStock::estandar(QStyle::SP_DialogApplyButton));
     QWidget *salir = f.findControl(QStringLiteral("BtnBusClie"), 0);
     if (!salir)
         salir = f.control(QStringLiteral("btnSalir"));

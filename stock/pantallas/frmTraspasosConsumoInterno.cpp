@@ -20,22 +20,22 @@
 
 namespace {
 
-QPointer<frmTraspasosConsumoInterno> g_pantalla;
+QPointer<frmTraspasosConsumoInterno> g_traspasos;
 
-const QString kStock = QStringLiteral("Stock");
+const QString kStockTraspaso = QStringLiteral("Stock");
 // The light red of the write-off's title bar; the confirmation takes it too.
 constexpr qint64 kColorBaja = 0x8080FF;
-const QString kStockAlmacen = QStringLiteral("Stock almacen general:");
+const QString kStockAlmacenGeneral = QStringLiteral("Stock almacen general:");
 const QString kStockCocina = QStringLiteral("Stock en cocina:");
 
 } // namespace
 
 void MostrarBajaCocina(QWidget *encima)
 {
-    if (!g_pantalla)
-        g_pantalla = new frmTraspasosConsumoInterno(encima ? encima->window() : MenuStock());
-    g_pantalla->modo = 2;
-    g_pantalla->showModeless();
+    if (!g_traspasos)
+        g_traspasos = new frmTraspasosConsumoInterno(encima ? encima->window() : MenuStock());
+    g_traspasos->modo = 2;
+    g_traspasos->showModeless();
 }
 
 frmTraspasosConsumoInterno::frmTraspasosConsumoInterno(QWidget *parent)
@@ -43,7 +43,7 @@ frmTraspasosConsumoInterno::frmTraspasosConsumoInterno(QWidget *parent)
 {
     FormSpec diseno;
     diseno.name = QStringLiteral("frmTraspasosConsumoInterno");
-    diseno.caption = kStock;
+    diseno.caption = kStockTraspaso;
     diseno.width = 15360;
     diseno.height = 11280;
     diseno.backColor = 0xE0E0E0;
@@ -75,7 +75,7 @@ frmTraspasosConsumoInterno::frmTraspasosConsumoInterno(QWidget *parent)
         {.name = "lblNombreProducto", .kind = ControlKind::Label, .container = "Frame1", .left = 120, .top = 165,
          .width = 5370, .height = 390, .font = {verdana, 14.25}, .foreColor = 0x0000C0,
          .flags = ControlFlag::Transparent},
-        {.name = "lblStockActual", .kind = ControlKind::Label, .container = "Frame1", .caption = kStockAlmacen,
+        {.name = "lblStockActual", .kind = ControlKind::Label, .container = "Frame1", .caption = kStockAlmacenGeneral,
          .left = 120, .top = 750, .width = 5370, .height = 390, .font = {verdana, 14.25},
          .flags = ControlFlag::Transparent | ControlFlag::Centred},
         {.name = "lblStockConsumoInterno", .kind = ControlKind::Label, .container = "Frame1",
@@ -139,7 +139,7 @@ void frmTraspasosConsumoInterno::Form_Load()
         control(QStringLiteral("frMensajeCant"))->hide();
         control(QStringLiteral("btnAceptar"))->show();
         ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
-        ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(kStockAlmacen);
+        ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(kStockAlmacenGeneral);
         ctl<QLabel>(QStringLiteral("lblStockConsumoInterno"))->setText(kStockCocina);
         m_stockAlmacen = 0;
         m_stockCocina = 0;
@@ -211,7 +211,7 @@ void frmTraspasosConsumoInterno::PonerStocks(const QString &codigo)
         return valor;
     };
     m_stockAlmacen
-        = poner(QStringLiteral("stock"), QStringLiteral("lblStockActual"), kStockAlmacen);
+        = poner(QStringLiteral("stock"), QStringLiteral("lblStockActual"), kStockAlmacenGeneral);
     m_stockCocina = poner(QStringLiteral("stockconsumointerno"),
                           QStringLiteral("lblStockConsumoInterno"),
                           kStockCocina);
@@ -250,7 +250,7 @@ void frmTraspasosConsumoInterno::btnAceptar_Click()
     if (unidades->text().isEmpty()) {
         Platform::current().dialogs().message(
             QStringLiteral("Tiene que introducir un valor en cantidad"),
-            kStock,
+            kStockTraspaso,
             Dialogs::Icon::Information,
             this);
         unidades->setFocus(Qt::OtherFocusReason);
@@ -284,7 +284,7 @@ bool frmTraspasosConsumoInterno::aceptar(const QString &codigo, const QString &n
     if (codigo.isEmpty()) {
         Platform::current().dialogs().message(
             QStringLiteral("Primero debe seleccionar un producto"),
-            kStock,
+            kStockTraspaso,
             Dialogs::Icon::Information,
             this);
         return false;
