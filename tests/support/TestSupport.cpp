@@ -101,16 +101,39 @@ QMap<QString, QString> pgSettings()
     return out;
 }
 
-QSqlDatabase pgAdmin(const QString &connectionName)
+// One connection to the server's administration database for the whole test program, made
+// again when the server has dropped it: every connection costs the server a process start,
+// which makes up much of a PostgreSQL test's time.
+bool pgAdminRun(const QString &statement, QString *error = nullptr)
 {
-    const auto s = pgSettings();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    db.setHostName(s.value(QStringLiteral("host")));
-    db.setPort(s.value(QStringLiteral("port")).toInt());
-    db.setUserName(s.value(QStringLiteral("user")));
-    db.setPassword(s.value(QStringLiteral("password")));
-    db.setDatabaseName(QStringLiteral("postgres"));
-    return db;
+    const QString cn = QStringLiteral("tez_admin");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlDatabase db;
+        if (QSqlDatabase::contains(cn)) {
+            db = QSqlDatabase::database(cn, false);
+        } else {
+            const auto s = pgSettings();
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), cn);
+            db.setHostName(s.value(QStringLiteral("host")));
+            db.setPort(s.value(QStringLiteral("port")).toInt());
+            db.setUserName(s.value(QStringLiteral("user")));
+            db.setPassword(s.value(QStringLiteral("password")));
+            db.setDatabaseName(QStringLiteral("postgres"));
+        }
+        if (attempt > 0)
+            db.close();
+        if (!db.isOpen() && !db.open()) {
+            if (error)
+                *error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery q(db);
+        if (q.exec(statement))
+            return true;
+        if (error)
+            *error = q.lastError().text();
+    }
+    return false;
 }
 
 } // namespace
@@ -176,18 +199,8 @@ TestInstallation::TestInstallation()
 TestInstallation::~TestInstallation()
 {
     Platform::setCurrent(nullptr);
-    if (!m_pgDatabases.isEmpty()) {
-        const QString cn = QStringLiteral("tez_admin_drop");
-        {
-            QSqlDatabase db = pgAdmin(cn);
-            if (db.open()) {
-                QSqlQuery q(db);
-                for (const QString &name : std::as_const(m_pgDatabases))
-                    q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
-            }
-        }
-        QSqlDatabase::removeDatabase(cn);
-    }
+    for (const QString &name : std::as_const(m_pgDatabases))
+        pgAdminRun(QStringLiteral("drop database if exists %1 with (force)").arg(name));
     if (m_oldRuntime.isNull())
         qunsetenv("XDG_RUNTIME_DIR");
     else
@@ -271,17 +284,9 @@ QString TestInstallation::createPgDatabase()
         = QStringLiteral("tez_%1_%2")
               .arg(QCoreApplication::applicationPid())
               .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-    const QString cn = QStringLiteral("tez_admin_create");
-    {
-        QSqlDatabase db = pgAdmin(cn);
-        if (!db.open())
-            qFatal("cannot reach the test PostgreSQL server: %s",
-                   qPrintable(db.lastError().text()));
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("create database %1 template template1").arg(name)))
-            qFatal("cannot create database: %s", qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(cn);
+    QString error;
+    if (!pgAdminRun(QStringLiteral("create database %1 template template1").arg(name), &error))
+        qFatal("cannot create database on the test PostgreSQL server: %s", qPrintable(error));
     m_pgDatabases << name;
     return name;
 }
