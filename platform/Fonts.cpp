@@ -5,7 +5,12 @@
 namespace {
 
 // fonts-dejavu-core: DejaVu Sans has the wide, open letters of the designs' sans-serif faces.
-const QString kDefault = QStringLiteral("DejaVu Sans");
+// A function, not a global: other files' globals ask for fonts while globals are still being
+// made, before a global text of this file would be.
+QString defaultFamily()
+{
+    return QStringLiteral("DejaVu Sans");
+}
 
 } // namespace
 
@@ -15,10 +20,10 @@ const QList<Mapping> &mappings()
 {
     // fonts-liberation2 gives the faces whose widths match the designs' serif and fixed ones.
     static const QList<Mapping> list{
-        {QStringLiteral("Verdana"), kDefault},
-        {QStringLiteral("Tahoma"), kDefault},
-        {QStringLiteral("Lucida Sans"), kDefault},
-        {kDefault, kDefault}, // the reports
+        {QStringLiteral("Verdana"), defaultFamily()},
+        {QStringLiteral("Tahoma"), defaultFamily()},
+        {QStringLiteral("Lucida Sans"), defaultFamily()},
+        {defaultFamily(), defaultFamily()}, // the reports
         {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
         {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
     };
@@ -30,7 +35,7 @@ QString installed(const QString &named)
     for (const Mapping &m : mappings())
         if (m.named.compare(named, Qt::CaseInsensitive) == 0)
             return m.installed;
-    return kDefault;
+    return defaultFamily();
 }
 
 QFont font(const QString &named, double points)
@@ -43,7 +48,7 @@ QFont font(const QString &named, double points)
 
 QStringList guaranteed()
 {
-    QStringList families{kDefault};
+    QStringList families{defaultFamily()};
     for (const Mapping &m : mappings())
         if (!families.contains(m.installed))
             families << m.installed;
@@ -58,7 +63,7 @@ void install()
         if (m.named != m.installed)
             QFont::insertSubstitution(m.named, m.installed);
     QFont base = QApplication::font();
-    base.setFamily(kDefault);
+    base.setFamily(defaultFamily());
     QApplication::setFont(base);
 }
 
