@@ -285,10 +285,14 @@ Resultado medir(Platform &platform,
     };
 
     Resultado r;
+    ConexionSlot().reset();
     r.primera = arrancar() / 1e6;
     QList<qint64> arranques, menus, suelos;
     Grabacion delArranque; // what the start alone sent, without the menu shown again below
     for (int i = 0; i < runs; ++i) {
+        // A program starts without a connection: the last start's goes first (its statements
+        // let go as the session closes, as when a program ends).
+        ConexionSlot().reset();
         *grabacion = {};
         if (proxy())
             proxy()->reiniciar();
