@@ -28,8 +28,14 @@ void AbrirConexion(bool escalarAviso)
 {
     Platform &platform = Platform::current();
     auto &slot = ConexionSlot();
-    // A new object each time; the one held before is released, and with it closed.
+    // A new object each time; the one held before is released, and with it closed. On a
+    // server the new object carries on the session the old one had open on the same data
+    // source, made new (Connection::takeOverSession): the same answers without a new login.
+    std::unique_ptr<Connection> anterior = std::move(slot);
     slot = platform.newConnection();
+    if (anterior && slot->takeOverSession(*anterior, NombreOrigenDatos()))
+        return;
+    anterior.reset();
     if (slot->open(NombreOrigenDatos()))
         return;
 

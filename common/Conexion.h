@@ -17,7 +17,9 @@ inline QString NombreOrigenDatos()
 }
 
 // Opens Conexion on the shared database: one retry at once; when both fail, the driver's
-// text in a plain box, then the connection-loss notice (which only ends the program).
+// text in a plain box, then the connection-loss notice (which only ends the program). An open
+// Conexion on the same server database hands its session over, made new, instead of a new
+// login (Connection::takeOverSession).
 // `escalarAviso`: the launcher shows the notice at its design size.
 void AbrirConexion(bool escalarAviso = true);
 

@@ -104,7 +104,12 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
         throw DbError(closedText());
     const Dialect::Engine engine = m_dialect.engine();
     try {
-        if (engine == Dialect::Engine::SQLite && Statements::PreparedQueries::keepable(sql)) {
+        // Kept for the next run of the same text: on SQLite its compiled form, on a server
+        // the statement the driver prepares there (otherwise prepared and let go again on
+        // every run, a round trip each).
+        const bool keep = engine == Dialect::Engine::SQLite
+                          || (engine == Dialect::Engine::PostgreSQL && !params.isEmpty());
+        if (keep && Statements::PreparedQueries::keepable(sql)) {
             std::shared_ptr<QSqlQuery> q = m_prepared.take(db, sql, int(params.size()));
             Statements::bindAndRun(*q, params, engine);
             return q;

@@ -32,6 +32,14 @@ public:
     // Opens the named data source. On failure returns false and lastError() holds the
     // driver's text.
     virtual bool open(const QString &dataSourceName);
+    // Opens the named data source on the server session `previous` holds, when that is one
+    // open on the same PostgreSQL database with the same settings, outside any transaction
+    // and read: the session becomes this connection's, as a new one (its own session number,
+    // so nothing learnt on it is used again; advisory locks released; the session settings
+    // set again), and `previous` is left closed. Saves a new login and the driver's set-up on
+    // a slow network. False, with both left as they were, when it does not apply or the
+    // session no longer answers: the caller then opens as usual.
+    bool takeOverSession(Connection &previous, const QString &dataSourceName);
     // Opens an SQLite file directly (tools and tests). Creates it when `create` is set.
     bool openSqliteFile(const QString &path, bool create = false);
     void close();
@@ -95,6 +103,7 @@ private:
     class CurrentTables;
 
     bool finishOpen();
+    void startSession();
     // The statement run with `params`, its rows ready to read. Whoever reads them finishes
     // the query (a kept statement must not hold the database between runs).
     std::shared_ptr<QSqlQuery> run(const QString &sql, const QVariantList &params);

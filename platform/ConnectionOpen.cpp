@@ -222,7 +222,51 @@ bool Connection::finishOpen()
         db.close();
         return false;
     }
+    startSession();
+    return true;
+}
+
+void Connection::startSession()
+{
     m_session = std::make_shared<Session>(Session{this});
     m_sessionId = g_sessions.fetchAndAddRelaxed(1) + 1;
+}
+
+bool Connection::takeOverSession(Connection &previous, const QString &dataSourceName)
+{
+    if (&previous == this || isOpen() || !previous.isOpen()
+        || previous.m_dialect.engine() != Dialect::Engine::PostgreSQL || previous.m_depth > 0
+        || previous.m_streaming)
+        return false;
+    const auto info = DataSource::find(dataSourceName);
+    if (!info || info->engine() != DataSourceInfo::Engine::PostgreSQL
+        || info->entries != previous.m_dataSource.entries)
+        return false;
+    close();
+    m_lastError.clear();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    // The driver's connection goes by name: the names change hands. `previous` keeps a name
+    // nothing is registered under, so it is closed from now on and its recordsets and
+    // transactions see their session gone.
+    std::swap(m_name, previous.m_name);
+    std::swap(m_prepared, previous.m_prepared);
+    previous.m_session.reset();
+    previous.m_depth = 0;
+    previous.m_spoilt = 0;
+    m_dataSource = *info;
+    m_dialect = previous.m_dialect;
+    startSession();
+    try {
+        execute(m_dialect.sessionTakeOver());
+    } catch (const DbError &) {
+        // The session went (the server restarted, the network failed): hand it back closed.
+        close();
+        std::swap(m_name, previous.m_name);
+        std::swap(m_prepared, previous.m_prepared);
+        previous.close();
+        m_session.reset();
+        return false;
+    }
     return true;
 }

@@ -139,6 +139,31 @@ QString Dialect::indexLookup() const
     return {};
 }
 
+namespace {
+
+QString pgSessionSettings()
+{
+    // Statements are kept prepared on the session: each run is still planned for its own
+    // values (a prefix search needs its prefix to use its index).
+    return QStringLiteral("set_config('client_min_messages', 'warning', false), "
+                          "set_config('datestyle', 'ISO, DMY', false), "
+                          "set_config('lock_timeout', '%1', false), "
+                          "set_config('plan_cache_mode', 'force_custom_plan', false)")
+        .arg(Dialect::LockWaitMs);
+}
+
+} // namespace
+
+QString Dialect::sessionTakeOver() const
+{
+    // What the session's last holder may have left that a new session would not have: its
+    // advisory locks. Transactions and reads have ended before a session is taken over, and
+    // no temporary tables, cursors or notifications are used on the server.
+    return m_engine == Engine::PostgreSQL
+               ? QStringLiteral("select pg_advisory_unlock_all(), ") + pgSessionSettings()
+               : QString();
+}
+
 QStringList Dialect::sessionSetup() const
 {
     switch (m_engine) {
@@ -150,10 +175,7 @@ QStringList Dialect::sessionSetup() const
                 QStringLiteral("PRAGMA cache_size=-65536")};
     case Engine::PostgreSQL:
         // In one statement: on a network each statement costs a round trip.
-        return {QStringLiteral("select set_config('client_min_messages', 'warning', false), "
-                               "set_config('datestyle', 'ISO, DMY', false), "
-                               "set_config('lock_timeout', '%1', false)")
-                    .arg(LockWaitMs)};
+        return {QStringLiteral("select ") + pgSessionSettings()};
     case Engine::Odbc:
         return {};
     }

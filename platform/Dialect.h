@@ -61,6 +61,9 @@ public:
     QString catalogueQuery() const;
     // Engine-specific statements issued right after a connection opens.
     QStringList sessionSetup() const;
+    // The one statement that makes a server session another connection held into a new one
+    // (Connection::takeOverSession); empty where sessions are not taken over.
+    QString sessionTakeOver() const;
 
     // "BEGIN IMMEDIATE" on SQLite, so a writer takes the lock before it reads.
     QString beginStatement() const;

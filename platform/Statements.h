@@ -14,7 +14,7 @@ class QSqlError;
 class QSqlQuery;
 
 // How the connection's statements reach the driver: values bound by position in the shape
-// the engine stores, and on SQLite the statements a screen repeats kept prepared.
+// the engine stores, and the statements a screen repeats kept prepared.
 namespace Statements {
 
 // The engine's own text of a failure.
@@ -35,11 +35,12 @@ QVariant boundValue(const QVariant &v, Dialect::Engine engine);
 // Throws DbError with the engine's text.
 void bindAndRun(QSqlQuery &q, const QVariantList &values, Dialect::Engine engine);
 
-// Statements kept prepared on one SQLite session: screens run the same search at every
-// keystroke, and preparing it again can cost as much as running it. A kept statement is
-// prepared again by the engine when the tables change; only a text that names its result's
-// columns is kept, since the driver cannot take a result whose columns grew meanwhile
-// ("select *" after another program added a column).
+// Statements kept prepared on one session: screens run the same search at every keystroke,
+// and preparing it again can cost as much as running it (on a server, a round trip to prepare
+// and another to let it go). A kept statement is prepared again by the engine when the tables
+// change; only a text that names its result's columns is kept, since neither driver nor
+// server takes a result whose columns grew meanwhile ("select *" after another program added
+// a column).
 class PreparedQueries
 {
 public:

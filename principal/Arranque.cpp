@@ -340,8 +340,9 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (g.CajaFastFood == 1 && g.TipoPrograma == QLatin1String("RESTAURANTE"))
             CambiarAFastFood(Conexion());
 
-        // 17.
-        Conexion().close();
+        // 17. Connect again, now that the upgrade is done: a new connection object on a new
+        // session. On a server the new object carries on the old one's session, made new,
+        // rather than logging in again (AbrirConexion); the old object is closed either way.
         dejarCorrerMensajes(2);
         AbrirConexion();
         if (!conectado())

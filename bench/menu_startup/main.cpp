@@ -105,8 +105,11 @@ void fuenteBasePg(const QString &fuente, const QString &nombre, bool directa)
 
 void fuentePg(const QString &fuente)
 {
+    // Named as a venue's ("hosteleria", README), with what tells the run's apart after a dot:
+    // a database of another name is taken for an archive and the start repairs the data
+    // source and connects once more, which a venue's start does not.
     const QString nombre
-        = QStringLiteral("bench_menu_%1_%2")
+        = QStringLiteral("hosteleria.menu_%1_%2")
               .arg(QCoreApplication::applicationPid())
               .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
     {
@@ -114,7 +117,7 @@ void fuentePg(const QString &fuente)
         if (!db.open())
             salir(db.lastError().text());
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
+        if (!q.exec(QStringLiteral("create database \"%1\" template template1").arg(nombre)))
             salir(q.lastError().text());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
@@ -131,7 +134,7 @@ void borrarBasesPg()
         if (db.open()) {
             QSqlQuery q(db);
             for (const QString &n : std::as_const(basesPg()))
-                q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(n));
+                q.exec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(n));
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
@@ -149,21 +152,31 @@ void llenar(Connection &c, const QString &edicion, bool grande)
     });
 }
 
-// The statements sent straight to the engine through QSqlQuery, rows read as the data layer
-// reads them, after opening the connection `aperturas` times. Nanoseconds.
+// The shared database's statements sent straight to the engine through QSqlQuery, rows read
+// as the data layer reads them, after opening a connection to it as often as the start did
+// (the session set-up included). Nanoseconds.
 qint64 suelo(const Connection &c, const Grabacion &g)
 {
     const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
+    const auto compartida = [&](const QString &fuente) {
+        return fuente.compare(c.dataSourceName(), Qt::CaseInsensitive) == 0;
+    };
+    const QStringList preparacion = c.dialect().sessionSetup();
+    QList<Sentencia> sentencias;
+    for (const Sentencia &s : g.sentencias)
+        if (compartida(s.fuente) && !preparacion.contains(s.sql))
+            sentencias << s;
+    const int aperturas = int(std::count_if(g.abiertas.cbegin(), g.abiertas.cend(), compartida));
     const QString nombre = QStringLiteral("bench_suelo");
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < qMax(1, g.aperturas); ++i) {
+    for (int i = 0; i < qMax(1, aperturas); ++i) {
         {
             QSqlDatabase db = AbrirDirecta(c, nombre);
             if (!db.isOpen())
                 salir(db.lastError().text());
-            if (i == g.aperturas - 1 || g.aperturas <= 1)
-                EnviarDirecto(db, sqlite, g.sentencias);
+            if (i == qMax(1, aperturas) - 1)
+                EnviarDirecto(db, sqlite, sentencias);
             db.close();
         }
         QSqlDatabase::removeDatabase(nombre);
@@ -177,10 +190,12 @@ struct Resultado
     double arranque = 0;
     double menu = 0;
     double suelo = 0;
-    int sentencias = 0;
-    int aperturas = 0;
-    long enRed = -1; // statements the proxy saw from the start to the menu
-    long idas = -1;  // and the round trips they took
+    int sentencias = 0;   // sent by the start on the shared database
+    int aperturas = 0;    // of the shared database
+    long conexiones = -1; // the proxy's, from the start to the menu
+    long enRed = -1;      // statements the proxy saw from the start to the menu
+    long idas = -1;       // and the round trips of the logins and statements
+    double tardanza = 0;  // how late the proxy delivered beyond its delay, on average (us)
 };
 
 Resultado medir(Platform &platform,
@@ -270,16 +285,24 @@ Resultado medir(Platform &platform,
     };
 
     Resultado r;
+    ConexionSlot().reset();
     r.primera = arrancar() / 1e6;
     QList<qint64> arranques, menus, suelos;
+    Grabacion delArranque; // what the start alone sent, without the menu shown again below
     for (int i = 0; i < runs; ++i) {
+        // A program starts without a connection: the last start's goes first (its statements
+        // let go as the session closes, as when a program ends).
+        ConexionSlot().reset();
         *grabacion = {};
         if (proxy())
             proxy()->reiniciar();
         arranques << arrancar();
+        delArranque = *grabacion;
         if (proxy()) {
+            r.conexiones = proxy()->conexiones();
             r.enRed = proxy()->sentencias();
             r.idas = proxy()->idasYVueltas();
+            r.tardanza = proxy()->tardanzaMediaUs();
         }
         // The menu alone, on the start's connection and globals.
         QElapsedTimer t;
@@ -290,13 +313,20 @@ Resultado medir(Platform &platform,
             QCoreApplication::processEvents();
             menus << t.nsecsElapsed();
         }
-        suelos << suelo(Conexion(), *grabacion);
+        suelos << suelo(Conexion(), delArranque);
     }
     r.arranque = MedianaMs(arranques);
     r.menu = MedianaMs(menus);
     r.suelo = MedianaMs(suelos);
-    r.sentencias = int(grabacion->sentencias.size());
-    r.aperturas = grabacion->aperturas;
+    const QString compartida = Conexion().dataSourceName();
+    r.sentencias = int(std::count_if(
+        delArranque.sentencias.cbegin(), delArranque.sentencias.cend(), [&](const Sentencia &s) {
+            return s.fuente.compare(compartida, Qt::CaseInsensitive) == 0;
+        }));
+    r.aperturas = int(std::count_if(
+        delArranque.abiertas.cbegin(), delArranque.abiertas.cend(), [&](const QString &f) {
+            return f.compare(compartida, Qt::CaseInsensitive) == 0;
+        }));
     platform.setConnectionFactory({});
     ConexionSlot().reset();
     return r;
@@ -311,14 +341,18 @@ void imprimir(const char *titulo, const Resultado &r)
                 r.suelo,
                 r.suelo > 0 ? r.arranque / r.suelo : 0.0);
     std::printf("  of which the menu's load and show: %.1f ms\n", r.menu);
-    std::printf("  floor: %d connection opens and %d statements sent directly\n",
-                r.aperturas,
-                r.sentencias);
+    std::printf("  the start sent %d statements to the shared database and opened it %d times; "
+                "the floor sends them directly after as many opens\n",
+                r.sentencias,
+                r.aperturas);
     if (r.enRed >= 0)
-        std::printf("  on the network from the start to the menu: %ld statements in %ld round "
-                    "trips\n",
+        std::printf("  on the network from the start to the menu: %ld connections, %ld statements "
+                    "(the driver's own included), %ld round trips; deliveries %.0f us late on "
+                    "average beyond the delay\n",
+                    r.conexiones,
                     r.enRed,
-                    r.idas);
+                    r.idas,
+                    r.tardanza);
 }
 
 } // namespace

@@ -28,18 +28,19 @@ int Grabacion::consultas() const
 bool ConexionGrabadora::open(const QString &dataSourceName)
 {
     ++m_g->aperturas;
+    m_g->abiertas << dataSourceName;
     return Connection::open(dataSourceName);
 }
 
 Recordset ConexionGrabadora::query(const QString &sql, const QVariantList &params)
 {
-    m_g->sentencias.append({sql, params, true});
+    m_g->sentencias.append({sql, params, true, dataSourceName()});
     return Connection::query(sql, params);
 }
 
 int ConexionGrabadora::execute(const QString &sql, const QVariantList &params)
 {
-    m_g->sentencias.append({sql, params, false});
+    m_g->sentencias.append({sql, params, false, dataSourceName()});
     return Connection::execute(sql, params);
 }
 

@@ -21,12 +21,14 @@ struct Sentencia
     QString sql;
     QVariantList valores;
     bool consulta = false;
+    QString fuente; // the data source of the connection that sent it
 };
 
 struct Grabacion
 {
     QList<Sentencia> sentencias;
     int aperturas = 0;
+    QStringList abiertas; // the data source of each open, in order
     int consultas() const;
 };
 

@@ -6,14 +6,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -47,7 +49,9 @@ bool escribirTodo(int fd, const char *p, size_t n)
 }
 
 // Reads the client's side of the PostgreSQL protocol as it passes: the start-up packets carry
-// no type byte, every later message does.
+// no type byte, every later message does. A round trip is a message the client then waits on:
+// an encryption request, the start-up packet, each password message of the login, a simple
+// query, and a sync of the extended protocol.
 class LectorProtocolo
 {
 public:
@@ -71,6 +75,7 @@ public:
             if (largo < 4 || m_buffer.size() < total)
                 return;
             if (m_arranque) {
+                ++m_idas;
                 // An SSL or GSS request comes before the real start-up packet.
                 const quint32 codigo = total >= 8 ? (quint32(b[4]) << 24) | (quint32(b[5]) << 16)
                                                         | (quint32(b[6]) << 8) | quint32(b[7])
@@ -82,7 +87,7 @@ public:
                 ++m_idas;
             } else if (b[0] == 'E') {
                 ++m_sentencias;
-            } else if (b[0] == 'S') {
+            } else if (b[0] == 'S' || b[0] == 'p') {
                 ++m_idas;
             }
             m_buffer.remove(0, total);
@@ -96,62 +101,67 @@ private:
     bool m_arranque = true;
 };
 
-// One way of a link: what is read waits in line until its time has come.
-struct Sentido
-{
-    struct Trozo
-    {
-        Reloj::time_point cuando;
-        std::string datos; // empty: the sender has finished
-    };
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<Trozo> cola;
-};
-
+// One way of a link, in one thread: what is read waits in line until its time has come, and
+// the thread sleeps until the next of its deliveries or the next bytes, whichever comes first.
+// Each delivery is as late as it was due and no later; one that waits does not hold back the
+// reading of what follows it.
 void bombear(int desde,
              int hacia,
              std::chrono::microseconds retardo,
              LectorProtocolo *lector,
-             std::thread &lectorHilo,
-             std::thread &escritorHilo)
+             std::atomic<long> *tardanza,
+             std::atomic<long> *entregas)
 {
-    auto s = std::make_shared<Sentido>();
-    lectorHilo = std::thread([=] {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t r = ::recv(desde, buffer, sizeof buffer, 0);
-            if (r < 0 && errno == EINTR)
-                continue;
-            const auto ahora = Reloj::now();
-            if (r > 0 && lector)
-                lector->leer(buffer, size_t(r));
-            {
-                std::lock_guard l(s->m);
-                s->cola.push_back({ahora + retardo, r > 0 ? std::string(buffer, size_t(r)) : ""});
-            }
-            s->cv.notify_one();
-            if (r <= 0)
-                return;
+    // The kernel's default slack of 50 us on every timer would come on top of each delay.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    struct Trozo
+    {
+        Reloj::time_point cuando;
+        std::string datos;
+    };
+    std::deque<Trozo> cola;
+    bool fin = false;
+    char buffer[65536];
+    for (;;) {
+        if (fin && cola.empty()) {
+            ::shutdown(hacia, SHUT_WR);
+            return;
         }
-    });
-    escritorHilo = std::thread([=] {
-        for (;;) {
-            Sentido::Trozo t;
-            {
-                std::unique_lock l(s->m);
-                s->cv.wait(l, [&] { return !s->cola.empty(); });
-                t = std::move(s->cola.front());
-                s->cola.pop_front();
+        timespec espera{};
+        timespec *limite = nullptr;
+        if (!cola.empty()) {
+            const auto falta
+                = std::max(Reloj::duration::zero(), cola.front().cuando - Reloj::now());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(falta).count();
+            espera.tv_sec = time_t(ns / 1000000000);
+            espera.tv_nsec = long(ns % 1000000000);
+            limite = &espera;
+        }
+        pollfd pf{desde, short(fin ? 0 : POLLIN), 0};
+        const int listos = ::ppoll(&pf, fin ? 0 : 1, limite, nullptr);
+        if (listos < 0 && errno != EINTR)
+            return;
+        if (listos > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR))) {
+            const ssize_t r = ::recv(desde, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (r > 0) {
+                if (lector)
+                    lector->leer(buffer, size_t(r));
+                cola.push_back({Reloj::now() + retardo, std::string(buffer, size_t(r))});
+            } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+                fin = true;
             }
-            std::this_thread::sleep_until(t.cuando);
-            if (t.datos.empty() || !escribirTodo(hacia, t.datos.data(), t.datos.size())) {
-                ::shutdown(hacia, SHUT_WR);
+        }
+        while (!cola.empty() && cola.front().cuando <= Reloj::now()) {
+            const auto tarde = Reloj::now() - cola.front().cuando;
+            if (!escribirTodo(hacia, cola.front().datos.data(), cola.front().datos.size())) {
                 ::shutdown(desde, SHUT_RD);
                 return;
             }
+            *tardanza += long(std::chrono::duration_cast<std::chrono::microseconds>(tarde).count());
+            ++*entregas;
+            cola.pop_front();
         }
-    });
+    }
 }
 
 } // namespace
@@ -161,7 +171,7 @@ struct ProxyRetardo::Enlace
     int cliente = -1;
     int servidor = -1;
     std::unique_ptr<LectorProtocolo> lector;
-    std::thread hilos[4];
+    std::thread hilos[2];
 
     ~Enlace()
     {
@@ -238,8 +248,11 @@ void ProxyRetardo::aceptar()
         e->cliente = cliente;
         e->servidor = servidor;
         e->lector = std::make_unique<LectorProtocolo>(m_sentencias, m_idas);
-        bombear(cliente, servidor, m_retardo, e->lector.get(), e->hilos[0], e->hilos[1]);
-        bombear(servidor, cliente, m_retardo, nullptr, e->hilos[2], e->hilos[3]);
+        e->hilos[0] = std::thread(
+            bombear, cliente, servidor, m_retardo, e->lector.get(), &m_tardanza, &m_entregas);
+        e->hilos[1]
+            = std::thread(bombear, servidor, cliente, m_retardo, nullptr, &m_tardanza, &m_entregas);
+        ++m_conexiones;
         std::lock_guard l(m_mutex);
         m_enlaces.push_back(std::move(e));
     }

@@ -11,9 +11,11 @@
 
 // A TCP proxy on the loopback that delivers every byte a fixed time after it arrived, each
 // way: a slower network between a terminal and its database server without touching the
-// system's network settings. It also counts what the clients ask the PostgreSQL server to run
-// (simple queries and executes of the extended protocol) and the messages they wait on (a
-// simple query or a sync each).
+// system's network settings. Both sockets of a link send at once (no Nagle); each way of a
+// link has one thread that reads and delivers, so a delivery adds the delay and nothing more,
+// and how late deliveries came beyond it is measured. It also counts the connections, what
+// the clients ask the PostgreSQL server to run (simple queries and executes of the extended
+// protocol) and the messages they wait on (the login's and the statements' round trips).
 class ProxyRetardo
 {
 public:
@@ -24,13 +26,23 @@ public:
     ProxyRetardo &operator=(const ProxyRetardo &) = delete;
 
     int puerto() const { return m_puerto; }
-    // Statements sent since the last reset, and the round trips they took.
+    // Since the last reset: connections, statements sent, the round trips of the logins and
+    // the statements, and how late on average a delivery came beyond the delay.
+    long conexiones() const { return m_conexiones.load(); }
     long sentencias() const { return m_sentencias.load(); }
     long idasYVueltas() const { return m_idas.load(); }
+    double tardanzaMediaUs() const
+    {
+        const long n = m_entregas.load();
+        return n > 0 ? double(m_tardanza.load()) / double(n) : 0.0;
+    }
     void reiniciar()
     {
+        m_conexiones = 0;
         m_sentencias = 0;
         m_idas = 0;
+        m_tardanza = 0;
+        m_entregas = 0;
     }
 
 private:
@@ -44,6 +56,9 @@ private:
     int m_puerto = 0;
     std::atomic<long> m_sentencias{0};
     std::atomic<long> m_idas{0};
+    std::atomic<long> m_conexiones{0};
+    std::atomic<long> m_tardanza{0};
+    std::atomic<long> m_entregas{0};
     std::atomic<bool> m_fin{false};
     std::thread m_aceptador;
     std::mutex m_mutex;

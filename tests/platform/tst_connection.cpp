@@ -29,6 +29,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class tst_Connection : public QObject
@@ -73,6 +74,10 @@ private Q_SLOTS:
     void manyRunsRefuseARunWithFewerValues();
     void sessionIsSetUpInOneStatement_data() { addEngineRows(); }
     void sessionIsSetUpInOneStatement();
+    void takenOverSessionIsANewOne();
+    void serverKeepsRepeatedStatementsPrepared();
+    void sessionNotTakenOver_data();
+    void sessionNotTakenOver();
     void sqliteReadsGiveWhatTheDriverGives();
     void sqliteKeptReads_data();
     void sqliteKeptReads();
@@ -924,6 +929,8 @@ void tst_Connection::sessionIsSetUpInOneStatement()
         QCOMPARE(c.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("5s"));
         QCOMPARE(c.scalar(QStringLiteral("show client_min_messages")).toString(),
                  QStringLiteral("warning"));
+        QCOMPARE(c.scalar(QStringLiteral("show plan_cache_mode")).toString(),
+                 QStringLiteral("force_custom_plan"));
         // 03/04 is the 3rd of April.
         QCOMPARE(c.scalar(QStringLiteral("select cast('03/04/2026' as date)")).toDate(),
                  QDate(2026, 4, 3));
@@ -937,6 +944,133 @@ void tst_Connection::sessionIsSetUpInOneStatement()
     QVERIFY(c.open(QStringLiteral("hosteleria")));
     if (engine == TestEngine::SQLite)
         QCOMPARE(c.scalar(QStringLiteral("pragma cache_size")).toInt(), -65536);
+}
+
+void tst_Connection::takenOverSessionIsANewOne()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    Connection previous;
+    openFresh(inst, TestEngine::PostgreSQL, previous);
+    const qint64 backend = previous.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    const quint64 previousSession = previous.sessionId();
+    previous.query(QStringLiteral("select pg_advisory_lock(?)"), {4242});
+    previous.query(QStringLiteral("select set_config('lock_timeout', '1s', false)"));
+    createTable(previous, QStringLiteral("t"), {{"n", "long"}});
+    Recordset leftBehind = previous.query(QStringLiteral("select n from t"));
+
+    CountingConnection c;
+    QVERIFY(c.takeOverSession(previous, QStringLiteral("hosteleria")));
+    // No new login: the same server process, set up again in one statement.
+    QCOMPARE(c.sent, 1);
+    QCOMPARE(c.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong(), backend);
+    QVERIFY(!previous.isOpen());
+    QVERIFY(c.isOpen());
+    QVERIFY(c.sessionId() != previousSession);
+    QCOMPARE(c.dataSourceName(), QStringLiteral("hosteleria"));
+    QCOMPARE(c.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("5s"));
+    // What the old holder took is given back, and what it had read is of a session gone.
+    Connection other;
+    QVERIFY(other.open(QStringLiteral("hosteleria")));
+    QVERIFY(other.scalar(QStringLiteral("select pg_try_advisory_lock(?)"), {4242}).toBool());
+    QVERIFY_THROWS_EXCEPTION(DbError, leftBehind.requery());
+    QVERIFY_THROWS_EXCEPTION(DbError, previous.query(QStringLiteral("select 1")));
+    insert(c, 1);
+    QCOMPARE(numbers(c), QList<int>{1});
+    // The old object goes without taking the session with it.
+    previous.close();
+    QCOMPARE(numbers(c), QList<int>{1});
+}
+
+void tst_Connection::serverKeepsRepeatedStatementsPrepared()
+{
+    // Each statement prepared on the server costs a round trip, and one more to let it go.
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    auto previous = std::make_unique<Connection>();
+    openFresh(inst, TestEngine::PostgreSQL, *previous);
+    createTable(*previous, QStringLiteral("t"), {{"n", "long"}});
+    for (int i = 1; i <= 3; ++i)
+        insert(*previous, i);
+    const auto prepared = [](Connection &c, const char *text) {
+        return c
+            .scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement "
+                                   "like ?"),
+                    {QStringLiteral("%") + QLatin1String(text) + QStringLiteral("%")})
+            .toInt();
+    };
+    const QString kept = QStringLiteral("select n from t where n >= ? order by n");
+    const QString everyColumn = QStringLiteral("select * from t where n >= ?");
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(previous->query(kept, {i}).RecordCount(), 4 - i);
+        QCOMPARE(previous->query(everyColumn, {i}).RecordCount(), 4 - i);
+    }
+    QCOMPARE(prepared(*previous, "from t where n >= $1 order by n"), 1);
+    QCOMPARE(prepared(*previous, "select * from t"), 0);
+    // Planned for each run's values all the same.
+    QCOMPARE(previous->scalar(QStringLiteral("show plan_cache_mode")).toString(),
+             QStringLiteral("force_custom_plan"));
+
+    // Taken over with the session, and let go when the session closes.
+    Connection c;
+    QVERIFY(c.takeOverSession(*previous, QStringLiteral("hosteleria")));
+    previous.reset();
+    QCOMPARE(c.query(kept, {3}).RecordCount(), 1);
+    QCOMPARE(prepared(c, "from t where n >= $1 order by n"), 1);
+    c.execute(QStringLiteral("alter table t add column m integer"));
+    QCOMPARE(c.query(kept, {2}).RecordCount(), 2);
+    c.close();
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QCOMPARE(prepared(c, "from t where n >= $1 order by n"), 0);
+}
+
+void tst_Connection::sessionNotTakenOver_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("sqlite") << TestEngine::SQLite << QStringLiteral("sqlite");
+    for (const char *why : {"transaction", "other database", "session ended", "closed"})
+        QTest::newRow(why) << TestEngine::PostgreSQL << QString::fromLatin1(why);
+}
+
+void tst_Connection::sessionNotTakenOver()
+{
+    // Whatever stands in the way, the caller is told and opens as usual.
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, why);
+    TestInstallation inst;
+    Connection previous;
+    openFresh(inst, engine, previous);
+    createTable(previous, QStringLiteral("t"), {{"n", "long"}});
+    insert(previous, 1);
+    std::optional<Transaction> open;
+    QString source = QStringLiteral("hosteleria");
+    bool previousStaysOpen = true;
+    if (why == QLatin1String("transaction")) {
+        open.emplace(previous);
+    } else if (why == QLatin1String("other database")) {
+        source = inst.addSource(QStringLiteral("otra"), engine);
+    } else if (why == QLatin1String("session ended")) {
+        Connection killer;
+        QVERIFY(killer.open(QStringLiteral("hosteleria")));
+        killer.query(QStringLiteral("select pg_terminate_backend(?)"),
+                     {previous.scalar(QStringLiteral("select pg_backend_pid()"))});
+        previousStaysOpen = false;
+    } else if (why == QLatin1String("closed")) {
+        previous.close();
+        previousStaysOpen = false;
+    }
+    Connection c;
+    QVERIFY(!c.takeOverSession(previous, source));
+    QVERIFY(!c.isOpen());
+    QCOMPARE(previous.isOpen(), previousStaysOpen);
+    if (previousStaysOpen)
+        QCOMPARE(numbers(previous), QList<int>{1});
+    QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    if (!open)
+        QCOMPARE(numbers(c), QList<int>{1});
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Identity.h"
+#include "PasosEsquema.h"
 #include "ProgramControl.h"
 #include "ProgramStarter.h"
 #include "RegistroTerminal.h"
@@ -46,8 +47,11 @@ struct Arranque
     int loginData = 0;
     std::unique_ptr<Form> menu;
 
-    // A FASTFOOD (or other) installation with the demo data and this computer in the cache.
-    explicit Arranque(const QString &carpeta = QStringLiteral("FASTFOOD"), bool demo = true)
+    // A FASTFOOD (or other) installation with the demo data and this computer in the cache;
+    // the shared database on the test server when so asked.
+    explicit Arranque(const QString &carpeta = QStringLiteral("FASTFOOD"),
+                      bool demo = true,
+                      TestEngine motor = TestEngine::SQLite)
     {
         Globales() = {};
         inst.platform().setIdentity(
@@ -57,7 +61,10 @@ struct Arranque
         terminal = part1 + part2;
         QDir(inst.path()).mkpath(carpeta);
         file = QDir(inst.path()).filePath(carpeta + QStringLiteral("/hosteleria.db"));
-        inst.addSqliteSource(QStringLiteral("Hosteleria"), file);
+        if (motor == TestEngine::SQLite)
+            inst.addSqliteSource(QStringLiteral("Hosteleria"), file);
+        else
+            inst.addSource(QStringLiteral("Hosteleria"), motor);
         Connection c;
         if (!c.open(QStringLiteral("hosteleria")))
             qFatal("%s", qPrintable(c.lastError()));
@@ -199,6 +206,47 @@ private:
     std::shared_ptr<int> m_esperas;
 };
 
+// The start-up's connections, counting the logins to the shared database and the statements
+// sent to it (the local reports database is no network's).
+struct Cuenta
+{
+    int aperturas = 0;
+    QStringList sentencias;
+};
+
+class ConexionContada : public Connection
+{
+public:
+    explicit ConexionContada(std::shared_ptr<Cuenta> cuenta)
+        : m_cuenta(std::move(cuenta))
+    {}
+    bool open(const QString &fuente) override
+    {
+        if (fuente.compare(NombreOrigenDatos(), Qt::CaseInsensitive) == 0)
+            ++m_cuenta->aperturas;
+        return Connection::open(fuente);
+    }
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        anotar(sql);
+        return Connection::execute(sql, params);
+    }
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        anotar(sql);
+        return Connection::query(sql, params);
+    }
+
+private:
+    void anotar(const QString &sql)
+    {
+        if (dataSourceName().compare(NombreOrigenDatos(), Qt::CaseInsensitive) == 0)
+            m_cuenta->sentencias << sql;
+    }
+
+    std::shared_ptr<Cuenta> m_cuenta;
+};
+
 // Collects what the start-up writes to the upgrade's log category while it lives.
 class AvisosActualizacion
 {
@@ -265,6 +313,7 @@ private Q_SLOTS:
     void interruptedCopiesGoAtTheStart();
     void databaseHeldByAnotherComputer();
     void upgradeMeetsALockAndTheStartGoesOn();
+    void upToDateStartOnAServerLogsInOnce();
     void badDatabaseFileIsToldAndLeftAlone_data();
     void badDatabaseFileIsToldAndLeftAlone();
     void registrationPerEdition_data();
@@ -601,6 +650,34 @@ void tst_Arranque::databaseHeldByAnotherComputer()
     a.inst.ended.clear();
     QCOMPARE(a.run(), FinArranque::Menu);
     QVERIFY(a.inst.ended.isEmpty());
+}
+
+// On a network every login and statement is a wait: an up-to-date start logs in once (the
+// reconnects carry the session on) and asks the database little beyond its settings.
+void tst_Arranque::upToDateStartOnAServerLogsInOnce()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    Arranque a(QStringLiteral("FASTFOOD"), true, TestEngine::PostgreSQL);
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    QCOMPARE(a.run(), FinArranque::Menu);
+    ConexionSlot().reset();
+
+    const auto cuenta = std::make_shared<Cuenta>();
+    a.inst.platform().setConnectionFactory(
+        [cuenta] { return std::make_unique<ConexionContada>(cuenta); });
+    QCOMPARE(a.run(), FinArranque::Menu);
+    QCOMPARE(cuenta->aperturas, 1);
+    QVERIFY2(cuenta->sentencias.size() <= 30,
+             qPrintable(cuenta->sentencias.join(QLatin1Char('\n'))));
+    // The session the run goes on with holds nothing of the start's: the upgrade's lock is free.
+    Connection otro;
+    QVERIFY(otro.open(QStringLiteral("hosteleria")));
+    QVERIFY(otro.scalar(QStringLiteral("select pg_try_advisory_lock(?)"),
+                        {QVariant(CerrojoActualizacion::Clave)})
+                .toBool());
+    QVERIFY(Conexion().scalar(QStringLiteral("select count(*) from opciones")).toInt() > 0);
 }
 
 // The upgrade meets another computer's lock on its one pending change, which waits for the
