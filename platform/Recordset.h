@@ -145,9 +145,11 @@ public:
     QDate date(int column) const;
     // value(column), a stored date read through `dates`.
     QVariant value(int column, LocalDateTimes &dates) const;
+    // The column's value as the engine gave it (a date column as its stored text): what a
+    // reader compares with the row before to reuse what it made of it.
+    QVariant stored(int column) const { return raw(column); }
 
 private:
-    // The column's value as the engine gave it (a date column as its stored text).
     QVariant raw(int column) const;
 
     const QStringList &m_fields;

@@ -76,6 +76,12 @@ bool SqliteHandles::backup(const QSqlDatabase &db, const QString &file, QString 
                              &destino,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
+    // The copy goes into a new file that is renamed into place only once it is whole, so a
+    // journal of it guards nothing: its pages are written once, and the file reaches the disk
+    // in one sync at the end instead of one per step of the engine's own bookkeeping.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(
+            destino, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origen, "main");
         if (copia) {
@@ -87,8 +93,16 @@ bool SqliteHandles::backup(const QSqlDatabase &db, const QString &file, QString 
             rc = sqlite3_errcode(destino);
         }
     }
-    const QString why = destino ? QString::fromUtf8(sqlite3_errmsg(destino))
-                                : QString::fromUtf8(sqlite3_errstr(rc));
+    if (rc == SQLITE_OK) {
+        sqlite3_file *archivo = nullptr;
+        if (sqlite3_file_control(destino, "main", SQLITE_FCNTL_FILE_POINTER, &archivo) == SQLITE_OK
+            && archivo && archivo->pMethods)
+            rc = archivo->pMethods->xSync(archivo, SQLITE_SYNC_FULL);
+    }
+    // A failed sync is told by its code alone: the connection has no error of its own then.
+    const QString why = destino && sqlite3_errcode(destino) != SQLITE_OK
+                            ? QString::fromUtf8(sqlite3_errmsg(destino))
+                            : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close(destino);
     if (rc == SQLITE_OK)
         return true;

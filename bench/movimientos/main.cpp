@@ -7,8 +7,8 @@
 //
 // --all-sales times instead the listing of every sale line of the year (the "Ventas" kind with
 // no product chosen), from its button to its rows in the grid, beside the same statement read
-// straight through QSqlQuery, every column of every row, and gives the process's peak resident
-// memory before and after.
+// straight through QSqlQuery with every value kept in a plain vector, and gives the process's
+// peak resident memory during each.
 //
 //   bench_movimientos [--engine sqlite|postgresql] [--runs N] [--database FILE] [--all-sales]
 //
@@ -39,7 +39,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -112,8 +116,54 @@ std::pair<double, double> memoria()
     return {ahora, pico};
 }
 
-// Every sale line of the year on the screen, beside the same statement read straight.
-void todasLasVentas(QSqlDatabase &db, const QDate &desde, const QDate &hoy, int n)
+// A sale line as the floor keeps it: each value as plain as the driver gives it, the date as
+// stored (SQLite's text, PostgreSQL's date-time).
+struct LineaCruda
+{
+    qint64 factura = 0;
+    qint64 codigo = 0;
+    double unidades = 0;
+    QVariant fecha;
+    QString zona;
+};
+
+// The floor of the listing: `sql` straight through Qt's driver, forward only, every row kept in
+// a plain vector that grows as it is read (the count is not known beforehand); nanoseconds.
+qint64 leerGuardando(QSqlDatabase &db,
+                     const QString &sql,
+                     const QVariantList &valores,
+                     std::vector<LineaCruda> &lineas)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        salir(sql);
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    if (!q.exec())
+        salir(sql);
+    while (q.next())
+        lineas.push_back({q.value(0).toLongLong(),
+                          q.value(1).toLongLong(),
+                          q.value(2).toDouble(),
+                          q.value(3),
+                          q.value(4).toString()});
+    return t.nsecsElapsed();
+}
+
+// Starts the peak over from what is resident now, so that a peak belongs to what follows.
+void nuevoPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Every sale line of the year on the screen, beside the same statement read straight through
+// Qt's driver with every value kept in a plain vector.
+void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
 {
     using F = frmlistadoMovimientos;
     const QString sql = QStringLiteral(
@@ -124,52 +174,79 @@ void todasLasVentas(QSqlDatabase &db, const QDate &desde, const QDate &hoy, int 
         "where cabecera_factura.fecha >= ? and cabecera_factura.fecha < ? "
         "and detalle_factura.menu = ? order by cabecera_factura.fecha desc");
     const QVariantList valores{
-        db.driverName() == QLatin1String("QSQLITE")
-            ? QVariant(desde.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+        !pg ? QVariant(desde.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
             : QVariant(desde.startOfDay()),
-        db.driverName() == QLatin1String("QSQLITE")
-            ? QVariant(hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+        !pg ? QVariant(hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
             : QVariant(hoy.addDays(1).startOfDay()),
         Dialect::False};
     const auto [antes, picoAntes] = memoria();
+    double residenteAntes = 0;
     QList<qint64> carga, suelo, cpuCarga, cpuSuelo;
+    double picoPantalla = 0, picoSuelo = 0;
     int filas = 0;
     for (int r = 0; r < n; ++r) {
         // The floor first, in turn with the screen, so a pause of the machine falls on both.
-        qint64 cpu = TiempoCpuNs();
-        suelo << directo(db, sql, valores);
-        cpuSuelo << TiempoCpuNs() - cpu;
+        {
+            // The floor's connection lives for its read only: its page cache is not the
+            // screen's memory.
+            const QString nombre = QStringLiteral("bench_suelo_%1").arg(r);
+            QSqlDatabase db = AbrirDirecta(Conexion(), nombre);
+            if (!db.isOpen())
+                salir(QStringLiteral("directa"));
+            std::vector<LineaCruda> lineas;
+            nuevoPico();
+            const qint64 cpu = TiempoCpuNs();
+            suelo << leerGuardando(db, sql, valores, lineas);
+            cpuSuelo << TiempoCpuNs() - cpu;
+            picoSuelo = std::max(picoSuelo, memoria().second);
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(nombre);
+        }
+        // What the floor freed goes back to the system, so the screen's peak is its own.
+        malloc_trim(0);
         F f;
         f.showModeless();
         f.calendario(1)->setSelectedDate(desde);
         f.calendario(2)->setSelectedDate(hoy);
+        nuevoPico();
+        residenteAntes = memoria().first;
         QElapsedTimer t;
         t.start();
-        cpu = TiempoCpuNs();
+        const qint64 cpu = TiempoCpuNs();
         f.agregarClase(F::Ventas);
         carga << t.nsecsElapsed();
         cpuCarga << TiempoCpuNs() - cpu;
+        picoPantalla = std::max(picoPantalla, memoria().second);
         filas = int(f.filas().size());
         f.unload();
     }
     const auto [despues, pico] = memoria();
     const double ms = MedianaMs(carga), msSuelo = MedianaMs(suelo);
-    std::printf("every sale line (%d rows) %9.1f ms   raw read %8.1f ms   ratio %.2f\n",
+    std::printf("%s, median of %d runs\n", pg ? "PostgreSQL" : "SQLite", n);
+    std::printf("every sale line (%d rows) %9.1f ms   floor %8.1f ms   ratio %.2f (aim under "
+                "1.5)\n",
                 filas,
                 ms,
                 msSuelo,
                 ms / msSuelo);
     const double cpuMs = MedianaMs(cpuCarga), cpuMsSuelo = MedianaMs(cpuSuelo);
-    std::printf("  CPU time of this thread %9.1f ms   raw read %8.1f ms   ratio %.2f\n",
+    std::printf("  CPU time of this thread %9.1f ms   floor %8.1f ms   ratio %.2f\n",
                 cpuMs,
                 cpuMsSuelo,
                 cpuMs / cpuMsSuelo);
-    std::printf("resident memory: %.0f MB before the first load (peak %.0f MB), peak %.0f MB "
-                "after, %.0f MB now\n",
+    std::printf("  floor: the statement through Qt's driver, each row's values kept in a plain "
+                "vector\n");
+    std::printf("peak resident memory: %.0f MB during the load (aim under 350 MB; %.0f MB "
+                "resident as it started), %.0f MB during the floor; %.0f MB before the first run "
+                "(peak %.0f MB), %.0f MB now\n",
+                picoPantalla,
+                residenteAntes,
+                picoSuelo,
                 antes,
                 picoAntes,
-                pico,
                 despues);
+    (void)pico;
 }
 
 // A kind's button and the statements its loader reads its rows with, for one product.
@@ -245,14 +322,14 @@ int main(int argc, char **argv)
     Impresion().visor = [&](const Report &r, QWidget *) { ReportEngine::writePdf(r, pdf); };
     Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_BENCH_REPORTS); };
 
+    const QDate desde = hoy.addDays(-365);
+    if (cli.isSet(QStringLiteral("all-sales"))) {
+        todasLasVentas(desde, hoy, n, pg);
+        return 0;
+    }
     QSqlDatabase db = AbrirDirecta(Conexion(), QStringLiteral("bench_directa"));
     if (!db.isOpen())
         salir(QStringLiteral("directa"));
-    const QDate desde = hoy.addDays(-365);
-    if (cli.isSet(QStringLiteral("all-sales"))) {
-        todasLasVentas(db, desde, hoy, n);
-        return 0;
-    }
     const qint64 ocupado
         = Conexion().scalar(QStringLiteral("select min(codigo) from detalle_factura")).toLongLong();
     const QVariantList rango{desde, hoy.addDays(1)};

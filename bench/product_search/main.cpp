@@ -122,10 +122,12 @@ void medir(BasesBanco &bases, int productos, int runs)
     auto *nombre = f.ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2);
     auto *buscar = f.ctl<QAbstractButton>(QStringLiteral("BtnBusClie"), 1);
 
-    std::printf("\nProduct search keystroke on %d products, %s, median of %d runs\n\n",
+    std::printf("\nProduct search keystroke on %d products, %s, median of %d runs\n",
                 enCatalogo,
                 sqlite ? "SQLite" : "PostgreSQL",
                 runs);
+    std::printf("aim: a keystroke under 10 ms, the same at every catalogue size; floor: the "
+                "screen's statements through Qt's driver\n\n");
     std::printf("%-34s %8s %10s %10s %7s   %s\n",
                 "keystroke",
                 "lines",

@@ -174,7 +174,7 @@ int main(int argc, char **argv)
     }
     {
         QList<Sentencia> sentencias;
-        QList<qint64> primera, raw;
+        QList<qint64> primera, raw, soloCopia;
         const QString copia = QDir(carpeta.path()).filePath(QStringLiteral("suelo"));
         for (int i = 0; i < primeras; ++i) {
             bases.copia(QStringLiteral("hosteleria"), antigua);
@@ -190,13 +190,26 @@ int main(int argc, char **argv)
             bases.copia(QStringLiteral("hosteleria"), antigua);
             auto d = abrir();
             raw << directo(*d, sentencias, copia);
+            // The copy alone, as the upgrade makes it: what of the start the file's size costs.
+            QFile::remove(copia);
+            QElapsedTimer k;
+            k.start();
+            if (!CopiarBaseDatos(*d, copia))
+                salir(QStringLiteral("cannot copy the database"));
+            soloCopia << k.nsecsElapsed();
         }
-        const double mu = MedianaMs(primera), mr = MedianaMs(raw);
+        const double mu = MedianaMs(primera), mr = MedianaMs(raw), mc = MedianaMs(soloCopia);
         std::printf("first start after an update, large database (the copy before the first "
                     "change included)\n");
         std::printf("  statements: %lld\n", qlonglong(sentencias.size()));
-        std::printf(
-            "  upgrade %.1f ms   direct %.1f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
+        std::printf("  upgrade %.1f ms   direct %.1f ms   ratio %.2f   aim under %s\n",
+                    mu,
+                    mr,
+                    mr > 0 ? mu / mr : 0.0,
+                    pg ? "5 s" : "2 s");
+        std::printf("  of which the copy alone: %.1f ms (%s)\n",
+                    mc,
+                    pg ? "the server's dump" : "the engine's online backup");
     }
 
     // --- an up-to-date large database -----------------------------------------------------

@@ -76,16 +76,59 @@ Textos::Textos()
     : m_formatos(Platform::current().formats())
 {}
 
+namespace {
+
+// Whether two stored values are the same text or the same date-time, read without converting
+// either (a date-time's own comparison may ask the C library for the zone).
+bool mismoGuardado(const QVariant &a, const QVariant &b)
+{
+    const int tipo = a.typeId();
+    if (tipo != b.typeId() || a.isNull() || b.isNull())
+        return false;
+    if (tipo == QMetaType::QString)
+        return *static_cast<const QString *>(a.constData())
+               == *static_cast<const QString *>(b.constData());
+    if (tipo == QMetaType::QDateTime) {
+        const auto &x = *static_cast<const QDateTime *>(a.constData());
+        const auto &y = *static_cast<const QDateTime *>(b.constData());
+        const Qt::TimeSpec zona = x.timeSpec();
+        if (zona != y.timeSpec() || zona == Qt::TimeZone
+            || (zona == Qt::OffsetFromUTC && x.offsetFromUtc() != y.offsetFromUtc()))
+            return false;
+        return x.date() == y.date() && x.time() == y.time();
+    }
+    return false;
+}
+
+} // namespace
+
 QDateTime Textos::fecha(const QueryRow &r, int columna)
 {
+    QVariant guardada = r.stored(columna);
+    if (mismoGuardado(guardada, m_guardada))
+        return m_fecha;
     const QVariant v = r.value(columna, m_fechas);
-    return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime() : detail::fecha(v);
+    m_fecha = v.metaType().id() == QMetaType::QDateTime ? v.toDateTime() : detail::fecha(v);
+    m_guardada = std::move(guardada);
+    return m_fecha;
 }
 
 QString Textos::textoFecha(const QDateTime &d)
 {
     if (!d.isValid())
         return {};
+    const qint64 dia = d.date().toJulianDay();
+    const int hora = d.time().msecsSinceStartOfDay();
+    if (dia == m_diaTexto && hora == m_horaTexto)
+        return m_texto;
+    m_texto = textoNuevo(d);
+    m_diaTexto = dia;
+    m_horaTexto = hora;
+    return m_texto;
+}
+
+QString Textos::textoNuevo(const QDateTime &d)
+{
     // A year of rows shares a few hundred days: each day's text is made once, the time by hand.
     auto it = m_dias.constFind(d.date().toJulianDay());
     if (it == m_dias.constEnd())

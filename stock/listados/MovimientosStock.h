@@ -100,7 +100,8 @@ class Textos
 {
 public:
     Textos();
-    // A row's stored date (invalid for Null) and its grid text (Formats::generalDate).
+    // A row's stored date (invalid for Null) and its grid text (Formats::generalDate). Rows
+    // come ordered by date: a date like the row before's is that row's, shared, not made again.
     QDateTime fecha(const QueryRow &r, int columna);
     QString textoFecha(const QDateTime &d);
     // Formats::text and Formats::fixed.
@@ -108,8 +109,16 @@ public:
     const QString &fijo(double v, int decimales);
 
 private:
+    QString textoNuevo(const QDateTime &d);
+
     Formats m_formatos;
     LocalDateTimes m_fechas;
+    // The last date read, as stored and as made, and the last date's text.
+    QVariant m_guardada;
+    QDateTime m_fecha;
+    qint64 m_diaTexto = 0;
+    int m_horaTexto = -1;
+    QString m_texto;
     QHash<qint64, QString> m_dias;
     QHash<double, QString> m_numeros;
     QHash<QPair<double, int>, QString> m_fijos;

@@ -299,6 +299,8 @@ private Q_SLOTS:
     void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom();
     void documentsAndDates_data();
     void documentsAndDates();
+    void saleDatesFollowEachRow_data();
+    void saleDatesFollowEachRow();
     void saleRowsKeepTheirOwnZoneAndProduct_data();
     void saleRowsKeepTheirOwnZoneAndProduct();
     void internalStoreKindTexts_data();
@@ -566,6 +568,50 @@ void tst_ListadoMovimientos::documentsAndDates()
 
     // The stock-history kinds carry no document.
     QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento.isEmpty());
+}
+
+void tst_ListadoMovimientos::saleDatesFollowEachRow_data()
+{
+    addEngineRows();
+}
+
+// Rows in date order repeat a date line after line and then change it, sometimes only in its
+// time: each row has its own date and text, never the row before's.
+void tst_ListadoMovimientos::saleDatesFollowEachRow()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Base b(engine);
+    b.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.0);
+    b.salon(1, QStringLiteral("Barra"));
+    const QDate dia(2026, 3, 10);
+    const struct
+    {
+        qint64 venta;
+        QDateTime fecha;
+        int lineas;
+        const char *texto;
+    } ventas[] = {
+        // newest first, as listed
+        {22, QDateTime(dia, QTime(18, 30, 1)), 1, "10/03/2026 18:30:01"},
+        {21, QDateTime(dia, QTime(18, 30)), 3, "10/03/2026 18:30:00"},
+        {23, QDateTime(dia, QTime(9, 15)), 2, "10/03/2026 09:15:00"},
+        {24, QDateTime(dia, QTime(0, 0)), 2, "10/03/2026"},
+        {25, QDateTime(dia.addDays(-1), QTime(18, 30)), 1, "09/03/2026 18:30:00"},
+        {26, QDateTime(dia.addDays(-1), QTime(0, 0)), 1, "09/03/2026"},
+    };
+    QList<std::pair<QDateTime, QString>> esperadas;
+    for (const auto &v : ventas)
+        for (int i = 0; i < v.lineas; ++i) {
+            b.venta(v.venta, v.fecha, 1, 7, 1);
+            esperadas.append({v.fecha, QString::fromLatin1(v.texto)});
+        }
+
+    const QList<Fila> filas = Movimientos::cargarVentas(*b.c, {dia.addDays(-1), dia, {}});
+    QCOMPARE(filas.size(), esperadas.size());
+    for (int i = 0; i < filas.size(); ++i) {
+        QCOMPARE(filas.at(i).fecha, esperadas.at(i).first);
+        QCOMPARE(filas.at(i).textoFecha, esperadas.at(i).second);
+    }
 }
 
 void tst_ListadoMovimientos::saleRowsKeepTheirOwnZoneAndProduct_data()
