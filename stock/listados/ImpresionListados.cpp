@@ -10,12 +10,15 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 const QString Staging = QStringLiteral("informes");
 
-// Lines held in memory before they are sent to the engine.
-constexpr int Lote = 500;
+// Values sent in one insert at most: each statement run has a fixed cost that a few hundred
+// values share out; far longer lists cost the driver more per value, not less.
+constexpr int ValoresPorInsert = 256;
 
 void crearSiFalta(Connection &c)
 {
@@ -65,10 +68,39 @@ TablaInformes::~TablaInformes()
     }
 }
 
+int TablaInformes::lineasPorInsert(const Dialect &dialect, int columnas)
+{
+    // An engine not known to take a list of rows gets them one at a time.
+    const int limite = dialect.maxBoundValues();
+    if (limite <= 0 || columnas <= 0)
+        return 1;
+    return std::max(1, std::min(limite, ValoresPorInsert) / columnas);
+}
+
+QString TablaInformes::insert(const QStringList &columnas, int lineas)
+{
+    QString marcas = QStringLiteral("(");
+    for (int i = 0; i < columnas.size(); ++i)
+        marcas += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    marcas += QLatin1Char(')');
+    QString sql = QStringLiteral("insert into informes (%1) values ")
+                      .arg(columnas.join(QStringLiteral(", ")));
+    sql.reserve(sql.size() + lineas * (marcas.size() + 2));
+    for (int i = 0; i < lineas; ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += marcas;
+    }
+    return sql;
+}
+
 void TablaInformes::columnas(const QStringList &columnas)
 {
     escribir();
     m_columnas = columnas;
+    m_porInsert = lineasPorInsert(m_conexion->dialect(), int(columnas.size()));
+    m_insert = insert(columnas, m_porInsert);
+    m_pendientes.reserve(qsizetype(m_porInsert) * columnas.size());
 }
 
 void TablaInformes::agregar(const QVariantList &valores)
@@ -78,7 +110,7 @@ void TablaInformes::agregar(const QVariantList &valores)
                           .arg(valores.size())
                           .arg(m_columnas.size()));
     m_pendientes.append(valores);
-    if (m_pendientes.size() >= Lote)
+    if (m_pendientes.size() >= qsizetype(m_porInsert) * m_columnas.size())
         escribir();
 }
 
@@ -86,17 +118,15 @@ void TablaInformes::escribir()
 {
     if (m_pendientes.isEmpty())
         return;
-    QStringList marcas;
-    for (int i = 0; i < m_columnas.size(); ++i)
-        marcas << QStringLiteral("?");
+    const int lineas = int(m_pendientes.size() / m_columnas.size());
     // One transaction for the whole print: a commit per batch costs more than the inserts.
     if (!m_transaccion)
         m_transaccion = std::make_unique<Transaction>(*m_conexion);
-    m_conexion->executeMany(
-        QStringLiteral("insert into informes (%1) values (%2)")
-            .arg(m_columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-        m_pendientes);
-    m_filas += int(m_pendientes.size());
+    // A whole batch goes through the statement the connection keeps prepared; the last one,
+    // shorter, through its own.
+    m_conexion->execute(lineas == m_porInsert ? m_insert : insert(m_columnas, lineas),
+                        m_pendientes);
+    m_filas += lineas;
     m_pendientes.clear();
 }
 
@@ -147,7 +177,7 @@ bool MostrarInforme(QWidget *pantalla, const QString &nombre, TablaInformes &tab
         tabla.guardar();
         Impresion().progreso(pantalla);
         const Report informe = ReportEngine::load(
-            Impresion().carpetaDefiniciones(), nombre, tabla.conexion().dataSourceName());
+            Impresion().carpetaDefiniciones(), nombre, tabla.conexionCompartida());
         Impresion().visor(informe, pantalla);
         return true;
     } catch (const ReportError &e) {

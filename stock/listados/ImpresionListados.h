@@ -9,6 +9,7 @@
 #include <memory>
 
 class Connection;
+class Dialect;
 class Transaction;
 class QWidget;
 class Report;
@@ -24,8 +25,9 @@ CabeceraEmpresa LeerCabeceraEmpresa(Connection &conexion);
 
 // The staging table `informes` of this computer's reports database for one print: opened on
 // the data source "informes" (which needs no password), created with its generic columns when
-// missing, and emptied. Lines are sent in batches, all of them in one transaction that
-// guardar() commits (a print that fails before leaves the table empty). Failures throw DbError.
+// missing, and emptied. Lines are sent in batches, many lines to an insert, all of them in one
+// transaction that guardar() commits (a print that fails before leaves the table empty).
+// Failures throw DbError.
 class TablaInformes
 {
 public:
@@ -35,6 +37,9 @@ public:
     TablaInformes &operator=(const TablaInformes &) = delete;
 
     Connection &conexion() { return *m_conexion; }
+    // The connection, for the report to read the lines through once guardar() has committed
+    // them: it has their pages in its cache already.
+    std::shared_ptr<Connection> conexionCompartida() const { return m_conexion; }
 
     // The staging columns every line of this print fills, in the order agregar() gets them.
     void columnas(const QStringList &columnas);
@@ -44,13 +49,20 @@ public:
     // Lines written so far.
     int filas() const { return m_filas; }
 
+    // How many lines of `columnas` values one insert carries on `dialect`'s engine, and that
+    // insert's text.
+    static int lineasPorInsert(const Dialect &dialect, int columnas);
+    static QString insert(const QStringList &columnas, int lineas);
+
 private:
     void escribir();
 
-    std::unique_ptr<Connection> m_conexion;
+    std::shared_ptr<Connection> m_conexion;
     std::unique_ptr<Transaction> m_transaccion; // after the connection: it ends first
     QStringList m_columnas;
-    QList<QVariantList> m_pendientes;
+    int m_porInsert = 1;
+    QString m_insert;          // the insert of a whole batch
+    QVariantList m_pendientes; // the waiting lines' values, one line after another
     int m_filas = 0;
 };
 
