@@ -102,19 +102,6 @@ QString Dialect::rowWindow() const
     return QStringLiteral(" limit ? offset ?");
 }
 
-int Dialect::maxBoundValues() const
-{
-    switch (m_types) {
-    case Engine::SQLite:
-        return 32766;
-    case Engine::PostgreSQL:
-        return 65535;
-    case Engine::Odbc:
-        break;
-    }
-    return 0;
-}
-
 QString Dialect::catalogueQuery() const
 {
     switch (m_engine) {

@@ -54,10 +54,6 @@ public:
     // The clause that reads a window of an ordered result, its row count and then its
     // offset bound to two "?"; empty where the engine has none (the caller skips rows).
     QString rowWindow() const;
-    // The most values one statement may bind (SQLite refuses more than 32766, PostgreSQL more
-    // than 65535); 0 where the engine is not known, whose driver may not take a list of rows
-    // in one insert either.
-    int maxBoundValues() const;
     // Every table (and view) of the database with its columns, and every index, in one
     // statement without values: rows of ("t", table, column) and ("i", index, Null), names as
     // the engine keeps them. Empty when the engine's catalogue is not known (another ODBC

@@ -19,9 +19,8 @@ QString storedDateText(QDate day, QTime time)
 {
     if (!day.isValid() || !time.isValid() || day.year() < 1 || day.year() > 9999)
         return QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    int year = 0, month = 0, dayOfMonth = 0;
-    day.getDate(&year, &month, &dayOfMonth); // one calendar conversion, not three
-    const int parts[] = {year, month, dayOfMonth, time.hour(), time.minute(), time.second()};
+    const int parts[]
+        = {day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second()};
     const char separators[] = {'-', '-', ' ', ':', ':'};
     QString text(19, Qt::Uninitialized);
     QChar *out = text.data();
@@ -82,18 +81,9 @@ void bindAndRun(QSqlQuery &q, const QVariantList &values, Dialect::Engine engine
 
 bool changesSchema(const QString &sql)
 {
-    // The first word alone: asked of every statement, and a print's inserts are long.
-    qsizetype start = 0;
-    while (start < sql.size() && sql.at(start).isSpace())
-        ++start;
-    qsizetype end = start;
-    while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == u'_'))
-        ++end;
-    const QStringView word = QStringView(sql).mid(start, end - start);
-    for (const char *verb : {"alter", "create", "drop"})
-        if (word.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return schema.match(sql).hasMatch();
 }
 
 bool columnsFollowTables(const QString &sql)

@@ -103,7 +103,7 @@ void exec(QSqlQuery &q, const QString &sql)
 
 // The staging statements of the print just made, straight on the engine: its lines are copied
 // aside first (not timed), then deleted and inserted again in one transaction, through the
-// same inserts of many lines each that the print sends. `commit` gets the commit's own share.
+// same insert of the same columns that the print sends. `commit` gets the commit's own share.
 qint64 stagingDirecto(QSqlDatabase &db, const QString &copia, qint64 *commit = nullptr)
 {
     QFile::remove(copia);
@@ -128,7 +128,6 @@ qint64 stagingDirecto(QSqlDatabase &db, const QString &copia, qint64 *commit = n
                 columnas << todas.at(i);
     }
     const int n = int(columnas.size());
-    const int porInsert = TablaInformes::lineasPorInsert(Dialect(Dialect::Engine::SQLite), n);
     QElapsedTimer t;
     t.start();
     db.transaction();
@@ -137,28 +136,13 @@ qint64 stagingDirecto(QSqlDatabase &db, const QString &copia, qint64 *commit = n
     leer.setForwardOnly(true);
     exec(leer,
          QStringLiteral("select %1 from copia.lineas").arg(columnas.join(QStringLiteral(", "))));
-    QSqlQuery lote(db);
-    lote.prepare(TablaInformes::insert(columnas, porInsert));
-    int enLote = 0;
-    auto enviar = [](QSqlQuery &insert) {
-        if (!insert.exec())
-            salir(insert.lastError().text());
-    };
+    QSqlQuery insertar(db);
+    insertar.prepare(TablaInformes::insert(columnas));
     while (leer.next()) {
         for (int i = 0; i < n; ++i)
-            lote.bindValue(enLote * n + i, leer.value(i));
-        if (++enLote == porInsert) {
-            enviar(lote);
-            enLote = 0;
-        }
-    }
-    if (enLote > 0) {
-        const QVariantList valores = lote.boundValues().mid(0, qsizetype(enLote) * n);
-        QSqlQuery resto(db);
-        resto.prepare(TablaInformes::insert(columnas, enLote));
-        for (int i = 0; i < valores.size(); ++i)
-            resto.bindValue(i, valores.at(i));
-        enviar(resto);
+            insertar.bindValue(i, leer.value(i));
+        if (!insertar.exec())
+            salir(insertar.lastError().text());
     }
     leer.finish();
     const qint64 antes = t.nsecsElapsed();

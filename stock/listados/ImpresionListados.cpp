@@ -10,15 +10,9 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 namespace {
 
 const QString Staging = QStringLiteral("informes");
-
-// Values sent in one insert at most: each statement run has a fixed cost that a few hundred
-// values share out; far longer lists cost the driver more per value, not less.
-constexpr int ValoresPorInsert = 256;
 
 void crearSiFalta(Connection &c)
 {
@@ -68,39 +62,10 @@ TablaInformes::~TablaInformes()
     }
 }
 
-int TablaInformes::lineasPorInsert(const Dialect &dialect, int columnas)
-{
-    // An engine not known to take a list of rows gets them one at a time.
-    const int limite = dialect.maxBoundValues();
-    if (limite <= 0 || columnas <= 0)
-        return 1;
-    return std::max(1, std::min(limite, ValoresPorInsert) / columnas);
-}
-
-QString TablaInformes::insert(const QStringList &columnas, int lineas)
-{
-    QString marcas = QStringLiteral("(");
-    for (int i = 0; i < columnas.size(); ++i)
-        marcas += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    marcas += QLatin1Char(')');
-    QString sql = QStringLiteral("insert into informes (%1) values ")
-                      .arg(columnas.join(QStringLiteral(", ")));
-    sql.reserve(sql.size() + lineas * (marcas.size() + 2));
-    for (int i = 0; i < lineas; ++i) {
-        if (i > 0)
-            sql += QStringLiteral(", ");
-        sql += marcas;
-    }
-    return sql;
-}
-
 void TablaInformes::columnas(const QStringList &columnas)
 {
     escribir();
     m_columnas = columnas;
-    m_porInsert = lineasPorInsert(m_conexion->dialect(), int(columnas.size()));
-    m_insert = insert(columnas, m_porInsert);
-    m_pendientes.reserve(qsizetype(m_porInsert) * columnas.size());
 }
 
 void TablaInformes::agregar(const QVariantList &valores)
@@ -110,23 +75,30 @@ void TablaInformes::agregar(const QVariantList &valores)
                           .arg(valores.size())
                           .arg(m_columnas.size()));
     m_pendientes.append(valores);
-    if (m_pendientes.size() >= qsizetype(m_porInsert) * m_columnas.size())
+    if (m_pendientes.size() >= Lote)
         escribir();
+}
+
+QString TablaInformes::insert(const QStringList &columnas)
+{
+    QStringList marcas;
+    for (int i = 0; i < columnas.size(); ++i)
+        marcas << QStringLiteral("?");
+    return QStringLiteral("insert into informes (%1) values (%2)")
+        .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
 }
 
 void TablaInformes::escribir()
 {
     if (m_pendientes.isEmpty())
         return;
-    const int lineas = int(m_pendientes.size() / m_columnas.size());
     // One transaction for the whole print: a commit per batch costs more than the inserts.
+    // One line to an insert, prepared once a batch: through the driver, inserts of many lines
+    // each bind every value the same way and measured slower.
     if (!m_transaccion)
         m_transaccion = std::make_unique<Transaction>(*m_conexion);
-    // A whole batch goes through the statement the connection keeps prepared; the last one,
-    // shorter, through its own.
-    m_conexion->execute(lineas == m_porInsert ? m_insert : insert(m_columnas, lineas),
-                        m_pendientes);
-    m_filas += lineas;
+    m_conexion->executeMany(insert(m_columnas), m_pendientes);
+    m_filas += int(m_pendientes.size());
     m_pendientes.clear();
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 
 class Connection;
-class Dialect;
 class Transaction;
 class QWidget;
 class Report;
@@ -25,9 +24,8 @@ CabeceraEmpresa LeerCabeceraEmpresa(Connection &conexion);
 
 // The staging table `informes` of this computer's reports database for one print: opened on
 // the data source "informes" (which needs no password), created with its generic columns when
-// missing, and emptied. Lines are sent in batches, many lines to an insert, all of them in one
-// transaction that guardar() commits (a print that fails before leaves the table empty).
-// Failures throw DbError.
+// missing, and emptied. Lines are sent in batches, all of them in one transaction that
+// guardar() commits (a print that fails before leaves the table empty). Failures throw DbError.
 class TablaInformes
 {
 public:
@@ -49,10 +47,9 @@ public:
     // Lines written so far.
     int filas() const { return m_filas; }
 
-    // How many lines of `columnas` values one insert carries on `dialect`'s engine, and that
-    // insert's text.
-    static int lineasPorInsert(const Dialect &dialect, int columnas);
-    static QString insert(const QStringList &columnas, int lineas);
+    // Lines held in memory before they are sent to the engine, and the insert of one line.
+    static constexpr int Lote = 500;
+    static QString insert(const QStringList &columnas);
 
 private:
     void escribir();
@@ -60,9 +57,7 @@ private:
     std::shared_ptr<Connection> m_conexion;
     std::unique_ptr<Transaction> m_transaccion; // after the connection: it ends first
     QStringList m_columnas;
-    int m_porInsert = 1;
-    QString m_insert;          // the insert of a whole batch
-    QVariantList m_pendientes; // the waiting lines' values, one line after another
+    QList<QVariantList> m_pendientes;
     int m_filas = 0;
 };
 

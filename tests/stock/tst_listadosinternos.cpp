@@ -216,11 +216,10 @@ void tst_ListadosInternos::reportPdfHoldsEveryLine()
 
 namespace {
 
-// How many lines the staging sends in one insert of the test's four columns.
-int lineasPorInsert()
+// How many lines the staging sends to the engine at a time.
+int lineasPorLote()
 {
-    TablaInformes t;
-    return TablaInformes::lineasPorInsert(t.conexion().dialect(), 4);
+    return TablaInformes::Lote;
 }
 
 // Line `i` of a staging test: a Null now and then in a text and a date.
@@ -238,7 +237,7 @@ void tst_ListadosInternos::stagingKeepsEveryLineAcrossBatches_data()
 {
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<int>("antes");   // lines around a whole number of batches
-    QTest::addColumn<int>("despues"); // of one insert each
+    QTest::addColumn<int>("despues"); // sent at once
     for (const auto &[motor, nombre] : {std::pair{TestEngine::SQLite, "SQLite"},
                                         std::pair{TestEngine::PostgreSQL, "PostgreSQL"}}) {
         const QList<std::tuple<const char *, int, int>> casos{{"one line", 0, 1},
@@ -253,14 +252,14 @@ void tst_ListadosInternos::stagingKeepsEveryLineAcrossBatches_data()
 }
 
 // The lines come back whole and in their places, Nulls included, whether they fill their
-// last insert or not.
+// last batch or not.
 void tst_ListadosInternos::stagingKeepsEveryLineAcrossBatches()
 {
     TEZ_FETCH_ENGINE(engine);
     QFETCH(int, antes);
     QFETCH(int, despues);
     Listados_ l(engine);
-    const int lineas = antes * lineasPorInsert() + despues;
+    const int lineas = antes * lineasPorLote() + despues;
     {
         TablaInformes tabla;
         tabla.columnas({"texto1", "texto2", "numerico1", "fecha3"});
@@ -301,7 +300,7 @@ void tst_ListadosInternos::failedBatchLeavesStagingEmpty_data()
     }
 }
 
-// One insert of a print that the engine refuses ends the print: neither its earlier batches
+// One line of a print that the engine refuses ends the print: neither its earlier batches
 // nor the last print's lines stay in the table, and the failure reaches the caller.
 void tst_ListadosInternos::failedBatchLeavesStagingEmpty()
 {
@@ -332,9 +331,9 @@ void tst_ListadosInternos::failedBatchLeavesStagingEmpty()
         }
     }
     QCOMPARE(l.stagingRows(), 1);
-    const int porInsert = lineasPorInsert();
-    const int lineas = 2 * porInsert + 3; // two whole batches and a short one
-    const int rechazada = lote * porInsert + 2;
+    const int porLote = lineasPorLote();
+    const int lineas = 2 * porLote + 3; // two whole batches and a short one
+    const int rechazada = lote * porLote + 2;
     QString fallo;
     bool enGuardar = false;
     try {
