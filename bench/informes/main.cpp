@@ -9,10 +9,16 @@
 // new ones inserted in one transaction), then the same pages painted by a plain QPainter loop
 // into QPdfWriter from one ordered read of the staging table (only the first page for (a)).
 //
+// Each scope ends with a table of figure, floor and ratio, the peak memory split between the
+// screen's rows and the print, and the first page's steps: within the print, and apart on the
+// staged table.
+//
 //   bench_informes [--runs N] [--database FILE] [--scope month|year|both] [--no-pdf]
+//                  [--keep FOLDER]
 //
 // --database keeps the large database in FILE (built there when missing; the run works on a
-// copy). --runs applies to the month; the year runs once.
+// copy). --runs applies to the month; the year runs once. --keep writes each scope's first
+// preview picture and PDF into FOLDER, to compare them between builds.
 
 #include "BancoComun.h"
 #include "Conexion.h"
