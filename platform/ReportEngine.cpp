@@ -164,6 +164,13 @@ Report load(const QString &folder, const QString &name, const QString &dataSourc
     return openReport(std::move(definition), std::move(connection));
 }
 
+Report load(const QString &folder, const QString &name, std::shared_ptr<Connection> connection)
+{
+    return openReport(std::make_shared<const ReportDefinition>(
+                          ReportDefinition::fromFile(ReportDefinition::file(folder, name))),
+                      std::move(connection));
+}
+
 void writePdf(const Report &report, const QString &file)
 {
     // A listing shows the venue's data: the file is its owner's alone, made so before anything

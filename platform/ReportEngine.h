@@ -51,6 +51,9 @@ QString definitionFile(const QString &folder, const QString &name);
 // source `dataSource`, on a connection the report keeps. ReportError for a missing or broken
 // definition, DbError when the data source or the table cannot be read.
 Report load(const QString &folder, const QString &name, const QString &dataSource);
+// As load(), reading through `connection`, which the report keeps: the connection that has just
+// written the table holds its pages already.
+Report load(const QString &folder, const QString &name, std::shared_ptr<Connection> connection);
 // Writes the report as a PDF file; ReportError when the file cannot be written.
 void writePdf(const Report &report, const QString &file);
 // Prints the report on `printer`: the pages of its page range when it has one, else every

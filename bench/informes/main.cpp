@@ -9,10 +9,16 @@
 // new ones inserted in one transaction), then the same pages painted by a plain QPainter loop
 // into QPdfWriter from one ordered read of the staging table (only the first page for (a)).
 //
+// Each scope ends with a table of figure, floor and ratio, the peak memory split between the
+// screen's rows and the print, and the first page's steps: within the print, and apart on the
+// staged table.
+//
 //   bench_informes [--runs N] [--database FILE] [--scope month|year|both] [--no-pdf]
+//                  [--keep FOLDER]
 //
 // --database keeps the large database in FILE (built there when missing; the run works on a
-// copy). --runs applies to the month; the year runs once.
+// copy). --runs applies to the month; the year runs once. --keep writes each scope's first
+// preview picture and PDF into FOLDER, to compare them between builds.
 
 #include "BancoComun.h"
 #include "Conexion.h"
@@ -20,7 +26,10 @@
 #include "DemoData.h"
 #include "ImpresionListados.h"
 #include "Platform.h"
+#include "ReportData.h"
+#include "ReportDefinition.h"
 #include "ReportEngine.h"
+#include "ReportLayout.h"
 #include "ReportPreview.h"
 #include "ShippedDatabase.h"
 #include "WithTransaction.h"
@@ -32,8 +41,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -97,43 +108,54 @@ void exec(QSqlQuery &q, const QString &sql)
 }
 
 // The staging statements of the print just made, straight on the engine: its lines are copied
-// aside first (not timed), then deleted and inserted again in one transaction.
-qint64 stagingDirecto(QSqlDatabase &db, const QString &copia)
+// aside first (not timed), then deleted and inserted again in one transaction, through the
+// same insert of the same columns that the print sends. `commit` gets the commit's own share.
+qint64 stagingDirecto(QSqlDatabase &db, const QString &copia, qint64 *commit = nullptr)
 {
     QFile::remove(copia);
     QSqlQuery q(db);
     exec(q, QStringLiteral("attach database '%1' as copia").arg(copia));
     exec(q, QStringLiteral("create table copia.lineas as select * from informes"));
+    // The columns the print filled.
     QStringList columnas;
     {
         QSqlQuery c(db);
         exec(c, QStringLiteral("select * from copia.lineas where 1 = 0"));
-        for (int i = 0; i < c.record().count(); ++i)
-            columnas << c.record().fieldName(i);
+        QStringList todas, cuentas;
+        for (int i = 0; i < c.record().count(); ++i) {
+            todas << c.record().fieldName(i);
+            cuentas << QStringLiteral("count(%1)").arg(todas.last());
+        }
+        exec(c,
+             QStringLiteral("select %1 from copia.lineas").arg(cuentas.join(QStringLiteral(", "))));
+        c.next();
+        for (int i = 0; i < todas.size(); ++i)
+            if (c.value(i).toLongLong() > 0)
+                columnas << todas.at(i);
     }
-    const QString lista = columnas.join(QStringLiteral(", "));
-    QStringList marcas;
-    for (int i = 0; i < columnas.size(); ++i)
-        marcas << QStringLiteral("?");
+    const int n = int(columnas.size());
     QElapsedTimer t;
     t.start();
     db.transaction();
     exec(q, QStringLiteral("delete from informes"));
     QSqlQuery leer(db);
     leer.setForwardOnly(true);
-    exec(leer, QStringLiteral("select %1 from copia.lineas").arg(lista));
+    exec(leer,
+         QStringLiteral("select %1 from copia.lineas").arg(columnas.join(QStringLiteral(", "))));
     QSqlQuery insertar(db);
-    insertar.prepare(QStringLiteral("insert into informes (%1) values (%2)")
-                         .arg(lista, marcas.join(QStringLiteral(", "))));
+    insertar.prepare(TablaInformes::insert(columnas));
     while (leer.next()) {
-        for (int i = 0; i < columnas.size(); ++i)
+        for (int i = 0; i < n; ++i)
             insertar.bindValue(i, leer.value(i));
         if (!insertar.exec())
             salir(insertar.lastError().text());
     }
     leer.finish();
+    const qint64 antes = t.nsecsElapsed();
     db.commit();
     const qint64 ns = t.nsecsElapsed();
+    if (commit)
+        *commit = ns - antes;
     exec(q, QStringLiteral("detach database copia"));
     QFile::remove(copia);
     return ns;
@@ -213,10 +235,56 @@ qint64 paginasDirectas(QSqlDatabase &db, const Report &r, int paginas, const QSt
 struct Medida
 {
     QList<qint64> ns, suelo;
-    QList<qint64> preparado; // staged and its groups read: the preview starts
-    QList<qint64> staging;   // the floor's staging alone
     double pico = 0;
 };
+
+// The first page's steps within the print, from the click: the lines staged and committed,
+// the report opened (its heading, groups and pages), the first page shown.
+struct Pasos
+{
+    QList<qint64> staged, abierto, mostrado;
+};
+
+// The same steps again apart, on the staged table: the floor's staging and its commit, the
+// heading and the groups' aggregate, the layout, the preview's first read of rows, one page
+// painted at the preview's size.
+struct Aparte
+{
+    QList<qint64> staging, commit, grupos, maquetacion, lectura, pintura;
+};
+
+void medirAparte(Aparte &a, const QString &fuente)
+{
+    auto definicion = std::make_shared<const ReportDefinition>(
+        ReportDefinition::fromFile(ReportEngine::definitionFile(
+            QStringLiteral(TEZ_BENCH_REPORTS), QStringLiteral("movimientogeneralesalmacen"))));
+    auto conexion = std::make_shared<Connection>();
+    if (!conexion->open(fuente))
+        salir(conexion->lastError());
+    QElapsedTimer t;
+    t.start();
+    const ReportData datos(definicion, conexion);
+    a.grupos << t.nsecsElapsed();
+    t.restart();
+    const ReportLayout maquetacion(*definicion, datos.groups(), true);
+    a.maquetacion << t.nsecsElapsed();
+
+    const Report informe = ReportEngine::load(
+        QStringLiteral(TEZ_BENCH_REPORTS), QStringLiteral("movimientogeneralesalmacen"), fuente);
+    t.restart();
+    const QVector<ReportData::Row> filas = informe.rows(0, 7); // the preview reads 8 pages
+    a.lectura << t.nsecsElapsed();
+    QVector<ReportData::Row> primera = filas.mid(0, informe.layout().page(0).rows);
+    QImage imagen(1000, 707, QImage::Format_ARGB32_Premultiplied);
+    imagen.fill(Qt::white);
+    t.restart();
+    QPainter p(&imagen);
+    p.scale(1000 / informe.layout().paperSize().width(),
+            1000 / informe.layout().paperSize().width());
+    informe.drawPage(p, 0, primera);
+    p.end();
+    a.pintura << t.nsecsElapsed();
+}
 
 } // namespace
 
@@ -236,11 +304,15 @@ int main(int argc, char **argv)
                    QStringLiteral("scope"),
                    QStringLiteral("both")});
     cli.addOption({QStringLiteral("no-pdf"), QStringLiteral("only the preview's first page")});
+    cli.addOption({QStringLiteral("keep"),
+                   QStringLiteral("keeps the month's PDF and the preview's picture in the folder"),
+                   QStringLiteral("folder")});
     cli.process(app);
     const int runs = qMax(1, cli.value(QStringLiteral("runs")).toInt());
     const QString guardada = cli.value(QStringLiteral("database"));
     const QString alcance = cli.value(QStringLiteral("scope"));
     const bool conPdf = !cli.isSet(QStringLiteral("no-pdf"));
+    const QString guardar = cli.value(QStringLiteral("keep"));
 
     Platform::current().setProgramFolder(dir.path());
     Platform::current().setDialogs(std::make_shared<DialogosBanco>());
@@ -288,19 +360,24 @@ int main(int argc, char **argv)
         std::fflush(stdout);
 
         Medida primera, documento;
+        Pasos pasos;
+        Aparte aparte;
         int paginas = 0;
         qint64 lineas = 0;
         const int vueltas = nombre == QLatin1String("year") ? 1 : runs;
         for (int r = 0; r < vueltas; ++r) {
             // (a) The first page in the preview.
-            qint64 ns = 0, antes = 0;
+            qint64 ns = 0, staged = 0, abierto = 0;
             QElapsedTimer t;
+            Impresion().progreso = [&](QWidget *) { staged = t.nsecsElapsed(); };
             Impresion().visor = [&](const Report &informe, QWidget *) {
-                antes = t.nsecsElapsed();
+                abierto = t.nsecsElapsed();
                 ReportPreview preview(informe);
                 preview.show();
-                preview.grab(); // paints what the window shows
+                const QPixmap imagen = preview.grab(); // paints what the window shows
                 ns = t.nsecsElapsed();
+                if (!guardar.isEmpty() && r == 0)
+                    imagen.save(QDir(guardar).filePath(nombre + QStringLiteral("-preview.png")));
                 paginas = informe.pageCount();
                 lineas = informe.rowCount();
                 QApplication::processEvents();
@@ -310,13 +387,19 @@ int main(int argc, char **argv)
             if (!f.Imprimir())
                 salir(QStringLiteral("print"));
             primera.ns << ns;
-            primera.preparado << antes;
+            pasos.staged << staged;
+            pasos.abierto << abierto - staged;
+            pasos.mostrado << ns - abierto;
             primera.pico = std::max(primera.pico, memoria("VmHWM:"));
+            Impresion().progreso = [](QWidget *) {};
             const Report informe = ReportEngine::load(QStringLiteral(TEZ_BENCH_REPORTS),
                                                       QStringLiteral("movimientogeneralesalmacen"),
                                                       QStringLiteral("informes"));
-            const qint64 staging = stagingDirecto(db, copia);
-            primera.staging << staging;
+            medirAparte(aparte, QStringLiteral("informes"));
+            qint64 commit = 0;
+            const qint64 staging = stagingDirecto(db, copia, &commit);
+            aparte.staging << staging;
+            aparte.commit << commit;
             primera.suelo << staging + paginasDirectas(db, informe, 1, pdfSuelo);
 
             if (!conPdf)
@@ -331,31 +414,49 @@ int main(int argc, char **argv)
             if (!f.Imprimir())
                 salir(QStringLiteral("print"));
             documento.ns << ns;
+            if (!guardar.isEmpty() && r == 0) {
+                QFile::remove(QDir(guardar).filePath(nombre + QStringLiteral(".pdf")));
+                QFile::copy(pdf, QDir(guardar).filePath(nombre + QStringLiteral(".pdf")));
+            }
             documento.pico = std::max(documento.pico, memoria("VmHWM:"));
             documento.suelo << stagingDirecto(db, copia)
                                    + paginasDirectas(db, informe, informe.pageCount(), pdfSuelo);
         }
+        std::printf("\n%s: %lld lines, %d pages (median of %d run%s)\n",
+                    qPrintable(nombre),
+                    lineas,
+                    paginas,
+                    vueltas,
+                    vueltas > 1 ? "s" : "");
+        std::printf("  %-28s %12s %12s %7s\n", "figure", "time", "floor", "ratio");
         auto linea = [&](const char *que, const Medida &m) {
             const double x = MedianaMs(m.ns), y = MedianaMs(m.suelo);
-            std::printf("%-6s %-22s %10.1f ms   floor %10.1f ms   ratio %.2f   peak %.0f MB "
-                        "(%.0f MB before the click)\n",
-                        qPrintable(nombre),
-                        que,
-                        x,
-                        y,
-                        x / y,
-                        m.pico,
-                        enPantalla);
+            std::printf("  %-28s %9.1f ms %9.1f ms %7.2f\n", que, x, y, x / y);
         };
-        std::printf("%s: %lld lines, %d pages\n", qPrintable(nombre), lineas, paginas);
         linea("first page shown", primera);
-        std::printf("%-6s   of which staged and its groups read %.1f ms; the floor's staging "
-                    "%.1f ms\n",
-                    qPrintable(nombre),
-                    MedianaMs(primera.preparado),
-                    MedianaMs(primera.staging));
         if (conPdf)
             linea("PDF written", documento);
+        const double pico = std::max(primera.pico, documento.pico);
+        std::printf("  %-28s %9.0f MB   (%.0f MB resident before the click; the print's own "
+                    "%.0f MB)\n",
+                    "peak memory",
+                    pico,
+                    enPantalla,
+                    pico - enPantalla);
+        std::printf("  first page, by step: staged and committed %.1f ms, report opened %.1f ms, "
+                    "first page read and drawn %.1f ms\n",
+                    MedianaMs(pasos.staged),
+                    MedianaMs(pasos.abierto),
+                    MedianaMs(pasos.mostrado));
+        std::printf("  apart, on the staged table: floor's staging %.1f ms (its commit %.1f ms), "
+                    "heading and groups %.1f ms, layout %.1f ms, first 8 pages' rows read %.1f ms, "
+                    "first page painted %.1f ms\n",
+                    MedianaMs(aparte.staging),
+                    MedianaMs(aparte.commit),
+                    MedianaMs(aparte.grupos),
+                    MedianaMs(aparte.maquetacion),
+                    MedianaMs(aparte.lectura),
+                    MedianaMs(aparte.pintura));
         std::fflush(stdout);
         f.unload();
     }

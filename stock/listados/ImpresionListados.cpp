@@ -14,9 +14,6 @@ namespace {
 
 const QString Staging = QStringLiteral("informes");
 
-// Lines held in memory before they are sent to the engine.
-constexpr int Lote = 500;
-
 void crearSiFalta(Connection &c)
 {
     try {
@@ -82,20 +79,25 @@ void TablaInformes::agregar(const QVariantList &valores)
         escribir();
 }
 
+QString TablaInformes::insert(const QStringList &columnas)
+{
+    QStringList marcas;
+    for (int i = 0; i < columnas.size(); ++i)
+        marcas << QStringLiteral("?");
+    return QStringLiteral("insert into informes (%1) values (%2)")
+        .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+}
+
 void TablaInformes::escribir()
 {
     if (m_pendientes.isEmpty())
         return;
-    QStringList marcas;
-    for (int i = 0; i < m_columnas.size(); ++i)
-        marcas << QStringLiteral("?");
     // One transaction for the whole print: a commit per batch costs more than the inserts.
+    // One line to an insert, prepared once a batch: through the driver, inserts of many lines
+    // each bind every value the same way and measured slower.
     if (!m_transaccion)
         m_transaccion = std::make_unique<Transaction>(*m_conexion);
-    m_conexion->executeMany(
-        QStringLiteral("insert into informes (%1) values (%2)")
-            .arg(m_columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-        m_pendientes);
+    m_conexion->executeMany(insert(m_columnas), m_pendientes);
     m_filas += int(m_pendientes.size());
     m_pendientes.clear();
 }
@@ -147,7 +149,7 @@ bool MostrarInforme(QWidget *pantalla, const QString &nombre, TablaInformes &tab
         tabla.guardar();
         Impresion().progreso(pantalla);
         const Report informe = ReportEngine::load(
-            Impresion().carpetaDefiniciones(), nombre, tabla.conexion().dataSourceName());
+            Impresion().carpetaDefiniciones(), nombre, tabla.conexionCompartida());
         Impresion().visor(informe, pantalla);
         return true;
     } catch (const ReportError &e) {

@@ -35,6 +35,9 @@ public:
     TablaInformes &operator=(const TablaInformes &) = delete;
 
     Connection &conexion() { return *m_conexion; }
+    // The connection, for the report to read the lines through once guardar() has committed
+    // them: it has their pages in its cache already.
+    std::shared_ptr<Connection> conexionCompartida() const { return m_conexion; }
 
     // The staging columns every line of this print fills, in the order agregar() gets them.
     void columnas(const QStringList &columnas);
@@ -44,10 +47,14 @@ public:
     // Lines written so far.
     int filas() const { return m_filas; }
 
+    // Lines held in memory before they are sent to the engine, and the insert of one line.
+    static constexpr int Lote = 500;
+    static QString insert(const QStringList &columnas);
+
 private:
     void escribir();
 
-    std::unique_ptr<Connection> m_conexion;
+    std::shared_ptr<Connection> m_conexion;
     std::unique_ptr<Transaction> m_transaccion; // after the connection: it ends first
     QStringList m_columnas;
     QList<QVariantList> m_pendientes;

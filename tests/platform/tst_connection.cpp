@@ -72,6 +72,7 @@ private Q_SLOTS:
     void sqliteManyRunsStopAtTheFailingRun();
     void manyRunsRefuseARunWithFewerValues_data() { addEngineRows(); }
     void manyRunsRefuseARunWithFewerValues();
+    void schemaStatementsAreCounted();
     void sessionIsSetUpInOneStatement_data() { addEngineRows(); }
     void sessionIsSetUpInOneStatement();
     void takenOverSessionIsANewOne();
@@ -1182,6 +1183,34 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
         const QString what = QStringLiteral("bound %1: ").arg(QString::fromLatin1(v.typeName()));
         const QString why = sameValue(got.row(0).at(0), want.at(0).at(0));
         QVERIFY2(why.isEmpty(), qPrintable(what + why));
+    }
+}
+
+// Only statements whose first word changes the schema count, whatever their case and the
+// blanks before it; one that fails is counted too.
+void tst_Connection::schemaStatementsAreCounted()
+{
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::SQLite, c);
+    const QList<std::pair<QString, int>> casos{
+        {QStringLiteral("create table t (n integer)"), 1},
+        {QStringLiteral("insert into t (n) values (1)"), 0},
+        {QStringLiteral("  \n\tCREATE INDEX t_n ON t (n)"), 1},
+        {QStringLiteral("update t set n = 2"), 0},
+        {QStringLiteral("Alter table t add column m integer"), 1},
+        {QStringLiteral("select 1 as create_x"), 0},
+        {QStringLiteral("drop index t_n"), 1},
+        {QStringLiteral("create tabla mal"), 1},
+        {QStringLiteral("delete from t"), 0},
+    };
+    for (const auto &[sql, cuenta] : casos) {
+        const quint64 antes = c.schemaGeneration();
+        try {
+            c.execute(sql);
+        } catch (const DbError &) {
+        }
+        QVERIFY2(c.schemaGeneration() == antes + quint64(cuenta), qPrintable(sql));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Conexion.h"
+#include "DbError.h"
 #include "FRMALMACENINTERNO.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -120,6 +122,10 @@ private Q_SLOTS:
     void initTestCase();
     void reportPdfHoldsEveryLine_data();
     void reportPdfHoldsEveryLine();
+    void stagingKeepsEveryLineAcrossBatches_data();
+    void stagingKeepsEveryLineAcrossBatches();
+    void failedBatchLeavesStagingEmpty_data();
+    void failedBatchLeavesStagingEmpty();
     void missingDefinitionIsToldAndLogged();
     void everyDefinitionIsValid();
     void companyHeading_data();
@@ -206,6 +212,147 @@ void tst_ListadosInternos::reportPdfHoldsEveryLine()
     QVERIFY(pages.last().contains(QStringLiteral("Total general")));
     QVERIFY2(pages.last().contains(f.number(total, "#,##0.00")),
              qPrintable(f.number(total, "#,##0.00")));
+}
+
+namespace {
+
+// How many lines the staging sends to the engine at a time.
+int lineasPorLote()
+{
+    return TablaInformes::Lote;
+}
+
+// Line `i` of a staging test: a Null now and then in a text and a date.
+QVariantList lineaDePrueba(int i)
+{
+    return {QStringLiteral("Línea %1").arg(i),
+            i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("Grupo %1").arg(i % 3)),
+            i * 1.5,
+            i % 5 == 0 ? QVariant() : QVariant(QDate(2026, 1, 1).addDays(i % 300))};
+}
+
+} // namespace
+
+void tst_ListadosInternos::stagingKeepsEveryLineAcrossBatches_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<int>("antes");   // lines around a whole number of batches
+    QTest::addColumn<int>("despues"); // sent at once
+    for (const auto &[motor, nombre] : {std::pair{TestEngine::SQLite, "SQLite"},
+                                        std::pair{TestEngine::PostgreSQL, "PostgreSQL"}}) {
+        const QList<std::tuple<const char *, int, int>> casos{{"one line", 0, 1},
+                                                              {"one short of a batch", 1, -1},
+                                                              {"one batch", 1, 0},
+                                                              {"one batch and a line", 1, 1},
+                                                              {"three batches and more", 3, 7}};
+        for (const auto &[caso, lotes, resto] : casos)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(nombre), caso)))
+                << motor << lotes << resto;
+    }
+}
+
+// The lines come back whole and in their places, Nulls included, whether they fill their
+// last batch or not.
+void tst_ListadosInternos::stagingKeepsEveryLineAcrossBatches()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(int, antes);
+    QFETCH(int, despues);
+    Listados_ l(engine);
+    const int lineas = antes * lineasPorLote() + despues;
+    {
+        TablaInformes tabla;
+        tabla.columnas({"texto1", "texto2", "numerico1", "fecha3"});
+        for (int i = 0; i < lineas; ++i)
+            tabla.agregar(lineaDePrueba(i));
+        tabla.guardar();
+        QCOMPARE(tabla.filas(), lineas);
+    }
+    const Recordset rs = l.staging(QStringLiteral("texto1, texto2, numerico1, fecha3"),
+                                   QStringLiteral("numerico1"));
+    QCOMPARE(rs.RecordCount(), lineas);
+    for (int i = 0; i < lineas; ++i) {
+        const QVariantList esperada = lineaDePrueba(i);
+        const QVector<QVariant> &r = rs.row(i);
+        QCOMPARE(r.at(0).toString(), esperada.at(0).toString());
+        QCOMPARE(r.at(1).isNull(), esperada.at(1).isNull());
+        QCOMPARE(r.at(1).toString(), esperada.at(1).toString());
+        QCOMPARE(r.at(2).toDouble(), esperada.at(2).toDouble());
+        QCOMPARE(r.at(3).isNull(), esperada.at(3).isNull());
+        QCOMPARE(r.at(3).toDateTime().date(), esperada.at(3).toDate());
+    }
+}
+
+void tst_ListadosInternos::failedBatchLeavesStagingEmpty_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<int>("lote"); // the batch holding the line the engine refuses, from 0
+    QTest::addColumn<bool>("ultimo");
+    for (const auto &[motor, nombre] : {std::pair{TestEngine::SQLite, "SQLite"},
+                                        std::pair{TestEngine::PostgreSQL, "PostgreSQL"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, first batch").arg(QLatin1String(nombre))))
+            << motor << 0 << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, a later batch").arg(QLatin1String(nombre))))
+            << motor << 1 << false;
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1, the last, short batch").arg(QLatin1String(nombre))))
+            << motor << 2 << true;
+    }
+}
+
+// One line of a print that the engine refuses ends the print: neither its earlier batches
+// nor the last print's lines stay in the table, and the failure reaches the caller.
+void tst_ListadosInternos::failedBatchLeavesStagingEmpty()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(int, lote);
+    QFETCH(bool, ultimo);
+    Listados_ l(engine);
+    {
+        TablaInformes previa;
+        previa.columnas({"texto1"});
+        previa.agregar({QStringLiteral("de antes")});
+        previa.guardar();
+    }
+    {
+        Connection informes;
+        QVERIFY(informes.open(QStringLiteral("informes")));
+        if (engine == TestEngine::SQLite) {
+            informes.execute(QStringLiteral(
+                "create trigger rechaza before insert on informes when new.texto1 = 'rechazada' "
+                "begin select raise(abort, 'línea rechazada'); end"));
+        } else {
+            informes.execute(QStringLiteral(
+                "create function rechaza() returns trigger language plpgsql as $$ begin "
+                "if new.texto1 = 'rechazada' then raise exception 'línea rechazada'; end if; "
+                "return new; end $$"));
+            informes.execute(QStringLiteral("create trigger rechaza before insert on informes "
+                                            "for each row execute function rechaza()"));
+        }
+    }
+    QCOMPARE(l.stagingRows(), 1);
+    const int porLote = lineasPorLote();
+    const int lineas = 2 * porLote + 3; // two whole batches and a short one
+    const int rechazada = lote * porLote + 2;
+    QString fallo;
+    bool enGuardar = false;
+    try {
+        TablaInformes tabla;
+        tabla.columnas({"texto1", "texto2", "numerico1", "fecha3"});
+        for (int i = 0; i < lineas; ++i) {
+            QVariantList linea = lineaDePrueba(i);
+            if (i == rechazada)
+                linea[0] = QStringLiteral("rechazada");
+            tabla.agregar(linea);
+        }
+        enGuardar = true;
+        tabla.guardar();
+    } catch (const DbError &e) {
+        fallo = e.message();
+    }
+    QVERIFY2(fallo.contains(QStringLiteral("línea rechazada")), qPrintable(fallo));
+    QCOMPARE(enGuardar, ultimo);
+    QCOMPARE(l.stagingRows(), 0);
 }
 
 void tst_ListadosInternos::missingDefinitionIsToldAndLogged()
