@@ -1,5 +1,6 @@
 #include "FRMALMACENINTERNO.h"
 
+#include "Bloqueo.h"
 #include "CargaPantalla.h"
 #include "Conexion.h"
 #include "Fonts.h"
@@ -86,31 +87,6 @@ Pictures::Drawing dibujo(Dibujo que)
         return pm;
     };
 }
-
-// Disables the screen's print buttons while a print prepares its lines.
-class BotonesBloqueados
-{
-public:
-    BotonesBloqueados(const Form &f, const QStringList &nombres)
-    {
-        for (const QString &n : nombres) {
-            QWidget *w = f.control(n);
-            if (w->isEnabled()) {
-                w->setEnabled(false);
-                m_botones << w;
-            }
-        }
-    }
-    ~BotonesBloqueados()
-    {
-        for (const QPointer<QWidget> &w : m_botones)
-            if (w)
-                w->setEnabled(true);
-    }
-
-private:
-    QList<QPointer<QWidget>> m_botones;
-};
 
 QPointer<FRMALMACENINTERNO> &almacen()
 {
@@ -277,9 +253,10 @@ void FRMALMACENINTERNO::ObtenerConsumoInterno(const QString &codigo,
 
 bool FRMALMACENINTERNO::ValoracionStockCocina()
 {
-    std::optional<BotonesBloqueados> bloqueo;
-    bloqueo.emplace(*this,
-                    QStringList{QStringLiteral("bt_imprimir"), QStringLiteral("lb_listado")});
+    // The print buttons stay disabled while the print prepares its lines.
+    std::optional<Bloqueo> bloqueo;
+    bloqueo.emplace(QList<QWidget *>{control(QStringLiteral("bt_imprimir")),
+                                     control(QStringLiteral("lb_listado"))});
     Connection &c = Conexion();
     const CabeceraEmpresa empresa = LeerCabeceraEmpresa(c);
     TablaInformes tabla;
