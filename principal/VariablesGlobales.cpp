@@ -140,6 +140,7 @@ bool CargarVariablesGlobales(Connection &c,
     // 8. The terminal's colour scheme.
     g.IdColor = VariablesIniciales(g.Identificador2).id_color(c);
 
+    // 9. The terminal's last update, unless the caller has just read it.
     if (fechaActualizacion)
         g.FechaActualizacion = *fechaActualizacion;
     else
