@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kFormulario = QStringLiteral("frmClientes");
+const QString kFormularioFicha = QStringLiteral("frmClientes");
 constexpr qint64 kAmarillo = 0xFFFF;
 
 // The record boxes and how many characters each takes.
@@ -40,7 +40,7 @@ struct CajaFicha
     const char *nombre;
     int largo;
 };
-constexpr CajaFicha kCajas[] = {
+constexpr CajaFicha kCajasFicha[] = {
     {"txtTlfFijo", 13},
     {"txtTlfMovil", 13},
     {"txtNombre", 30},
@@ -70,7 +70,7 @@ bool cajaTelefono(const QString &nombre)
 }
 
 // The program's logo: a customer's bust.
-QPixmap dibujoLogo(const QSize &tam)
+QPixmap dibujoLogoPrograma(const QSize &tam)
 {
     QPixmap pm(tam);
     pm.fill(Qt::transparent);
@@ -114,7 +114,7 @@ frmClientes::frmClientes(QWidget *parent)
     : Form(parent)
 {
     FormSpec diseno;
-    diseno.name = kFormulario;
+    diseno.name = kFormularioFicha;
     diseno.caption = QStringLiteral("Mantenimiento de Clientes");
     diseno.width = Proporcion::AnchoDisenoClientes;
     diseno.height = Proporcion::AltoDisenoClientes;
@@ -273,7 +273,7 @@ frmClientes::frmClientes(QWidget *parent)
     // clang-format on
     build(diseno, c);
 
-    Pictures::setPicture(control(QStringLiteral("Image1")), dibujoLogo);
+    Pictures::setPicture(control(QStringLiteral("Image1")), dibujoLogoPrograma);
     Pictures::setPicture(control(QStringLiteral("cmd_ayuda")), dibujoAyuda);
     // Salir ends the program.
     Pictures::setPicture(control(QStringLiteral("Command16")),
@@ -283,7 +283,7 @@ frmClientes::frmClientes(QWidget *parent)
         if (auto *b = qobject_cast<QPushButton *>(w))
             b->setAutoDefault(false);
 
-    for (const CajaFicha &cf : kCajas)
+    for (const CajaFicha &cf : kCajasFicha)
         if (cf.largo > 0)
             caja(cf.nombre)->setMaxLength(cf.largo);
     caja("txtAtendido")->setReadOnly(true);
@@ -355,7 +355,7 @@ QLineEdit *frmClientes::caja(const char *nombre) const
 QList<QLineEdit *> frmClientes::cajasFicha() const
 {
     QList<QLineEdit *> cajas;
-    for (const CajaFicha &cf : kCajas)
+    for (const CajaFicha &cf : kCajasFicha)
         cajas << caja(cf.nombre);
     return cajas;
 }

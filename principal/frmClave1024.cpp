@@ -32,7 +32,7 @@ namespace {
 // Screens up to this height (in twips) get the panel's compact layout.
 constexpr int kAltoPantallaPequena = 11280;
 
-QPixmap dibujoAceptar(const QSize &size)
+QPixmap dibujoAceptarClave(const QSize &size)
 {
     QPixmap pm(size);
     pm.fill(Qt::transparent);
@@ -164,7 +164,7 @@ frmClave1024::frmClave1024(QWidget *parent)
         };
     };
     Pictures::setPicture(control(QStringLiteral("cmdAdministrador")), cuadrado(dibujoDireccion));
-    Pictures::setPicture(control(QStringLiteral("cmd_aceptar")), cuadrado(dibujoAceptar));
+    Pictures::setPicture(control(QStringLiteral("cmd_aceptar")), cuadrado(dibujoAceptarClave));
     // Leaving the login ends the program.
     Pictures::setPicture(control(QStringLiteral("cmdsalir")),
                          Pictures::exitPicture(QStringLiteral("Salir del programa")));

@@ -92,7 +92,7 @@ void colorCabecera(GridView *g, qint64 fondo)
             .arg(VbColor::toQColor(fondo).name()));
 }
 
-double numero(const QVariant &v)
+double valorOCero(const QVariant &v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
 }
@@ -711,7 +711,7 @@ void frmEntradaStock::CargarProductos(qint64 pedido)
         for (const GridColumn &col : m->columns())
             if (!col.hidden)
                 m->setBackground(f, col.name, rojo);
-        if (numero(m->value(f, QStringLiteral("entrada"))) > 0)
+        if (valorOCero(m->value(f, QStringLiteral("entrada"))) > 0)
             m->setBackground(f, QStringLiteral("entrada"), verde);
     }
 }
@@ -721,8 +721,8 @@ void frmEntradaStock::CalcularCosteTotal()
     const GridView *g = grid("grid_DetallesPedido");
     double total = 0;
     for (int f = 0; f < g->rowCount(); ++f)
-        total += numero(g->value(f, QStringLiteral("entrada")))
-                 * numero(g->value(f, QStringLiteral("coste")));
+        total += valorOCero(g->value(f, QStringLiteral("entrada")))
+                 * valorOCero(g->value(f, QStringLiteral("coste")));
     ctl<QLabel>(QStringLiteral("lblCosteTotal"))
         ->setText(Platform::current().formats().fixed(total, 2));
 }
@@ -751,8 +751,8 @@ void frmEntradaStock::CargarLupa(int fila)
 {
     const GridView *g = grid("grid_DetallesPedido");
     const Formats formats = Platform::current().formats();
-    const double pendiente = numero(g->value(fila, QStringLiteral("unidades")))
-                             - numero(g->value(fila, QStringLiteral("entrada")));
+    const double pendiente = valorOCero(g->value(fila, QStringLiteral("unidades")))
+                             - valorOCero(g->value(fila, QStringLiteral("entrada")));
     ctl<QLineEdit>(QStringLiteral("txtEntrada"))->setText(formats.text(qMax(0.0, pendiente)));
     ctl<QLineEdit>(QStringLiteral("txtCoste"))->setText(g->text(fila, QStringLiteral("coste")));
 }
@@ -954,7 +954,7 @@ void frmEntradaStock::modificarfila(double unidades, double coste)
     GridModel *m = grid("grid_DetallesPedido")->gridModel();
     const int f = m_filaActual;
     m->setValue(
-        f, QStringLiteral("entrada"), numero(m->value(f, QStringLiteral("entrada"))) + unidades);
+        f, QStringLiteral("entrada"), valorOCero(m->value(f, QStringLiteral("entrada"))) + unidades);
     m->setValue(f, QStringLiteral("coste"), coste);
     // Every posting marks its row, one of no units too.
     m->setBackground(f, QStringLiteral("entrada"), VbColor::toQColor(VerdeClaro));
