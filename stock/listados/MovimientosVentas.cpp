@@ -35,7 +35,7 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
     // lines is not gone through a second time.
     detail::Productos productos(c);
     productos.leerAntes(producto);
-    detail::Textos textos;
+    detail::Fechas fechas;
     QList<Fila> filas;
     QHash<QString, QString> tipos;
     // The lines of one sale come together: their document and kind texts are made once and
@@ -47,13 +47,10 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         const bool primera = filas.isEmpty();
         Fila &fila = filas.emplaceBack();
-        fila.fecha = textos.fecha(r, 3);
-        fila.textoFecha = textos.textoFecha(fila.fecha);
+        fila.fecha = fechas.fecha(r, 3);
         const QVariant unidades = r.value(2);
-        if (!unidades.isNull()) {
-            fila.cantidad = FieldValue::number(unidades, 0);
-            fila.textoCantidad = textos.numero(*fila.cantidad);
-        }
+        if (!unidades.isNull())
+            fila.setCantidad(FieldValue::number(unidades, 0));
         const QVariant numero = r.value(0);
         if (primera || numero.typeId() != venta.typeId() || numero != venta) {
             venta = numero;
@@ -78,8 +75,8 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
             fila.productoExiste = true;
             fila.producto = p.nombre;
             // The cost is cut to two decimals before it is multiplied.
-            fila.valor = p.costeDos * fila.cantidad.value_or(0);
-            fila.textoValor = textos.fijo(*fila.valor, 2);
+            fila.setValor(p.costeDos * fila.cantidad().value_or(0),
+                          Fila::FormatoValor::DosDecimales);
         }
         return true;
     });

@@ -138,19 +138,20 @@ public:
                         parent)
     {}
 
-    // The text a column shows of a row: 0 and 6 are kept empty.
-    static const QString &texto(const Movimientos::Fila &f, int columna)
+    // The text a column shows of a row: 0 and 6 are kept empty. The dates and numbers are
+    // made as they are asked for, through `textos`.
+    static const QString &texto(const Movimientos::Fila &f, int columna, Movimientos::Textos &textos)
     {
         static const QString vacio;
         switch (columna) {
         case 1:
-            return f.textoFecha;
+            return textos.fecha(f);
         case 2:
             return f.producto;
         case 3:
-            return f.textoCantidad;
+            return textos.cantidad(f);
         case 4:
-            return f.textoValor;
+            return textos.valor(f);
         case 5:
             return f.tipo;
         case 7:
@@ -189,7 +190,12 @@ public:
 
 protected:
     int filas() const override { return int(m_filas.size()); }
-    QString texto(int fila, int columna) const override { return texto(m_filas.at(fila), columna); }
+    // A cell drawn: a page of the grid formats a few dozen numbers.
+    QString texto(int fila, int columna) const override
+    {
+        Movimientos::Textos textos;
+        return texto(m_filas.at(fila), columna, textos);
+    }
     QBrush fondo(int fila) const override
     {
         // The last block that starts at or before the row.
@@ -622,9 +628,10 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
 
         const int inicio = m_modelo->rowCount();
         const int cuantas = int(nuevas.size());
+        Movimientos::Textos textos;
         for (const Movimientos::Fila &f : std::as_const(nuevas))
             for (int c = 1; c < 8; ++c) {
-                const QString &t = ModeloMovimientos::texto(f, c);
+                const QString &t = ModeloMovimientos::texto(f, c, textos);
                 if (t.size() > m_masLargos[c].size())
                     m_masLargos[c] = t;
             }
@@ -719,13 +726,14 @@ void frmlistadoMovimientos::filtrar(int fila, int columna)
         };
         if (fila < 0 || fila >= filas.size())
             return;
-        const QString &pulsada = ModeloMovimientos::texto(filas.at(fila), columna);
+        Movimientos::Textos textos;
+        const QString pulsada = ModeloMovimientos::texto(filas.at(fila), columna, textos);
         if (pulsada.isEmpty())
             return;
         const QString buscada = clave(pulsada);
         QString valor;
         for (int r = 0; r < filas.size(); ++r) {
-            const QString &t = ModeloMovimientos::texto(filas.at(r), columna);
+            const QString &t = ModeloMovimientos::texto(filas.at(r), columna, textos);
             if (!t.isEmpty())
                 valor = clave(t);
             if (valor != buscada && !grid->isRowHidden(r)) {
@@ -814,7 +822,7 @@ bool frmlistadoMovimientos::Imprimir()
             if (grupo.nombre.isEmpty())
                 continue;
             if (grupo.total >= 0)
-                totales[grupo.total] += f->valor.value_or(0);
+                totales[grupo.total] += f->valor().value_or(0);
             lineas.append({f, std::move(grupo)});
         }
         // Deleted products are no longer in the store.
@@ -850,6 +858,7 @@ bool frmlistadoMovimientos::Imprimir()
         QCoreApplication::processEvents();
         QElapsedTimer ventana;
         ventana.start();
+        Movimientos::Textos textos;
         for (const Linea &l : std::as_const(lineas)) {
             const Movimientos::Fila &f = *l.fila;
             if (ventana.elapsed() >= 20) {
@@ -861,9 +870,9 @@ bool frmlistadoMovimientos::Imprimir()
                            f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
                            f.producto,
                            f.producto,
-                           f.cantidad.value_or(0),
-                           f.textoCantidad,
-                           f.valor.value_or(0),
+                           f.cantidad().value_or(0),
+                           textos.cantidad(f),
+                           f.valor().value_or(0),
                            f.tipo,
                            l.grupo.nombre,
                            desde,

@@ -347,7 +347,7 @@ void tst_ListadoMovimientos::rangeTakesBothDaysWhole()
     QList<Fila> filas = k.cargar(*b.c, {desde, hasta, {}});
     QList<double> cantidades;
     for (const Fila &f : filas)
-        cantidades << f.cantidad.value_or(-1);
+        cantidades << f.cantidad().value_or(-1);
     std::sort(cantidades.begin(), cantidades.end());
     QCOMPARE(cantidades, (QList<double>{2, 3, 4}));
 
@@ -405,12 +405,12 @@ void tst_ListadoMovimientos::missingProductLeavesNameAndValueEmpty()
     const Fila &f = filas.at(0);
     QVERIFY(!f.productoExiste);
     QVERIFY(f.producto.isEmpty());
-    QVERIFY(!f.valor);
-    QVERIFY(f.textoValor.isEmpty());
-    QCOMPARE(f.textoFecha, QStringLiteral("10/03/2026"));
+    QVERIFY(!f.valor());
+    QVERIFY(f.textoValor().isEmpty());
+    QCOMPARE(f.textoFecha(), QStringLiteral("10/03/2026"));
     QCOMPARE(f.fecha.date(), dia);
-    QVERIFY(f.textoCantidad.startsWith(QStringLiteral("2,5")));
-    QCOMPARE(*f.cantidad, 2.5);
+    QVERIFY(f.textoCantidad().startsWith(QStringLiteral("2,5")));
+    QCOMPARE(*f.cantidad(), 2.5);
     QVERIFY(!f.tipo.isEmpty());
 }
 
@@ -494,11 +494,11 @@ void tst_ListadoMovimientos::valueTable()
     QCOMPARE(filas.size(), 1);
     const Fila &f = filas.at(0);
     QCOMPARE(f.producto, QStringLiteral("Tomate"));
-    QCOMPARE(f.textoCantidad, textoCantidad);
-    QCOMPARE(f.textoValor, textoValor);
-    QVERIFY(f.valor);
-    QVERIFY2(qAbs(*f.valor - valor) < 1e-9, qPrintable(QString::number(*f.valor, 'g', 17)));
-    QCOMPARE(*f.cantidad, cantidad);
+    QCOMPARE(f.textoCantidad(), textoCantidad);
+    QCOMPARE(f.textoValor(), textoValor);
+    QVERIFY(f.valor());
+    QVERIFY2(qAbs(*f.valor() - valor) < 1e-9, qPrintable(QString::number(*f.valor(), 'g', 17)));
+    QCOMPARE(*f.cantidad(), cantidad);
     QCOMPARE(f.tipo, tipo);
 }
 
@@ -521,13 +521,13 @@ void tst_ListadoMovimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom()
 
     QList<Fila> filas = Movimientos::cargarVentas(*b.c, {dia, dia, {}});
     std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
-        return x.cantidad < y.cantidad;
+        return x.cantidad() < y.cantidad();
     });
     QCOMPARE(filas.size(), 2);
-    QCOMPARE(*filas.at(0).cantidad, 1.0);
+    QCOMPARE(*filas.at(0).cantidad(), 1.0);
     QCOMPARE(filas.at(0).tipo, QStringLiteral("Venta / zona = Barra"));
     QCOMPARE(filas.at(0).documento, QStringLiteral("V. Nro. 15"));
-    QCOMPARE(*filas.at(1).cantidad, 8.0);
+    QCOMPARE(*filas.at(1).cantidad(), 8.0);
     QCOMPARE(filas.at(1).tipo, QStringLiteral("Venta / zona = "));
     QCOMPARE(filas.at(1).documento, QStringLiteral("V. Nro. 16"));
 }
@@ -555,14 +555,14 @@ void tst_ListadoMovimientos::documentsAndDates()
     QCOMPARE(filas.size(), 5);
     // Goods received first, newest first; then direct entries, newest first.
     QCOMPARE(filas.at(0).documento, QStringLiteral("Pedido Nº32"));
-    QCOMPARE(filas.at(0).textoFecha, QStringLiteral("10/03/2026 18:30:00"));
+    QCOMPARE(filas.at(0).textoFecha(), QStringLiteral("10/03/2026 18:30:00"));
     QCOMPARE(filas.at(0).fecha, QDateTime(dia, QTime(18, 30)));
     QCOMPARE(filas.at(1).documento, QStringLiteral("Pedido Nº31"));
     QCOMPARE(filas.at(2).documento, QStringLiteral("Pedido Nº31"));
     QCOMPARE(filas.at(3).documento, QStringLiteral("Entrada Directa"));
-    QCOMPARE(*filas.at(3).cantidad, 5.0);
+    QCOMPARE(*filas.at(3).cantidad(), 5.0);
     QCOMPARE(filas.at(4).documento, QStringLiteral("Entrada Directa"));
-    QCOMPARE(filas.at(4).textoFecha, QStringLiteral("08/03/2026"));
+    QCOMPARE(filas.at(4).textoFecha(), QStringLiteral("08/03/2026"));
     for (const Fila &f : filas)
         QCOMPARE(f.tipo, QStringLiteral("Entrada"));
 
@@ -610,7 +610,7 @@ void tst_ListadoMovimientos::saleDatesFollowEachRow()
     QCOMPARE(filas.size(), esperadas.size());
     for (int i = 0; i < filas.size(); ++i) {
         QCOMPARE(filas.at(i).fecha, esperadas.at(i).first);
-        QCOMPARE(filas.at(i).textoFecha, esperadas.at(i).second);
+        QCOMPARE(filas.at(i).textoFecha(), esperadas.at(i).second);
     }
 }
 
@@ -667,8 +667,8 @@ void tst_ListadoMovimientos::saleRowsKeepTheirOwnZoneAndProduct()
         filas << QStringList{f.documento,
                              f.tipo.mid(QStringLiteral("Venta / zona = ").size()),
                              f.producto,
-                             f.textoCantidad,
-                             f.textoValor}
+                             f.textoCantidad(),
+                             f.textoValor()}
                      .join(QLatin1Char('|'));
     filas.sort();
     QCOMPARE(filas, esperadas);
@@ -698,7 +698,7 @@ void tst_ListadoMovimientos::internalStoreKindTexts()
 
     auto porCantidad = [](QList<Fila> filas) {
         std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
-            return x.cantidad < y.cantidad;
+            return x.cantidad() < y.cantidad();
         });
         return filas;
     };
