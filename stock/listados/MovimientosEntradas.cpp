@@ -20,6 +20,7 @@ void leer(Connection &c,
           const QString &sql,
           const QVariantList &valores,
           detail::Fechas &fechas,
+          detail::Comunes &textos,
           QList<LeidaEntrada> &leidas)
 {
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
@@ -28,10 +29,10 @@ void leer(Connection &c,
         if (!r.value(1).isNull())
             l.fila.setCantidad(FieldValue::number(r.value(1), 0));
         l.fila.fecha = fechas.fecha(r, 2);
-        l.fila.tipo = QStringLiteral("Entrada");
-        l.fila.documento = r.fieldCount() > 3
-                               ? QStringLiteral("Pedido Nº") + FieldValue::text(r.value(3))
-                               : QStringLiteral("Entrada Directa");
+        l.fila.setTipo(textos.comun(QStringLiteral("Entrada")));
+        l.fila.setDocumento(textos.comun(
+            r.fieldCount() > 3 ? QStringLiteral("Pedido Nº") + FieldValue::text(r.value(3))
+                               : QStringLiteral("Entrada Directa")));
         leidas << std::move(l);
         return true;
     });
@@ -43,6 +44,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
 {
     const bool porProducto = !f.producto.isEmpty();
     detail::Fechas fechas;
+    detail::Comunes textos;
     QList<LeidaEntrada> leidas;
 
     QString sql = QStringLiteral(
@@ -56,7 +58,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
         valores << f.producto;
     }
     sql += QStringLiteral(" order by cabecera_entrada.fecha desc");
-    leer(c, sql, valores, fechas, leidas);
+    leer(c, sql, valores, fechas, textos, leidas);
 
     // Goods taken in without an order.
     sql = QStringLiteral("select codigo, cantidad, fecha from historicostock "
@@ -67,7 +69,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
         valores << f.producto;
     }
     sql += QStringLiteral(" order by fecha desc");
-    leer(c, sql, valores, fechas, leidas);
+    leer(c, sql, valores, fechas, textos, leidas);
 
     detail::Productos productos(c);
     QList<Fila> filas;
@@ -77,7 +79,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
         const detail::Producto &p = productos.buscar(l.codigo);
         if (p.existe) {
             fila.productoExiste = true;
-            fila.producto = p.nombre;
+            fila.setProducto(p.nombre);
             // The product's unit cost of today, not the cost of the note's line.
             fila.setValor(p.coste.value_or(0), Fila::FormatoValor::Numero);
         }

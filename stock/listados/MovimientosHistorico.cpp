@@ -38,7 +38,7 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
     };
     detail::Fechas fechas;
     QList<Leida> leidas;
-    const QString tipo = QString::fromUtf8(clase.tipo);
+    const TextoComun tipo(QString::fromUtf8(clase.tipo));
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
         l.codigo = FieldValue::text(r.value(0));
@@ -48,7 +48,7 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
             l.fila.setCantidadBarra(FieldValue::number(r.value(2), 0));
         l.fila.dosCuentas = clase.valor == Valor::Inventario;
         l.fila.fecha = fechas.fecha(r, 3);
-        l.fila.tipo = tipo;
+        l.fila.setTipo(tipo);
         leidas << std::move(l);
         return true;
     });
@@ -61,7 +61,7 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
         const detail::Producto &p = productos.buscar(l.codigo);
         if (p.existe) {
             fila.productoExiste = true;
-            fila.producto = p.nombre;
+            fila.setProducto(p.nombre);
             const double coste = p.costeDos;
             switch (clase.valor) {
             case Valor::Costepor:

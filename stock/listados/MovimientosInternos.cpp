@@ -33,6 +33,7 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
         QVariant ticket;
     };
     detail::Fechas fechas;
+    detail::Comunes textos;
     QList<Leida> leidas;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
@@ -61,7 +62,7 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
                 lugar = !e.hechoEn.isNull() && e.hechoEn.toLongLong() == 1
                             ? QStringLiteral("Barra")
                             : QStringLiteral("Cocina");
-                elaborado = e.nombre;
+                elaborado = e.nombre.texto();
             }
         }
         const detail::Producto &p = productos.buscar(
@@ -72,21 +73,22 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
                             ? QStringLiteral("Barra")
                             : QStringLiteral("Cocina");
             fila.productoExiste = true;
-            fila.producto = p.nombre;
+            fila.setProducto(p.nombre);
             fila.setValor(p.coste.value_or(0) * fila.cantidad().value_or(0),
                           Fila::FormatoValor::TresDecimales);
         }
         const QString sufijo = elaborado.isEmpty() ? QString() : QStringLiteral(" / ") + elaborado;
         if (l.tipo == 2)
-            fila.tipo = QStringLiteral("Baja de ") + lugar + sufijo;
+            fila.setTipo(textos.comun(QStringLiteral("Baja de ") + lugar + sufijo));
         else if (l.tipo == 1)
-            fila.tipo = QStringLiteral("Traspaso a ") + lugar + sufijo;
+            fila.setTipo(textos.comun(QStringLiteral("Traspaso a ") + lugar + sufijo));
         else if (l.tipo == 3)
-            fila.tipo = QStringLiteral("Devolución a Almacen");
+            fila.setTipo(textos.comun(QStringLiteral("Devolución a Almacen")));
         if (!l.ticket.isNull() && l.ticket.toLongLong() == 0)
-            fila.documento = QStringLiteral("Traspaso manual");
+            fila.setDocumento(textos.comun(QStringLiteral("Traspaso manual")));
         else
-            fila.documento = QStringLiteral("V. Nro. ") + FieldValue::text(l.ticket);
+            fila.setDocumento(
+                textos.comun(QStringLiteral("V. Nro. ") + FieldValue::text(l.ticket)));
         filas << std::move(fila);
     }
     return filas;

@@ -13,7 +13,7 @@ Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hec
 {
     Producto p;
     p.existe = true;
-    p.nombre = nombre.trimmed();
+    p.nombre = TextoComun(nombre.trimmed());
     if (!coste.isNull())
         p.coste = FieldValue::number(coste, 0);
     p.hechoEn = hechoEn;
@@ -98,6 +98,14 @@ bool mismoGuardado(const QVariant &a, const QVariant &b)
 
 } // namespace
 
+const TextoComun &Comunes::comun(const QString &texto)
+{
+    auto it = m_textos.constFind(texto);
+    if (it == m_textos.constEnd())
+        it = m_textos.insert(texto, TextoComun(texto));
+    return *it;
+}
+
 QDateTime Fechas::fecha(const QueryRow &r, int columna)
 {
     QVariant guardada = r.stored(columna);
@@ -134,6 +142,18 @@ double costeDosDecimales(double coste)
 } // namespace Movimientos::detail
 
 namespace Movimientos {
+
+TextoComun::TextoComun(const QString &texto)
+    : d(new Datos)
+{
+    d->texto = texto;
+}
+
+const QString &TextoComun::texto() const
+{
+    static const QString vacio;
+    return d ? d->texto : vacio;
+}
 
 QString Fila::textoFecha() const
 {

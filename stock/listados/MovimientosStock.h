@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
+#include <QSharedData>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -27,6 +29,24 @@ struct Filtro
     QString producto;
 };
 
+// A text that many rows share (a product's name, a kind, a sale's number), held by a row as
+// one pointer.
+class TextoComun
+{
+public:
+    TextoComun() = default;
+    explicit TextoComun(const QString &texto);
+    // Empty when none was given.
+    const QString &texto() const;
+
+private:
+    struct Datos : QSharedData
+    {
+        QString texto;
+    };
+    QExplicitlySharedDataPointer<Datos> d;
+};
+
 // One movement. A year of a venue's sale lines is a million rows, all held by the screen: the
 // row keeps its values only, and the grid's texts are made from them when asked.
 struct Fila
@@ -36,11 +56,15 @@ struct Fila
 
     // As stored; invalid when the column is Null.
     QDateTime fecha;
+
     // Name of the product, trimmed; empty when the product is no longer in Productos.
-    QString producto;
+    const QString &producto() const { return m_producto.texto(); }
     // Kind text and the document the movement comes from.
-    QString tipo;
-    QString documento;
+    const QString &tipo() const { return m_tipo.texto(); }
+    const QString &documento() const { return m_documento.texto(); }
+    void setProducto(const TextoComun &t) { m_producto = t; }
+    void setTipo(const TextoComun &t) { m_tipo = t; }
+    void setDocumento(const TextoComun &t) { m_documento = t; }
 
     // The quantity (inventories: the store's count), and the kitchen and bar count of an
     // inventory, Null when not counted.
@@ -76,6 +100,9 @@ private:
         m_hay |= bit;
     }
 
+    TextoComun m_producto;
+    TextoComun m_tipo;
+    TextoComun m_documento;
     double m_cantidad = 0;
     double m_cantidadBarra = 0;
     double m_valor = 0;
@@ -136,7 +163,7 @@ namespace detail {
 struct Producto
 {
     bool existe = false;
-    QString nombre;
+    TextoComun nombre;
     std::optional<double> coste;
     // The cost cut to two decimals (costeDosDecimales).
     double costeDos = 0;
@@ -162,6 +189,15 @@ private:
     QHash<QString, Producto> m_leidos;
     QHash<qint64, Producto> m_porNumero;
     bool m_leidosAntes = false;
+};
+// The texts of one load's rows, each distinct text held once.
+class Comunes
+{
+public:
+    const TextoComun &comun(const QString &texto);
+
+private:
+    QHash<QString, TextoComun> m_textos;
 };
 // The dates of one load: rows come ordered by date, and a date stored like the row before's
 // is that row's, shared, not read again.

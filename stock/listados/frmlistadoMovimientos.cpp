@@ -160,15 +160,15 @@ public:
         case 1:
             return textos.fecha(f);
         case 2:
-            return f.producto;
+            return f.producto();
         case 3:
             return textos.cantidad(f);
         case 4:
             return textos.valor(f);
         case 5:
-            return f.tipo;
+            return f.tipo();
         case 7:
-            return f.documento;
+            return f.documento();
         default:
             return vacio;
         }
@@ -829,7 +829,7 @@ bool frmlistadoMovimientos::Imprimir()
             if (grid->isRowHidden(r))
                 continue;
             const Movimientos::Fila &f = filas.at(r);
-            const int grupo = grupoDe(f.tipo);
+            const int grupo = grupoDe(f.tipo());
             if (grupo < 0)
                 continue;
             if (Grupos[grupo].total >= 0)
@@ -882,12 +882,12 @@ bool frmlistadoMovimientos::Imprimir()
             tabla.agregar({empresa.nombre,
                            empresa.direccion,
                            f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
-                           f.producto,
-                           f.producto,
+                           f.producto(),
+                           f.producto(),
                            f.cantidad().value_or(0),
                            textos.cantidad(f),
                            f.valor().value_or(0),
-                           f.tipo,
+                           f.tipo(),
                            grupos[l.grupo],
                            desde,
                            hasta,

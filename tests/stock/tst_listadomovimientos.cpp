@@ -379,7 +379,7 @@ void tst_ListadoMovimientos::productFilter()
     QCOMPARE(k.cargar(*b.c, {dia, dia, {}}).size(), 3);
     const QList<Fila> filas = k.cargar(*b.c, {dia, dia, QStringLiteral("8")});
     QCOMPARE(filas.size(), 1);
-    QCOMPARE(filas.at(0).producto, QStringLiteral("Pan"));
+    QCOMPARE(filas.at(0).producto(), QStringLiteral("Pan"));
     // Hostile text is a value, never part of the statement.
     QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7' or '1'='1")}).isEmpty());
     QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7 or 1=1")}).isEmpty());
@@ -404,14 +404,14 @@ void tst_ListadoMovimientos::missingProductLeavesNameAndValueEmpty()
     QCOMPARE(filas.size(), 1);
     const Fila &f = filas.at(0);
     QVERIFY(!f.productoExiste);
-    QVERIFY(f.producto.isEmpty());
+    QVERIFY(f.producto().isEmpty());
     QVERIFY(!f.valor());
     QVERIFY(f.textoValor().isEmpty());
     QCOMPARE(f.textoFecha(), QStringLiteral("10/03/2026"));
     QCOMPARE(f.fecha.date(), dia);
     QVERIFY(f.textoCantidad().startsWith(QStringLiteral("2,5")));
     QCOMPARE(*f.cantidad(), 2.5);
-    QVERIFY(!f.tipo.isEmpty());
+    QVERIFY(!f.tipo().isEmpty());
 }
 
 void tst_ListadoMovimientos::valueTable_data()
@@ -493,13 +493,13 @@ void tst_ListadoMovimientos::valueTable()
     const QList<Fila> filas = ::clase(clase).cargar(*b.c, {dia, dia, {}});
     QCOMPARE(filas.size(), 1);
     const Fila &f = filas.at(0);
-    QCOMPARE(f.producto, QStringLiteral("Tomate"));
+    QCOMPARE(f.producto(), QStringLiteral("Tomate"));
     QCOMPARE(f.textoCantidad(), textoCantidad);
     QCOMPARE(f.textoValor(), textoValor);
     QVERIFY(f.valor());
     QVERIFY2(qAbs(*f.valor() - valor) < 1e-9, qPrintable(QString::number(*f.valor(), 'g', 17)));
     QCOMPARE(*f.cantidad(), cantidad);
-    QCOMPARE(f.tipo, tipo);
+    QCOMPARE(f.tipo(), tipo);
 }
 
 void tst_ListadoMovimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data()
@@ -525,11 +525,11 @@ void tst_ListadoMovimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom()
     });
     QCOMPARE(filas.size(), 2);
     QCOMPARE(*filas.at(0).cantidad(), 1.0);
-    QCOMPARE(filas.at(0).tipo, QStringLiteral("Venta / zona = Barra"));
-    QCOMPARE(filas.at(0).documento, QStringLiteral("V. Nro. 15"));
+    QCOMPARE(filas.at(0).tipo(), QStringLiteral("Venta / zona = Barra"));
+    QCOMPARE(filas.at(0).documento(), QStringLiteral("V. Nro. 15"));
     QCOMPARE(*filas.at(1).cantidad(), 8.0);
-    QCOMPARE(filas.at(1).tipo, QStringLiteral("Venta / zona = "));
-    QCOMPARE(filas.at(1).documento, QStringLiteral("V. Nro. 16"));
+    QCOMPARE(filas.at(1).tipo(), QStringLiteral("Venta / zona = "));
+    QCOMPARE(filas.at(1).documento(), QStringLiteral("V. Nro. 16"));
 }
 
 void tst_ListadoMovimientos::documentsAndDates_data()
@@ -554,20 +554,20 @@ void tst_ListadoMovimientos::documentsAndDates()
     const QList<Fila> filas = Movimientos::CargarEntradas(*b.c, {dia.addDays(-5), dia, {}});
     QCOMPARE(filas.size(), 5);
     // Goods received first, newest first; then direct entries, newest first.
-    QCOMPARE(filas.at(0).documento, QStringLiteral("Pedido Nº32"));
+    QCOMPARE(filas.at(0).documento(), QStringLiteral("Pedido Nº32"));
     QCOMPARE(filas.at(0).textoFecha(), QStringLiteral("10/03/2026 18:30:00"));
     QCOMPARE(filas.at(0).fecha, QDateTime(dia, QTime(18, 30)));
-    QCOMPARE(filas.at(1).documento, QStringLiteral("Pedido Nº31"));
-    QCOMPARE(filas.at(2).documento, QStringLiteral("Pedido Nº31"));
-    QCOMPARE(filas.at(3).documento, QStringLiteral("Entrada Directa"));
+    QCOMPARE(filas.at(1).documento(), QStringLiteral("Pedido Nº31"));
+    QCOMPARE(filas.at(2).documento(), QStringLiteral("Pedido Nº31"));
+    QCOMPARE(filas.at(3).documento(), QStringLiteral("Entrada Directa"));
     QCOMPARE(*filas.at(3).cantidad(), 5.0);
-    QCOMPARE(filas.at(4).documento, QStringLiteral("Entrada Directa"));
+    QCOMPARE(filas.at(4).documento(), QStringLiteral("Entrada Directa"));
     QCOMPARE(filas.at(4).textoFecha(), QStringLiteral("08/03/2026"));
     for (const Fila &f : filas)
-        QCOMPARE(f.tipo, QStringLiteral("Entrada"));
+        QCOMPARE(f.tipo(), QStringLiteral("Entrada"));
 
     // The stock-history kinds carry no document.
-    QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento.isEmpty());
+    QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento().isEmpty());
 }
 
 void tst_ListadoMovimientos::saleDatesFollowEachRow_data()
@@ -664,9 +664,9 @@ void tst_ListadoMovimientos::saleRowsKeepTheirOwnZoneAndProduct()
 
     QStringList filas;
     for (const Fila &f : Movimientos::cargarVentas(*b.c, {dia, dia, producto}))
-        filas << QStringList{f.documento,
-                             f.tipo.mid(QStringLiteral("Venta / zona = ").size()),
-                             f.producto,
+        filas << QStringList{f.documento(),
+                             f.tipo().mid(QStringLiteral("Venta / zona = ").size()),
+                             f.producto(),
                              f.textoCantidad(),
                              f.textoValor()}
                      .join(QLatin1Char('|'));
@@ -704,22 +704,22 @@ void tst_ListadoMovimientos::internalStoreKindTexts()
     };
     const QList<Fila> bajas = porCantidad(Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 2));
     QCOMPARE(bajas.size(), 5);
-    QCOMPARE(bajas.at(0).tipo, QStringLiteral("Baja de Cocina / Ensalada"));
-    QCOMPARE(bajas.at(0).documento, QStringLiteral("V. Nro. 57"));
-    QCOMPARE(bajas.at(1).tipo, QStringLiteral("Baja de Barra / Mojito"));
-    QCOMPARE(bajas.at(2).tipo, QStringLiteral("Baja de Barra"));
-    QCOMPARE(bajas.at(2).documento, QStringLiteral("Traspaso manual"));
-    QCOMPARE(bajas.at(3).tipo, QStringLiteral("Baja de Cocina"));
-    QCOMPARE(bajas.at(4).tipo, QStringLiteral("Baja de "));
-    QVERIFY(bajas.at(4).producto.isEmpty());
+    QCOMPARE(bajas.at(0).tipo(), QStringLiteral("Baja de Cocina / Ensalada"));
+    QCOMPARE(bajas.at(0).documento(), QStringLiteral("V. Nro. 57"));
+    QCOMPARE(bajas.at(1).tipo(), QStringLiteral("Baja de Barra / Mojito"));
+    QCOMPARE(bajas.at(2).tipo(), QStringLiteral("Baja de Barra"));
+    QCOMPARE(bajas.at(2).documento(), QStringLiteral("Traspaso manual"));
+    QCOMPARE(bajas.at(3).tipo(), QStringLiteral("Baja de Cocina"));
+    QCOMPARE(bajas.at(4).tipo(), QStringLiteral("Baja de "));
+    QVERIFY(bajas.at(4).producto().isEmpty());
 
     const QList<Fila> traspasos = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 1);
     QCOMPARE(traspasos.size(), 1);
-    QCOMPARE(traspasos.at(0).tipo, QStringLiteral("Traspaso a Barra"));
-    QCOMPARE(traspasos.at(0).documento, QStringLiteral("V. Nro. "));
+    QCOMPARE(traspasos.at(0).tipo(), QStringLiteral("Traspaso a Barra"));
+    QCOMPARE(traspasos.at(0).documento(), QStringLiteral("V. Nro. "));
     const QList<Fila> devoluciones = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 3);
     QCOMPARE(devoluciones.size(), 1);
-    QCOMPARE(devoluciones.at(0).tipo, QStringLiteral("Devolución a Almacen"));
+    QCOMPARE(devoluciones.at(0).tipo(), QStringLiteral("Devolución a Almacen"));
     QCOMPARE(Movimientos::CargarGrid(*b.c, {dia, dia, QStringLiteral("8")}, 2).size(), 1);
 }
 
@@ -780,8 +780,8 @@ void tst_ListadoMovimientos::kindsLoadOnceEach()
     QCOMPARE(fondo(g, 0, 5), VbColor::toQColor(0xC0E0FF));
     QCOMPARE(fondo(g, 2, 7), VbColor::toQColor(0xC0C0FF));
     for (int r = 0; r < 3; ++r) {
-        QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo);
-        QCOMPARE(celda(g, r, 7), f.filas().at(r).documento);
+        QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo());
+        QCOMPARE(celda(g, r, 7), f.filas().at(r).documento());
     }
 }
 
