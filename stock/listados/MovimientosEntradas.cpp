@@ -30,9 +30,9 @@ void leer(Connection &c,
             l.fila.setCantidad(FieldValue::number(r.value(1), 0));
         l.fila.fecha = fechas.fecha(r, 2);
         l.fila.setTipo(textos.comun(QStringLiteral("Entrada")));
-        l.fila.setDocumento(textos.comun(
-            r.fieldCount() > 3 ? QStringLiteral("Pedido Nº") + FieldValue::text(r.value(3))
-                               : QStringLiteral("Entrada Directa")));
+        l.fila.setDocumento(textos.comun(r.fieldCount() > 3 ? QStringLiteral("Pedido Nº")
+                                                                  + FieldValue::text(r.value(3))
+                                                            : QStringLiteral("Entrada Directa")));
         leidas << std::move(l);
         return true;
     });

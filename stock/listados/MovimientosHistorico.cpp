@@ -69,10 +69,9 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
                               Fila::FormatoValor::DosDecimales);
                 break;
             case Valor::Inventario:
-                fila.setValor(coste
-                                  * (fila.cantidad().value_or(0)
-                                     + fila.cantidadBarra().value_or(0)),
-                              Fila::FormatoValor::Numero);
+                fila.setValor(
+                    coste * (fila.cantidad().value_or(0) + fila.cantidadBarra().value_or(0)),
+                    Fila::FormatoValor::Numero);
                 break;
             case Valor::Coste:
                 fila.setValor(coste, Fila::FormatoValor::DosDecimales);

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
-#include <QSharedData>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QVariant>
 

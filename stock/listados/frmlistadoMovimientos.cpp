@@ -153,7 +153,8 @@ public:
 
     // The text a column shows of a row: 0 and 6 are kept empty. The dates and numbers are
     // made as they are asked for, through `textos`.
-    static const QString &texto(const Movimientos::Fila &f, int columna, Movimientos::Textos &textos)
+    static const QString &
+    texto(const Movimientos::Fila &f, int columna, Movimientos::Textos &textos)
     {
         static const QString vacio;
         switch (columna) {

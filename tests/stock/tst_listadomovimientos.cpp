@@ -308,6 +308,8 @@ private Q_SLOTS:
     void screenOpensEmptyAndCalendarsEmptyIt();
     void kindsLoadOnceEach();
     void rowFilterAndUndo();
+    void gridWritesDatesAndNumbersAsShown_data();
+    void gridWritesDatesAndNumbersAsShown();
     void productPickerRestrictsKindsAddedLater();
     void textsFitTheDisplay_data();
     void textsFitTheDisplay();
@@ -834,6 +836,77 @@ void tst_ListadoMovimientos::rowFilterAndUndo()
     clickControl(f, QStringLiteral("cmdDeshacer"));
     QCOMPARE(filasVisibles(g), 5);
     QVERIFY(f.control(QStringLiteral("cmdDeshacer"))->isHidden());
+}
+
+void tst_ListadoMovimientos::gridWritesDatesAndNumbersAsShown_data()
+{
+    QTest::addColumn<QLocale>("regional");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::addColumn<QString>("filtrada");
+    // Date | product | quantity | value, as the grid shows them, in the order listed.
+    QTest::newRow("decimal comma") << Coma
+                                   << QStringList{"10/03/2026 18:30:00|Tomate|2|3,00",
+                                                  "10/03/2026 12:00:00|Pan|1,5|1.851,75",
+                                                  "10/03/2026 11:00:00||4|",
+                                                  "10/03/2026|Tomate||0,00",
+                                                  "10/03/2026|Tomate|10 + 2,5|18,75",
+                                                  "09/03/2026|Tomate| + 2|3",
+                                                  "10/03/2026|Tomate|2|3,000"}
+                                   << "3,00";
+    QTest::newRow("decimal point") << Punto
+                                   << QStringList{"10/03/2026 18:30:00|Tomate|2|3.00",
+                                                  "10/03/2026 12:00:00|Pan|1.5|1,851.75",
+                                                  "10/03/2026 11:00:00||4|",
+                                                  "10/03/2026|Tomate||0.00",
+                                                  "10/03/2026|Tomate|10 + 2.5|18.75",
+                                                  "09/03/2026|Tomate| + 2|3",
+                                                  "10/03/2026|Tomate|2|3.000"}
+                                   << "3.00";
+}
+
+// The cells' dates and numbers are made from the rows' values as the grid draws them: a Null
+// quantity, a missing product, an inventory's two counts, two and three decimals, grouping.
+// The row filter compares those texts: three rows worth 3 show it three ways.
+void tst_ListadoMovimientos::gridWritesDatesAndNumbersAsShown()
+{
+    QFETCH(QLocale, regional);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QString, filtrada);
+    Pantalla p(TestEngine::SQLite);
+    Regional r(regional);
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5);
+    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1234.5);
+    p.salon(1, QStringLiteral("Sala"));
+    const QDate dia(2026, 3, 10);
+    p.venta(15, QDateTime(dia, QTime(18, 30)), 1, 7, 2);
+    p.venta(16, QDateTime(dia, QTime(12, 0)), 1, 8, 1.5);
+    p.venta(17, QDateTime(dia, QTime(11, 0)), 1, 99, 4); // no such product
+    p.venta(18, dia, 1, 7, 1);
+    p.c->execute(QStringLiteral("update detalle_factura set unidades = null where num_factura = ?"),
+                 {18});
+    p.historico(dia, 1, 4, QStringLiteral("7"), 10, 2.5);
+    p.historico(dia.addDays(-1), 1, 4, QStringLiteral("7"), 0, 2.0);
+    p.c->execute(QStringLiteral("update historicostock set cantidad = null where cantidad = ?"),
+                 {0.0});
+    p.interno(dia, 7, 2, 1);
+    frmlistadoMovimientos f;
+    f.showModeless();
+    f.calendario(1)->setSelectedDate(dia.addDays(-1));
+    for (const char *k : {"cmdVentas", "cmdInventario", "cmdTraspasos"})
+        clickControl(f, QLatin1String(k));
+    QTableView *g = f.Grid();
+    QStringList filas;
+    for (int r = 0; r < filasGrid(g); ++r)
+        filas << QStringList{celda(g, r, 1), celda(g, r, 2), celda(g, r, 3), celda(g, r, 4)}.join(
+            QLatin1Char('|'));
+    QCOMPARE(filas, esperadas);
+    // What the print reads of the texts: the inventory's quantity cell, whole.
+    QCOMPARE(f.filas().at(4).textoCantidad(), esperadas.at(4).section(QLatin1Char('|'), 2, 2));
+
+    pulsar(g, 0, 4);
+    QCOMPARE(filasVisibles(g), 1);
+    QCOMPARE(celda(g, 0, 4), filtrada);
+    QVERIFY(!g->isRowHidden(0));
 }
 
 void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
