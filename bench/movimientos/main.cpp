@@ -8,7 +8,8 @@
 // --all-sales times instead the listing of every sale line of the year (the "Ventas" kind with
 // no product chosen), from its button to its rows in the grid, beside the same statement read
 // straight through QSqlQuery with every value kept in a plain vector, and gives the process's
-// peak resident memory during each.
+// peak resident memory during each, and the time to paint the grid whole at full HD once the
+// rows are in (the dates and numbers of the cells shown are formatted as they are drawn).
 //
 //   bench_movimientos [--engine sqlite|postgresql] [--runs N] [--database FILE] [--all-sales]
 //
@@ -35,8 +36,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -161,11 +164,37 @@ void nuevoPico()
         f.write("5");
 }
 
+// The display the grid is painted on, and the rows it showed.
+const QSize Pantalla(1920, 1080);
+int filasPintadas = 0;
+
+// The grid of a loaded screen painted whole, scrolled to the middle of its rows, as the user
+// scrolls a page; nanoseconds, the median of a few paints.
+qint64 pintarGrid(frmlistadoMovimientos &f)
+{
+    QTableView *grid = f.Grid();
+    grid->scrollTo(grid->model()->index(int(f.filas().size()) / 2, 1),
+                   QAbstractItemView::PositionAtTop);
+    QImage imagen(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QList<qint64> veces;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        grid->viewport()->render(&imagen);
+        veces << t.nsecsElapsed();
+    }
+    filasPintadas = grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1;
+    std::sort(veces.begin(), veces.end());
+    return veces.at(veces.size() / 2);
+}
+
 // Every sale line of the year on the screen, beside the same statement read straight through
 // Qt's driver with every value kept in a plain vector.
 void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
 {
     using F = frmlistadoMovimientos;
+    // The screen laid out for a full-HD display, the grid painted as the user sees it.
+    Platform::current().setScreenSize(Pantalla);
     const QString sql = QStringLiteral(
         "select detalle_factura.num_factura, detalle_factura.codigo, detalle_factura.unidades, "
         "cabecera_factura.fecha, salones.nombre from cabecera_factura "
@@ -181,7 +210,7 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
         Dialect::False};
     const auto [antes, picoAntes] = memoria();
     double residenteAntes = 0;
-    QList<qint64> carga, suelo, cpuCarga, cpuSuelo;
+    QList<qint64> carga, suelo, cpuCarga, cpuSuelo, pintura;
     double picoPantalla = 0, picoSuelo = 0;
     int filas = 0;
     for (int r = 0; r < n; ++r) {
@@ -219,6 +248,7 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
         cpuCarga << TiempoCpuNs() - cpu;
         picoPantalla = std::max(picoPantalla, memoria().second);
         filas = int(f.filas().size());
+        pintura << pintarGrid(f);
         f.unload();
     }
     const auto [despues, pico] = memoria();
@@ -237,6 +267,11 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
                 cpuMs / cpuMsSuelo);
     std::printf("  floor: the statement through Qt's driver, each row's values kept in a plain "
                 "vector\n");
+    std::printf("the grid painted whole at %dx%d (%d rows shown): %.2f ms\n",
+                Pantalla.width(),
+                Pantalla.height(),
+                filasPintadas,
+                MedianaMs(pintura));
     std::printf("peak resident memory: %.0f MB during the load (aim under 350 MB; %.0f MB "
                 "resident as it started), %.0f MB during the floor; %.0f MB before the first run "
                 "(peak %.0f MB), %.0f MB now\n",

@@ -19,19 +19,20 @@ struct LeidaEntrada
 void leer(Connection &c,
           const QString &sql,
           const QVariantList &valores,
-          detail::Textos &textos,
+          detail::Fechas &fechas,
+          detail::Comunes &textos,
           QList<LeidaEntrada> &leidas)
 {
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         LeidaEntrada l;
         l.codigo = FieldValue::text(r.value(0));
         if (!r.value(1).isNull())
-            l.fila.cantidad = FieldValue::number(r.value(1), 0);
-        l.fila.fecha = textos.fecha(r, 2);
-        l.fila.tipo = QStringLiteral("Entrada");
-        l.fila.documento = r.fieldCount() > 3
-                               ? QStringLiteral("Pedido Nº") + FieldValue::text(r.value(3))
-                               : QStringLiteral("Entrada Directa");
+            l.fila.setCantidad(FieldValue::number(r.value(1), 0));
+        l.fila.fecha = fechas.fecha(r, 2);
+        l.fila.setTipo(textos.comun(QStringLiteral("Entrada")));
+        l.fila.setDocumento(textos.comun(r.fieldCount() > 3 ? QStringLiteral("Pedido Nº")
+                                                                  + FieldValue::text(r.value(3))
+                                                            : QStringLiteral("Entrada Directa")));
         leidas << std::move(l);
         return true;
     });
@@ -42,7 +43,8 @@ void leer(Connection &c,
 QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
 {
     const bool porProducto = !f.producto.isEmpty();
-    detail::Textos textos;
+    detail::Fechas fechas;
+    detail::Comunes textos;
     QList<LeidaEntrada> leidas;
 
     QString sql = QStringLiteral(
@@ -56,7 +58,7 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
         valores << f.producto;
     }
     sql += QStringLiteral(" order by cabecera_entrada.fecha desc");
-    leer(c, sql, valores, textos, leidas);
+    leer(c, sql, valores, fechas, textos, leidas);
 
     // Goods taken in without an order.
     sql = QStringLiteral("select codigo, cantidad, fecha from historicostock "
@@ -67,23 +69,19 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
         valores << f.producto;
     }
     sql += QStringLiteral(" order by fecha desc");
-    leer(c, sql, valores, textos, leidas);
+    leer(c, sql, valores, fechas, textos, leidas);
 
     detail::Productos productos(c);
     QList<Fila> filas;
     filas.reserve(leidas.size());
     for (LeidaEntrada &l : leidas) {
         Fila &fila = l.fila;
-        fila.textoFecha = textos.textoFecha(fila.fecha);
-        if (fila.cantidad)
-            fila.textoCantidad = textos.numero(*fila.cantidad);
         const detail::Producto &p = productos.buscar(l.codigo);
         if (p.existe) {
             fila.productoExiste = true;
-            fila.producto = p.nombre;
+            fila.setProducto(p.nombre);
             // The product's unit cost of today, not the cost of the note's line.
-            fila.valor = p.coste.value_or(0);
-            fila.textoValor = textos.numero(*fila.valor);
+            fila.setValor(p.coste.value_or(0), Fila::FormatoValor::Numero);
         }
         filas << std::move(fila);
     }

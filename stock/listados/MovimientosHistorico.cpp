@@ -36,18 +36,19 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
         Fila fila;
         QString codigo;
     };
-    detail::Textos textos;
+    detail::Fechas fechas;
     QList<Leida> leidas;
-    const QString tipo = QString::fromUtf8(clase.tipo);
+    const TextoComun tipo(QString::fromUtf8(clase.tipo));
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
         l.codigo = FieldValue::text(r.value(0));
         if (!r.value(1).isNull())
-            l.fila.cantidad = FieldValue::number(r.value(1), 0);
+            l.fila.setCantidad(FieldValue::number(r.value(1), 0));
         if (!r.value(2).isNull())
-            l.fila.cantidadBarra = FieldValue::number(r.value(2), 0);
-        l.fila.fecha = textos.fecha(r, 3);
-        l.fila.tipo = tipo;
+            l.fila.setCantidadBarra(FieldValue::number(r.value(2), 0));
+        l.fila.dosCuentas = clase.valor == Valor::Inventario;
+        l.fila.fecha = fechas.fecha(r, 3);
+        l.fila.setTipo(tipo);
         leidas << std::move(l);
         return true;
     });
@@ -57,33 +58,23 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
     filas.reserve(leidas.size());
     for (Leida &l : leidas) {
         Fila &fila = l.fila;
-        fila.textoFecha = textos.textoFecha(fila.fecha);
-        const QString cantidad = fila.cantidad ? textos.numero(*fila.cantidad) : QString();
-        if (clase.valor == Valor::Inventario) {
-            // The store's count and the kitchen and bar count, which may be missing.
-            fila.textoCantidad
-                = cantidad + QStringLiteral(" + ")
-                  + (fila.cantidadBarra ? textos.numero(*fila.cantidadBarra) : QString());
-        } else {
-            fila.textoCantidad = cantidad;
-        }
         const detail::Producto &p = productos.buscar(l.codigo);
         if (p.existe) {
             fila.productoExiste = true;
-            fila.producto = p.nombre;
+            fila.setProducto(p.nombre);
             const double coste = p.costeDos;
             switch (clase.valor) {
             case Valor::Costepor:
-                fila.valor = coste * fila.cantidad.value_or(0);
-                fila.textoValor = textos.fijo(*fila.valor, 2);
+                fila.setValor(coste * fila.cantidad().value_or(0),
+                              Fila::FormatoValor::DosDecimales);
                 break;
             case Valor::Inventario:
-                fila.valor = coste * (fila.cantidad.value_or(0) + fila.cantidadBarra.value_or(0));
-                fila.textoValor = textos.numero(*fila.valor);
+                fila.setValor(
+                    coste * (fila.cantidad().value_or(0) + fila.cantidadBarra().value_or(0)),
+                    Fila::FormatoValor::Numero);
                 break;
             case Valor::Coste:
-                fila.valor = coste;
-                fila.textoValor = textos.fijo(coste, 2);
+                fila.setValor(coste, Fila::FormatoValor::DosDecimales);
                 break;
             }
         }

@@ -32,14 +32,15 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
         int tipo = 0;
         QVariant ticket;
     };
-    detail::Textos textos;
+    detail::Fechas fechas;
+    detail::Comunes textos;
     QList<Leida> leidas;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Leida l;
-        l.fila.fecha = textos.fecha(r, 0);
+        l.fila.fecha = fechas.fecha(r, 0);
         l.codigo = r.value(1);
         if (!r.value(2).isNull())
-            l.fila.cantidad = FieldValue::number(r.value(2), 0);
+            l.fila.setCantidad(FieldValue::number(r.value(2), 0));
         l.tipo = FieldValue::integer(r.value(3), 0);
         l.elaborado = r.value(4);
         l.ticket = r.value(5);
@@ -52,7 +53,6 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
     filas.reserve(leidas.size());
     for (Leida &l : leidas) {
         Fila &fila = l.fila;
-        fila.textoFecha = textos.textoFecha(fila.fecha);
         // The elaborated product the move was made for gives the place and the name.
         QString lugar;
         QString elaborado;
@@ -62,7 +62,7 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
                 lugar = !e.hechoEn.isNull() && e.hechoEn.toLongLong() == 1
                             ? QStringLiteral("Barra")
                             : QStringLiteral("Cocina");
-                elaborado = e.nombre;
+                elaborado = e.nombre.texto();
             }
         }
         const detail::Producto &p = productos.buscar(
@@ -73,23 +73,22 @@ QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
                             ? QStringLiteral("Barra")
                             : QStringLiteral("Cocina");
             fila.productoExiste = true;
-            fila.producto = p.nombre;
-            fila.valor = p.coste.value_or(0) * fila.cantidad.value_or(0);
-            fila.textoValor = textos.fijo(*fila.valor, 3);
+            fila.setProducto(p.nombre);
+            fila.setValor(p.coste.value_or(0) * fila.cantidad().value_or(0),
+                          Fila::FormatoValor::TresDecimales);
         }
-        if (fila.cantidad)
-            fila.textoCantidad = textos.numero(*fila.cantidad);
         const QString sufijo = elaborado.isEmpty() ? QString() : QStringLiteral(" / ") + elaborado;
         if (l.tipo == 2)
-            fila.tipo = QStringLiteral("Baja de ") + lugar + sufijo;
+            fila.setTipo(textos.comun(QStringLiteral("Baja de ") + lugar + sufijo));
         else if (l.tipo == 1)
-            fila.tipo = QStringLiteral("Traspaso a ") + lugar + sufijo;
+            fila.setTipo(textos.comun(QStringLiteral("Traspaso a ") + lugar + sufijo));
         else if (l.tipo == 3)
-            fila.tipo = QStringLiteral("Devolución a Almacen");
+            fila.setTipo(textos.comun(QStringLiteral("Devolución a Almacen")));
         if (!l.ticket.isNull() && l.ticket.toLongLong() == 0)
-            fila.documento = QStringLiteral("Traspaso manual");
+            fila.setDocumento(textos.comun(QStringLiteral("Traspaso manual")));
         else
-            fila.documento = QStringLiteral("V. Nro. ") + FieldValue::text(l.ticket);
+            fila.setDocumento(
+                textos.comun(QStringLiteral("V. Nro. ") + FieldValue::text(l.ticket)));
         filas << std::move(fila);
     }
     return filas;

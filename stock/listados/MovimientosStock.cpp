@@ -13,7 +13,7 @@ Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hec
 {
     Producto p;
     p.existe = true;
-    p.nombre = nombre.trimmed();
+    p.nombre = TextoComun(nombre.trimmed());
     if (!coste.isNull())
         p.coste = FieldValue::number(coste, 0);
     p.hechoEn = hechoEn;
@@ -72,10 +72,6 @@ void Productos::leerAntes(std::optional<qint64> codigo)
     m_leidosAntes = true;
 }
 
-Textos::Textos()
-    : m_formatos(Platform::current().formats())
-{}
-
 namespace {
 
 // Whether two stored values are the same text or the same date-time, read without converting
@@ -102,7 +98,15 @@ bool mismoGuardado(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-QDateTime Textos::fecha(const QueryRow &r, int columna)
+const TextoComun &Comunes::comun(const QString &texto)
+{
+    auto it = m_textos.constFind(texto);
+    if (it == m_textos.constEnd())
+        it = m_textos.insert(texto, TextoComun(texto));
+    return *it;
+}
+
+QDateTime Fechas::fecha(const QueryRow &r, int columna)
 {
     QVariant guardada = r.stored(columna);
     if (mismoGuardado(guardada, m_guardada))
@@ -113,17 +117,76 @@ QDateTime Textos::fecha(const QueryRow &r, int columna)
     return m_fecha;
 }
 
-QString Textos::textoFecha(const QDateTime &d)
+QVariantList rango(const Filtro &f)
 {
-    if (!d.isValid())
+    return {f.desde, f.hasta.addDays(1)};
+}
+
+QDateTime fecha(const QVariant &v)
+{
+    if (v.isNull())
         return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+double costeDosDecimales(double coste)
+{
+    const Formats f = Platform::current().formats();
+    return f.toNumber(f.fixed(coste, 2, false)).value_or(0);
+}
+
+} // namespace Movimientos::detail
+
+namespace Movimientos {
+
+TextoComun::TextoComun(const QString &texto)
+    : d(new Datos)
+{
+    d->texto = texto;
+}
+
+const QString &TextoComun::texto() const
+{
+    static const QString vacio;
+    return d ? d->texto : vacio;
+}
+
+QString Fila::textoFecha() const
+{
+    return Textos().fecha(*this);
+}
+
+QString Fila::textoCantidad() const
+{
+    return Textos().cantidad(*this);
+}
+
+QString Fila::textoValor() const
+{
+    return Textos().valor(*this);
+}
+
+Textos::Textos()
+    : m_formatos(Platform::current().formats())
+{}
+
+const QString &Textos::fecha(const Fila &f)
+{
+    static const QString vacio;
+    const QDateTime &d = f.fecha;
+    if (!d.isValid())
+        return vacio;
     const qint64 dia = d.date().toJulianDay();
     const int hora = d.time().msecsSinceStartOfDay();
-    if (dia == m_diaTexto && hora == m_horaTexto)
-        return m_texto;
-    m_texto = textoNuevo(d);
-    m_diaTexto = dia;
-    m_horaTexto = hora;
+    if (dia != m_diaTexto || hora != m_horaTexto) {
+        m_texto = textoNuevo(d);
+        m_diaTexto = dia;
+        m_horaTexto = hora;
+    }
     return m_texto;
 }
 
@@ -150,6 +213,38 @@ QString Textos::textoNuevo(const QDateTime &d)
     return texto;
 }
 
+const QString &Textos::cantidad(const Fila &f)
+{
+    static const QString vacio;
+    const std::optional<double> cantidad = f.cantidad();
+    if (!f.dosCuentas)
+        return cantidad ? numero(*cantidad) : vacio;
+    // Either count may be missing; the sign stays.
+    const std::optional<double> barra = f.cantidadBarra();
+    // Copies: the second look-up may move the first's text.
+    const QString tienda = cantidad ? numero(*cantidad) : QString();
+    const QString cocinaYBarra = barra ? numero(*barra) : QString();
+    m_inventario = tienda + QStringLiteral(" + ") + cocinaYBarra;
+    return m_inventario;
+}
+
+const QString &Textos::valor(const Fila &f)
+{
+    static const QString vacio;
+    const std::optional<double> v = f.valor();
+    if (!v)
+        return vacio;
+    switch (f.formatoValor()) {
+    case Fila::FormatoValor::DosDecimales:
+        return fijo(*v, 2);
+    case Fila::FormatoValor::TresDecimales:
+        return fijo(*v, 3);
+    case Fila::FormatoValor::Numero:
+        break;
+    }
+    return numero(*v);
+}
+
 const QString &Textos::numero(double v)
 {
     auto it = m_numeros.constFind(v);
@@ -167,31 +262,4 @@ const QString &Textos::fijo(double v, int decimales)
     return *it;
 }
 
-QVariantList rango(const Filtro &f)
-{
-    return {f.desde, f.hasta.addDays(1)};
-}
-
-QDateTime fecha(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.metaType().id() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    return QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString textoFecha(const QDateTime &d)
-{
-    return d.isValid() ? Formats::generalDate(d) : QString();
-}
-
-double costeDosDecimales(double coste)
-{
-    const Formats f = Platform::current().formats();
-    return f.toNumber(f.fixed(coste, 2, false)).value_or(0);
-}
-
-} // namespace Movimientos::detail
+} // namespace Movimientos

@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QVariant>
 
@@ -16,7 +18,7 @@ class Connection;
 
 // The stock movements of the movement listing, one loader per kind. Each loader reads the
 // shared database and returns its rows; the screen shows them and the print reads the values
-// back, never the display texts.
+// back, and of the texts only the quantity's.
 namespace Movimientos {
 
 // What every loader lists: both days whole, and one product or all ("").
@@ -27,27 +29,121 @@ struct Filtro
     QString producto;
 };
 
+// A text that many rows share (a product's name, a kind, a sale's number), held by a row as
+// one pointer.
+class TextoComun
+{
+public:
+    TextoComun() = default;
+    explicit TextoComun(const QString &texto);
+    // Empty when none was given.
+    const QString &texto() const;
+
+private:
+    struct Datos : QSharedData
+    {
+        QString texto;
+    };
+    QExplicitlySharedDataPointer<Datos> d;
+};
+
+// One movement. A year of a venue's sale lines is a million rows, all held by the screen: the
+// row keeps its values only, and the grid's texts are made from them when asked.
 struct Fila
 {
+    // How the grid writes the value: as a plain number, or with two or three decimals.
+    enum class FormatoValor : quint8 { Numero, DosDecimales, TresDecimales };
+
     // As stored; invalid when the column is Null.
     QDateTime fecha;
+
     // Name of the product, trimmed; empty when the product is no longer in Productos.
-    QString producto;
-    bool productoExiste = false;
+    const QString &producto() const { return m_producto.texto(); }
+    // Kind text and the document the movement comes from.
+    const QString &tipo() const { return m_tipo.texto(); }
+    const QString &documento() const { return m_documento.texto(); }
+    void setProducto(const TextoComun &t) { m_producto = t; }
+    void setTipo(const TextoComun &t) { m_tipo = t; }
+    void setDocumento(const TextoComun &t) { m_documento = t; }
+
     // The quantity (inventories: the store's count), and the kitchen and bar count of an
     // inventory, Null when not counted.
-    std::optional<double> cantidad;
-    std::optional<double> cantidadBarra;
+    std::optional<double> cantidad() const { return leido(HayCantidad, m_cantidad); }
+    std::optional<double> cantidadBarra() const { return leido(HayBarra, m_cantidadBarra); }
     // The row's value; none when the product is missing.
-    std::optional<double> valor;
-    // Kind text and the document the movement comes from.
-    QString tipo;
-    QString documento;
+    std::optional<double> valor() const { return leido(HayValor, m_valor); }
+    FormatoValor formatoValor() const { return FormatoValor(m_formatoValor); }
+    void setCantidad(double v) { poner(HayCantidad, m_cantidad, v); }
+    void setCantidadBarra(double v) { poner(HayBarra, m_cantidadBarra, v); }
+    void setValor(double v, FormatoValor formato)
+    {
+        poner(HayValor, m_valor, v);
+        m_formatoValor = quint8(formato);
+    }
 
-    // The grid's texts of columns 1, 3 and 4 (regional separators).
-    QString textoFecha;
-    QString textoCantidad;
-    QString textoValor;
+    // The grid's texts of columns 1, 3 and 4, in the regional separators of now. A listing
+    // that needs them for many rows makes them through one Textos, which formats each
+    // distinct value once.
+    QString textoFecha() const;
+    QString textoCantidad() const;
+    QString textoValor() const;
+
+private:
+    enum : quint8 { HayCantidad = 1, HayBarra = 2, HayValor = 4 };
+    std::optional<double> leido(quint8 bit, double v) const
+    {
+        return m_hay & bit ? std::optional<double>(v) : std::nullopt;
+    }
+    void poner(quint8 bit, double &campo, double v)
+    {
+        campo = v;
+        m_hay |= bit;
+    }
+
+    TextoComun m_producto;
+    TextoComun m_tipo;
+    TextoComun m_documento;
+    double m_cantidad = 0;
+    double m_cantidadBarra = 0;
+    double m_valor = 0;
+
+public:
+    // The flags share the last word of the row.
+    bool productoExiste : 1 = false;
+    // An inventory's quantity reads "store + kitchen and bar", either count possibly empty.
+    bool dosCuentas : 1 = false;
+
+private:
+    quint8 m_hay : 3 = 0;
+    quint8 m_formatoValor : 2 = 0;
+};
+
+// The grid's texts of many rows (the column widths, the row filter, the print): each
+// distinct date and number is formatted once, as a listing repeats a few thousand of them
+// over a million rows. The regional separators are those of when it was made.
+class Textos
+{
+public:
+    Textos();
+    // The short date, with the time when one is stored; empty for Null.
+    const QString &fecha(const Fila &f);
+    const QString &cantidad(const Fila &f);
+    const QString &valor(const Fila &f);
+
+private:
+    const QString &numero(double v);
+    const QString &fijo(double v, int decimales);
+    QString textoNuevo(const QDateTime &d);
+
+    Formats m_formatos;
+    // The last date's text, kept while rows in date order repeat it.
+    qint64 m_diaTexto = 0;
+    int m_horaTexto = -1;
+    QString m_texto;
+    QString m_inventario;
+    QHash<qint64, QString> m_dias;
+    QHash<double, QString> m_numeros;
+    QHash<QPair<double, int>, QString> m_fijos;
 };
 
 // Sale lines of closed sales, menu lines left out.
@@ -67,7 +163,7 @@ namespace detail {
 struct Producto
 {
     bool existe = false;
-    QString nombre;
+    TextoComun nombre;
     std::optional<double> coste;
     // The cost cut to two decimals (costeDosDecimales).
     double costeDos = 0;
@@ -94,40 +190,32 @@ private:
     QHash<qint64, Producto> m_porNumero;
     bool m_leidosAntes = false;
 };
-// The texts of one load: each distinct date and number is read or formatted once, as a
-// year of a busy product repeats them thousands of times.
-class Textos
+// The texts of one load's rows, each distinct text held once.
+class Comunes
 {
 public:
-    Textos();
-    // A row's stored date (invalid for Null) and its grid text (Formats::generalDate). Rows
-    // come ordered by date: a date like the row before's is that row's, shared, not made again.
-    QDateTime fecha(const QueryRow &r, int columna);
-    QString textoFecha(const QDateTime &d);
-    // Formats::text and Formats::fixed.
-    const QString &numero(double v);
-    const QString &fijo(double v, int decimales);
+    const TextoComun &comun(const QString &texto);
 
 private:
-    QString textoNuevo(const QDateTime &d);
+    QHash<QString, TextoComun> m_textos;
+};
+// The dates of one load: rows come ordered by date, and a date stored like the row before's
+// is that row's, shared, not read again.
+class Fechas
+{
+public:
+    // A row's stored date; invalid for Null.
+    QDateTime fecha(const QueryRow &r, int columna);
 
-    Formats m_formatos;
+private:
     LocalDateTimes m_fechas;
-    // The last date read, as stored and as made, and the last date's text.
+    // The last date read, as stored and as made.
     QVariant m_guardada;
     QDateTime m_fecha;
-    qint64 m_diaTexto = 0;
-    int m_horaTexto = -1;
-    QString m_texto;
-    QHash<qint64, QString> m_dias;
-    QHash<double, QString> m_numeros;
-    QHash<QPair<double, int>, QString> m_fijos;
 };
 // The date range bound as values: from the first day's start to the day after the last.
 QVariantList rango(const Filtro &f);
 QDateTime fecha(const QVariant &v);
-// The short date, with the time when one is stored.
-QString textoFecha(const QDateTime &d);
 // The product's cost cut to two decimals as the regional text shows it.
 double costeDosDecimales(double coste);
 } // namespace detail

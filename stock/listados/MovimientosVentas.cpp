@@ -35,51 +35,48 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
     // lines is not gone through a second time.
     detail::Productos productos(c);
     productos.leerAntes(producto);
-    detail::Textos textos;
+    detail::Fechas fechas;
     QList<Fila> filas;
-    QHash<QString, QString> tipos;
+    QHash<QString, TextoComun> tipos;
     // The lines of one sale come together: their document and kind texts are made once and
     // shared.
     QVariant venta;
-    QString documento;
+    TextoComun documento;
     QString zonaVenta;
-    QString tipoVenta;
+    TextoComun tipoVenta;
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         const bool primera = filas.isEmpty();
         Fila &fila = filas.emplaceBack();
-        fila.fecha = textos.fecha(r, 3);
-        fila.textoFecha = textos.textoFecha(fila.fecha);
+        fila.fecha = fechas.fecha(r, 3);
         const QVariant unidades = r.value(2);
-        if (!unidades.isNull()) {
-            fila.cantidad = FieldValue::number(unidades, 0);
-            fila.textoCantidad = textos.numero(*fila.cantidad);
-        }
+        if (!unidades.isNull())
+            fila.setCantidad(FieldValue::number(unidades, 0));
         const QVariant numero = r.value(0);
         if (primera || numero.typeId() != venta.typeId() || numero != venta) {
             venta = numero;
-            documento = QStringLiteral("V. Nro. ") + FieldValue::text(numero);
+            documento = TextoComun(QStringLiteral("V. Nro. ") + FieldValue::text(numero));
         }
-        fila.documento = documento;
+        fila.setDocumento(documento);
         const QString zona = FieldValue::text(r.value(4));
         if (primera || zona != zonaVenta) {
             // A few zones sell everything: one kind text each.
             auto tipo = tipos.constFind(zona);
             if (tipo == tipos.constEnd())
-                tipo = tipos.insert(zona, QStringLiteral("Venta / zona = ") + zona);
+                tipo = tipos.insert(zona, TextoComun(QStringLiteral("Venta / zona = ") + zona));
             zonaVenta = zona;
             tipoVenta = *tipo;
         }
-        fila.tipo = tipoVenta;
+        fila.setTipo(tipoVenta);
         const QVariant codigo = r.value(1);
         if (codigo.isNull())
             return true;
         const detail::Producto &p = productos.buscar(codigo.toLongLong());
         if (p.existe) {
             fila.productoExiste = true;
-            fila.producto = p.nombre;
+            fila.setProducto(p.nombre);
             // The cost is cut to two decimals before it is multiplied.
-            fila.valor = p.costeDos * fila.cantidad.value_or(0);
-            fila.textoValor = textos.fijo(*fila.valor, 2);
+            fila.setValor(p.costeDos * fila.cantidad().value_or(0),
+                          Fila::FormatoValor::DosDecimales);
         }
         return true;
     });

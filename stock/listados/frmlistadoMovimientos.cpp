@@ -85,33 +85,46 @@ const DatosClase Clases[frmlistadoMovimientos::NumClases] = {
 
 const int IzquierdaPestana[] = {285, 1920, 3555, 5205, 6840, 8475, 10110, 11745, 13380};
 
-// The report's group of a kind text, and the total it goes into (-1 none).
+// The report's groups, and the total each goes into (-1 none).
 struct Grupo
 {
-    QString nombre;
-    int total = -1;
+    const char *nombre;
+    int total;
 };
-Grupo grupoDe(const QString &tipo)
+const Grupo Grupos[] = {
+    {"C. Cocina / Barra", 0},
+    {"Traspasos", 1},
+    {"Devoluciones", 2},
+    {"Entradas", -1},
+    {"Ventas", -1},
+    {"Regularizaciones", -1},
+    {"Inventarios", -1},
+    {"D. Proveedores", -1},
+    {"Mermas/Consumo", -1},
+};
+
+// The group of a kind text, as an index into Grupos; -1 for none.
+int grupoDe(const QString &tipo)
 {
     if (tipo.startsWith(QLatin1String("Baja de")))
-        return {QStringLiteral("C. Cocina / Barra"), 0};
+        return 0;
     if (tipo.startsWith(QLatin1String("Traspaso")))
-        return {QStringLiteral("Traspasos"), 1};
+        return 1;
     if (tipo.startsWith(QStringLiteral("Devolución")))
-        return {QStringLiteral("Devoluciones"), 2};
+        return 2;
     if (tipo == QLatin1String("Entrada"))
-        return {QStringLiteral("Entradas")};
+        return 3;
     if (tipo.startsWith(QLatin1String("Venta")))
-        return {QStringLiteral("Ventas")};
+        return 4;
     if (tipo == QLatin1String("Regularizacion"))
-        return {QStringLiteral("Regularizaciones")};
+        return 5;
     if (tipo == QLatin1String("Inventario"))
-        return {QStringLiteral("Inventarios")};
+        return 6;
     if (tipo == QLatin1String("D. Proveedor"))
-        return {QStringLiteral("D. Proveedores")};
+        return 7;
     if (tipo == QLatin1String("Merma/Consumo"))
-        return {QStringLiteral("Mermas/Consumo")};
-    return {};
+        return 8;
+    return -1;
 }
 
 QPointer<frmlistadoMovimientos> &abierto()
@@ -138,23 +151,25 @@ public:
                         parent)
     {}
 
-    // The text a column shows of a row: 0 and 6 are kept empty.
-    static const QString &texto(const Movimientos::Fila &f, int columna)
+    // The text a column shows of a row: 0 and 6 are kept empty. The dates and numbers are
+    // made as they are asked for, through `textos`.
+    static const QString &
+    texto(const Movimientos::Fila &f, int columna, Movimientos::Textos &textos)
     {
         static const QString vacio;
         switch (columna) {
         case 1:
-            return f.textoFecha;
+            return textos.fecha(f);
         case 2:
-            return f.producto;
+            return f.producto();
         case 3:
-            return f.textoCantidad;
+            return textos.cantidad(f);
         case 4:
-            return f.textoValor;
+            return textos.valor(f);
         case 5:
-            return f.tipo;
+            return f.tipo();
         case 7:
-            return f.documento;
+            return f.documento();
         default:
             return vacio;
         }
@@ -189,7 +204,12 @@ public:
 
 protected:
     int filas() const override { return int(m_filas.size()); }
-    QString texto(int fila, int columna) const override { return texto(m_filas.at(fila), columna); }
+    // A cell drawn: a page of the grid formats a few dozen numbers.
+    QString texto(int fila, int columna) const override
+    {
+        Movimientos::Textos textos;
+        return texto(m_filas.at(fila), columna, textos);
+    }
     QBrush fondo(int fila) const override
     {
         // The last block that starts at or before the row.
@@ -622,9 +642,10 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
 
         const int inicio = m_modelo->rowCount();
         const int cuantas = int(nuevas.size());
+        Movimientos::Textos textos;
         for (const Movimientos::Fila &f : std::as_const(nuevas))
             for (int c = 1; c < 8; ++c) {
-                const QString &t = ModeloMovimientos::texto(f, c);
+                const QString &t = ModeloMovimientos::texto(f, c, textos);
                 if (t.size() > m_masLargos[c].size())
                     m_masLargos[c] = t;
             }
@@ -719,13 +740,14 @@ void frmlistadoMovimientos::filtrar(int fila, int columna)
         };
         if (fila < 0 || fila >= filas.size())
             return;
-        const QString &pulsada = ModeloMovimientos::texto(filas.at(fila), columna);
+        Movimientos::Textos textos;
+        const QString pulsada = ModeloMovimientos::texto(filas.at(fila), columna, textos);
         if (pulsada.isEmpty())
             return;
         const QString buscada = clave(pulsada);
         QString valor;
         for (int r = 0; r < filas.size(); ++r) {
-            const QString &t = ModeloMovimientos::texto(filas.at(r), columna);
+            const QString &t = ModeloMovimientos::texto(filas.at(r), columna, textos);
             if (!t.isEmpty())
                 valor = clave(t);
             if (valor != buscada && !grid->isRowHidden(r)) {
@@ -789,33 +811,31 @@ bool frmlistadoMovimientos::Imprimir()
             }
         } fin{this};
 
-        // The rows shown, read before the window runs again.
-        QList<const Movimientos::Fila *> visibles;
-        // A shared copy: the rows pointed at stay as they are whatever the window does.
+        // The rows shown, read before the window runs again, each with its group: a pointer
+        // and a number per line, as a year's rows are a million lines. The rows are a shared
+        // copy, so those pointed at stay as they are whatever the window does.
         const QList<Movimientos::Fila> filas = m_modelo->filasCargadas();
-        visibles.reserve(filas.size());
-        for (int r = 0; r < filas.size(); ++r)
-            if (!grid->isRowHidden(r))
-                visibles << &filas.at(r);
         const QDate desde = calendario(1)->selectedDate();
         const QDate hasta = calendario(2)->selectedDate();
-
-        // The totals go into every line: they are known before the first is written.
         struct Linea
         {
             const Movimientos::Fila *fila;
-            Grupo grupo;
+            int grupo;
         };
         QList<Linea> lineas;
-        lineas.reserve(visibles.size());
+        lineas.reserve(filas.size());
+        // The totals go into every line: they are known before the first is written.
         double totales[3] = {0, 0, 0};
-        for (const Movimientos::Fila *f : std::as_const(visibles)) {
-            Grupo grupo = grupoDe(f->tipo);
-            if (grupo.nombre.isEmpty())
+        for (int r = 0; r < filas.size(); ++r) {
+            if (grid->isRowHidden(r))
                 continue;
-            if (grupo.total >= 0)
-                totales[grupo.total] += f->valor.value_or(0);
-            lineas.append({f, std::move(grupo)});
+            const Movimientos::Fila &f = filas.at(r);
+            const int grupo = grupoDe(f.tipo());
+            if (grupo < 0)
+                continue;
+            if (Grupos[grupo].total >= 0)
+                totales[Grupos[grupo].total] += f.valor().value_or(0);
+            lineas.append({&f, grupo});
         }
         // Deleted products are no longer in the store.
         double almacen = 0;
@@ -850,6 +870,10 @@ bool frmlistadoMovimientos::Imprimir()
         QCoreApplication::processEvents();
         QElapsedTimer ventana;
         ventana.start();
+        Movimientos::Textos textos;
+        QString grupos[std::size(Grupos)];
+        for (size_t g = 0; g < std::size(Grupos); ++g)
+            grupos[g] = QString::fromUtf8(Grupos[g].nombre);
         for (const Linea &l : std::as_const(lineas)) {
             const Movimientos::Fila &f = *l.fila;
             if (ventana.elapsed() >= 20) {
@@ -859,13 +883,13 @@ bool frmlistadoMovimientos::Imprimir()
             tabla.agregar({empresa.nombre,
                            empresa.direccion,
                            f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
-                           f.producto,
-                           f.producto,
-                           f.cantidad.value_or(0),
-                           f.textoCantidad,
-                           f.valor.value_or(0),
-                           f.tipo,
-                           l.grupo.nombre,
+                           f.producto(),
+                           f.producto(),
+                           f.cantidad().value_or(0),
+                           textos.cantidad(f),
+                           f.valor().value_or(0),
+                           f.tipo(),
+                           grupos[l.grupo],
                            desde,
                            hasta,
                            totales[0],

@@ -308,6 +308,8 @@ private Q_SLOTS:
     void screenOpensEmptyAndCalendarsEmptyIt();
     void kindsLoadOnceEach();
     void rowFilterAndUndo();
+    void gridWritesDatesAndNumbersAsShown_data();
+    void gridWritesDatesAndNumbersAsShown();
     void productPickerRestrictsKindsAddedLater();
     void textsFitTheDisplay_data();
     void textsFitTheDisplay();
@@ -347,7 +349,7 @@ void tst_ListadoMovimientos::rangeTakesBothDaysWhole()
     QList<Fila> filas = k.cargar(*b.c, {desde, hasta, {}});
     QList<double> cantidades;
     for (const Fila &f : filas)
-        cantidades << f.cantidad.value_or(-1);
+        cantidades << f.cantidad().value_or(-1);
     std::sort(cantidades.begin(), cantidades.end());
     QCOMPARE(cantidades, (QList<double>{2, 3, 4}));
 
@@ -379,7 +381,7 @@ void tst_ListadoMovimientos::productFilter()
     QCOMPARE(k.cargar(*b.c, {dia, dia, {}}).size(), 3);
     const QList<Fila> filas = k.cargar(*b.c, {dia, dia, QStringLiteral("8")});
     QCOMPARE(filas.size(), 1);
-    QCOMPARE(filas.at(0).producto, QStringLiteral("Pan"));
+    QCOMPARE(filas.at(0).producto(), QStringLiteral("Pan"));
     // Hostile text is a value, never part of the statement.
     QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7' or '1'='1")}).isEmpty());
     QVERIFY(k.cargar(*b.c, {dia, dia, QStringLiteral("7 or 1=1")}).isEmpty());
@@ -404,14 +406,14 @@ void tst_ListadoMovimientos::missingProductLeavesNameAndValueEmpty()
     QCOMPARE(filas.size(), 1);
     const Fila &f = filas.at(0);
     QVERIFY(!f.productoExiste);
-    QVERIFY(f.producto.isEmpty());
-    QVERIFY(!f.valor);
-    QVERIFY(f.textoValor.isEmpty());
-    QCOMPARE(f.textoFecha, QStringLiteral("10/03/2026"));
+    QVERIFY(f.producto().isEmpty());
+    QVERIFY(!f.valor());
+    QVERIFY(f.textoValor().isEmpty());
+    QCOMPARE(f.textoFecha(), QStringLiteral("10/03/2026"));
     QCOMPARE(f.fecha.date(), dia);
-    QVERIFY(f.textoCantidad.startsWith(QStringLiteral("2,5")));
-    QCOMPARE(*f.cantidad, 2.5);
-    QVERIFY(!f.tipo.isEmpty());
+    QVERIFY(f.textoCantidad().startsWith(QStringLiteral("2,5")));
+    QCOMPARE(*f.cantidad(), 2.5);
+    QVERIFY(!f.tipo().isEmpty());
 }
 
 void tst_ListadoMovimientos::valueTable_data()
@@ -493,13 +495,13 @@ void tst_ListadoMovimientos::valueTable()
     const QList<Fila> filas = ::clase(clase).cargar(*b.c, {dia, dia, {}});
     QCOMPARE(filas.size(), 1);
     const Fila &f = filas.at(0);
-    QCOMPARE(f.producto, QStringLiteral("Tomate"));
-    QCOMPARE(f.textoCantidad, textoCantidad);
-    QCOMPARE(f.textoValor, textoValor);
-    QVERIFY(f.valor);
-    QVERIFY2(qAbs(*f.valor - valor) < 1e-9, qPrintable(QString::number(*f.valor, 'g', 17)));
-    QCOMPARE(*f.cantidad, cantidad);
-    QCOMPARE(f.tipo, tipo);
+    QCOMPARE(f.producto(), QStringLiteral("Tomate"));
+    QCOMPARE(f.textoCantidad(), textoCantidad);
+    QCOMPARE(f.textoValor(), textoValor);
+    QVERIFY(f.valor());
+    QVERIFY2(qAbs(*f.valor() - valor) < 1e-9, qPrintable(QString::number(*f.valor(), 'g', 17)));
+    QCOMPARE(*f.cantidad(), cantidad);
+    QCOMPARE(f.tipo(), tipo);
 }
 
 void tst_ListadoMovimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data()
@@ -521,15 +523,15 @@ void tst_ListadoMovimientos::salesLeaveOutMenuLinesAndKeepSalesWithoutRoom()
 
     QList<Fila> filas = Movimientos::cargarVentas(*b.c, {dia, dia, {}});
     std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
-        return x.cantidad < y.cantidad;
+        return x.cantidad() < y.cantidad();
     });
     QCOMPARE(filas.size(), 2);
-    QCOMPARE(*filas.at(0).cantidad, 1.0);
-    QCOMPARE(filas.at(0).tipo, QStringLiteral("Venta / zona = Barra"));
-    QCOMPARE(filas.at(0).documento, QStringLiteral("V. Nro. 15"));
-    QCOMPARE(*filas.at(1).cantidad, 8.0);
-    QCOMPARE(filas.at(1).tipo, QStringLiteral("Venta / zona = "));
-    QCOMPARE(filas.at(1).documento, QStringLiteral("V. Nro. 16"));
+    QCOMPARE(*filas.at(0).cantidad(), 1.0);
+    QCOMPARE(filas.at(0).tipo(), QStringLiteral("Venta / zona = Barra"));
+    QCOMPARE(filas.at(0).documento(), QStringLiteral("V. Nro. 15"));
+    QCOMPARE(*filas.at(1).cantidad(), 8.0);
+    QCOMPARE(filas.at(1).tipo(), QStringLiteral("Venta / zona = "));
+    QCOMPARE(filas.at(1).documento(), QStringLiteral("V. Nro. 16"));
 }
 
 void tst_ListadoMovimientos::documentsAndDates_data()
@@ -554,20 +556,20 @@ void tst_ListadoMovimientos::documentsAndDates()
     const QList<Fila> filas = Movimientos::CargarEntradas(*b.c, {dia.addDays(-5), dia, {}});
     QCOMPARE(filas.size(), 5);
     // Goods received first, newest first; then direct entries, newest first.
-    QCOMPARE(filas.at(0).documento, QStringLiteral("Pedido Nº32"));
-    QCOMPARE(filas.at(0).textoFecha, QStringLiteral("10/03/2026 18:30:00"));
+    QCOMPARE(filas.at(0).documento(), QStringLiteral("Pedido Nº32"));
+    QCOMPARE(filas.at(0).textoFecha(), QStringLiteral("10/03/2026 18:30:00"));
     QCOMPARE(filas.at(0).fecha, QDateTime(dia, QTime(18, 30)));
-    QCOMPARE(filas.at(1).documento, QStringLiteral("Pedido Nº31"));
-    QCOMPARE(filas.at(2).documento, QStringLiteral("Pedido Nº31"));
-    QCOMPARE(filas.at(3).documento, QStringLiteral("Entrada Directa"));
-    QCOMPARE(*filas.at(3).cantidad, 5.0);
-    QCOMPARE(filas.at(4).documento, QStringLiteral("Entrada Directa"));
-    QCOMPARE(filas.at(4).textoFecha, QStringLiteral("08/03/2026"));
+    QCOMPARE(filas.at(1).documento(), QStringLiteral("Pedido Nº31"));
+    QCOMPARE(filas.at(2).documento(), QStringLiteral("Pedido Nº31"));
+    QCOMPARE(filas.at(3).documento(), QStringLiteral("Entrada Directa"));
+    QCOMPARE(*filas.at(3).cantidad(), 5.0);
+    QCOMPARE(filas.at(4).documento(), QStringLiteral("Entrada Directa"));
+    QCOMPARE(filas.at(4).textoFecha(), QStringLiteral("08/03/2026"));
     for (const Fila &f : filas)
-        QCOMPARE(f.tipo, QStringLiteral("Entrada"));
+        QCOMPARE(f.tipo(), QStringLiteral("Entrada"));
 
     // The stock-history kinds carry no document.
-    QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento.isEmpty());
+    QVERIFY(Movimientos::cargarRegularizaciones(*b.c, {dia, dia, {}}).at(0).documento().isEmpty());
 }
 
 void tst_ListadoMovimientos::saleDatesFollowEachRow_data()
@@ -610,7 +612,7 @@ void tst_ListadoMovimientos::saleDatesFollowEachRow()
     QCOMPARE(filas.size(), esperadas.size());
     for (int i = 0; i < filas.size(); ++i) {
         QCOMPARE(filas.at(i).fecha, esperadas.at(i).first);
-        QCOMPARE(filas.at(i).textoFecha, esperadas.at(i).second);
+        QCOMPARE(filas.at(i).textoFecha(), esperadas.at(i).second);
     }
 }
 
@@ -664,11 +666,11 @@ void tst_ListadoMovimientos::saleRowsKeepTheirOwnZoneAndProduct()
 
     QStringList filas;
     for (const Fila &f : Movimientos::cargarVentas(*b.c, {dia, dia, producto}))
-        filas << QStringList{f.documento,
-                             f.tipo.mid(QStringLiteral("Venta / zona = ").size()),
-                             f.producto,
-                             f.textoCantidad,
-                             f.textoValor}
+        filas << QStringList{f.documento(),
+                             f.tipo().mid(QStringLiteral("Venta / zona = ").size()),
+                             f.producto(),
+                             f.textoCantidad(),
+                             f.textoValor()}
                      .join(QLatin1Char('|'));
     filas.sort();
     QCOMPARE(filas, esperadas);
@@ -698,28 +700,28 @@ void tst_ListadoMovimientos::internalStoreKindTexts()
 
     auto porCantidad = [](QList<Fila> filas) {
         std::sort(filas.begin(), filas.end(), [](const Fila &x, const Fila &y) {
-            return x.cantidad < y.cantidad;
+            return x.cantidad() < y.cantidad();
         });
         return filas;
     };
     const QList<Fila> bajas = porCantidad(Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 2));
     QCOMPARE(bajas.size(), 5);
-    QCOMPARE(bajas.at(0).tipo, QStringLiteral("Baja de Cocina / Ensalada"));
-    QCOMPARE(bajas.at(0).documento, QStringLiteral("V. Nro. 57"));
-    QCOMPARE(bajas.at(1).tipo, QStringLiteral("Baja de Barra / Mojito"));
-    QCOMPARE(bajas.at(2).tipo, QStringLiteral("Baja de Barra"));
-    QCOMPARE(bajas.at(2).documento, QStringLiteral("Traspaso manual"));
-    QCOMPARE(bajas.at(3).tipo, QStringLiteral("Baja de Cocina"));
-    QCOMPARE(bajas.at(4).tipo, QStringLiteral("Baja de "));
-    QVERIFY(bajas.at(4).producto.isEmpty());
+    QCOMPARE(bajas.at(0).tipo(), QStringLiteral("Baja de Cocina / Ensalada"));
+    QCOMPARE(bajas.at(0).documento(), QStringLiteral("V. Nro. 57"));
+    QCOMPARE(bajas.at(1).tipo(), QStringLiteral("Baja de Barra / Mojito"));
+    QCOMPARE(bajas.at(2).tipo(), QStringLiteral("Baja de Barra"));
+    QCOMPARE(bajas.at(2).documento(), QStringLiteral("Traspaso manual"));
+    QCOMPARE(bajas.at(3).tipo(), QStringLiteral("Baja de Cocina"));
+    QCOMPARE(bajas.at(4).tipo(), QStringLiteral("Baja de "));
+    QVERIFY(bajas.at(4).producto().isEmpty());
 
     const QList<Fila> traspasos = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 1);
     QCOMPARE(traspasos.size(), 1);
-    QCOMPARE(traspasos.at(0).tipo, QStringLiteral("Traspaso a Barra"));
-    QCOMPARE(traspasos.at(0).documento, QStringLiteral("V. Nro. "));
+    QCOMPARE(traspasos.at(0).tipo(), QStringLiteral("Traspaso a Barra"));
+    QCOMPARE(traspasos.at(0).documento(), QStringLiteral("V. Nro. "));
     const QList<Fila> devoluciones = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 3);
     QCOMPARE(devoluciones.size(), 1);
-    QCOMPARE(devoluciones.at(0).tipo, QStringLiteral("Devolución a Almacen"));
+    QCOMPARE(devoluciones.at(0).tipo(), QStringLiteral("Devolución a Almacen"));
     QCOMPARE(Movimientos::CargarGrid(*b.c, {dia, dia, QStringLiteral("8")}, 2).size(), 1);
 }
 
@@ -780,8 +782,8 @@ void tst_ListadoMovimientos::kindsLoadOnceEach()
     QCOMPARE(fondo(g, 0, 5), VbColor::toQColor(0xC0E0FF));
     QCOMPARE(fondo(g, 2, 7), VbColor::toQColor(0xC0C0FF));
     for (int r = 0; r < 3; ++r) {
-        QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo);
-        QCOMPARE(celda(g, r, 7), f.filas().at(r).documento);
+        QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo());
+        QCOMPARE(celda(g, r, 7), f.filas().at(r).documento());
     }
 }
 
@@ -834,6 +836,77 @@ void tst_ListadoMovimientos::rowFilterAndUndo()
     clickControl(f, QStringLiteral("cmdDeshacer"));
     QCOMPARE(filasVisibles(g), 5);
     QVERIFY(f.control(QStringLiteral("cmdDeshacer"))->isHidden());
+}
+
+void tst_ListadoMovimientos::gridWritesDatesAndNumbersAsShown_data()
+{
+    QTest::addColumn<QLocale>("regional");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::addColumn<QString>("filtrada");
+    // Date | product | quantity | value, as the grid shows them, in the order listed.
+    QTest::newRow("decimal comma") << Coma
+                                   << QStringList{"10/03/2026 18:30:00|Tomate|2|3,00",
+                                                  "10/03/2026 12:00:00|Pan|1,5|1.851,75",
+                                                  "10/03/2026 11:00:00||4|",
+                                                  "10/03/2026|Tomate||0,00",
+                                                  "10/03/2026|Tomate|10 + 2,5|18,75",
+                                                  "09/03/2026|Tomate| + 2|3",
+                                                  "10/03/2026|Tomate|2|3,000"}
+                                   << "3,00";
+    QTest::newRow("decimal point") << Punto
+                                   << QStringList{"10/03/2026 18:30:00|Tomate|2|3.00",
+                                                  "10/03/2026 12:00:00|Pan|1.5|1,851.75",
+                                                  "10/03/2026 11:00:00||4|",
+                                                  "10/03/2026|Tomate||0.00",
+                                                  "10/03/2026|Tomate|10 + 2.5|18.75",
+                                                  "09/03/2026|Tomate| + 2|3",
+                                                  "10/03/2026|Tomate|2|3.000"}
+                                   << "3.00";
+}
+
+// The cells' dates and numbers are made from the rows' values as the grid draws them: a Null
+// quantity, a missing product, an inventory's two counts, two and three decimals, grouping.
+// The row filter compares those texts: three rows worth 3 show it three ways.
+void tst_ListadoMovimientos::gridWritesDatesAndNumbersAsShown()
+{
+    QFETCH(QLocale, regional);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QString, filtrada);
+    Pantalla p(TestEngine::SQLite);
+    Regional r(regional);
+    p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5);
+    p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1234.5);
+    p.salon(1, QStringLiteral("Sala"));
+    const QDate dia(2026, 3, 10);
+    p.venta(15, QDateTime(dia, QTime(18, 30)), 1, 7, 2);
+    p.venta(16, QDateTime(dia, QTime(12, 0)), 1, 8, 1.5);
+    p.venta(17, QDateTime(dia, QTime(11, 0)), 1, 99, 4); // no such product
+    p.venta(18, dia, 1, 7, 1);
+    p.c->execute(QStringLiteral("update detalle_factura set unidades = null where num_factura = ?"),
+                 {18});
+    p.historico(dia, 1, 4, QStringLiteral("7"), 10, 2.5);
+    p.historico(dia.addDays(-1), 1, 4, QStringLiteral("7"), 0, 2.0);
+    p.c->execute(QStringLiteral("update historicostock set cantidad = null where cantidad = ?"),
+                 {0.0});
+    p.interno(dia, 7, 2, 1);
+    frmlistadoMovimientos f;
+    f.showModeless();
+    f.calendario(1)->setSelectedDate(dia.addDays(-1));
+    for (const char *k : {"cmdVentas", "cmdInventario", "cmdTraspasos"})
+        clickControl(f, QLatin1String(k));
+    QTableView *g = f.Grid();
+    QStringList filas;
+    for (int r = 0; r < filasGrid(g); ++r)
+        filas << QStringList{celda(g, r, 1), celda(g, r, 2), celda(g, r, 3), celda(g, r, 4)}.join(
+            QLatin1Char('|'));
+    QCOMPARE(filas, esperadas);
+    // What the print reads of the texts: the inventory's quantity cell, whole.
+    QCOMPARE(f.filas().at(4).textoCantidad(), esperadas.at(4).section(QLatin1Char('|'), 2, 2));
+
+    pulsar(g, 0, 4);
+    QCOMPARE(filasVisibles(g), 1);
+    QCOMPARE(celda(g, 0, 4), filtrada);
+    QVERIFY(!g->isRowHidden(0));
 }
 
 void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
