@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -578,6 +579,9 @@ void PanelBusquedaProducto::buscar(bool sustituir)
     bool encontrados = true;
     if (sustituir) {
         m_resultados->poner(c);
+        // The new lines show from the first: the list scrolled down for the last search would
+        // otherwise stay as far down, and, at its end, read the next batch at once.
+        m_lista->verticalScrollBar()->setValue(0);
         encontrados = m_resultados->rowCount() > 0;
     } else {
         encontrados = m_resultados->anadir(c);

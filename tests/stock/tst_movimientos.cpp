@@ -753,6 +753,12 @@ void tst_Movimientos::listaPorLotes()
     QCOMPARE(desplazarHastaElFinal(*f), todas);
     QCOMPARE(f->panel().codigoElegido(), elegido);
     QCOMPARE(lista(*f)->currentIndex().row(), 1);
+    // Searching again from the end of the list: the new lines show from the first, and only
+    // the first batch is read.
+    buscarPorNombre(*f, nombre);
+    QCoreApplication::processEvents();
+    QCOMPARE(lista(*f)->indexAt(QPoint(1, 1)).row(), 0);
+    QCOMPARE(m->rowCount(), std::min(int(todas.size()), ResultadosBusqueda::PorLote));
 }
 
 void tst_Movimientos::otraBusquedaSeAnade_data()
