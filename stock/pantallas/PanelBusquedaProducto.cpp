@@ -508,11 +508,16 @@ ConsultaProductos PanelBusquedaProducto::Consulta(const Dialect &dialecto,
         return dialecto.prefixLike(columna, Dialect::Wildcards::Escaped);
     };
     if (!k.nombre.isEmpty()) {
-        // A name sorts after its own beginning: the bound, which takes away no product, lets
-        // the list's name order start at the first that can match, however far down it is.
-        c.sql += QStringLiteral(" and ") + empieza(QStringLiteral("Nombre"))
-                 + QStringLiteral(" and Nombre >= ?");
-        c.valores << Dialect::literalPrefix(k.nombre) << k.nombre;
+        c.sql += QStringLiteral(" and ") + empieza(QStringLiteral("Nombre"));
+        c.valores << Dialect::literalPrefix(k.nombre);
+        // Where the prefix search has an index of its own, the name's index, which gives the
+        // list its order, knows nothing of it and would be read from the first name on. A
+        // name sorts after its own beginning: the bound takes away no product and starts the
+        // name's order at the first that can match, however far down the list it is.
+        if (!dialecto.prefixIndexKey(QStringLiteral("Nombre")).isEmpty()) {
+            c.sql += QStringLiteral(" and Nombre >= ?");
+            c.valores << k.nombre;
+        }
     }
     if (!k.proveedor.isEmpty()) {
         c.sql += QStringLiteral(" and Proveedor in (select codigo from proveedores where %1)")
