@@ -113,13 +113,19 @@ void catalogo(Connection &c)
 
 // A catalogue longer than several batches of the result list: `conNombre` named products, in
 // groups of seven of one name written in three cases (equal names, codes that order as text,
-// names that begin like others: "Producto 1", "Producto 10"), every eleventh with an empty
-// name and every thirteenth deleted; and `sinNombre` products whose name is Null.
+// names that begin like others: "Producto 1", "Producto 10", "Producto 1-café", Spanish
+// letters that a collation orders apart), every eleventh with an empty name and every
+// thirteenth deleted; and `sinNombre` products whose name is Null.
 void catalogoLargo(Connection &c, int sinNombre, int conNombre)
 {
+    const QString finales[] = {QString(),
+                               QStringLiteral(" ñandú"),
+                               QStringLiteral("-café"),
+                               QStringLiteral(" nata"),
+                               QStringLiteral(" Águila")};
     QList<QVariantList> filas;
     for (int i = 0; i < conNombre; ++i) {
-        QString nombre = QStringLiteral("Producto %1").arg(i / 7);
+        QString nombre = QStringLiteral("Producto %1").arg(i / 7) + finales[i / 7 % 5];
         if (i % 3 == 0)
             nombre = nombre.toUpper();
         else if (i % 3 == 1)
@@ -714,19 +720,31 @@ void tst_Movimientos::listaPorLotes_data()
     QTest::addColumn<TestEngine>("motor");
     QTest::addColumn<int>("sinNombre");
     QTest::addColumn<int>("conNombre");
-    QTest::addColumn<QString>("nombre"); // typed into the name box
+    QTest::addColumn<QString>("nombre");     // typed into the name box
+    QTest::addColumn<QString>("intercalar"); // the server's collation of the names, "": its own
     const int l = ResultadosBusqueda::PorLote;
     const auto fila = [](const char *n, auto... v) {
         filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
     };
     // The products without a name come first on one engine and last on the other: the rows
     // put a batch's end inside, at and just past the end of each stretch on both.
-    fila("named only, several batches", 0, 3 * l + 7, QString());
-    fila("one without name beside a batch of named", 1, l, QString());
-    fila("a batch without name, then named", l, l + 1, QString());
-    fila("a batch ends among those without name", l + 3, 2, QString());
-    fila("both stretches over several batches", 2 * l + 1, 2 * l - 1, QString());
-    fila("a name's beginning over several batches", 3, 3 * l + 7, QStringLiteral("producto 1"));
+    const QString ninguna;
+    fila("named only, several batches", 0, 3 * l + 7, QString(), ninguna);
+    fila("one without name beside a batch of named", 1, l, QString(), ninguna);
+    fila("a batch without name, then named", l, l + 1, QString(), ninguna);
+    fila("a batch ends among those without name", l + 3, 2, QString(), ninguna);
+    fila("both stretches over several batches", 2 * l + 1, 2 * l - 1, QString(), ninguna);
+    fila("a name's beginning over several batches",
+         3,
+         3 * l + 7,
+         QStringLiteral("producto 1"),
+         ninguna);
+    // A venue's server may order the names in Spanish, not byte by byte as the test server.
+    const QString espanol = QStringLiteral("es-ES-x-icu");
+    QTest::newRow("Spanish collation postgresql")
+        << TestEngine::PostgreSQL << 3 << 3 * l + 7 << QString() << espanol;
+    QTest::newRow("Spanish collation, a name's beginning postgresql")
+        << TestEngine::PostgreSQL << 3 << 3 * l + 7 << QStringLiteral("producto 1") << espanol;
 }
 
 // However many batches the list reads as it scrolls, it ends up with the lines and the order
@@ -737,8 +755,13 @@ void tst_Movimientos::listaPorLotes()
     QFETCH(int, sinNombre);
     QFETCH(int, conNombre);
     QFETCH(QString, nombre);
+    QFETCH(QString, intercalar);
     Connection &c = openConexion(*m_inst, motor);
     crearBase(c);
+    if (!intercalar.isEmpty())
+        c.execute(
+            QStringLiteral("alter table Productos alter column Nombre type citext collate \"%1\"")
+                .arg(intercalar));
     catalogoLargo(c, sinNombre, conNombre);
     const QStringList todas = todasLasLineas(c, CriteriosBusqueda{.nombre = nombre});
     QVERIFY(todas.size() > 1);
