@@ -85,7 +85,8 @@ const ConValor kConValor[] = {
 using Consulta = PasosEsquema::Consulta;
 
 // The look-ups of the row steps, written once: each step asks its own, and the count made
-// before the steps asks them all at once.
+// before the steps asks them all at once. Only whether rows come back matters: a look-up names
+// a column of its own condition rather than "*", so that a server keeps it prepared.
 Consulta relacion(const QString &indice, const char *columnas = "datoA, indice")
 {
     return {QStringLiteral("select %1 from relaciones_fijas where indice = ?")
@@ -110,25 +111,26 @@ Consulta tipoCaja(const QString &identificador1)
 
 Consulta atributoBoton(const char *boton)
 {
-    return {QStringLiteral("select * from atributos where boton like ?"), {QLatin1String(boton)}};
+    return {QStringLiteral("select boton from atributos where boton like ?"),
+            {QLatin1String(boton)}};
 }
 
 Consulta atributo(const Atributo &a)
 {
     return {
         QStringLiteral(
-            "select * from atributos where boton like ? and boton_desc like ? and form like ?"),
+            "select boton from atributos where boton like ? and boton_desc like ? and form like ?"),
         {QString::fromUtf8(a.boton), QString::fromUtf8(a.botonDesc), QString::fromUtf8(a.form)}};
 }
 
 Consulta perfilCero()
 {
-    return {QStringLiteral("select * from perfiles where empleado = ?"), {0}};
+    return {QStringLiteral("select empleado from perfiles where empleado = ?"), {0}};
 }
 
 Consulta bandera(const char *pais)
 {
-    return {QStringLiteral("select * from banderas where nombre like ?"),
+    return {QStringLiteral("select nombre from banderas where nombre like ?"),
             {QString::fromUtf8(pais)}};
 }
 
@@ -156,15 +158,15 @@ Consulta restriccionesPorQuitar()
 
 Consulta borrarVentaAntigua()
 {
-    return {QStringLiteral("select * from atributos where boton like ? and boton_desc like ?"),
+    return {QStringLiteral("select boton from atributos where boton like ? and boton_desc like ?"),
             {QStringLiteral("Boton_BorrarVenta"), DescripcionBorrarVentaAntigua()}};
 }
 
 Consulta esquema4Antiguo()
 {
     const EsquemaColor &primero = EsquemasColor()[3];
-    return {QStringLiteral(
-                "select * from colores where color_Padre = ? and color_Hijo = ? and id_color = ?"),
+    return {QStringLiteral("select id_color from colores where color_Padre = ? and color_Hijo = ? "
+                           "and id_color = ?"),
             {QString::fromLatin1(primero.colores[0]),
              QString::fromLatin1(primero.colores[1]),
              primero.id}};

@@ -140,8 +140,10 @@ bool CarpetaProgramaLocal(const QString &carpeta)
     return !SistemaArchivosDeRed(storage.fileSystemType());
 }
 
-void ComprobarPrimeraEjecucion()
+void ComprobarPrimeraEjecucion(bool filaEncontrada)
 {
+    if (filaEncontrada)
+        return;
     GlobalesPrincipal &g = Globales();
     ErrorTrap trap;
     Recordset rs;
@@ -333,8 +335,10 @@ FinArranque Main(const PantallasArranque &pantallas)
         }
 
         // 14, 15. Terminal and settings of the run.
-        RegistrarTerminal(Conexion(), g);
-        CargarVariablesGlobales(Conexion(), g);
+        // The settings load takes the terminal row's date from the registration, which has
+        // just read the row, when it left the row as it was.
+        const std::optional<QString> fecha = RegistrarTerminal(Conexion(), g);
+        const bool filaEquipo = CargarVariablesGlobales(Conexion(), g, fecha);
 
         // 16.
         if (g.CajaFastFood == 1 && g.TipoPrograma == QLatin1String("RESTAURANTE"))
@@ -348,8 +352,9 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (!conectado())
             return FinArranque::Terminado;
 
-        // 18, 19.
-        ComprobarPrimeraEjecucion();
+        // 18, 19. The settings load has just read this computer's row, when there is one;
+        // nothing since removes a row of Opciones (step 16 changes a column of every row).
+        ComprobarPrimeraEjecucion(filaEquipo);
         if (platform.ending())
             return FinArranque::Terminado;
         g.ArchivoBaseDatos = Conexion().databaseName();

@@ -56,5 +56,7 @@ void CambiarAFastFood(Connection &c);
 void ActualizarEliminarDatos(Connection &c);
 // False when the program folder is on a network mount (or cannot be told).
 bool CarpetaProgramaLocal(const QString &carpeta);
-void ComprobarPrimeraEjecucion();
+// The first-run set-up when this computer has no Opciones row. `filaEncontrada`: the caller
+// has just read the row and found it, so it is not asked for again.
+void ComprobarPrimeraEjecucion(bool filaEncontrada);
 void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRect &menuTwips);

@@ -16,12 +16,14 @@ int ColorInicialEdicion(const QString &tipoPrograma)
     return 0;
 }
 
-void RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionPrograma &version)
+std::optional<QString>
+RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionPrograma &version)
 {
     Platform &platform = Platform::current();
     const QString hoy = platform.clock().today().toString(QStringLiteral("dd/MM/yyyy"));
     const Recordset rs
-        = c.query(QStringLiteral("Select * from opciones_terminal where identificador = ?"),
+        = c.query(QStringLiteral("Select AnimacionesActivas, version, fechaactualizacion from "
+                                 "opciones_terminal where identificador = ?"),
                   {g.IdentificadorTerminal});
     if (rs.isEmpty()) {
         const QSize screen = platform.screenSize();
@@ -42,14 +44,14 @@ void RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionProgram
                 "select AnimacionesActivas from opciones_terminal where identificador = ?"),
             {g.IdentificadorTerminal});
         g.AnimacionesActivas = !animaciones.isNull() && animaciones.toInt() != 0;
-        return;
+        return std::nullopt;
     }
 
     // A Null switch counts as off.
     g.AnimacionesActivas = rs.integer(QStringLiteral("AnimacionesActivas"), 0) != 0;
     const QString guardada = NormalizarVersion(rs.text(QStringLiteral("version")).trimmed());
     if (!EsVersionNueva(version.comparada(), guardada))
-        return;
+        return rs.text(QStringLiteral("fechaactualizacion"));
     c.execute(QStringLiteral("update opciones_terminal set version = ?, fechaactualizacion = ? "
                              "where identificador = ?"),
               {version.guardada(), hoy, g.IdentificadorTerminal});
@@ -57,4 +59,5 @@ void RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionProgram
               {LineaImpuestosTicket()});
     c.execute(QStringLiteral("delete from relaciones_fijas where indice = ? and datoa = ?"),
               {QStringLiteral("TipoCaja"), g.Identificador1});
+    return std::nullopt;
 }

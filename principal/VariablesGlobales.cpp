@@ -29,53 +29,59 @@ bool truthy(const QVariant &v)
 
 } // namespace
 
-void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
+bool CargarVariablesGlobales(Connection &c,
+                             GlobalesPrincipal &g,
+                             const std::optional<QString> &fechaActualizacion)
 {
     Platform &platform = Platform::current();
     const QString fotosPorDefecto
         = QDir(platform.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/');
 
-    // 1. This computer's row, each setting on its own: a missing column leaves its global.
-    {
-        ErrorTrap trap;
-        Recordset rs;
-        if (!trap.run([&] { rs = c.query(kOpciones, {g.Identificador1}); }))
-            trap.logIfPending(QStringLiteral("**Error Nro:  1"));
-        else if (!rs.isEmpty()) {
-            trap.run([&] { g.CajaFastFood = rs.integer(QStringLiteral("CajaFastFood"), 0); });
-            trap.run([&] { g.NombreTerminal = rs.text(QStringLiteral("Terminal")); });
-            trap.run([&] {
-                if (rs.isNull(QStringLiteral("rutaFotos"))) {
-                    g.RutaFotos = fotosPorDefecto;
-                    c.execute(
-                        QStringLiteral("update opciones set rutaFotos = ? where identificador = ?"),
-                        {g.RutaFotos, g.Identificador1});
-                } else {
-                    g.RutaFotos = rs.text(QStringLiteral("rutaFotos"));
-                }
-            });
-            trap.run([&] {
-                const QString logo = rs.text(QStringLiteral("logo"));
-                g.RutaLogo = logo.isEmpty() ? QString() : g.RutaFotos + logo;
-            });
-            trap.run([&] {
-                const QString idioma = rs.text(QStringLiteral("Idioma"));
-                g.Idioma = idioma.isEmpty() ? QStringLiteral("CASTELLANO") : idioma;
-            });
-            trap.run([&] {
-                c.execute(QStringLiteral("update opciones set version = ? where identificador = ?"),
-                          {VersionPrograma::actual().guardada(), g.Identificador1});
-            });
-            trap.run([&] {
-                if (!rs.isNull(QStringLiteral("animacioncaja")))
-                    g.AnimacionesActivas = truthy(rs.value(QStringLiteral("animacioncaja")));
-            });
-        }
+    // This computer's row, read once for steps 1, 2 and 4 (a round trip each on a server):
+    // in between the load writes only columns that those steps do not read (rutaFotos and
+    // version). Should the first read fail, steps 2 and 4 each read it again, as on their own.
+    ErrorTrap trap;
+    Recordset fila;
+    const bool leida = trap.run([&] { fila = c.query(kOpciones, {g.Identificador1}); });
+
+    // 1. Each setting on its own: a missing column leaves its global.
+    if (!leida)
+        trap.logIfPending(QStringLiteral("**Error Nro:  1"));
+    else if (!fila.isEmpty()) {
+        const Recordset &rs = fila;
+        trap.run([&] { g.CajaFastFood = rs.integer(QStringLiteral("CajaFastFood"), 0); });
+        trap.run([&] { g.NombreTerminal = rs.text(QStringLiteral("Terminal")); });
+        trap.run([&] {
+            if (rs.isNull(QStringLiteral("rutaFotos"))) {
+                g.RutaFotos = fotosPorDefecto;
+                c.execute(
+                    QStringLiteral("update opciones set rutaFotos = ? where identificador = ?"),
+                    {g.RutaFotos, g.Identificador1});
+            } else {
+                g.RutaFotos = rs.text(QStringLiteral("rutaFotos"));
+            }
+        });
+        trap.run([&] {
+            const QString logo = rs.text(QStringLiteral("logo"));
+            g.RutaLogo = logo.isEmpty() ? QString() : g.RutaFotos + logo;
+        });
+        trap.run([&] {
+            const QString idioma = rs.text(QStringLiteral("Idioma"));
+            g.Idioma = idioma.isEmpty() ? QStringLiteral("CASTELLANO") : idioma;
+        });
+        trap.run([&] {
+            c.execute(QStringLiteral("update opciones set version = ? where identificador = ?"),
+                      {VersionPrograma::actual().guardada(), g.Identificador1});
+        });
+        trap.run([&] {
+            if (!rs.isNull(QStringLiteral("animacioncaja")))
+                g.AnimacionesActivas = truthy(rs.value(QStringLiteral("animacioncaja")));
+        });
     }
 
     // 2. Company name and the login switch; a Null gives empty text and "no login".
     {
-        const Recordset rs = c.query(kOpciones, {g.Identificador1});
+        const Recordset rs = leida ? fila : c.query(kOpciones, {g.Identificador1});
         if (!rs.isEmpty()) {
             g.NombreEmpresa = rs.text(QStringLiteral("nombre"));
             g.PedirContraseña = truthy(rs.value(QStringLiteral("pedircontraseña")));
@@ -96,12 +102,12 @@ void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
 
     // 4. The edition of the run is this computer's; the per-computer setting fills a Null.
     {
-        ErrorTrap trap;
-        Recordset rs;
-        if (!trap.run([&] { rs = c.query(kOpciones, {g.Identificador1}); }))
-            trap.logIfPending(QStringLiteral("**Error Nro:  2"));
+        ErrorTrap trap4;
+        Recordset rs = fila;
+        if (!leida && !trap4.run([&] { rs = c.query(kOpciones, {g.Identificador1}); }))
+            trap4.logIfPending(QStringLiteral("**Error Nro:  2"));
         else if (!rs.isEmpty()) {
-            trap.run([&] {
+            trap4.run([&] {
                 if (rs.isNull(QStringLiteral("Tipo_Programa"))) {
                     const QString edicion
                         = platform.computerSettings().LeerDato(QStringLiteral("Programa"), 1);
@@ -134,7 +140,12 @@ void CargarVariablesGlobales(Connection &c, GlobalesPrincipal &g)
     // 8. The terminal's colour scheme.
     g.IdColor = VariablesIniciales(g.Identificador2).id_color(c);
 
-    CargarFechaActualizacion(c, g);
+    // 9. The terminal's last update, unless the caller has just read it.
+    if (fechaActualizacion)
+        g.FechaActualizacion = *fechaActualizacion;
+    else
+        CargarFechaActualizacion(c, g);
+    return leida && !fila.isEmpty();
 }
 
 void CargarFechaActualizacion(Connection &c, GlobalesPrincipal &g)

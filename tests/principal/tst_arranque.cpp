@@ -13,6 +13,7 @@
 #include "ShippedDatabase.h"
 #include "TableColumns.h"
 #include "TestSupport.h"
+#include "VariablesGlobales.h"
 #include "Version.h"
 
 #include <QApplication>
@@ -22,12 +23,17 @@
 #include <QFile>
 #include <QMutex>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <postgresql/libpq-fe.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <latch>
 #include <thread>
@@ -206,12 +212,70 @@ private:
     std::shared_ptr<int> m_esperas;
 };
 
+// What the client side of a PostgreSQL session sends, as the driver's library traces it:
+// each simple statement and each run of a prepared one (the driver prepares, runs and lets
+// go of a statement with as many simple statements).
+class TrazaRed
+{
+public:
+    // Goes with the installation's connection factory, after the start's connection has
+    // closed.
+    ~TrazaRed()
+    {
+        if (m_archivo)
+            std::fclose(m_archivo);
+        std::free(m_datos);
+    }
+    TrazaRed() = default;
+    TrazaRed(const TrazaRed &) = delete;
+    TrazaRed &operator=(const TrazaRed &) = delete;
+
+    void seguir(const Connection &c)
+    {
+        const QVariant handle = c.database().driver()->handle();
+        // PGconn is the library's name for struct pg_conn.
+        if (m_sesion
+            || (qstrcmp(handle.typeName(), "PGconn*") != 0
+                && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+            return;
+        m_sesion = *static_cast<PGconn *const *>(handle.constData());
+        m_archivo = open_memstream(&m_datos, &m_tamaño);
+        PQtrace(m_sesion, m_archivo);
+        PQsetTraceFlags(m_sesion, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+
+    // Ends the trace of the session, which must still be open, and returns what it sent.
+    QStringList terminar()
+    {
+        if (!m_sesion)
+            return {};
+        PQuntrace(std::exchange(m_sesion, nullptr));
+        std::fflush(m_archivo);
+        QStringList enviadas;
+        const QList<QByteArray> lineas = QByteArray(m_datos, qsizetype(m_tamaño)).split('\n');
+        for (const QByteArray &l : lineas) {
+            const QList<QByteArray> campos = l.split('\t');
+            if (campos.size() > 3 && campos.at(0) == "F"
+                && (campos.at(2) == "Query" || campos.at(2) == "Execute"))
+                enviadas << QString::fromUtf8(l.left(160));
+        }
+        return enviadas;
+    }
+
+private:
+    PGconn *m_sesion = nullptr;
+    FILE *m_archivo = nullptr;
+    char *m_datos = nullptr;
+    size_t m_tamaño = 0;
+};
+
 // The start-up's connections, counting the logins to the shared database and the statements
-// sent to it (the local reports database is no network's).
+// sent to it (the local reports database is no network's), and tracing the first session.
 struct Cuenta
 {
     int aperturas = 0;
     QStringList sentencias;
+    TrazaRed red;
 };
 
 class ConexionContada : public Connection
@@ -222,9 +286,13 @@ public:
     {}
     bool open(const QString &fuente) override
     {
-        if (fuente.compare(NombreOrigenDatos(), Qt::CaseInsensitive) == 0)
-            ++m_cuenta->aperturas;
-        return Connection::open(fuente);
+        if (fuente.compare(NombreOrigenDatos(), Qt::CaseInsensitive) != 0)
+            return Connection::open(fuente);
+        ++m_cuenta->aperturas;
+        const bool abierta = Connection::open(fuente);
+        if (abierta)
+            m_cuenta->red.seguir(*this);
+        return abierta;
     }
     int execute(const QString &sql, const QVariantList &params = {}) override
     {
@@ -319,6 +387,10 @@ private Q_SLOTS:
     void registrationPerEdition_data();
     void registrationPerEdition();
     void versionChange();
+    void updateDateIsTheTerminalRows_data();
+    void updateDateIsTheTerminalRows();
+    void settingsFromAnIncompleteOpciones_data();
+    void settingsFromAnIncompleteOpciones();
 };
 
 void tst_Arranque::editionFromFolder_data()
@@ -669,8 +741,18 @@ void tst_Arranque::upToDateStartOnAServerLogsInOnce()
         [cuenta] { return std::make_unique<ConexionContada>(cuenta); });
     QCOMPARE(a.run(), FinArranque::Menu);
     QCOMPARE(cuenta->aperturas, 1);
-    QVERIFY2(cuenta->sentencias.size() <= 30,
-             qPrintable(cuenta->sentencias.join(QLatin1Char('\n'))));
+    QVERIFY2(cuenta->sentencias.size() <= 24,
+             qPrintable(QString::number(cuenta->sentencias.size()) + QLatin1Char('\n')
+                        + cuenta->sentencias.join(QLatin1Char('\n'))));
+    // What reached the network after the login, which itself sends six (the driver's own
+    // and the session's settings). A read of a row whose columns may grow is prepared, run and
+    // let go again: three statements; a read that names its columns stays prepared, and runs
+    // again in one.
+    const QStringList enRed = cuenta->red.terminar();
+    QVERIFY(!enRed.isEmpty()); // the session was traced
+    QVERIFY2(enRed.size() <= 35,
+             qPrintable(QString::number(enRed.size()) + QLatin1Char('\n')
+                        + enRed.join(QLatin1Char('\n'))));
     // The session the run goes on with holds nothing of the start's: the upgrade's lock is free.
     Connection otro;
     QVERIFY(otro.open(QStringLiteral("hosteleria")));
@@ -807,7 +889,8 @@ void tst_Arranque::registrationPerEdition()
     g.IdentificadorTerminal = QStringLiteral("T1");
     a.inst.platform().setScreenSize(QSize(1366, 768));
     g.AnimacionesActivas = false;
-    RegistrarTerminal(c, g, {19, 7, 1});
+    // A row just written has no date to hand on: the settings load reads it.
+    QCOMPARE(RegistrarTerminal(c, g, {19, 7, 1}), std::nullopt);
     // The run follows the row just written (the menu's switch shows it).
     QVERIFY(g.AnimacionesActivas);
     const Recordset rs = c.query(QStringLiteral("select * from opciones_terminal"));
@@ -871,7 +954,10 @@ void tst_Arranque::versionChange()
                                      "values ('P1X', ?, '01/01/2020', null)"),
                       {k.stored});
             g.AnimacionesActivas = true;
-            RegistrarTerminal(c, g, {19, 7, 1});
+            // The date it read is handed on only when it did not write a new one.
+            QCOMPARE(RegistrarTerminal(c, g, {19, 7, 1}),
+                     k.update ? std::nullopt
+                              : std::optional<QString>(QStringLiteral("01/01/2020")));
             QVERIFY(!g.AnimacionesActivas); // a Null switch counts as off
             const Recordset rs = c.query(
                 QStringLiteral("select version, fechaActualizacion from opciones_terminal"));
@@ -893,6 +979,105 @@ void tst_Arranque::versionChange()
                 .toInt(),
             1);
     }
+}
+
+void tst_Arranque::updateDateIsTheTerminalRows_data()
+{
+    QTest::addColumn<QString>("version"); // stored in the terminal's row for a second start
+    QTest::addColumn<QString>("fecha");
+    QTest::newRow("new terminal") << QString() << "03/04/2026";
+    QTest::newRow("up to date") << VersionPrograma::actual().guardada() << "01/01/2020";
+    QTest::newRow("older program") << "1961"
+                                   << "03/04/2026";
+}
+
+// The menu's "last update" is the terminal row's date as the start leaves it: the date the
+// registration read, or the one it has just written.
+void tst_Arranque::updateDateIsTheTerminalRows()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, fecha);
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    QCOMPARE(a.run(), FinArranque::Menu);
+    if (!version.isEmpty()) {
+        Conexion().execute(QStringLiteral("update opciones_terminal set version = ?, "
+                                          "fechaactualizacion = ? where identificador = ?"),
+                           {version, QStringLiteral("01/01/2020"), a.terminal});
+        ConexionSlot().reset();
+        Globales().FechaActualizacion.clear();
+        QCOMPARE(a.run(), FinArranque::Menu);
+    }
+    QCOMPARE(Globales().FechaActualizacion, fecha);
+}
+
+void tst_Arranque::settingsFromAnIncompleteOpciones_data()
+{
+    QTest::addColumn<QString>("tabla"); // "": no Opciones table at all
+    QTest::addColumn<bool>("filaPropia");
+    QTest::newRow("columns missing") << "identificador %1, nombre %1, pedircontraseña %2, "
+                                        "tipo_programa %1, rutafotos %1"
+                                     << true;
+    QTest::newRow("another computer's row") << "identificador %1, nombre %1, pedircontraseña %2, "
+                                               "tipo_programa %1, rutafotos %1"
+                                            << false;
+    QTest::newRow("no table") << "" << false;
+}
+
+// Each setting of the computer's row is taken on its own: a column the row lacks leaves its
+// global, and only a row that cannot be read at all is logged, after which the company name
+// and login switch, which have no handling of their own, fail the load.
+void tst_Arranque::settingsFromAnIncompleteOpciones()
+{
+    QFETCH(QString, tabla);
+    QFETCH(bool, filaPropia);
+    // A database the start has brought up to date.
+    Arranque a;
+    a.addComputer({{QStringLiteral("tipo_programa"), QStringLiteral("FASTFOOD")},
+                   {QStringLiteral("pedircontraseña"), 0}});
+    QCOMPARE(a.run(), FinArranque::Menu);
+    ConexionSlot().reset();
+    const QString logAntes = a.log();
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    c.execute(QStringLiteral("drop table opciones"));
+    if (!tabla.isEmpty()) {
+        c.execute(QStringLiteral("create table opciones (%1)")
+                      .arg(tabla.arg(c.dialect().columnType(QStringLiteral("text(50)")),
+                                     c.dialect().columnType(QStringLiteral("long")))));
+        c.execute(QStringLiteral("insert into opciones (identificador, nombre, pedircontraseña, "
+                                 "tipo_programa, rutafotos) values (?, ?, -1, ?, ?)"),
+                  {filaPropia ? a.part1 : QStringLiteral("otro"),
+                   QStringLiteral("Bar Prueba"),
+                   QStringLiteral("COPAS"),
+                   QStringLiteral("/fotos/")});
+    }
+    GlobalesPrincipal g;
+    g.Identificador1 = a.part1;
+    g.Identificador2 = a.part2;
+    g.TipoPrograma = QStringLiteral("FASTFOOD");
+    g.Idioma = QStringLiteral("INGLES");
+    g.CajaFastFood = 7;
+    g.FechaActualizacion = QStringLiteral("antes");
+
+    if (tabla.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(DbError, CargarVariablesGlobales(c, g));
+        QVERIFY2(a.log().mid(logAntes.size()).contains(QLatin1String("Error Nro:  1")),
+                 qPrintable(a.log()));
+        return;
+    }
+    QCOMPARE(CargarVariablesGlobales(c, g, QStringLiteral("02/02/2022")), filaPropia);
+    QCOMPARE(a.log(), logAntes);
+    QCOMPARE(g.NombreEmpresa, filaPropia ? QStringLiteral("Bar Prueba") : QString());
+    QCOMPARE(g.PedirContraseña, filaPropia);
+    QCOMPARE(g.TipoPrograma, filaPropia ? QStringLiteral("COPAS") : QStringLiteral("FASTFOOD"));
+    QCOMPARE(g.RutaFotos, filaPropia ? QStringLiteral("/fotos/") : QString());
+    // Columns the table lacks: their globals as they were.
+    QCOMPARE(g.Idioma, QStringLiteral("INGLES"));
+    QCOMPARE(g.CajaFastFood, 7);
+    // The date handed in is taken as it is.
+    QCOMPARE(g.FechaActualizacion, QStringLiteral("02/02/2022"));
 }
 
 QTEST_MAIN(tst_Arranque)
