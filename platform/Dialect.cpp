@@ -102,6 +102,11 @@ QString Dialect::rowWindow() const
     return QStringLiteral(" limit ? offset ?");
 }
 
+bool Dialect::nullsSortFirst() const
+{
+    return m_types != Engine::PostgreSQL;
+}
+
 QString Dialect::catalogueQuery() const
 {
     switch (m_engine) {

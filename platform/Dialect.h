@@ -54,6 +54,8 @@ public:
     // The clause that reads a window of an ordered result, its row count and then its
     // offset bound to two "?"; empty where the engine has none (the caller skips rows).
     QString rowWindow() const;
+    // Whether an ascending order puts Null before every value (SQLite) or after (PostgreSQL).
+    bool nullsSortFirst() const;
     // Every table (and view) of the database with its columns, and every index, in one
     // statement without values: rows of ("t", table, column) and ("i", index, Null), names as
     // the engine keeps them. Empty when the engine's catalogue is not known (another ODBC

@@ -1,10 +1,11 @@
 // bench_product_search: a keystroke of the stock screens' product search on the large
 // benchmark database's products (5,000 by default): one more key of the on-screen keyboard into
 // the name box, the search "Buscar" runs and the chosen line's handling when a single product is
-// found, until the lines are in the list and laid out; and the search for every product. Each
-// beside the floor: the statements the screen sent, sent again straight to the engine through
-// QSqlQuery on one open connection, every row read. The ratio compares that work, the one the
-// engine also does, with the floor.
+// found, until the lines are in the list and laid out; the search for every product; and the
+// list of every product scrolled to its end, which reads its next lines. Each beside the floor: the
+// statements the screen sent, sent again straight to the engine through QSqlQuery on one open
+// connection, every row read. The ratio compares that work, the one the engine also does, with the
+// floor.
 //
 // The keystroke is also timed until the result list has been drawn: the event loop after the
 // key, the changed boxes and labels drawn in the same pass or before. That is what the user
@@ -77,6 +78,9 @@ struct Caso
     const char *nombre;
     QList<int> teclas; // typed into the name box before the timed key
     int tecla;         // the timed key
+    // Timed instead: the list scrolled down to its last line after the key, which reads the
+    // next batch of lines.
+    bool desplazar = false;
 };
 
 // Builds a database of `productos` products and times the keystrokes on it.
@@ -128,7 +132,8 @@ void medir(BasesBanco &bases, int productos, int runs)
                 runs);
     std::printf("aim: a keystroke under 10 ms, the same at every catalogue size; floor: the "
                 "screen's statements through Qt's driver\n\n");
-    std::printf("%-34s %8s %10s %10s %7s   %s\n",
+    std::printf("lines: those read into the list (+: more are read as it scrolls)\n\n");
+    std::printf("%-40s %8s %10s %10s %7s   %s\n",
                 "keystroke",
                 "lines",
                 "screen ms",
@@ -147,6 +152,7 @@ void medir(BasesBanco &bases, int productos, int runs)
         {"first letter, few products", {}, 'C'},
         {"second letter", {'C'}, 'E'},
         {"erase back to one letter", {'C', 'E'}, 8},
+        {"scroll to the end (every product)", {}, 13, true},
     };
     // One direct connection for every run, its page cache as warm as the screen's.
     QSqlDatabase db = AbrirDirecta(*c, QStringLiteral("bench_suelo"));
@@ -159,20 +165,30 @@ void medir(BasesBanco &bases, int productos, int runs)
         QList<qint64> dibujadas;
         QList<qint64> suelo;
         int lineas = 0;
+        bool mas = false;
+        QListView *lista = f.panel().lst_resultado();
         for (int i = 0; i < runs; ++i) {
             nombre->clear();
             nombre->setFocus();
             f.panel().teclado()->setLastBox(nombre);
             for (int t : caso.teclas)
                 f.panel().teclado()->press(t);
+            const auto tecla = [&] {
+                if (caso.tecla != 13)
+                    f.panel().teclado()->press(caso.tecla);
+                buscar->click();
+            };
+            if (caso.desplazar)
+                tecla();
             // The setup's own drawing and focus changes are done before the clock starts.
             QCoreApplication::processEvents();
             c->grabacion().sentencias.clear();
             QElapsedTimer t;
             t.start();
-            if (caso.tecla != 13)
-                f.panel().teclado()->press(caso.tecla);
-            buscar->click();
+            if (caso.desplazar)
+                lista->scrollToBottom();
+            else
+                tecla();
             pantalla << t.nsecsElapsed();
             // The search lays the new lines out before it returns; they are drawn from the
             // event loop, with the boxes and labels the keystroke changed.
@@ -181,6 +197,7 @@ void medir(BasesBanco &bases, int productos, int runs)
                 QCoreApplication::processEvents();
             dibujadas << t.nsecsElapsed();
             lineas = f.panel().resultados()->rowCount();
+            mas = f.panel().resultados()->canFetchMore({});
 
             QElapsedTimer s;
             s.start();
@@ -190,9 +207,9 @@ void medir(BasesBanco &bases, int productos, int runs)
         const double ms = MedianaMs(pantalla);
         const double msSuelo = MedianaMs(suelo);
         const double msDibujada = MedianaMs(dibujadas);
-        std::printf("%-34s %8d %10.2f %10.2f %7.2f   %8.2f (%.2f)\n",
+        std::printf("%-40s %8s %10.2f %10.2f %7.2f   %8.2f (%.2f)\n",
                     caso.nombre,
-                    lineas,
+                    qPrintable(QString::number(lineas) + (mas ? QStringLiteral("+") : QString())),
                     ms,
                     msSuelo,
                     msSuelo > 0 ? ms / msSuelo : 0.0,

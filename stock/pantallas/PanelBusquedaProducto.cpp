@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -121,53 +122,171 @@ public:
 
 } // namespace
 
-void ResultadosBusqueda::anadir(const Recordset &rs)
+ResultadosBusqueda::ResultadosBusqueda(Form *form, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_form(form)
+{}
+
+ConsultaProductos ResultadosBusqueda::Lote(const Dialect &dialecto,
+                                           const ConsultaProductos &consulta,
+                                           Tramo tramo,
+                                           const Clave &despues,
+                                           int filas)
 {
-    const int n = rs.RecordCount();
-    if (n == 0)
+    ConsultaProductos c = consulta;
+    const bool desdeElPrincipio = despues.codigo.isNull();
+    switch (tramo) {
+    case Tramo::Todo:
+        break;
+    case Tramo::ConNombre:
+        // Written so that the name's index starts at the line and reads on in order (the
+        // codes make the order total: a code is unique).
+        if (desdeElPrincipio) {
+            c.sql += QStringLiteral(" and Nombre is not null");
+        } else {
+            c.sql += QStringLiteral(" and Nombre >= ? and (Nombre > ? or Codigo > ?)");
+            c.valores << despues.nombre << despues.nombre << despues.codigo;
+        }
+        break;
+    case Tramo::SinNombre:
+        c.sql += QStringLiteral(" and Nombre is null");
+        if (!desdeElPrincipio) {
+            c.sql += QStringLiteral(" and Codigo > ?");
+            c.valores << despues.codigo;
+        }
+        break;
+    }
+    c.sql += QStringLiteral(" order by Nombre, Codigo");
+    const QString ventana = dialecto.rowWindow();
+    if (filas >= 0 && !ventana.isEmpty()) {
+        c.sql += ventana;
+        c.valores << filas << 0;
+    }
+    return c;
+}
+
+QVector<ResultadosBusqueda::Linea> ResultadosBusqueda::leer(int filas)
+{
+    QVector<Linea> out;
+    Connection &conexion = Conexion();
+    const Dialect &dialecto = conexion.dialect();
+    // Without a window the engine gives every line at once.
+    if (dialecto.rowWindow().isEmpty())
+        filas = -1;
+    // Where the lines without a name come: in the engine's place for Null.
+    const bool nulosPrimero = dialecto.nullsSortFirst();
+    // Taken on only when every statement has run: a failure leaves the search where it was.
+    std::optional<Pendiente> pendiente = m_pendiente;
+    while (pendiente) {
+        Pendiente &p = *pendiente;
+        const int falta = filas < 0 ? -1 : filas - int(out.size());
+        // One line more than asked tells whether any are left.
+        const ConsultaProductos c
+            = Lote(dialecto, p.consulta, p.tramo, p.despues, falta < 0 ? -1 : falta + 1);
+        const Recordset rs = conexion.query(c.sql, c.valores);
+        const int leidas = rs.RecordCount();
+        const int tomadas = falta < 0 ? leidas : std::min(leidas, falta);
+        for (int i = 0; i < tomadas; ++i) {
+            const QVector<QVariant> &fila = rs.row(i);
+            out.append({fila.at(0).toString(), fila.at(1).toString()});
+            p.despues = {fila.at(0), fila.at(1)};
+        }
+        if (falta >= 0 && leidas > falta) {
+            // More are left: they go on from the last line taken, in its stretch.
+            if (p.tramo == Tramo::Todo)
+                p.tramo = p.despues.nombre.isNull() ? Tramo::SinNombre : Tramo::ConNombre;
+            break;
+        }
+        // This stretch is read whole; the lines without a name stand apart from the others.
+        const bool otroTramo = (p.tramo == Tramo::ConNombre && !nulosPrimero)
+                               || (p.tramo == Tramo::SinNombre && nulosPrimero);
+        if (!otroTramo) {
+            pendiente.reset();
+            break;
+        }
+        p.tramo = p.tramo == Tramo::ConNombre ? Tramo::SinNombre : Tramo::ConNombre;
+        p.despues = {};
+    }
+    m_pendiente = std::move(pendiente);
+    return out;
+}
+
+void ResultadosBusqueda::insertar(QVector<Linea> lineas)
+{
+    if (lineas.isEmpty())
         return;
-    // One reset (or one insertion) for the whole result: the view lays it out once.
+    // One reset (or one insertion) for the whole batch: the view lays it out once.
     const bool vacio = m_filas.isEmpty();
     if (vacio)
         beginResetModel();
     else
-        beginInsertRows({}, int(m_filas.size()), int(m_filas.size()) + n - 1);
-    m_filas.reserve(m_filas.size() + n);
-    for (int i = 0; i < n; ++i) {
-        const QVector<QVariant> &fila = rs.row(i);
-        m_filas.append({fila.at(0).toString(), fila.at(1).toString()});
-    }
+        beginInsertRows({}, int(m_filas.size()), int(m_filas.size() + lineas.size()) - 1);
+    if (vacio)
+        m_filas = std::move(lineas);
+    else
+        m_filas += lineas;
     if (vacio)
         endResetModel();
     else
         endInsertRows();
 }
 
-void ResultadosBusqueda::poner(const Recordset &rs)
+void ResultadosBusqueda::poner(const ConsultaProductos &consulta)
 {
-    if (m_filas.isEmpty()) {
-        anadir(rs);
-        return;
+    m_pendiente = Pendiente{consulta};
+    QVector<Linea> lineas;
+    try {
+        lineas = leer(PorLote);
+    } catch (...) {
+        vaciar();
+        throw;
     }
     // The old lines go and the new come in one reset: the view lays out and draws once.
     beginResetModel();
-    m_filas.clear();
-    const int n = rs.RecordCount();
-    m_filas.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const QVector<QVariant> &fila = rs.row(i);
-        m_filas.append({fila.at(0).toString(), fila.at(1).toString()});
-    }
+    m_filas = std::move(lineas);
     endResetModel();
+}
+
+bool ResultadosBusqueda::anadir(const ConsultaProductos &consulta)
+{
+    // The lines already there stay first, in their order.
+    if (m_pendiente)
+        insertar(leer(-1));
+    m_pendiente = Pendiente{consulta};
+    QVector<Linea> lineas = leer(PorLote);
+    const bool encontradas = !lineas.isEmpty();
+    insertar(std::move(lineas));
+    return encontradas;
 }
 
 void ResultadosBusqueda::vaciar()
 {
+    m_pendiente.reset();
     if (m_filas.isEmpty())
         return;
     beginResetModel();
     m_filas.clear();
     endResetModel();
+}
+
+bool ResultadosBusqueda::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_pendiente.has_value();
+}
+
+void ResultadosBusqueda::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_pendiente)
+        return;
+    // The list asks as it scrolls, outside any handler of the screen: a failure is reported
+    // as a handler's and ends the reading, the lines read so far stay.
+    const auto siguientes = [this] { insertar(leer(PorLote)); };
+    if (!m_form) {
+        m_pendiente.reset();
+        return;
+    }
+    if (!m_form->guard(QStringLiteral("lst_resultado_Scroll"), siguientes))
+        m_pendiente.reset();
 }
 
 int ResultadosBusqueda::rowCount(const QModelIndex &parent) const
@@ -343,7 +462,7 @@ void PanelBusquedaProducto::ponerLista()
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setItemDelegate(new LineaResultado(lista));
-    m_resultados = new ResultadosBusqueda(lista);
+    m_resultados = new ResultadosBusqueda(m_form, lista);
     lista->setModel(m_resultados);
     m_form->addControl(lista, QStringLiteral("lst_resultado"), ControlKind::ListBox);
     delete antes;
@@ -391,6 +510,14 @@ ConsultaProductos PanelBusquedaProducto::Consulta(const Dialect &dialecto,
     if (!k.nombre.isEmpty()) {
         c.sql += QStringLiteral(" and ") + empieza(QStringLiteral("Nombre"));
         c.valores << Dialect::literalPrefix(k.nombre);
+        // Where the prefix search has an index of its own, the name's index, which gives the
+        // list its order, knows nothing of it and would be read from the first name on. A
+        // name sorts after its own beginning: the bound takes away no product and starts the
+        // name's order at the first that can match, however far down the list it is.
+        if (!dialecto.prefixIndexKey(QStringLiteral("Nombre")).isEmpty()) {
+            c.sql += QStringLiteral(" and Nombre >= ?");
+            c.valores << k.nombre;
+        }
     }
     if (!k.proveedor.isEmpty()) {
         c.sql += QStringLiteral(" and Proveedor in (select codigo from proveedores where %1)")
@@ -411,7 +538,6 @@ ConsultaProductos PanelBusquedaProducto::Consulta(const Dialect &dialecto,
         c.sql += QStringLiteral(" and codigobarras = ?");
         c.valores << k.codigoBarras;
     }
-    c.sql += QStringLiteral(" order by Nombre, Codigo");
     return c;
 }
 
@@ -455,17 +581,15 @@ void PanelBusquedaProducto::buscar(bool sustituir)
     if (m_opciones.filtro)
         m_opciones.filtro(extra, valoresExtra);
     const ConsultaProductos c = Consulta(Conexion().dialect(), k, extra, valoresExtra);
+    bool encontrados = true;
     if (sustituir) {
-        Recordset rs;
-        try {
-            rs = Conexion().query(c.sql, c.valores);
-        } catch (...) {
-            m_resultados->vaciar();
-            throw;
-        }
-        m_resultados->poner(rs);
+        m_resultados->poner(c);
+        // The new lines show from the first: the list scrolled down for the last search would
+        // otherwise stay as far down, and, at its end, read the next batch at once.
+        m_lista->verticalScrollBar()->setValue(0);
+        encontrados = m_resultados->rowCount() > 0;
     } else {
-        m_resultados->anadir(Conexion().query(c.sql, c.valores));
+        encontrados = m_resultados->anadir(c);
     }
     static_cast<ListaResultados *>(m_lista.data())->colocar();
     if (m_resultados->rowCount() == 1) {
@@ -476,7 +600,7 @@ void PanelBusquedaProducto::buscar(bool sustituir)
         elegirLinea();
     }
     if (m_opciones.buscado)
-        m_opciones.buscado(m_resultados->rowCount());
+        m_opciones.buscado(encontrados);
 }
 
 int PanelBusquedaProducto::filaElegida() const

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 #include "OnScreenKeyboard.h"
 class QLineEdit;
@@ -46,22 +47,49 @@ struct OpcionesPanelBusqueda
     std::function<void()> enter;
     // A result line chosen (click, double click, or the only line of a search).
     std::function<void(const QString &codigo, const QString &nombre)> lineaElegida;
-    // After each search, with the number of products it found.
-    std::function<void(int encontrados)> buscado;
+    // After each search: whether it found any product.
+    std::function<void(bool encontrados)> buscado;
 };
 
 // The lines of the result list: the product's name shown, its code kept whole as
-// Qt::UserRole. Read-only, filled from a query's rows in one pass.
+// Qt::UserRole. Read-only. A search reads its lines in name order a batch at a time, as the
+// list shows them: the first batch when it runs, the next ones as the list scrolls down to
+// its end (canFetchMore/fetchMore), so that a search that matches the whole catalogue reads
+// no more than the list can show.
 class ResultadosBusqueda : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    // Lines a batch reads: more than the tallest list box shows at 1920x1080 (about 35).
+    static constexpr int PorLote = 50;
 
-    // Adds one line per row, in order: the code from column 0, the name from column 1.
-    void anadir(const Recordset &rs);
-    // Replaces every line with one per row.
-    void poner(const Recordset &rs);
+    // `form` reports the failures of the reads that the list asks for as it scrolls.
+    ResultadosBusqueda(Form *form, QObject *parent);
+
+    // Which stretch of the list order a batch reads: everything, or the lines with a name and
+    // those without apart, so that each can go on after a line through the name's index.
+    enum class Tramo { Todo, ConNombre, SinNombre };
+    // A line of the order: its code (Null: before the first line) and name.
+    struct Clave
+    {
+        QVariant codigo;
+        QVariant nombre;
+    };
+    // The statement that reads a batch of `consulta` (PanelBusquedaProducto::Consulta) in list
+    // order: the lines of `tramo` after `despues`, at most `filas` of them (all when negative
+    // or when the engine reads no window).
+    static ConsultaProductos Lote(const Dialect &dialecto,
+                                  const ConsultaProductos &consulta,
+                                  Tramo tramo,
+                                  const Clave &despues,
+                                  int filas);
+
+    // Replaces every line with the first batch of `consulta`. Throws DbError with the list
+    // left empty.
+    void poner(const ConsultaProductos &consulta);
+    // Reads the rest of the search the list holds, then adds the first batch of `consulta`
+    // after it. Whether `consulta` found any product.
+    bool anadir(const ConsultaProductos &consulta);
     void vaciar();
 
     QString codigo(int fila) const { return m_filas.value(fila).codigo; }
@@ -70,6 +98,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
     struct Linea
@@ -77,7 +107,21 @@ private:
         QString codigo;
         QString nombre;
     };
+    // The search whose lines are still being read.
+    struct Pendiente
+    {
+        ConsultaProductos consulta;
+        Tramo tramo = Tramo::Todo;
+        Clave despues;
+    };
+    // Reads up to `filas` more lines of the pending search (all when negative) and whether
+    // any are left after them.
+    QVector<Linea> leer(int filas);
+    void insertar(QVector<Linea> lineas);
+
+    QPointer<Form> m_form;
     QVector<Linea> m_filas;
+    std::optional<Pendiente> m_pendiente;
 };
 
 // The product search panel of the stock movement screens: the search boxes (name, supplier,
@@ -96,8 +140,8 @@ public:
     PanelBusquedaProducto(Form *form, OpcionesPanelBusqueda opciones);
     ~PanelBusquedaProducto() override;
 
-    // The query BuscarProducto runs on an engine of `dialecto`: typed text is bound, its LIKE
-    // wildcards taken literally.
+    // The products BuscarProducto lists on an engine of `dialecto`, without their order (see
+    // ResultadosBusqueda::Lote): typed text is bound, its LIKE wildcards taken literally.
     static ConsultaProductos Consulta(const Dialect &dialecto,
                                       const CriteriosBusqueda &criterios,
                                       const QString &condicionExtra = {},

@@ -114,7 +114,7 @@ frmTraspasosConsumoInterno::frmTraspasosConsumoInterno(QWidget *parent)
     opciones.enter = [this] { enterEnCantidad(); };
     opciones.lineaElegida
         = [this](const QString &codigo, const QString &nombre) { elegirLinea(codigo, nombre); };
-    opciones.buscado = [this](int encontrados) { buscado(encontrados); };
+    opciones.buscado = [this](bool encontrados) { buscado(encontrados); };
     m_panel = new PanelBusquedaProducto(this, std::move(opciones));
     // Ahead of the panel's filter, which sees the key this one hands on.
     m_panel->Text_Unidades()->installEventFilter(this);
@@ -179,9 +179,9 @@ void frmTraspasosConsumoInterno::activar()
     ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2)->setFocus(Qt::OtherFocusReason);
 }
 
-void frmTraspasosConsumoInterno::buscado(int encontrados)
+void frmTraspasosConsumoInterno::buscado(bool encontrados)
 {
-    if (encontrados == 0)
+    if (!encontrados)
         Platform::current().dialogs().message(
             QStringLiteral("No se han encontrado productos en cocina."),
             QStringLiteral("Consumo Interno"),

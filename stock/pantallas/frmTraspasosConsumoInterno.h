@@ -33,7 +33,7 @@ protected:
 private:
     void activar();
     void elegirLinea(const QString &codigo, const QString &nombre);
-    void buscado(int encontrados);
+    void buscado(bool encontrados);
     void Text_Unidades_Change();
     void enterEnCantidad();
     void btnAceptar_Click();

@@ -111,6 +111,47 @@ void catalogo(Connection &c)
         insertar(c, p);
 }
 
+// A catalogue longer than several batches of the result list: `conNombre` named products, in
+// groups of seven of one name written in three cases (equal names, codes that order as text,
+// names that begin like others: "Producto 1", "Producto 10", "Producto 1-café", Spanish
+// letters that a collation orders apart), every eleventh with an empty name and every
+// thirteenth deleted; and `sinNombre` products whose name is Null.
+void catalogoLargo(Connection &c, int sinNombre, int conNombre)
+{
+    const QString finales[] = {QString(),
+                               QStringLiteral(" ñandú"),
+                               QStringLiteral("-café"),
+                               QStringLiteral(" nata"),
+                               QStringLiteral(" Águila")};
+    QList<QVariantList> filas;
+    for (int i = 0; i < conNombre; ++i) {
+        QString nombre = QStringLiteral("Producto %1").arg(i / 7) + finales[i / 7 % 5];
+        if (i % 3 == 0)
+            nombre = nombre.toUpper();
+        else if (i % 3 == 1)
+            nombre = nombre.toLower();
+        if (i % 11 == 10)
+            nombre = QStringLiteral(""); // empty, not Null
+        filas << QVariantList{QString::number(i * 7919 % 100000), nombre, i % 13 == 12 ? -1 : 0};
+    }
+    for (int i = 0; i < sinNombre; ++i)
+        filas << QVariantList{QStringLiteral("N%1").arg(i * 37 % 1000), QVariant(), 0};
+    c.executeMany(QStringLiteral("insert into Productos (Codigo, Nombre, Borrar) values (?, ?, ?)"),
+                  filas);
+}
+
+// The lines a search of the panel gave before its lines were read in batches: the whole
+// statement, in its order, each line "name|code".
+QStringList todasLasLineas(Connection &c, const CriteriosBusqueda &k)
+{
+    const ConsultaProductos q = PanelBusquedaProducto::Consulta(c.dialect(), k);
+    const Recordset rs = c.query(q.sql + QStringLiteral(" order by Nombre, Codigo"), q.valores);
+    QStringList out;
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        out << rs.row(i).at(1).toString() + QLatin1Char('|') + rs.row(i).at(0).toString();
+    return out;
+}
+
 QListView *lista(const Form &f)
 {
     return f.ctl<QListView>(QStringLiteral("lst_resultado"));
@@ -141,6 +182,39 @@ void pulsarIntro(QLineEdit *box)
 {
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Finds a product by the start of its name with Enter in the name box.
+void buscarPorNombre(const Form &f, const QString &nombre)
+{
+    QLineEdit *box = caja(f, QStringLiteral("TxtBusProd"), 2);
+    box->clear();
+    teclear(box, nombre);
+    pulsarIntro(box);
+}
+
+// Scrolls the result list down to its end until it has read every line, checking that each
+// scroll reads one batch at most; its lines then, each "name|code".
+QStringList desplazarHastaElFinal(const Form &f)
+{
+    QListView *w = lista(f);
+    QAbstractItemModel *m = w->model();
+    for (int vueltas = 0; m->canFetchMore({}) && vueltas < 1000; ++vueltas) {
+        const int antes = m->rowCount();
+        w->scrollToBottom();
+        const int leidas = m->rowCount() - antes;
+        if (leidas <= 0 || leidas > ResultadosBusqueda::PorLote) {
+            QTest::qFail(qPrintable(QStringLiteral("a scroll read %1 lines").arg(leidas)),
+                         __FILE__,
+                         __LINE__);
+            return {};
+        }
+    }
+    QStringList out;
+    for (int i = 0; i < m->rowCount(); ++i)
+        out << m->index(i, 0).data().toString() + QLatin1Char('|')
+                   + m->index(i, 0).data(Qt::UserRole).toString();
+    return out;
 }
 
 // Clicks (or double clicks) the result line of that name; whether it ends up selected.
@@ -280,6 +354,11 @@ private Q_SLOTS:
     void busqueda();
     void busquedaPorIndices_data();
     void busquedaPorIndices();
+    void listaPorLotes_data();
+    void listaPorLotes();
+    void otraBusquedaSeAnade_data();
+    void otraBusquedaSeAnade();
+    void loteQueFalla();
     void coloresDeFoco_data();
     void coloresDeFoco();
     void listaComoElEstilo_data();
@@ -551,6 +630,8 @@ void tst_Movimientos::busquedaPorIndices_data()
          CriteriosBusqueda{.codigoBarras = QStringLiteral("841")},
          QString(),
          QStringList{"productos_codigobarras"});
+    // Every product: the batches walk the name's index in order.
+    fila("every product", CriteriosBusqueda{}, QString(), QStringList{"productos_nombre"});
 }
 
 // Every search of the panel finds its rows through an index on both engines, however many
@@ -567,18 +648,194 @@ void tst_Movimientos::busquedaPorIndices()
                  *Catalogue::table(Catalogue::Database::Hosteleria, QLatin1String(tabla)),
                  c.dialect()))
             c.execute(ix.sql);
+    // A venue's catalogue, so that the server plans for its size (a window of an empty table
+    // is read most cheaply by sorting it whole): many suppliers and families, a bar code each.
+    QList<QVariantList> productos;
+    for (int i = 0; i < 3000; ++i)
+        productos << QVariantList{QStringLiteral("C%1").arg(i),
+                                  QStringLiteral("Nombre %1").arg(i * 7 % 3000),
+                                  QStringLiteral("PR%1").arg(i % 40),
+                                  QString::number(i % 25 + 10),
+                                  QStringLiteral("84%1").arg(i, 8, 10, QLatin1Char('0')),
+                                  i % 3};
+    c.executeMany(QStringLiteral("insert into Productos (Codigo, Nombre, proveedor, Seccion, "
+                                 "codigobarras, tipoprod, Borrar) values (?, ?, ?, ?, ?, ?, 0)"),
+                  productos);
+    QList<QVariantList> proveedores;
+    QList<QVariantList> secciones;
+    for (int i = 0; i < 40; ++i)
+        proveedores << QVariantList{QStringLiteral("PR%1").arg(i),
+                                    QStringLiteral("Prov %1").arg(i)};
+    for (int i = 10; i < 35; ++i)
+        secciones << QVariantList{QString::number(i), QStringLiteral("Familia %1").arg(i)};
+    c.executeMany(
+        QStringLiteral("insert into proveedores (codigo, nombre, borrar) values (?, ?, 0)"),
+        proveedores);
+    c.executeMany(QStringLiteral("insert into seccion (codigo, nombre) values (?, ?)"), secciones);
+    if (motor == TestEngine::PostgreSQL)
+        c.execute(QStringLiteral("analyze"));
     const ConsultaProductos q = PanelBusquedaProducto::Consulta(
         c.dialect(), criterios, filtro, filtro.isEmpty() ? QVariantList() : QVariantList{0, 2});
-    const PlanConsulta plan = planDe(c, q.sql, q.valores);
-    QVERIFY2(plan.leidasEnteras.isEmpty(), qPrintable(plan.texto));
-    for (const QString &indice : indices) {
-        // A prefix search on PostgreSQL goes through the column's second index.
-        const bool prefijo
-            = motor == TestEngine::PostgreSQL && indice.endsWith(QLatin1String("nombre"));
-        const QString nombre
-            = QStringLiteral("ix_") + indice + (prefijo ? QStringLiteral("_prefix") : QString());
-        QVERIFY2(plan.texto.contains(nombre), qPrintable(nombre + QLatin1Char('\n') + plan.texto));
+    // Each statement a search reads its batches with: the first, and the stretches of named
+    // and unnamed products, from their start and after a line.
+    using R = ResultadosBusqueda;
+    const R::Clave nada;
+    const R::Clave conNombre{QStringLiteral("7"), QStringLiteral("Vi_x")};
+    const R::Clave sinNombre{QStringLiteral("7"), QVariant()};
+    const std::pair<R::Tramo, R::Clave> lotes[] = {{R::Tramo::Todo, nada},
+                                                   {R::Tramo::ConNombre, nada},
+                                                   {R::Tramo::ConNombre, conNombre},
+                                                   {R::Tramo::SinNombre, nada},
+                                                   {R::Tramo::SinNombre, sinNombre}};
+    for (const auto &[tramo, despues] : lotes) {
+        const ConsultaProductos lote = R::Lote(c.dialect(), q, tramo, despues, R::PorLote + 1);
+        const PlanConsulta plan = planDe(c, lote.sql, lote.valores);
+        QVERIFY2(plan.leidasEnteras.isEmpty(),
+                 qPrintable(lote.sql + QLatin1Char('\n') + plan.texto));
+        // The products without a name are found through the name's index or through the
+        // search's own, whichever the engine takes.
+        if (tramo == R::Tramo::SinNombre) {
+            const bool porIndice = plan.texto.contains(QLatin1String("ix_productos_nombre"))
+                                   || plan.texto.contains(QLatin1String("ix_") + indices.last());
+            QVERIFY2(porIndice, qPrintable(lote.sql + QLatin1Char('\n') + plan.texto));
+            continue;
+        }
+        for (const QString &indice : indices) {
+            // A prefix search on PostgreSQL goes through the column's second index; the
+            // products' name has both (either serves, "ix_productos_nombre" names both).
+            const bool prefijo = motor == TestEngine::PostgreSQL
+                                 && indice.endsWith(QLatin1String("nombre"))
+                                 && !indice.startsWith(QLatin1String("productos_"));
+            const QString nombre = QStringLiteral("ix_") + indice
+                                   + (prefijo ? QStringLiteral("_prefix") : QString());
+            QVERIFY2(
+                plan.texto.contains(nombre),
+                qPrintable(nombre + QLatin1Char('\n') + lote.sql + QLatin1Char('\n') + plan.texto));
+        }
     }
+}
+
+void tst_Movimientos::listaPorLotes_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<int>("sinNombre");
+    QTest::addColumn<int>("conNombre");
+    QTest::addColumn<QString>("nombre");     // typed into the name box
+    QTest::addColumn<QString>("intercalar"); // the server's collation of the names, "": its own
+    const int l = ResultadosBusqueda::PorLote;
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    // The products without a name come first on one engine and last on the other: the rows
+    // put a batch's end inside, at and just past the end of each stretch on both.
+    const QString ninguna;
+    fila("named only, several batches", 0, 3 * l + 7, QString(), ninguna);
+    fila("one without name beside a batch of named", 1, l, QString(), ninguna);
+    fila("a batch without name, then named", l, l + 1, QString(), ninguna);
+    fila("a batch ends among those without name", l + 3, 2, QString(), ninguna);
+    fila("both stretches over several batches", 2 * l + 1, 2 * l - 1, QString(), ninguna);
+    fila("a name's beginning over several batches",
+         3,
+         3 * l + 7,
+         QStringLiteral("producto 1"),
+         ninguna);
+    // A venue's server may order the names in Spanish, not byte by byte as the test server.
+    const QString espanol = QStringLiteral("es-ES-x-icu");
+    QTest::newRow("Spanish collation postgresql")
+        << TestEngine::PostgreSQL << 3 << 3 * l + 7 << QString() << espanol;
+    QTest::newRow("Spanish collation, a name's beginning postgresql")
+        << TestEngine::PostgreSQL << 3 << 3 * l + 7 << QStringLiteral("producto 1") << espanol;
+}
+
+// However many batches the list reads as it scrolls, it ends up with the lines and the order
+// of the whole search, and keeps the chosen line.
+void tst_Movimientos::listaPorLotes()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(int, sinNombre);
+    QFETCH(int, conNombre);
+    QFETCH(QString, nombre);
+    QFETCH(QString, intercalar);
+    Connection &c = openConexion(*m_inst, motor);
+    crearBase(c);
+    if (!intercalar.isEmpty())
+        c.execute(
+            QStringLiteral("alter table Productos alter column Nombre type citext collate \"%1\"")
+                .arg(intercalar));
+    catalogoLargo(c, sinNombre, conNombre);
+    const QStringList todas = todasLasLineas(c, CriteriosBusqueda{.nombre = nombre});
+    QVERIFY(todas.size() > 1);
+    auto f = mostrar<frmDevProveedor>();
+    buscarPorNombre(*f, nombre);
+    const QAbstractItemModel *m = lista(*f)->model();
+    // The search reads its first batch only, and knows whether there are more.
+    QCOMPARE(m->rowCount(), std::min(int(todas.size()), ResultadosBusqueda::PorLote));
+    QCOMPARE(m->canFetchMore({}), todas.size() > ResultadosBusqueda::PorLote);
+    lista(*f)->setCurrentIndex(m->index(1, 0));
+    const QString elegido = f->panel().codigoElegido();
+    QCOMPARE(desplazarHastaElFinal(*f), todas);
+    QCOMPARE(f->panel().codigoElegido(), elegido);
+    QCOMPARE(lista(*f)->currentIndex().row(), 1);
+    // Searching again from the end of the list: the new lines show from the first, and only
+    // the first batch is read.
+    buscarPorNombre(*f, nombre);
+    QCoreApplication::processEvents();
+    QCOMPARE(lista(*f)->indexAt(QPoint(1, 1)).row(), 0);
+    QCOMPARE(m->rowCount(), std::min(int(todas.size()), ResultadosBusqueda::PorLote));
+}
+
+void tst_Movimientos::otraBusquedaSeAnade_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    filasPorMotor("engine", [](QTestData &) {});
+}
+
+// BuscarProducto adds the lines of a second search after every line of the first, which the
+// list had not read to its end; a search that adds the only line of the list chooses it.
+void tst_Movimientos::otraBusquedaSeAnade()
+{
+    TEZ_FETCH_ENGINE(motor);
+    const int l = ResultadosBusqueda::PorLote;
+    Connection &c = openConexion(*m_inst, motor);
+    crearBase(c);
+    catalogoLargo(c, l + 2, 2 * l);
+    auto f = mostrar<frmDevProveedor>();
+    const CriteriosBusqueda todo;
+    const CriteriosBusqueda segunda{.nombre = QStringLiteral("Producto 1")};
+    buscarPorNombre(*f, QString());
+    QVERIFY(lista(*f)->model()->canFetchMore({}));
+    caja(*f, QStringLiteral("TxtBusProd"), 2)->setText(segunda.nombre);
+    f->panel().BuscarProducto();
+    QCOMPARE(desplazarHastaElFinal(*f), todasLasLineas(c, todo) + todasLasLineas(c, segunda));
+    QCOMPARE(f->panel().codigoElegido(), QString());
+
+    buscarPorNombre(*f, QStringLiteral("no hay tal"));
+    QCOMPARE(lista(*f)->model()->rowCount(), 0);
+    insertar(c, {"UNO", "Solo uno", 1.0});
+    caja(*f, QStringLiteral("TxtBusProd"), 2)->setText(QStringLiteral("Solo"));
+    f->panel().BuscarProducto();
+    QCOMPARE(lista(*f)->model()->rowCount(), 1);
+    QCOMPARE(f->panel().codigoElegido(), QStringLiteral("UNO"));
+}
+
+// A batch the list asks for as it scrolls that cannot be read: the failure is shown, the lines
+// read stay, and the list stops asking.
+void tst_Movimientos::loteQueFalla()
+{
+    Connection &c = openConexion(*m_inst, TestEngine::SQLite);
+    crearBase(c);
+    catalogoLargo(c, 0, 3 * ResultadosBusqueda::PorLote);
+    auto f = mostrar<frmDevProveedor>();
+    buscarPorNombre(*f, QString());
+    const QAbstractItemModel *m = lista(*f)->model();
+    QCOMPARE(m->rowCount(), ResultadosBusqueda::PorLote);
+    c.execute(QStringLiteral("drop table Productos"));
+    lista(*f)->scrollToBottom();
+    const QString error = shownErrorText();
+    CerrarVentanaError();
+    QVERIFY2(error.contains(QLatin1String("lst_resultado_Scroll")), qPrintable(error));
+    QCOMPARE(m->rowCount(), ResultadosBusqueda::PorLote);
+    QVERIFY(!m->canFetchMore({}));
 }
 
 void tst_Movimientos::listaComoElEstilo_data()
@@ -695,15 +952,6 @@ void ponerStock(Connection &c, const QString &codigo, const QVariant &stock)
     c.execute(QStringLiteral("update Productos set stock = ?, entrada = ?, salida = ? where "
                              "Codigo = ?"),
               {stock, stock, 0.0, codigo});
-}
-
-// Finds a product by the start of its name with Enter in the name box.
-void buscarPorNombre(const Form &f, const QString &nombre)
-{
-    QLineEdit *box = caja(f, QStringLiteral("TxtBusProd"), 2);
-    box->clear();
-    teclear(box, nombre);
-    pulsarIntro(box);
 }
 
 std::unique_ptr<Form> crearPantalla(int cual, int modo = 0)

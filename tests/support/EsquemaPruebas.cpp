@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 
@@ -90,8 +91,9 @@ QMap<QString, QStringList> esquema(Connection &c)
 
 namespace {
 
-// The scans of a PostgreSQL plan in JSON, node by node.
-void escaneos(const QJsonObject &nodo, PlanConsulta &plan, int hondo)
+// The scans of a PostgreSQL plan in JSON, node by node. `ventana`: the node's rows are read
+// only as far as a Limit above it asks.
+void escaneos(const QJsonObject &nodo, PlanConsulta &plan, int hondo, bool ventana)
 {
     const QString tipo = nodo.value(QStringLiteral("Node Type")).toString();
     const QString tabla = nodo.value(QStringLiteral("Relation Name")).toString().toLower();
@@ -108,11 +110,14 @@ void escaneos(const QJsonObject &nodo, PlanConsulta &plan, int hondo)
     const bool entera
         = tipo == QLatin1String("Seq Scan")
           || ((tipo == QLatin1String("Index Scan") || tipo == QLatin1String("Index Only Scan"))
-              && condicion.isEmpty());
+              && condicion.isEmpty() && !ventana);
     if (entera && !tabla.isEmpty() && !plan.leidasEnteras.contains(tabla))
         plan.leidasEnteras << tabla;
+    // An incremental sort reads on only as far as its groups are asked for.
+    const bool sigueVentana
+        = tipo == QLatin1String("Limit") || (ventana && tipo == QLatin1String("Incremental Sort"));
     for (const QJsonValue &hijo : nodo.value(QStringLiteral("Plans")).toArray())
-        escaneos(hijo.toObject(), plan, hondo + 1);
+        escaneos(hijo.toObject(), plan, hondo + 1, sigueVentana);
 }
 
 } // namespace
@@ -122,11 +127,22 @@ PlanConsulta planDe(Connection &c, const QString &sql, const QVariantList &valor
     PlanConsulta plan;
     if (c.dialect().engine() == Dialect::Engine::SQLite) {
         const Recordset rs = c.query(QStringLiteral("explain query plan ") + sql, valores);
-        for (int i = 0; i < rs.RecordCount(); ++i) {
-            const QString paso = rs.row(i).last().toString();
+        QStringList pasos;
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            pasos << rs.row(i).last().toString();
+        // A window of the rows in an index's order reads the index only as far as it asks;
+        // "USE TEMP B-TREE FOR ORDER BY" sorts every row first ("FOR RIGHT PART OF ORDER BY"
+        // sorts each group of equal leading keys as it comes).
+        static const QRegularExpression limite(QStringLiteral("\\blimit\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const bool ventana = sql.contains(limite)
+                             && !pasos.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"));
+        for (const QString &paso : std::as_const(pasos)) {
             plan.texto += paso + QLatin1Char('\n');
             // "SCAN t", "SCAN t USING INDEX ...": every row of the table or of the index.
-            if (paso.startsWith(QLatin1String("SCAN "))) {
+            const bool enOrden = ventana && paso.contains(QLatin1String(" USING "))
+                                 && paso.contains(QLatin1String("INDEX "));
+            if (paso.startsWith(QLatin1String("SCAN ")) && !enOrden) {
                 const QString tabla = paso.section(QLatin1Char(' '), 1, 1).toLower();
                 if (!plan.leidasEnteras.contains(tabla))
                     plan.leidasEnteras << tabla;
@@ -149,6 +165,6 @@ PlanConsulta planDe(Connection &c, const QString &sql, const QVariantList &valor
     const Recordset rs = c.query(QStringLiteral("explain (format json) ") + texto);
     c.execute(QStringLiteral("reset enable_seqscan"));
     const QJsonArray raiz = QJsonDocument::fromJson(rs.value(0).toString().toUtf8()).array();
-    escaneos(raiz.at(0).toObject().value(QStringLiteral("Plan")).toObject(), plan, 0);
+    escaneos(raiz.at(0).toObject().value(QStringLiteral("Plan")).toObject(), plan, 0, false);
     return plan;
 }

@@ -23,9 +23,10 @@ QMap<QString, QStringList> esquema(Connection &c);
 
 // How the engine runs a statement, its values bound: the plan as text (one line per step) and
 // the tables it reads whole, each once in lower case: a scan of the table, or of a whole index
-// (an index read without a condition on it). On PostgreSQL the plan is made with sequential
-// scans turned off, so that a handful of rows is read through an index wherever one serves;
-// the session gets its setting back afterwards.
+// (an index read without a condition on it, unless the statement reads a window of its rows
+// in the index's order: "limit" with no sort of every row in between). On PostgreSQL the plan is
+// made with sequential scans turned off, so that a handful of rows is read through an index
+// wherever one serves; the session gets its setting back afterwards.
 struct PlanConsulta
 {
     QString texto;
