@@ -953,8 +953,9 @@ void frmEntradaStock::modificarfila(double unidades, double coste)
 {
     GridModel *m = grid("grid_DetallesPedido")->gridModel();
     const int f = m_filaActual;
-    m->setValue(
-        f, QStringLiteral("entrada"), valorOCero(m->value(f, QStringLiteral("entrada"))) + unidades);
+    m->setValue(f,
+                QStringLiteral("entrada"),
+                valorOCero(m->value(f, QStringLiteral("entrada"))) + unidades);
     m->setValue(f, QStringLiteral("coste"), coste);
     // Every posting marks its row, one of no units too.
     m->setBackground(f, QStringLiteral("entrada"), VbColor::toQColor(VerdeClaro));

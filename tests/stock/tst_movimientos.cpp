@@ -142,13 +142,22 @@ void catalogoLargo(Connection &c, int sinNombre, int conNombre)
 
 // The lines a search of the panel gave before its lines were read in batches: the whole
 // statement, in its order, each line "name|code".
+// Every line a search finds, in the list's order. The names are matched here, not by the
+// search's statement: on a server the statement also bounds the name's order from the typed
+// text, and that bound must take no product away.
 QStringList todasLasLineas(Connection &c, const CriteriosBusqueda &k)
 {
-    const ConsultaProductos q = PanelBusquedaProducto::Consulta(c.dialect(), k);
+    CriteriosBusqueda todos = k;
+    todos.nombre.clear();
+    const ConsultaProductos q = PanelBusquedaProducto::Consulta(c.dialect(), todos);
     const Recordset rs = c.query(q.sql + QStringLiteral(" order by Nombre, Codigo"), q.valores);
     QStringList out;
-    for (int i = 0; i < rs.RecordCount(); ++i)
-        out << rs.row(i).at(1).toString() + QLatin1Char('|') + rs.row(i).at(0).toString();
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QString nombre = rs.row(i).at(1).toString();
+        if (!nombre.startsWith(k.nombre, Qt::CaseInsensitive))
+            continue;
+        out << nombre + QLatin1Char('|') + rs.row(i).at(0).toString();
+    }
     return out;
 }
 
