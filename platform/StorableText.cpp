@@ -4,6 +4,8 @@
 
 bool isStorableText(const QString &text)
 {
+    if (text.startsWith(QChar(0xFEFF)))
+        return false;
     const QChar *p = text.constData();
     const QChar *const end = p + text.size();
     for (; p != end; ++p) {

@@ -5,7 +5,9 @@
 
 // Text a column keeps exactly, on every engine: no NUL (a server cuts a text there or refuses
 // it, and so do the suite's other programs reading the database), nothing UTF-8 cannot carry
-// (half of a surrogate pair), and neither U+FFFE nor U+FFFF (SQLite reads them back as U+FFFD).
+// (half of a surrogate pair), neither U+FFFE nor U+FFFF (SQLite reads them back as U+FFFD), and
+// no U+FEFF to begin with (taken for a byte-order mark and dropped: by SQLite as Qt's driver
+// hands it the text, by Qt's PostgreSQL driver as it reads it back).
 bool isStorableText(const QString &text);
 
 // What every write says of any other text, whatever the engine.

@@ -33,6 +33,10 @@ inline QList<ValorHostil> valoresHostiles()
         {"lone low surrogate", con(0xDF7A)},
         {"U+FFFE", con(0xFFFE)},
         {"U+FFFF", con(0xFFFF)},
+        // A byte-order mark pasted from a file, at the start (no engine gives it back) and
+        // inside.
+        {"leading U+FEFF", QChar(0xFEFF) + QStringLiteral("Bar")},
+        {"inner U+FEFF", QStringLiteral("Bar") + QChar(0xFEFF) + QStringLiteral("Sol")},
         {"emoji", QStringLiteral("Caf\u00e9 \U0001F37A\U0001F44D")},
         {"blanks around", QStringLiteral("  Ana  ")},
         {"not a number", QStringLiteral("12a")},
