@@ -217,18 +217,15 @@ void ResultadosBusqueda::insertar(QVector<Linea> lineas)
         return;
     // One reset (or one insertion) for the whole batch: the view lays it out once.
     const bool vacio = m_filas.isEmpty();
-    if (vacio)
+    if (vacio) {
         beginResetModel();
-    else
-        beginInsertRows({}, int(m_filas.size()), int(m_filas.size() + lineas.size()) - 1);
-    if (vacio)
         m_filas = std::move(lineas);
-    else
-        m_filas += lineas;
-    if (vacio)
         endResetModel();
-    else
+    } else {
+        beginInsertRows({}, int(m_filas.size()), int(m_filas.size() + lineas.size()) - 1);
+        m_filas += lineas;
         endInsertRows();
+    }
 }
 
 void ResultadosBusqueda::poner(const ConsultaProductos &consulta)
