@@ -1,6 +1,7 @@
 #include "ReportData.h"
 
 #include "Connection.h"
+#include "DbError.h"
 #include "Recordset.h"
 
 namespace {
@@ -24,12 +25,32 @@ QStringList columnFields(const ReportDefinition &def, QVector<int> *place = null
 } // namespace
 
 ReportData::ReportData(std::shared_ptr<const ReportDefinition> definition,
-                       std::shared_ptr<Connection> connection)
+                       std::shared_ptr<Connection> connection,
+                       std::shared_ptr<ReportStaging> staging)
     : m_def(std::move(definition))
     , m_connection(std::move(connection))
+    , m_staging(std::move(staging))
 {
+    if (m_staging) {
+        for (const ReportStaging::Run &run : m_staging->runs()) {
+            if (run.rows <= 0)
+                continue;
+            m_groups.append({FieldValue::text(run.value), run.value, m_rows, run.rows});
+            m_rows += run.rows;
+        }
+        m_totals.resize(m_groups.size());
+        // Every row holds the heading.
+        if (m_rows > 0)
+            m_staging->stage(1);
+        readHeading();
+        return;
+    }
     readHeading();
-    readGroups();
+    for (Aggregate &a : aggregate()) {
+        m_groups.append({a.text, QVariant(a.text), m_rows, a.rows});
+        m_totals.append(std::move(a.totals));
+        m_rows += a.rows;
+    }
 }
 
 // Identifiers come from the definition, which checked them; values are bound.
@@ -89,7 +110,7 @@ void ReportData::readHeading()
         });
 }
 
-void ReportData::readGroups()
+QVector<ReportData::Aggregate> ReportData::aggregate(const QVariant *group) const
 {
     const ReportDefinition &d = *m_def;
     QStringList select;
@@ -104,33 +125,77 @@ void ReportData::readGroups()
     QString sql;
     if (d.group) {
         select.prepend(d.group->field);
-        sql = QStringLiteral("select %1 from %2 group by %3 order by %4")
-                  .arg(
-                      select.join(QStringLiteral(", ")), d.source, d.group->field, orderBy(values));
+        QString where;
+        if (group) {
+            where = QStringLiteral(" where %1 ").arg(d.group->field)
+                    + (group->isNull() ? QStringLiteral("is null") : QStringLiteral("= ?"));
+            if (!group->isNull())
+                values << *group;
+        }
+        sql = QStringLiteral("select %1 from %2%3 group by %4")
+                  .arg(select.join(QStringLiteral(", ")), d.source, where, d.group->field);
+        if (!group)
+            sql += QStringLiteral(" order by ") + orderBy(values);
     } else {
         sql = QStringLiteral("select %1 from %2").arg(select.join(QStringLiteral(", ")), d.source);
     }
     const int shift = d.group ? 1 : 0;
+    QVector<Aggregate> out;
     m_connection->forEachRow(sql, values, [&](const QueryRow &r) {
-        Group g;
-        g.text = d.group ? r.text(0) : QString();
-        g.rows = qint64(r.number(shift, 0));
-        g.first = m_rows;
-        g.totals.fill(0, d.columns.size());
+        Aggregate a;
+        a.text = d.group ? r.text(0) : QString();
+        a.rows = qint64(r.number(shift, 0));
+        a.totals.fill(0, d.columns.size());
         for (int t = 0; t < totalColumn.size(); ++t)
-            g.totals[totalColumn.at(t)] = r.number(shift + 1 + t, 0);
-        if (g.rows > 0) {
-            m_rows += g.rows;
-            m_groups.append(std::move(g));
-        }
+            a.totals[totalColumn.at(t)] = r.number(shift + 1 + t, 0);
+        if (a.rows > 0)
+            out.append(std::move(a));
         return true;
     });
+    return out;
+}
+
+const QVector<double> &ReportData::totals(int group) const
+{
+    std::optional<QVector<double>> &known = m_totals[group];
+    if (known)
+        return *known;
+    const Group &g = m_groups.at(group);
+    // The rows that come after the group in the report's order cannot change its sums.
+    auto mismatch = [&] {
+        return DbError(
+            QStringLiteral("Las líneas del informe \"%1\" no son las que se escribieron.")
+                .arg(m_def->name));
+    };
+    if (m_staging && m_staging->staged() < m_rows) {
+        m_staging->stage(g.first + g.rows);
+        if (m_staging->staged() < m_rows) {
+            const QVector<Aggregate> a = aggregate(&g.value);
+            if (a.size() != 1 || a.first().rows != g.rows)
+                throw mismatch();
+            known = a.first().totals;
+            return *known;
+        }
+    }
+    // Every row is in: the sums of every group at once.
+    const QVector<Aggregate> all = aggregate();
+    if (all.size() != m_groups.size())
+        throw mismatch();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).rows != m_groups.at(i).rows || all.at(i).text != m_groups.at(i).text)
+            throw mismatch();
+        m_totals[i] = all.at(i).totals;
+    }
+    return *known;
 }
 
 void ReportData::read(qint64 first, qint64 count, const std::function<bool(const Row &)> &row) const
 {
     if (count <= 0)
         return;
+    // The rows before the stretch's end are in the table once the writer has written that far.
+    if (m_staging)
+        m_staging->stage(first + count);
     const ReportDefinition &d = *m_def;
     QVector<int> place;
     const QStringList fields = columnFields(d, &place);

@@ -17,10 +17,12 @@
 
 struct Report::State
 {
-    State(std::shared_ptr<const ReportDefinition> definition, std::shared_ptr<Connection> c)
+    State(std::shared_ptr<const ReportDefinition> definition,
+          std::shared_ptr<Connection> c,
+          std::shared_ptr<ReportStaging> staging)
         : def(std::move(definition))
         , connection(std::move(c))
-        , data(def, connection)
+        , data(def, connection, std::move(staging))
         , text(Platform::current().formats())
         , layout(*def, data.groups(), hasRange())
         , painter(*def, data, layout, text)
@@ -38,6 +40,18 @@ struct Report::State
             to = p.firstRow + p.rows;
         }
         return from < 0 ? std::pair<qint64, qint64>{0, 0} : std::pair{from, to};
+    }
+    // Reads the sums that the rows from `from` to before `to` end, before those rows are read:
+    // a group's total stands with its last row, the general one with the report's last.
+    void readTotals(qint64 from, qint64 to) const
+    {
+        const QVector<ReportData::Group> &groups = data.groups();
+        const bool all = to >= data.rowCount() && to > from;
+        for (int g = 0; g < groups.size(); ++g) {
+            const qint64 end = groups.at(g).first + groups.at(g).rows;
+            if (all || (end > from && end <= to))
+                data.totals(g);
+        }
     }
     bool hasRange()
     {
@@ -58,9 +72,11 @@ Report::Report(std::shared_ptr<State> state)
 {}
 
 Report openReport(std::shared_ptr<const ReportDefinition> definition,
-                  std::shared_ptr<Connection> connection)
+                  std::shared_ptr<Connection> connection,
+                  std::shared_ptr<ReportStaging> staging)
 {
-    return Report(std::make_shared<Report::State>(std::move(definition), std::move(connection)));
+    return Report(std::make_shared<Report::State>(
+        std::move(definition), std::move(connection), std::move(staging)));
 }
 
 const ReportDefinition &Report::definition() const
@@ -92,6 +108,7 @@ QVector<ReportData::Row> Report::rows(int first, int last) const
 {
     const auto [from, to] = m_d->span(first, last);
     QVector<ReportData::Row> out;
+    m_d->readTotals(from, to);
     m_d->data.read(from, to - from, [&](const ReportData::Row &r) {
         out << r;
         return true;
@@ -132,6 +149,7 @@ int Report::render(QPagedPaintDevice &device, int first, int last) const
         if (++page <= last)
             laidOut = m_d->layout.page(page);
     };
+    m_d->readTotals(from, to);
     while (ready())
         next();
     m_d->data.read(from, to - from, [&](const ReportData::Row &r) {
@@ -161,14 +179,18 @@ Report load(const QString &folder, const QString &name, const QString &dataSourc
     std::shared_ptr<Connection> connection = Platform::current().newConnection();
     if (!connection->open(dataSource))
         throw DbError(connection->lastError());
-    return openReport(std::move(definition), std::move(connection));
+    return openReport(std::move(definition), std::move(connection), {});
 }
 
-Report load(const QString &folder, const QString &name, std::shared_ptr<Connection> connection)
+Report load(const QString &folder,
+            const QString &name,
+            std::shared_ptr<Connection> connection,
+            std::shared_ptr<ReportStaging> staging)
 {
     return openReport(std::make_shared<const ReportDefinition>(
                           ReportDefinition::fromFile(ReportDefinition::file(folder, name))),
-                      std::move(connection));
+                      std::move(connection),
+                      std::move(staging));
 }
 
 void writePdf(const Report &report, const QString &file)

@@ -37,7 +37,9 @@ public:
     int render(QPagedPaintDevice &device, int first = 0, int last = -1) const;
 
 private:
-    friend Report openReport(std::shared_ptr<const ReportDefinition>, std::shared_ptr<Connection>);
+    friend Report openReport(std::shared_ptr<const ReportDefinition>,
+                             std::shared_ptr<Connection>,
+                             std::shared_ptr<ReportStaging>);
     struct State;
     explicit Report(std::shared_ptr<State> state);
     std::shared_ptr<State> m_d;
@@ -52,8 +54,12 @@ QString definitionFile(const QString &folder, const QString &name);
 // definition, DbError when the data source or the table cannot be read.
 Report load(const QString &folder, const QString &name, const QString &dataSource);
 // As load(), reading through `connection`, which the report keeps: the connection that has just
-// written the table holds its pages already.
-Report load(const QString &folder, const QString &name, std::shared_ptr<Connection> connection);
+// written the table holds its pages already. With `staging`, the rows are still being written
+// on that connection, in the report's order, and the report reads each stretch once it is in.
+Report load(const QString &folder,
+            const QString &name,
+            std::shared_ptr<Connection> connection,
+            std::shared_ptr<ReportStaging> staging = {});
 // Writes the report as a PDF file; ReportError when the file cannot be written.
 void writePdf(const Report &report, const QString &file);
 // Prints the report on `printer`: the pages of its page range when it has one, else every

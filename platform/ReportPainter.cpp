@@ -209,15 +209,22 @@ void ReportPainter::totals(QPainter &p, const ReportLayout::Item &item)
     const double lh = m_layout.rowHeight();
     const double mm = m_layout.millimetre();
     const double top = item.top + lh * 0.2;
+    // The sums are read before the page is drawn; when that failed they are left blank.
     QVector<double> sums(m_def.columns.size(), 0);
+    bool known = true;
+    auto add = [&](int group) {
+        const QVector<double> *read = m_data.readTotals(group);
+        known = known && read;
+        for (int c = 0; read && c < sums.size(); ++c)
+            sums[c] += read->value(c);
+    };
     if (grand) {
         // Groups without a total hold figures that do not add up.
-        for (const ReportData::Group &g : m_data.groups())
-            if (!m_def.group || m_def.group->totalled(g.text))
-                for (int c = 0; c < sums.size(); ++c)
-                    sums[c] += g.totals.value(c);
+        for (int g = 0; g < m_data.groups().size(); ++g)
+            if (!m_def.group || m_def.group->totalled(m_data.groups().at(g).text))
+                add(g);
     } else {
-        sums = m_data.groups().at(item.group).totals;
+        add(item.group);
     }
     const QPen rule(Black, 0.2 * mm);
     int first = -1;
@@ -233,11 +240,12 @@ void ReportPainter::totals(QPainter &p, const ReportLayout::Item &item)
         if (grand)
             p.drawLine(QPointF(left, top + 0.6 * mm), QPointF(right, top + 0.6 * mm));
         p.setPen(Black);
-        text(p,
-             cell(c, top + 0.8 * mm, lh),
-             m_text.total(sums.value(c), column),
-             column.align,
-             L::Bold);
+        if (known)
+            text(p,
+                 cell(c, top + 0.8 * mm, lh),
+                 m_text.total(sums.value(c), column),
+                 column.align,
+                 L::Bold);
     }
     const QString label = grand
                               ? QStringLiteral("Total general")

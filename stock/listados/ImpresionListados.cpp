@@ -9,6 +9,11 @@
 #include "frmparar.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +41,38 @@ CabeceraEmpresa LeerCabeceraEmpresa(Connection &conexion)
     return {rs.text(QStringLiteral("nombre")), rs.text(QStringLiteral("direccion"))};
 }
 
+// What the report sees of lines written in order: it lives as long as the report, which may
+// outlive the print.
+class TablaInformes::EnCurso : public ReportStaging
+{
+public:
+    EnCurso(TablaInformes *tabla)
+        : m_tabla(tabla)
+    {}
+    QVector<Run> runs() const override { return m_grupos; }
+    qint64 staged() const override { return m_tabla ? m_tabla->m_filas : m_escritas; }
+    void stage(qint64 filas) override
+    {
+        if (m_tabla) {
+            m_tabla->escribirHasta(filas < 0 ? m_tabla->m_total : filas);
+        } else if (filas < 0 || filas > m_escritas) {
+            throw DbError(QStringLiteral("La impresión terminó antes de escribir sus líneas."));
+        }
+    }
+    // The print is over: the lines written are all there will be.
+    void soltar()
+    {
+        m_escritas = m_tabla->m_filas;
+        m_tabla = nullptr;
+    }
+
+    QVector<Run> m_grupos;
+
+private:
+    TablaInformes *m_tabla;
+    qint64 m_escritas = 0;
+};
+
 TablaInformes::TablaInformes()
     : m_conexion(Platform::current().newConnection())
 {
@@ -51,6 +88,8 @@ TablaInformes::TablaInformes()
 // print's lines back: they are deleted again, so a print that fails leaves the table empty.
 TablaInformes::~TablaInformes()
 {
+    if (m_enCurso)
+        m_enCurso->soltar();
     if (!m_transaccion)
         return;
     m_transaccion.reset();
@@ -102,8 +141,85 @@ void TablaInformes::escribir()
     m_pendientes.clear();
 }
 
+void TablaInformes::enOrden(qint64 total,
+                            QVector<ReportStaging::Run> grupos,
+                            std::function<QVariantList(qint64)> linea)
+{
+    escribir();
+    m_total = m_filas + total;
+    m_grupos = std::move(grupos);
+    m_linea = std::move(linea);
+}
+
+std::shared_ptr<ReportStaging> TablaInformes::comenzar()
+{
+    // The engine sorts the report's texts; SQLite by their characters, as the caller did.
+    if (!m_linea || m_filas >= m_total
+        || m_conexion->dialect().engine() != Dialect::Engine::SQLite) {
+        guardar();
+        return {};
+    }
+    m_enCurso = std::make_shared<EnCurso>(this);
+    m_enCurso->m_grupos = m_grupos;
+    QObject::connect(&m_fondo, &QTimer::timeout, &m_fondo, [this] { seguir(); });
+    m_fondo.start(0);
+    return m_enCurso;
+}
+
+void TablaInformes::escribirHasta(qint64 lineas)
+{
+    if (!m_fallo.isEmpty())
+        throw DbError(m_fallo);
+    lineas = std::min(lineas, m_total);
+    if (m_filas >= lineas)
+        return;
+    // Seconds of writing show the busy pointer.
+    const bool largo = lineas - m_filas > 40 * Lote && qobject_cast<QGuiApplication *>(qApp);
+    if (largo)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursor = qScopeGuard([largo] {
+        if (largo)
+            QGuiApplication::restoreOverrideCursor();
+    });
+    try {
+        while (m_filas < lineas) {
+            agregar(m_linea(m_filas + m_pendientes.size()));
+            if (m_filas + m_pendientes.size() == m_total)
+                escribir();
+        }
+        if (m_filas < m_total)
+            return;
+        m_fondo.stop();
+        m_linea = {};
+        m_transaccion->commit();
+        m_transaccion.reset();
+    } catch (const DbError &e) {
+        // The transaction stays open until the print ends, which undoes it.
+        m_fallo = e.message();
+        m_fondo.stop();
+        throw;
+    }
+}
+
+void TablaInformes::seguir()
+{
+    // A slice short enough for the window to stay smooth.
+    QElapsedTimer t;
+    t.start();
+    try {
+        while (m_filas < m_total && t.elapsed() < 15)
+            escribirHasta(m_filas + Lote);
+    } catch (const DbError &) {
+        // Told when the report or guardar() needs the lines.
+    }
+}
+
 void TablaInformes::guardar()
 {
+    if (m_linea)
+        escribirHasta(m_total);
+    else if (!m_fallo.isEmpty())
+        throw DbError(m_fallo);
     escribir();
     if (!m_transaccion)
         return;
@@ -142,15 +258,55 @@ void RestablecerImpresion()
     Impresion() = predeterminados();
 }
 
+int CompararTextos(const QString &a, const QString &b)
+{
+    if (&a == &b)
+        return 0;
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    const auto [x, y] = std::mismatch(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+    if (x == a.cend() || y == b.cend())
+        return int(x != a.cend()) - int(y != b.cend());
+    // UTF-16 units sort as code points do, but for the surrogates (characters past U+FFFF),
+    // which sort after U+E000 to U+FFFF.
+    auto punto = [](QChar c) {
+        const int u = c.unicode();
+        return u >= 0xE000 ? u - 0x800 : u >= 0xD800 ? u + 0x2000 : u;
+    };
+    return punto(*x) < punto(*y) ? -1 : 1;
+}
+
+QStringList OrdenGrupos(const QString &nombre)
+{
+    try {
+        const ReportDefinition d = ReportDefinition::fromFile(
+            ReportEngine::definitionFile(Impresion().carpetaDefiniciones(), nombre));
+        return d.group ? d.group->order : QStringList();
+    } catch (const ReportError &) {
+        return {};
+    }
+}
+
 bool MostrarInforme(QWidget *pantalla, const QString &nombre, TablaInformes &tabla)
 {
     QString fallo;
     try {
+        std::exception_ptr informeFallido;
+        {
+            const std::shared_ptr<ReportStaging> enCurso = tabla.comenzar();
+            Impresion().progreso(pantalla);
+            try {
+                const Report informe = ReportEngine::load(
+                    Impresion().carpetaDefiniciones(), nombre, tabla.conexionCompartida(), enCurso);
+                Impresion().visor(informe, pantalla);
+            } catch (...) {
+                informeFallido = std::current_exception();
+            }
+        }
+        // Whatever the report did, the print's lines are all written and committed.
         tabla.guardar();
-        Impresion().progreso(pantalla);
-        const Report informe = ReportEngine::load(
-            Impresion().carpetaDefiniciones(), nombre, tabla.conexionCompartida());
-        Impresion().visor(informe, pantalla);
+        if (informeFallido)
+            std::rethrow_exception(informeFallido);
         return true;
     } catch (const ReportError &e) {
         fallo = e.message();

@@ -34,6 +34,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -102,6 +104,8 @@ const Grupo Grupos[] = {
     {"D. Proveedores", -1},
     {"Mermas/Consumo", -1},
 };
+
+const QString Informe = QStringLiteral("movimientogeneralesalmacen");
 
 // The group of a kind text, as an index into Grupos; -1 for none.
 int grupoDe(const QString &tipo)
@@ -796,6 +800,7 @@ bool frmlistadoMovimientos::Imprimir()
                                  grid};
         for (const DatosClase &k : Clases)
             botones << control(QLatin1String(k.imagen)) << control(QLatin1String(k.boton));
+        // Locked until the print is over: its lines are written while its report is shown.
         Bloqueo bloqueo(botones);
         QWidget *panel = control(QStringLiteral("Frame10"));
         panel->setVisible(true);
@@ -809,45 +814,110 @@ bool frmlistadoMovimientos::Imprimir()
                 f->control(QStringLiteral("Frame10"))->setVisible(false);
                 f->timer(QStringLiteral("tm_barra"))->stop();
             }
-        } fin{this};
+        };
+        std::optional<Fin> fin{Fin{this}};
 
-        // The rows shown, read before the window runs again, each with its group: a pointer
-        // and a number per line, as a year's rows are a million lines. The rows are a shared
-        // copy, so those pointed at stay as they are whatever the window does.
-        const QList<Movimientos::Fila> filas = m_modelo->filasCargadas();
-        const QDate desde = calendario(1)->selectedDate();
-        const QDate hasta = calendario(2)->selectedDate();
+        // The rows shown, read before the window runs again, each with its group and the
+        // second of its date: a year's rows are a million lines. The rows are a shared copy, so
+        // those pointed at stay as they are whatever the window does.
         struct Linea
         {
             const Movimientos::Fila *fila;
+            qint64 segundo; // as stored; before every date when it has none
             int grupo;
         };
-        QList<Linea> lineas;
-        lineas.reserve(filas.size());
-        // The totals go into every line: they are known before the first is written.
-        double totales[3] = {0, 0, 0};
-        for (int r = 0; r < filas.size(); ++r) {
+        struct Lineas
+        {
+            QList<Movimientos::Fila> filas;
+            QList<Linea> lineas;
+            Movimientos::Textos textos;
+            QString grupos[std::size(Grupos)];
+            CabeceraEmpresa empresa;
+            QDate desde, hasta;
+            // The totals go into every line: they are known before the first is written.
+            double totales[3] = {0, 0, 0};
+            double almacen = 0;
+        };
+        auto e = std::make_shared<Lineas>();
+        e->filas = m_modelo->filasCargadas();
+        e->empresa = empresa;
+        e->desde = calendario(1)->selectedDate();
+        e->hasta = calendario(2)->selectedDate();
+        for (size_t g = 0; g < std::size(Grupos); ++g)
+            e->grupos[g] = QString::fromUtf8(Grupos[g].nombre);
+        e->lineas.reserve(e->filas.size());
+        for (int r = 0; r < e->filas.size(); ++r) {
             if (grid->isRowHidden(r))
                 continue;
-            const Movimientos::Fila &f = filas.at(r);
+            const Movimientos::Fila &f = e->filas.at(r);
             const int grupo = grupoDe(f.tipo());
             if (grupo < 0)
                 continue;
             if (Grupos[grupo].total >= 0)
-                totales[Grupos[grupo].total] += f.valor().value_or(0);
-            lineas.append({&f, grupo});
+                e->totales[Grupos[grupo].total] += f.valor().value_or(0);
+            qint64 segundo = std::numeric_limits<qint64>::min();
+            if (f.fecha.isValid())
+                segundo = f.fecha.date().toJulianDay() * 86400
+                          + f.fecha.time().msecsSinceStartOfDay() / 1000;
+            e->lineas.append({&f, segundo, grupo});
         }
         // Deleted products are no longer in the store.
-        double almacen = 0;
-        if (!lineas.isEmpty())
+        if (!e->lineas.isEmpty())
             c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
                                         "where borrar = ? and stockconsumointerno > ?"),
                          QVariantList{false, 0},
                          [&](const QueryRow &r) {
-                             almacen += FieldValue::number(r.value(0), 0)
-                                        * FieldValue::number(r.value(1), 0);
+                             e->almacen += FieldValue::number(r.value(0), 0)
+                                           * FieldValue::number(r.value(1), 0);
                              return true;
                          });
+
+        // The lines in the order the report reads them, so that it shows its first pages while
+        // the rest are written: the groups in the report's order, then by the stored date,
+        // the product, the kind, the quantity's text and the value, each compared as the
+        // engine compares them (what is Null first, texts by their characters).
+        const QStringList orden = OrdenGrupos(Informe);
+        int posicion[std::size(Grupos)];
+        {
+            int grupos[std::size(Grupos)];
+            std::iota(std::begin(grupos), std::end(grupos), 0);
+            auto rango = [&](int g) {
+                const qsizetype i = orden.indexOf(e->grupos[g]);
+                return i < 0 ? orden.size() : i;
+            };
+            std::sort(std::begin(grupos), std::end(grupos), [&](int a, int b) {
+                if (rango(a) != rango(b))
+                    return rango(a) < rango(b);
+                return CompararTextos(e->grupos[a], e->grupos[b]) < 0;
+            });
+            for (size_t i = 0; i < std::size(Grupos); ++i)
+                posicion[grupos[i]] = int(i);
+        }
+        {
+            Movimientos::Textos textos;
+            std::sort(e->lineas.begin(), e->lineas.end(), [&](const Linea &a, const Linea &b) {
+                if (a.grupo != b.grupo)
+                    return posicion[a.grupo] < posicion[b.grupo];
+                if (a.segundo != b.segundo)
+                    return a.segundo < b.segundo;
+                const Movimientos::Fila &x = *a.fila, &y = *b.fila;
+                if (const int k = CompararTextos(x.producto(), y.producto()))
+                    return k < 0;
+                if (const int k = CompararTextos(x.tipo(), y.tipo()))
+                    return k < 0;
+                // Copies: the second look-up may move the first's text.
+                const QString cantidad = textos.cantidad(x);
+                if (const int k = CompararTextos(cantidad, textos.cantidad(y)))
+                    return k < 0;
+                return x.valor().value_or(0) < y.valor().value_or(0);
+            });
+        }
+        QVector<ReportStaging::Run> grupos;
+        for (const Linea &l : std::as_const(e->lineas)) {
+            if (grupos.isEmpty() || grupos.last().value.toString() != e->grupos[l.grupo])
+                grupos.append({e->grupos[l.grupo], 0});
+            ++grupos.last().rows;
+        }
 
         tabla.columnas({QStringLiteral("texto7"),
                         QStringLiteral("texto8"),
@@ -865,41 +935,29 @@ bool frmlistadoMovimientos::Imprimir()
                         QStringLiteral("numerico11"),
                         QStringLiteral("numerico12"),
                         QStringLiteral("numerico13")});
-        // The window keeps running while the lines are written, a few times a second: once a
-        // line would cost more than the line.
-        QCoreApplication::processEvents();
-        QElapsedTimer ventana;
-        ventana.start();
-        Movimientos::Textos textos;
-        QString grupos[std::size(Grupos)];
-        for (size_t g = 0; g < std::size(Grupos); ++g)
-            grupos[g] = QString::fromUtf8(Grupos[g].nombre);
-        for (const Linea &l : std::as_const(lineas)) {
+        tabla.enOrden(e->lineas.size(), std::move(grupos), [e](qint64 i) -> QVariantList {
+            const Linea &l = e->lineas.at(i);
             const Movimientos::Fila &f = *l.fila;
-            if (ventana.elapsed() >= 20) {
-                QCoreApplication::processEvents();
-                ventana.restart();
-            }
-            tabla.agregar({empresa.nombre,
-                           empresa.direccion,
-                           f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
-                           f.producto(),
-                           f.producto(),
-                           f.cantidad().value_or(0),
-                           textos.cantidad(f),
-                           f.valor().value_or(0),
-                           f.tipo(),
-                           grupos[l.grupo],
-                           desde,
-                           hasta,
-                           totales[0],
-                           totales[1],
-                           totales[2],
-                           almacen});
-        }
-        tabla.guardar();
+            return {e->empresa.nombre,
+                    e->empresa.direccion,
+                    f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
+                    f.producto(),
+                    f.producto(),
+                    f.cantidad().value_or(0),
+                    e->textos.cantidad(f),
+                    f.valor().value_or(0),
+                    f.tipo(),
+                    e->grupos[l.grupo],
+                    e->desde,
+                    e->hasta,
+                    e->totales[0],
+                    e->totales[1],
+                    e->totales[2],
+                    e->almacen};
+        });
+        fin.reset();
+        return MostrarInforme(this, Informe, tabla);
     }
-    return MostrarInforme(this, QStringLiteral("movimientogeneralesalmacen"), tabla);
 }
 
 frmlistadoMovimientos &MostrarListadoMovimientos(QWidget *menu)

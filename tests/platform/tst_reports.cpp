@@ -305,8 +305,8 @@ void tst_Reports::groupsComeInTheirOrderWithTheirTotals()
     for (const ReportData::Group &x : g)
         orden << x.text;
     QCOMPARE(orden, (QStringList{"B", "A", "C", "Z"}));
-    QCOMPARE(g.at(0).totals.at(2), 36011.0);
-    QCOMPARE(g.at(1).totals.at(3), 0.75);
+    QCOMPARE(r.data().totals(0).at(2), 36011.0);
+    QCOMPARE(r.data().totals(1).at(3), 0.75);
 
     // Every row of a page's run belongs to the run's group, in the order of the names.
     QStringList nombres;

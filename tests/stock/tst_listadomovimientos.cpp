@@ -1048,12 +1048,14 @@ void tst_ListadoMovimientos::printStagesTheRowsShown()
     // so the range is always the rows' own.
     QCOMPARE(f.calendario(1)->selectedDate(), dia);
 
+    // The screen stays locked while the report is shown, as its lines may still be written.
     bool activo = true;
-    QTimer::singleShot(0, &f, [&] {
+    Impresion().visor = [&](const Report &r, QWidget *) {
+        p.mostrado = r;
         activo = f.control(QStringLiteral("command1"))->isEnabled()
                  || f.control(QStringLiteral("cmdVentas"))->isEnabled()
                  || f.calendario(1)->isEnabled();
-    });
+    };
     clickControl(f, QStringLiteral("command1"));
     QVERIFY(!activo);
     QVERIFY(f.control(QStringLiteral("command1"))->isEnabled());
