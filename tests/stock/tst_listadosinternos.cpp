@@ -18,6 +18,7 @@
 #include <QBrush>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -126,6 +128,13 @@ private Q_SLOTS:
     void stagingKeepsEveryLineAcrossBatches();
     void failedBatchLeavesStagingEmpty_data();
     void failedBatchLeavesStagingEmpty();
+    void reportOpensBeforeEveryLineIsWritten_data();
+    void reportOpensBeforeEveryLineIsWritten();
+    void refusedLineStopsTheWritingAndEmptiesTheTable_data();
+    void refusedLineStopsTheWritingAndEmptiesTheTable();
+    void miscountedGroupsAreRefusedNotTotalled_data();
+    void miscountedGroupsAreRefusedNotTotalled();
+    void textsCompareAsTheEngineSortsThem();
     void missingDefinitionIsToldAndLogged();
     void everyDefinitionIsValid();
     void companyHeading_data();
@@ -353,6 +362,391 @@ void tst_ListadosInternos::failedBatchLeavesStagingEmpty()
     QVERIFY2(fallo.contains(QStringLiteral("línea rechazada")), qPrintable(fallo));
     QCOMPARE(enGuardar, ultimo);
     QCOMPARE(l.stagingRows(), 0);
+}
+
+namespace {
+
+// A report of numbered lines in three groups that do not come in the order of their names,
+// with each group's total of their values.
+const char *const DefinicionEnOrden = R"({
+  "title": "Líneas en orden",
+  "source": "informes",
+  "group": { "field": "texto3", "order": ["Ventas", "Entradas", "Bajas"], "totals": true },
+  "sort": [ { "field": "numerico2" } ],
+  "columns": [
+    { "field": "texto1", "caption": "Línea", "width": 40 },
+    { "field": "numerico2", "caption": "Orden", "width": 12, "align": "right" },
+    { "field": "numerico1", "caption": "Valor", "width": 20, "align": "right", "format": "#,##0.00", "total": true }
+  ]
+})";
+
+// The lines of a print handed over in its report's order: `tamanos` lines of each group, the
+// groups in the report's order, and the runs the print says they make (by default the same).
+struct LineasEnOrden
+{
+    QStringList nombres{
+        QStringLiteral("Ventas"), QStringLiteral("Entradas"), QStringLiteral("Bajas")};
+    QList<qint64> tamanos;
+
+    qint64 total() const { return std::accumulate(tamanos.begin(), tamanos.end(), qint64(0)); }
+    QString grupoDe(qint64 i) const
+    {
+        for (int g = 0; g < tamanos.size(); i -= tamanos.at(g++))
+            if (i < tamanos.at(g))
+                return nombres.at(g);
+        return {};
+    }
+    // Values whose sums a double holds exactly.
+    QVariantList linea(qint64 i) const
+    {
+        return {
+            QStringLiteral("Línea %1").arg(i, 5, 10, QLatin1Char('0')), grupoDe(i), i * 0.25, i};
+    }
+    double suma(const QString &grupo) const
+    {
+        double s = 0;
+        for (qint64 i = 0; i < total(); ++i)
+            if (grupoDe(i) == grupo)
+                s += i * 0.25;
+        return s;
+    }
+    QVector<ReportStaging::Run> runs() const
+    {
+        QVector<ReportStaging::Run> out;
+        for (int g = 0; g < tamanos.size(); ++g)
+            out.append({nombres.at(g), tamanos.at(g)});
+        return out;
+    }
+    // Hands the lines over to `tabla`, saying they make `runs`.
+    void entregar(TablaInformes &tabla, const QVector<ReportStaging::Run> &runs) const
+    {
+        tabla.columnas({"texto1", "texto3", "numerico1", "numerico2"});
+        tabla.enOrden(total(), runs, [e = *this](qint64 i) { return e.linea(i); });
+    }
+    // The definition "enorden" in a folder of its own, which the print reads.
+    static void definicion(Listados_ &l)
+    {
+        const QString carpeta = QDir(l.inst.path()).filePath(QStringLiteral("definiciones"));
+        QDir().mkpath(carpeta);
+        QFile f(QDir(carpeta).filePath(QStringLiteral("enorden.json")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(DefinicionEnOrden) < 0)
+            qFatal("enorden.json");
+        Impresion().carpetaDefiniciones = [carpeta] { return carpeta; };
+    }
+};
+
+// A print before the one tested, whose line must go.
+void lineaDeAntes()
+{
+    TablaInformes previa;
+    previa.columnas({"texto1"});
+    previa.agregar({QStringLiteral("de antes")});
+    previa.guardar();
+}
+
+// Every row of a report, in its order.
+QVector<ReportData::Row> todas(const Report &r)
+{
+    return r.pageCount() > 0 ? r.rows(0, r.pageCount() - 1) : QVector<ReportData::Row>();
+}
+
+} // namespace
+
+void tst_ListadosInternos::reportOpensBeforeEveryLineIsWritten_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<bool>("mira"); // the user reads the report; else closes it at once
+    for (const auto &[motor, nombre] : {std::pair{TestEngine::SQLite, "SQLite"},
+                                        std::pair{TestEngine::PostgreSQL, "PostgreSQL"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, read").arg(QLatin1String(nombre))))
+            << motor << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, closed at once").arg(QLatin1String(nombre))))
+            << motor << false;
+    }
+}
+
+// Lines handed over in order: on SQLite the report opens on the first batch, reads the first
+// page and the first group's total while the rest are being written, and the window's idle
+// time writes the rest; elsewhere they are all written first. Either way every line is
+// committed, in its place, once the print is over, and the kept report totals every group.
+void tst_ListadosInternos::reportOpensBeforeEveryLineIsWritten()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(bool, mira);
+    Listados_ l(engine);
+    LineasEnOrden e;
+    const qint64 lote = lineasPorLote();
+    e.tamanos = {4 * lote + 3, 5 * lote, 3 * lote + 4}; // 12 batches and 7 lines
+    const qint64 n = e.total();
+    LineasEnOrden::definicion(l);
+    lineaDeAntes();
+
+    auto tabla = std::make_optional<TablaInformes>();
+    e.entregar(*tabla, e.runs());
+    bool visto = false;
+    Impresion().visor = [&](const Report &r, QWidget *) {
+        visto = true;
+        l.mostrado = r;
+        if (!mira)
+            return;
+        QCOMPARE(r.rowCount(), n);
+        if (engine == TestEngine::PostgreSQL) {
+            QCOMPARE(tabla->filas(), n);
+            return;
+        }
+        QVERIFY2(tabla->filas() < n, qPrintable(QString::number(tabla->filas())));
+        const QVector<ReportData::Row> pagina = r.rows(0, 0);
+        QVERIFY(pagina.size() > 10);
+        for (int i = 0; i < pagina.size(); ++i) {
+            QCOMPARE(pagina.at(i).at(0).toString(), e.linea(i).at(0).toString());
+            QCOMPARE(pagina.at(i).at(2).toDouble(), e.linea(i).at(2).toDouble());
+        }
+        QCOMPARE(r.data().groups().first().text, QStringLiteral("Ventas"));
+        QCOMPARE(r.data().totals(0).at(2), e.suma(QStringLiteral("Ventas")));
+        QVERIFY2(tabla->filas() < n, qPrintable(QString::number(tabla->filas())));
+        QTRY_COMPARE(tabla->filas(), n);
+    };
+    QVERIFY(MostrarInforme(nullptr, QStringLiteral("enorden"), *tabla));
+    QVERIFY(visto);
+    QCOMPARE(l.progresos, 1);
+    QCOMPARE(l.inst.dialogs().texts(), QStringList());
+    QCOMPARE(tabla->filas(), n);
+    // The report lives on after the print.
+    tabla.reset();
+
+    // Another connection: the lines written, and only those, in the order they were given.
+    QCOMPARE(l.stagingRows(), n);
+    const Report otra = ReportEngine::load(
+        Impresion().carpetaDefiniciones(), QStringLiteral("enorden"), QStringLiteral("informes"));
+    const QVector<ReportData::Row> filas = todas(otra);
+    QCOMPARE(filas.size(), n);
+    for (qint64 i = 0; i < n; ++i) {
+        const QVariantList esperada = e.linea(i);
+        if (filas.at(i).at(0).toString() != esperada.at(0).toString()
+            || filas.at(i).at(1).toLongLong() != i)
+            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(i).arg(filas.at(i).at(0).toString())));
+    }
+
+    QVERIFY(l.mostrado);
+    const QString pdf = QDir(l.inst.path()).filePath(QStringLiteral("enorden.pdf"));
+    ReportEngine::writePdf(*l.mostrado, pdf);
+    const QString texto = pdfText(pdf);
+    const Formats f = Platform::current().formats();
+    Connection informes;
+    QVERIFY(informes.open(QStringLiteral("informes")));
+    for (const QString &g : std::as_const(e.nombres)) {
+        const double suma
+            = informes
+                  .scalar(QStringLiteral("select sum(numerico1) from informes where texto3 = ?"),
+                          {g})
+                  .toDouble();
+        QCOMPARE(suma, e.suma(g));
+        const QRegularExpression linea(
+            QStringLiteral("Total %1\\s+%2\\s*$")
+                .arg(g, QRegularExpression::escape(f.number(suma, "#,##0.00"))),
+            QRegularExpression::MultilineOption);
+        QVERIFY2(texto.contains(linea), qPrintable(g + ' ' + f.number(suma, "#,##0.00")));
+    }
+}
+
+void tst_ListadosInternos::refusedLineStopsTheWritingAndEmptiesTheTable_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<int>("lote"); // the batch holding the line the engine refuses, from 0
+    for (const auto &[motor, nombre] : {std::pair{TestEngine::SQLite, "SQLite"},
+                                        std::pair{TestEngine::PostgreSQL, "PostgreSQL"}}) {
+        for (const auto &[caso, lote] : {std::pair{"first batch", 0},
+                                         std::pair{"a later batch", 5},
+                                         std::pair{"the last, short batch", 12}})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(nombre), caso)))
+                << motor << lote;
+    }
+}
+
+// A line the engine refuses while the report is shown stops the writing there: the report's
+// next read tells the engine's failure, so does the print, and neither the lines written
+// before it nor the last print's stay in the table.
+void tst_ListadosInternos::refusedLineStopsTheWritingAndEmptiesTheTable()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(int, lote);
+    Listados_ l(engine);
+    LineasEnOrden e;
+    const qint64 porLote = lineasPorLote();
+    e.tamanos = {4 * porLote + 3, 5 * porLote, 3 * porLote + 4};
+    const qint64 n = e.total();
+    const qint64 rechazada = lote * porLote + 2;
+    QVERIFY(rechazada < n);
+    LineasEnOrden::definicion(l);
+    lineaDeAntes();
+    {
+        Connection informes;
+        QVERIFY(informes.open(QStringLiteral("informes")));
+        if (engine == TestEngine::SQLite) {
+            informes.execute(
+                QStringLiteral(
+                    "create trigger rechaza before insert on informes when new.numerico2 = %1 "
+                    "begin select raise(abort, 'línea rechazada'); end")
+                    .arg(rechazada));
+        } else {
+            informes.execute(
+                QStringLiteral("create function rechaza() returns trigger language plpgsql as $$ "
+                               "begin if new.numerico2 = %1 then raise exception 'línea "
+                               "rechazada'; end if; return new; end $$")
+                    .arg(rechazada));
+            informes.execute(QStringLiteral("create trigger rechaza before insert on informes "
+                                            "for each row execute function rechaza()"));
+        }
+    }
+
+    std::optional<TablaInformes> tabla(std::in_place);
+    e.entregar(*tabla, e.runs());
+    bool visto = false;
+    QString leida;
+    Impresion().visor = [&](const Report &r, QWidget *) {
+        visto = true;
+        QTRY_COMPARE(tabla->filas(), lote * porLote);
+        // Stopped for good: idle time writes nothing more.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(tabla->filas(), lote * porLote);
+        try {
+            r.rows(r.pageCount() - 1, r.pageCount() - 1);
+        } catch (const DbError &x) {
+            leida = x.message();
+        }
+    };
+    QVERIFY(!MostrarInforme(nullptr, QStringLiteral("enorden"), *tabla));
+    // The first batch opens the report; on other engines every line is written before.
+    QCOMPARE(visto, engine == TestEngine::SQLite && lote > 0);
+    if (visto)
+        QVERIFY2(leida.contains(QStringLiteral("línea rechazada")), qPrintable(leida));
+    const QStringList dialogos = l.inst.dialogs().texts();
+    QCOMPARE(dialogos.size(), 1);
+    QVERIFY2(dialogos.first().contains(QStringLiteral("\"enorden\""))
+                 && dialogos.first().contains(QStringLiteral("línea rechazada")),
+             qPrintable(dialogos.first()));
+    QVERIFY(errorLogText(l.inst).contains(QStringLiteral("línea rechazada")));
+    tabla.reset();
+    QCOMPARE(l.stagingRows(), 0);
+}
+
+void tst_ListadosInternos::miscountedGroupsAreRefusedNotTotalled_data()
+{
+    QTest::addColumn<QList<qint64>>("tamanos"); // lines of each group, in batches
+    QTest::addColumn<QList<qint64>>("dichas");  // what the print says they are
+    QTest::addColumn<QStringList>("nombres");   // and of which groups
+    const QStringList grupos{"Ventas", "Entradas", "Bajas"};
+    const qint64 l = lineasPorLote();
+    QTest::newRow("a line short, ending on a batch")
+        << QList<qint64>{2 * l + 1, 3 * l, l + 6} << QList<qint64>{2 * l, 3 * l + 1, l + 6}
+        << grupos;
+    QTest::newRow("a line short") << QList<qint64>{2 * l + 3, 3 * l, l + 6}
+                                  << QList<qint64>{2 * l + 2, 3 * l + 1, l + 6} << grupos;
+    QTest::newRow("a line over, in a later group")
+        << QList<qint64>{2 * l + 3, 3 * l, l + 6} << QList<qint64>{2 * l + 3, 3 * l + 1, l + 5}
+        << grupos;
+    QTest::newRow("a later group, ending on a batch")
+        << QList<qint64>{2 * l, 3 * l + 1, l + 6} << QList<qint64>{2 * l, 3 * l, l + 7} << grupos;
+    QTest::newRow("a group none of its lines hold")
+        << QList<qint64>{2 * l + 3, 3 * l, l + 6} << QList<qint64>{2 * l + 3, 3 * l, l + 6}
+        << QStringList{"Ventas", "Otras", "Bajas"};
+}
+
+// Runs that are not those of the lines (the print miscounted a group) make the report refuse
+// the totals they would get wrong, as it shows its pages and in the PDF of the kept report,
+// rather than print a group's sum without some of its lines.
+void tst_ListadosInternos::miscountedGroupsAreRefusedNotTotalled()
+{
+    QFETCH(QList<qint64>, tamanos);
+    QFETCH(QList<qint64>, dichas);
+    QFETCH(QStringList, nombres);
+    Listados_ l(TestEngine::SQLite);
+    LineasEnOrden e;
+    e.tamanos = tamanos;
+    LineasEnOrden dicho = e;
+    dicho.tamanos = dichas;
+    dicho.nombres = nombres;
+    QCOMPARE(dicho.total(), e.total());
+    LineasEnOrden::definicion(l);
+    const QString desajuste
+        = QStringLiteral("Las líneas del informe \"enorden\" no son las que se escribieron.");
+
+    std::optional<TablaInformes> tabla(std::in_place);
+    e.entregar(*tabla, dicho.runs());
+    QString fallo;
+    Impresion().visor = [&](const Report &r, QWidget *) {
+        l.mostrado = r;
+        // The pages one at a time, as the preview shows them.
+        try {
+            for (int p = 0; p < r.pageCount(); ++p)
+                r.rows(p, p);
+        } catch (const DbError &x) {
+            fallo = x.message();
+        }
+        for (int g = 0; g < r.data().groups().size(); ++g)
+            if (const QVector<double> *t = r.data().readTotals(g))
+                QCOMPARE(t->at(2), e.suma(r.data().groups().at(g).text));
+    };
+    QVERIFY(MostrarInforme(nullptr, QStringLiteral("enorden"), *tabla));
+    QCOMPARE(fallo, desajuste);
+    tabla.reset();
+    QVERIFY(l.mostrado);
+    try {
+        ReportEngine::writePdf(*l.mostrado, QDir(l.inst.path()).filePath(QStringLiteral("x.pdf")));
+        QFAIL("written");
+    } catch (const DbError &x) {
+        QCOMPARE(x.message(), desajuste);
+    }
+}
+
+// The print sorts its lines as SQLite orders them: a Null first, then by code point, the
+// characters past U+FFFF after the rest.
+void tst_ListadosInternos::textsCompareAsTheEngineSortsThem()
+{
+    Listados_ l(TestEngine::SQLite);
+    const QStringList textos{QString(),
+                             QStringLiteral(""),
+                             QStringLiteral("a"),
+                             QStringLiteral("A"),
+                             QStringLiteral("b"),
+                             QStringLiteral("á"),
+                             QStringLiteral("Ñ"),
+                             QStringLiteral("n"),
+                             QStringLiteral("ñ"),
+                             QStringLiteral("Z"),
+                             QStringLiteral("\uFF01"),
+                             QStringLiteral("\U0001F600"),
+                             QStringLiteral("\uE000"),
+                             QStringLiteral("ab"),
+                             QStringLiteral("a b"),
+                             QStringLiteral(" a")};
+    l.c->execute(QStringLiteral("create table textos (n integer, texto varchar(10))"));
+    for (int i = 0; i < textos.size(); ++i)
+        l.c->execute(QStringLiteral("insert into textos (n, texto) values (?, ?)"),
+                     {i, textos.at(i)});
+    QCOMPARE(l.c->scalar(QStringLiteral("select count(*) from textos where texto is null")).toInt(),
+             1);
+    QList<int> motor;
+    l.c->forEachRow(
+        QStringLiteral("select n from textos order by texto"), {}, [&](const QueryRow &r) {
+            motor << int(r.number(0, -1));
+            return true;
+        });
+    QList<int> nuestro(textos.size());
+    std::iota(nuestro.begin(), nuestro.end(), 0);
+    std::sort(nuestro.begin(), nuestro.end(), [&](int a, int b) {
+        return CompararTextos(textos.at(a), textos.at(b)) < 0;
+    });
+    auto nombres = [&](const QList<int> &orden) {
+        QStringList out;
+        for (int i : orden)
+            out << (textos.at(i).isNull() ? QStringLiteral("Null") : '"' + textos.at(i) + '"');
+        return out.join(' ');
+    };
+    QCOMPARE(nombres(nuestro), nombres(motor));
+    for (int i = 0; i < textos.size(); ++i)
+        QCOMPARE(CompararTextos(textos.at(i), QString(textos.at(i))), 0);
 }
 
 void tst_ListadosInternos::missingDefinitionIsToldAndLogged()
