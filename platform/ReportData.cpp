@@ -168,7 +168,8 @@ const QVector<double> &ReportData::totals(int group) const
                 .arg(m_def->name));
     };
     if (m_staging && m_staging->staged() < m_rows) {
-        m_staging->stage(g.first + g.rows);
+        // And the row after it: a group with more rows than its run said counts one of them.
+        m_staging->stage(g.first + g.rows + 1);
         if (m_staging->staged() < m_rows) {
             const QVector<Aggregate> a = aggregate(&g.value);
             if (a.size() != 1 || a.first().rows != g.rows)
