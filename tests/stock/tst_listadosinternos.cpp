@@ -231,6 +231,35 @@ int lineasPorLote()
     return TablaInformes::Lote;
 }
 
+// A print before the one tested, whose line must go.
+void lineaDeAntes()
+{
+    TablaInformes previa;
+    previa.columnas({"texto1"});
+    previa.agregar({QStringLiteral("de antes")});
+    previa.guardar();
+}
+
+// From now on the engine refuses to write a line whose texto1 is "rechazada".
+void rechazarLineas(TestEngine engine)
+{
+    Connection informes;
+    if (!informes.open(QStringLiteral("informes")))
+        qFatal("informes");
+    if (engine == TestEngine::SQLite) {
+        informes.execute(QStringLiteral(
+            "create trigger rechaza before insert on informes when new.texto1 = 'rechazada' "
+            "begin select raise(abort, 'línea rechazada'); end"));
+    } else {
+        informes.execute(QStringLiteral(
+            "create function rechaza() returns trigger language plpgsql as $$ begin "
+            "if new.texto1 = 'rechazada' then raise exception 'línea rechazada'; end if; "
+            "return new; end $$"));
+        informes.execute(QStringLiteral("create trigger rechaza before insert on informes "
+                                        "for each row execute function rechaza()"));
+    }
+}
+
 // Line `i` of a staging test: a Null now and then in a text and a date.
 QVariantList lineaDePrueba(int i)
 {
@@ -317,28 +346,8 @@ void tst_ListadosInternos::failedBatchLeavesStagingEmpty()
     QFETCH(int, lote);
     QFETCH(bool, ultimo);
     Listados_ l(engine);
-    {
-        TablaInformes previa;
-        previa.columnas({"texto1"});
-        previa.agregar({QStringLiteral("de antes")});
-        previa.guardar();
-    }
-    {
-        Connection informes;
-        QVERIFY(informes.open(QStringLiteral("informes")));
-        if (engine == TestEngine::SQLite) {
-            informes.execute(QStringLiteral(
-                "create trigger rechaza before insert on informes when new.texto1 = 'rechazada' "
-                "begin select raise(abort, 'línea rechazada'); end"));
-        } else {
-            informes.execute(QStringLiteral(
-                "create function rechaza() returns trigger language plpgsql as $$ begin "
-                "if new.texto1 = 'rechazada' then raise exception 'línea rechazada'; end if; "
-                "return new; end $$"));
-            informes.execute(QStringLiteral("create trigger rechaza before insert on informes "
-                                            "for each row execute function rechaza()"));
-        }
-    }
+    lineaDeAntes();
+    rechazarLineas(engine);
     QCOMPARE(l.stagingRows(), 1);
     const int porLote = lineasPorLote();
     const int lineas = 2 * porLote + 3; // two whole batches and a short one
@@ -387,6 +396,7 @@ struct LineasEnOrden
     QStringList nombres{
         QStringLiteral("Ventas"), QStringLiteral("Entradas"), QStringLiteral("Bajas")};
     QList<qint64> tamanos;
+    qint64 rechazada = -1; // the line the engine is to refuse
 
     qint64 total() const { return std::accumulate(tamanos.begin(), tamanos.end(), qint64(0)); }
     QString grupoDe(qint64 i) const
@@ -399,8 +409,11 @@ struct LineasEnOrden
     // Values whose sums a double holds exactly.
     QVariantList linea(qint64 i) const
     {
-        return {
-            QStringLiteral("Línea %1").arg(i, 5, 10, QLatin1Char('0')), grupoDe(i), i * 0.25, i};
+        return {i == rechazada ? QStringLiteral("rechazada")
+                               : QStringLiteral("Línea %1").arg(i, 5, 10, QLatin1Char('0')),
+                grupoDe(i),
+                i * 0.25,
+                i};
     }
     double suma(const QString &grupo) const
     {
@@ -434,15 +447,6 @@ struct LineasEnOrden
         Impresion().carpetaDefiniciones = [carpeta] { return carpeta; };
     }
 };
-
-// A print before the one tested, whose line must go.
-void lineaDeAntes()
-{
-    TablaInformes previa;
-    previa.columnas({"texto1"});
-    previa.agregar({QStringLiteral("de antes")});
-    previa.guardar();
-}
 
 // Every row of a report, in its order.
 QVector<ReportData::Row> todas(const Report &r)
@@ -575,29 +579,11 @@ void tst_ListadosInternos::refusedLineStopsTheWritingAndEmptiesTheTable()
     const qint64 porLote = lineasPorLote();
     e.tamanos = {4 * porLote + 3, 5 * porLote, 3 * porLote + 4};
     const qint64 n = e.total();
-    const qint64 rechazada = lote * porLote + 2;
-    QVERIFY(rechazada < n);
     LineasEnOrden::definicion(l);
     lineaDeAntes();
-    {
-        Connection informes;
-        QVERIFY(informes.open(QStringLiteral("informes")));
-        if (engine == TestEngine::SQLite) {
-            informes.execute(
-                QStringLiteral(
-                    "create trigger rechaza before insert on informes when new.numerico2 = %1 "
-                    "begin select raise(abort, 'línea rechazada'); end")
-                    .arg(rechazada));
-        } else {
-            informes.execute(
-                QStringLiteral("create function rechaza() returns trigger language plpgsql as $$ "
-                               "begin if new.numerico2 = %1 then raise exception 'línea "
-                               "rechazada'; end if; return new; end $$")
-                    .arg(rechazada));
-            informes.execute(QStringLiteral("create trigger rechaza before insert on informes "
-                                            "for each row execute function rechaza()"));
-        }
-    }
+    rechazarLineas(engine);
+    e.rechazada = lote * porLote + 2;
+    QVERIFY(e.rechazada < n);
 
     std::optional<TablaInformes> tabla(std::in_place);
     e.entregar(*tabla, e.runs());
