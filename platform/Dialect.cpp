@@ -107,6 +107,13 @@ bool Dialect::nullsSortFirst() const
     return m_types != Engine::PostgreSQL;
 }
 
+QString Dialect::exactOrder(const QString &expression) const
+{
+    if (m_types == Engine::SQLite)
+        return expression + QStringLiteral(" collate binary");
+    return expression;
+}
+
 QString Dialect::catalogueQuery() const
 {
     switch (m_engine) {

@@ -56,6 +56,9 @@ public:
     QString rowWindow() const;
     // Whether an ascending order puts Null before every value (SQLite) or after (PostgreSQL).
     bool nullsSortFirst() const;
+    // An order term on `expression` that tells apart texts its column holds equal (SQLite's
+    // text columns ignore the case of ASCII letters); `expression` itself elsewhere.
+    QString exactOrder(const QString &expression) const;
     // Every table (and view) of the database with its columns, and every index, in one
     // statement without values: rows of ("t", table, column) and ("i", index, Null), names as
     // the engine keeps them. Empty when the engine's catalogue is not known (another ODBC

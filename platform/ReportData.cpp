@@ -217,8 +217,10 @@ void ReportData::read(qint64 first, qint64 count, const std::function<bool(const
             order << k.field + direction;
         }
     }
-    // Rows equal in every key still come in one order, whichever stretch is read.
-    order << fields;
+    // Rows equal in every key still come in one order, whichever stretch is read: the texts
+    // compared as they are written.
+    for (const QString &field : fields)
+        order << m_connection->dialect().exactOrder(field);
     QString sql
         = QStringLiteral("select %1 from %2 order by %3")
               .arg(fields.join(QStringLiteral(", ")), d.source, order.join(QStringLiteral(", ")));

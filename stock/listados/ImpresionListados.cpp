@@ -258,22 +258,29 @@ void RestablecerImpresion()
     Impresion() = predeterminados();
 }
 
-int CompararTextos(const QString &a, const QString &b)
+int CompararTextos(const QString &a, const QString &b, bool sinMayusculas)
 {
     if (&a == &b)
         return 0;
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
-    const auto [x, y] = std::mismatch(a.cbegin(), a.cend(), b.cbegin(), b.cend());
-    if (x == a.cend() || y == b.cend())
-        return int(x != a.cend()) - int(y != b.cend());
     // UTF-16 units sort as code points do, but for the surrogates (characters past U+FFFF),
     // which sort after U+E000 to U+FFFF.
-    auto punto = [](QChar c) {
+    auto punto = [sinMayusculas](QChar c) {
         const int u = c.unicode();
+        if (sinMayusculas && u >= 'A' && u <= 'Z')
+            return u + ('a' - 'A');
         return u >= 0xE000 ? u - 0x800 : u >= 0xD800 ? u + 0x2000 : u;
     };
-    return punto(*x) < punto(*y) ? -1 : 1;
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a.at(i) == b.at(i))
+            continue;
+        const int x = punto(a.at(i)), y = punto(b.at(i));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 QStringList OrdenGrupos(const QString &nombre)

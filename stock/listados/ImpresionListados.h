@@ -106,9 +106,10 @@ struct PasosImpresion
 PasosImpresion &Impresion();
 void RestablecerImpresion();
 
-// Compares two texts as SQLite's own collation does: a Null text before every other (an empty
-// one included), then by their characters' code points.
-int CompararTextos(const QString &a, const QString &b);
+// Compares two texts as SQLite does: a Null text before every other (an empty one included),
+// then by their characters' code points; with `sinMayusculas`, as the staging table's text
+// columns compare them, with ASCII letters taken without their case.
+int CompararTextos(const QString &a, const QString &b, bool sinMayusculas = false);
 
 // The order of the groups of report `nombre`: the texts its definition lists first; empty when
 // the definition cannot be read (showing the report will tell why).

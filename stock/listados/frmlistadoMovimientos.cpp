@@ -873,9 +873,9 @@ bool frmlistadoMovimientos::Imprimir()
                          });
 
         // The lines in the order the report reads them, so that it shows its first pages while
-        // the rest are written: the groups in the report's order, then by the stored date,
-        // the product, the kind, the quantity's text and the value, each compared as the
-        // engine compares them (what is Null first, texts by their characters).
+        // the rest are written: the groups in the report's order, then by the stored date and
+        // the product's name as the staging table compares them (ASCII letters without their
+        // case), then, as written, the name, the kind, the quantity's text and the value.
         const QStringList orden = OrdenGrupos(Informe);
         int posicion[std::size(Grupos)];
         {
@@ -888,7 +888,7 @@ bool frmlistadoMovimientos::Imprimir()
             std::sort(std::begin(grupos), std::end(grupos), [&](int a, int b) {
                 if (rango(a) != rango(b))
                     return rango(a) < rango(b);
-                return CompararTextos(e->grupos[a], e->grupos[b]) < 0;
+                return CompararTextos(e->grupos[a], e->grupos[b], true) < 0;
             });
             for (size_t i = 0; i < std::size(Grupos); ++i)
                 posicion[grupos[i]] = int(i);
@@ -901,6 +901,8 @@ bool frmlistadoMovimientos::Imprimir()
                 if (a.segundo != b.segundo)
                     return a.segundo < b.segundo;
                 const Movimientos::Fila &x = *a.fila, &y = *b.fila;
+                if (const int k = CompararTextos(x.producto(), y.producto(), true))
+                    return k < 0;
                 if (const int k = CompararTextos(x.producto(), y.producto()))
                     return k < 0;
                 if (const int k = CompararTextos(x.tipo(), y.tipo()))

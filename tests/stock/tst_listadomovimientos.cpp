@@ -316,6 +316,7 @@ private Q_SLOTS:
     void printStagesTheRowsShown_data();
     void printStagesTheRowsShown();
     void printOfAnEmptyGridShowsAnEmptyReport();
+    void printWritesTheLinesInTheReportsOrder();
     void reportTotalsAddUpLineValuesOnly_data();
     void reportTotalsAddUpLineValuesOnly();
     void progressStep();
@@ -1108,6 +1109,86 @@ void tst_ListadoMovimientos::printOfAnEmptyGridShowsAnEmptyReport()
     QVERIFY(p.inst.dialogs().shown.isEmpty());
     QVERIFY(p.mostrado);
     QCOMPARE(p.mostrado->rowCount(), 0);
+}
+
+// The report opens on the first lines while the rest are still being written, so the lines
+// must be written in exactly the order the engine reads them for the report: names that sort
+// differently by letter case, accents, characters past U+FFFF and by the code points of
+// U+FF01; lines of one sale at one second, whose quantities sort as texts ("10" before "2");
+// rows of every group given out of order, and a product no longer in the table.
+void tst_ListadoMovimientos::printWritesTheLinesInTheReportsOrder()
+{
+    Pantalla p(TestEngine::SQLite);
+    Regional regional(Coma);
+    const QStringList nombres{QStringLiteral("Ñame"),
+                              QStringLiteral("nabo"),
+                              QStringLiteral("Nabo"),
+                              QStringLiteral("ábaco"),
+                              QStringLiteral("Zanahoria"),
+                              QStringLiteral("\uFF01Oferta"),
+                              QStringLiteral("\U0001F600 Helado"),
+                              QStringLiteral("a b"),
+                              QStringLiteral("ab")};
+    for (int i = 0; i < nombres.size(); ++i)
+        p.producto(QString::number(i + 1), nombres.at(i), 1.0 + i / 4.0);
+    p.salon(1, QStringLiteral("Sala"));
+    const QDate dia(2026, 3, 10);
+    auto hora = [&](int segundos) { return QDateTime(dia, QTime(12, 0).addSecs(segundos)); };
+    // Sales of a few lines each, several at one second, given in no order.
+    for (int v = 0; v < 24; ++v) {
+        const QDateTime fecha = hora((v * 7) % 5);
+        for (int k = 0; k < 3; ++k)
+            p.venta(100 + v,
+                    fecha,
+                    1,
+                    ((v * 5 + k * 4) % (nombres.size() + 1)) + 1, // one past: no product
+                    k == 2 ? 10 : (v % 3 == 0 ? 2 : 2.5));
+    }
+    for (int i = 0; i < 12; ++i) {
+        const QString codigo = QString::number((i * 4) % nombres.size() + 1);
+        p.interno(hora(i % 3), codigo.toLongLong(), 1 + i % 2, 1 + i % 3);
+        p.historico(hora(i % 2), 1, 3, codigo, i % 2 ? 10 : 2);
+        p.historico(hora(i % 2), 2, 10, codigo, 1 + i);
+        p.entrada(500 + i % 2, hora(i % 4), codigo, 3);
+    }
+
+    frmlistadoMovimientos f;
+    f.showModeless();
+    for (int k = 0; k < frmlistadoMovimientos::NumClases; ++k)
+        f.agregarClase(frmlistadoMovimientos::Clase(k));
+    QVERIFY(f.Imprimir());
+    QVERIFY(p.mostrado);
+    const Report &r = *p.mostrado;
+    QVERIFY(r.rowCount() > 100);
+
+    // The lines as written, against the report's own reading of them.
+    Connection informes;
+    QVERIFY(informes.open(QStringLiteral("informes")));
+    const Recordset escritas = informes.query(QStringLiteral(
+        "select fecha3, texto1, texto21, texto2, numerico1 from informes order by rowid"));
+    const QVector<ReportData::Row> leidas = r.rows(0, r.pageCount() - 1);
+    QCOMPARE(escritas.RecordCount(), int(leidas.size()));
+    QStringList grupos;
+    for (const ReportData::Group &g : r.data().groups())
+        grupos << g.text;
+    QCOMPARE(grupos,
+             (QStringList{"Entradas",
+                          "Ventas",
+                          "Traspasos",
+                          "C. Cocina / Barra",
+                          "Devoluciones",
+                          "Regularizaciones",
+                          "Mermas/Consumo"}));
+    for (int i = 0; i < leidas.size(); ++i) {
+        const QVector<QVariant> &w = escritas.row(i);
+        for (int c = 0; c < w.size(); ++c)
+            QVERIFY2(w.at(c) == leidas.at(i).at(c)
+                         && w.at(c).isNull() == leidas.at(i).at(c).isNull(),
+                     qPrintable(QStringLiteral("line %1 column %2: %3 written, %4 read")
+                                    .arg(i)
+                                    .arg(c)
+                                    .arg(w.at(c).toString(), leidas.at(i).at(c).toString())));
+    }
 }
 
 void tst_ListadoMovimientos::reportTotalsAddUpLineValuesOnly_data()
