@@ -134,6 +134,7 @@ private Q_SLOTS:
     void refusedLineStopsTheWritingAndEmptiesTheTable();
     void miscountedGroupsAreRefusedNotTotalled_data();
     void miscountedGroupsAreRefusedNotTotalled();
+    void textsCompareAsTheEngineSortsThem_data();
     void textsCompareAsTheEngineSortsThem();
     void missingDefinitionIsToldAndLogged();
     void everyDefinitionIsValid();
@@ -686,10 +687,19 @@ void tst_ListadosInternos::miscountedGroupsAreRefusedNotTotalled()
     }
 }
 
-// The print sorts its lines as SQLite orders them: a Null first, then by code point, the
-// characters past U+FFFF after the rest.
+void tst_ListadosInternos::textsCompareAsTheEngineSortsThem_data()
+{
+    QTest::addColumn<bool>("sinMayusculas");
+    QTest::newRow("as written") << false;
+    QTest::newRow("ASCII letters without their case, then as written") << true;
+}
+
+// The print sorts its lines as SQLite orders them in the staging table: a Null first, then by
+// code point, the characters past U+FFFF after the rest; the table's own columns take ASCII
+// letters without their case, and texts equal so come as written.
 void tst_ListadosInternos::textsCompareAsTheEngineSortsThem()
 {
+    QFETCH(bool, sinMayusculas);
     Listados_ l(TestEngine::SQLite);
     const QStringList textos{QString(),
                              QStringLiteral(""),
@@ -705,23 +715,40 @@ void tst_ListadosInternos::textsCompareAsTheEngineSortsThem()
                              QStringLiteral("\U0001F600"),
                              QStringLiteral("\uE000"),
                              QStringLiteral("ab"),
+                             QStringLiteral("aB"),
                              QStringLiteral("a b"),
-                             QStringLiteral(" a")};
-    l.c->execute(QStringLiteral("create table textos (n integer, texto varchar(10))"));
-    for (int i = 0; i < textos.size(); ++i)
-        l.c->execute(QStringLiteral("insert into textos (n, texto) values (?, ?)"),
-                     {i, textos.at(i)});
-    QCOMPARE(l.c->scalar(QStringLiteral("select count(*) from textos where texto is null")).toInt(),
+                             QStringLiteral(" a"),
+                             QStringLiteral("[")};
+    {
+        TablaInformes tabla;
+        tabla.columnas({"texto1", "numerico2"});
+        for (int i = 0; i < textos.size(); ++i)
+            tabla.agregar({textos.at(i), i});
+        tabla.guardar();
+    }
+    Connection informes;
+    QVERIFY(informes.open(QStringLiteral("informes")));
+    QCOMPARE(informes.scalar(QStringLiteral("select count(*) from informes where texto1 is null"))
+                 .toInt(),
              1);
+    QCOMPARE(
+        informes.scalar(QStringLiteral("select count(*) from informes where texto1 = ''")).toInt(),
+        1);
+    const QString orden = sinMayusculas ? QStringLiteral("texto1, texto1 collate binary")
+                                        : QStringLiteral("texto1 collate binary");
     QList<int> motor;
-    l.c->forEachRow(
-        QStringLiteral("select n from textos order by texto"), {}, [&](const QueryRow &r) {
-            motor << int(r.number(0, -1));
-            return true;
-        });
+    informes.forEachRow(QStringLiteral("select numerico2 from informes order by ") + orden,
+                        {},
+                        [&](const QueryRow &r) {
+                            motor << int(r.number(0, -1));
+                            return true;
+                        });
     QList<int> nuestro(textos.size());
     std::iota(nuestro.begin(), nuestro.end(), 0);
     std::sort(nuestro.begin(), nuestro.end(), [&](int a, int b) {
+        if (sinMayusculas)
+            if (const int k = CompararTextos(textos.at(a), textos.at(b), true))
+                return k < 0;
         return CompararTextos(textos.at(a), textos.at(b)) < 0;
     });
     auto nombres = [&](const QList<int> &orden) {
@@ -731,8 +758,10 @@ void tst_ListadosInternos::textsCompareAsTheEngineSortsThem()
         return out.join(' ');
     };
     QCOMPARE(nombres(nuestro), nombres(motor));
-    for (int i = 0; i < textos.size(); ++i)
+    for (int i = 0; i < textos.size(); ++i) {
         QCOMPARE(CompararTextos(textos.at(i), QString(textos.at(i))), 0);
+        QCOMPARE(CompararTextos(textos.at(i), QString(textos.at(i)), true), 0);
+    }
 }
 
 void tst_ListadosInternos::missingDefinitionIsToldAndLogged()
