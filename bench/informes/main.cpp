@@ -238,11 +238,12 @@ struct Medida
     double pico = 0;
 };
 
-// The first page's steps within the print, from the click: the lines staged and committed,
-// the report opened (its heading, groups and pages), the first page shown.
+// The first page's steps within the print, from the click: the lines sorted and the first of
+// them written, the report opened (its heading, groups and pages), the first page shown; and
+// when every line was written and committed (the preview closed at once).
 struct Pasos
 {
-    QList<qint64> staged, abierto, mostrado;
+    QList<qint64> staged, abierto, mostrado, todo;
 };
 
 // The same steps again apart, on the staged table: the floor's staging and its commit, the
@@ -386,6 +387,7 @@ int main(int argc, char **argv)
             t.start();
             if (!f.Imprimir())
                 salir(QStringLiteral("print"));
+            pasos.todo << t.nsecsElapsed();
             primera.ns << ns;
             pasos.staged << staged;
             pasos.abierto << abierto - staged;
@@ -443,11 +445,13 @@ int main(int argc, char **argv)
                     pico,
                     enPantalla,
                     pico - enPantalla);
-        std::printf("  first page, by step: staged and committed %.1f ms, report opened %.1f ms, "
-                    "first page read and drawn %.1f ms\n",
+        std::printf("  first page, by step: lines sorted and the first written %.1f ms, report "
+                    "opened %.1f ms, first page read and drawn %.1f ms; every line written and "
+                    "committed %.1f ms after the click\n",
                     MedianaMs(pasos.staged),
                     MedianaMs(pasos.abierto),
-                    MedianaMs(pasos.mostrado));
+                    MedianaMs(pasos.mostrado),
+                    MedianaMs(pasos.todo));
         std::printf("  apart, on the staged table: floor's staging %.1f ms (its commit %.1f ms), "
                     "heading and groups %.1f ms, layout %.1f ms, first 8 pages' rows read %.1f ms, "
                     "first page painted %.1f ms\n",

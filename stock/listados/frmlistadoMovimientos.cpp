@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,46 @@ const Grupo Grupos[] = {
     {"Inventarios", -1},
     {"D. Proveedores", -1},
     {"Mermas/Consumo", -1},
+};
+
+// The distinct texts of many rows, numbered as they come (numero(), one look-up by the text's
+// address, as rows share their texts), then put in order once: lugar() gives a number's place,
+// equal texts sharing one.
+class Rangos
+{
+public:
+    quint32 numero(const QString &texto)
+    {
+        auto it = m_numeros.constFind(&texto);
+        if (it == m_numeros.cend()) {
+            it = m_numeros.insert(&texto, quint32(m_textos.size()));
+            m_textos << &texto;
+        }
+        return *it;
+    }
+    // `comparar` gives <0, 0 or >0.
+    template<class Comparar>
+    void ordenar(Comparar comparar)
+    {
+        QVector<quint32> orden(m_textos.size());
+        std::iota(orden.begin(), orden.end(), 0);
+        std::sort(orden.begin(), orden.end(), [&](quint32 a, quint32 b) {
+            return comparar(*m_textos.at(a), *m_textos.at(b)) < 0;
+        });
+        m_lugares.resize(m_textos.size());
+        quint32 lugar = 0;
+        for (qsizetype i = 0; i < orden.size(); ++i) {
+            if (i > 0 && comparar(*m_textos.at(orden.at(i - 1)), *m_textos.at(orden.at(i))) != 0)
+                ++lugar;
+            m_lugares[orden.at(i)] = lugar;
+        }
+    }
+    quint32 lugar(quint32 numero) const { return m_lugares.at(numero); }
+
+private:
+    QHash<const QString *, quint32> m_numeros;
+    QVector<const QString *> m_textos;
+    QVector<quint32> m_lugares;
 };
 
 const QString Informe = QStringLiteral("movimientogeneralesalmacen");
@@ -823,8 +864,10 @@ bool frmlistadoMovimientos::Imprimir()
         struct Linea
         {
             const Movimientos::Fila *fila;
-            qint64 segundo; // as stored; before every date when it has none
-            int grupo;
+            qint64 segundo;       // as stored; before every date when it has none
+            quint32 producto;     // the name's place among the names (see below)
+            quint32 tipo : 24;    // the kind's among the kinds
+            quint32 posicion : 8; // the group's place in the report
         };
         struct Lineas
         {
@@ -832,6 +875,7 @@ bool frmlistadoMovimientos::Imprimir()
             QList<Linea> lineas;
             Movimientos::Textos textos;
             QString grupos[std::size(Grupos)];
+            int grupoEn[std::size(Grupos)]; // by place in the report
             CabeceraEmpresa empresa;
             QDate desde, hasta;
             // The totals go into every line: they are known before the first is written.
@@ -845,12 +889,39 @@ bool frmlistadoMovimientos::Imprimir()
         e->hasta = calendario(2)->selectedDate();
         for (size_t g = 0; g < std::size(Grupos); ++g)
             e->grupos[g] = QString::fromUtf8(Grupos[g].nombre);
+        // The groups in the report's order; the names and kinds, texts the rows share, are
+        // compared once each, below.
+        const QStringList orden = OrdenGrupos(Informe);
+        quint8 posicion[std::size(Grupos)];
+        {
+            int grupos[std::size(Grupos)];
+            std::iota(std::begin(grupos), std::end(grupos), 0);
+            auto rango = [&](int g) {
+                const qsizetype i = orden.indexOf(e->grupos[g]);
+                return i < 0 ? orden.size() : i;
+            };
+            std::sort(std::begin(grupos), std::end(grupos), [&](int a, int b) {
+                if (rango(a) != rango(b))
+                    return rango(a) < rango(b);
+                return CompararTextos(e->grupos[a], e->grupos[b], true) < 0;
+            });
+            for (size_t i = 0; i < std::size(Grupos); ++i) {
+                posicion[grupos[i]] = quint8(i);
+                e->grupoEn[i] = grupos[i];
+            }
+        }
+
+        Rangos productos, tipos;
+        QHash<const QString *, int> grupoDelTipo;
         e->lineas.reserve(e->filas.size());
         for (int r = 0; r < e->filas.size(); ++r) {
             if (grid->isRowHidden(r))
                 continue;
             const Movimientos::Fila &f = e->filas.at(r);
-            const int grupo = grupoDe(f.tipo());
+            auto g = grupoDelTipo.constFind(&f.tipo());
+            if (g == grupoDelTipo.cend())
+                g = grupoDelTipo.insert(&f.tipo(), grupoDe(f.tipo()));
+            const int grupo = *g;
             if (grupo < 0)
                 continue;
             if (Grupos[grupo].total >= 0)
@@ -859,7 +930,11 @@ bool frmlistadoMovimientos::Imprimir()
             if (f.fecha.isValid())
                 segundo = f.fecha.date().toJulianDay() * 86400
                           + f.fecha.time().msecsSinceStartOfDay() / 1000;
-            e->lineas.append({&f, segundo, grupo});
+            e->lineas.append({&f,
+                              segundo,
+                              productos.numero(f.producto()),
+                              tipos.numero(f.tipo()),
+                              posicion[grupo]});
         }
         // Deleted products are no longer in the store.
         if (!e->lineas.isEmpty())
@@ -876,37 +951,27 @@ bool frmlistadoMovimientos::Imprimir()
         // the rest are written: the groups in the report's order, then by the stored date and
         // the product's name as the staging table compares them (ASCII letters without their
         // case), then, as written, the name, the kind, the quantity's text and the value.
-        const QStringList orden = OrdenGrupos(Informe);
-        int posicion[std::size(Grupos)];
-        {
-            int grupos[std::size(Grupos)];
-            std::iota(std::begin(grupos), std::end(grupos), 0);
-            auto rango = [&](int g) {
-                const qsizetype i = orden.indexOf(e->grupos[g]);
-                return i < 0 ? orden.size() : i;
-            };
-            std::sort(std::begin(grupos), std::end(grupos), [&](int a, int b) {
-                if (rango(a) != rango(b))
-                    return rango(a) < rango(b);
-                return CompararTextos(e->grupos[a], e->grupos[b], true) < 0;
-            });
-            for (size_t i = 0; i < std::size(Grupos); ++i)
-                posicion[grupos[i]] = int(i);
+        productos.ordenar([](const QString &a, const QString &b) {
+            const int k = CompararTextos(a, b, true);
+            return k ? k : CompararTextos(a, b);
+        });
+        tipos.ordenar([](const QString &a, const QString &b) { return CompararTextos(a, b); });
+        for (Linea &l : e->lineas) {
+            l.producto = productos.lugar(l.producto);
+            l.tipo = tipos.lugar(l.tipo);
         }
         {
             Movimientos::Textos textos;
             std::sort(e->lineas.begin(), e->lineas.end(), [&](const Linea &a, const Linea &b) {
-                if (a.grupo != b.grupo)
-                    return posicion[a.grupo] < posicion[b.grupo];
+                if (a.posicion != b.posicion)
+                    return a.posicion < b.posicion;
                 if (a.segundo != b.segundo)
                     return a.segundo < b.segundo;
+                if (a.producto != b.producto)
+                    return a.producto < b.producto;
+                if (a.tipo != b.tipo)
+                    return a.tipo < b.tipo;
                 const Movimientos::Fila &x = *a.fila, &y = *b.fila;
-                if (const int k = CompararTextos(x.producto(), y.producto(), true))
-                    return k < 0;
-                if (const int k = CompararTextos(x.producto(), y.producto()))
-                    return k < 0;
-                if (const int k = CompararTextos(x.tipo(), y.tipo()))
-                    return k < 0;
                 // Copies: the second look-up may move the first's text.
                 const QString cantidad = textos.cantidad(x);
                 if (const int k = CompararTextos(cantidad, textos.cantidad(y)))
@@ -915,9 +980,12 @@ bool frmlistadoMovimientos::Imprimir()
             });
         }
         QVector<ReportStaging::Run> grupos;
+        int ultimo = -1;
         for (const Linea &l : std::as_const(e->lineas)) {
-            if (grupos.isEmpty() || grupos.last().value.toString() != e->grupos[l.grupo])
-                grupos.append({e->grupos[l.grupo], 0});
+            if (int(l.posicion) != ultimo) {
+                ultimo = l.posicion;
+                grupos.append({e->grupos[e->grupoEn[ultimo]], 0});
+            }
             ++grupos.last().rows;
         }
 
@@ -949,7 +1017,7 @@ bool frmlistadoMovimientos::Imprimir()
                     e->textos.cantidad(f),
                     f.valor().value_or(0),
                     f.tipo(),
-                    e->grupos[l.grupo],
+                    e->grupos[e->grupoEn[l.posicion]],
                     e->desde,
                     e->hasta,
                     e->totales[0],
