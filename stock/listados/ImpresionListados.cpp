@@ -79,6 +79,11 @@ TablaInformes::TablaInformes()
     if (!m_conexion->open(Staging))
         throw DbError(m_conexion->lastError());
     crearSiFalta(*m_conexion);
+    // SQLite sorts a report's lines in as much memory as its page cache may hold, and the
+    // lines of a year's print are 200 MB: this connection, which only appends lines and reads
+    // them back in order, sorts past 8 MB in temporary files.
+    if (m_conexion->dialect().engine() == Dialect::Engine::SQLite)
+        m_conexion->execute(QStringLiteral("pragma cache_size = -8192"));
     // The old lines go in the print's one transaction.
     m_transaccion = std::make_unique<Transaction>(*m_conexion);
     m_conexion->execute(QStringLiteral("delete from informes"));
