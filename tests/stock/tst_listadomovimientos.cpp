@@ -874,7 +874,7 @@ void tst_ListadoMovimientos::gridWritesDatesAndNumbersAsShown()
     QFETCH(QStringList, esperadas);
     QFETCH(QString, filtrada);
     Pantalla p(TestEngine::SQLite);
-    Regional r(regional);
+    Regional region(regional);
     p.producto(QStringLiteral("7"), QStringLiteral("Tomate"), 1.5);
     p.producto(QStringLiteral("8"), QStringLiteral("Pan"), 1234.5);
     p.salon(1, QStringLiteral("Sala"));

@@ -751,9 +751,9 @@ void tst_ListadosInternos::textsCompareAsTheEngineSortsThem()
                 return k < 0;
         return CompararTextos(textos.at(a), textos.at(b)) < 0;
     });
-    auto nombres = [&](const QList<int> &orden) {
+    auto nombres = [&](const QList<int> &lugares) {
         QStringList out;
-        for (int i : orden)
+        for (int i : lugares)
             out << (textos.at(i).isNull() ? QStringLiteral("Null") : '"' + textos.at(i) + '"');
         return out.join(' ');
     };
