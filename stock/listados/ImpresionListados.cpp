@@ -46,7 +46,7 @@ CabeceraEmpresa LeerCabeceraEmpresa(Connection &conexion)
 class TablaInformes::EnCurso : public ReportStaging
 {
 public:
-    EnCurso(TablaInformes *tabla)
+    explicit EnCurso(TablaInformes *tabla)
         : m_tabla(tabla)
     {}
     QVector<Run> runs() const override { return m_grupos; }
@@ -158,7 +158,8 @@ void TablaInformes::enOrden(qint64 total,
 
 std::shared_ptr<ReportStaging> TablaInformes::comenzar()
 {
-    // The engine sorts the report's texts; SQLite by their characters, as the caller did.
+    // The caller sorted the lines as SQLite compares texts; on another engine, whose order of
+    // texts is its own, every line is in before the report reads any.
     if (!m_linea || m_filas >= m_total
         || m_conexion->dialect().engine() != Dialect::Engine::SQLite) {
         guardar();
