@@ -76,7 +76,7 @@ public:
     // DbError when they cannot be read.
     const QVector<double> &totals(int group) const;
     // Those sums when they have been read; null before.
-    const QVector<double> *readTotals(int group) const
+    const QVector<double> *totalsIfRead(int group) const
     {
         return m_totals.at(group) ? &*m_totals.at(group) : nullptr;
     }

@@ -213,7 +213,7 @@ void ReportPainter::totals(QPainter &p, const ReportLayout::Item &item)
     QVector<double> sums(m_def.columns.size(), 0);
     bool known = true;
     auto add = [&](int group) {
-        const QVector<double> *read = m_data.readTotals(group);
+        const QVector<double> *read = m_data.totalsIfRead(group);
         known = known && read;
         for (int c = 0; read && c < sums.size(); ++c)
             sums[c] += read->value(c);

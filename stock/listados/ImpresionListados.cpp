@@ -46,8 +46,9 @@ CabeceraEmpresa LeerCabeceraEmpresa(Connection &conexion)
 class TablaInformes::EnCurso : public ReportStaging
 {
 public:
-    explicit EnCurso(TablaInformes *tabla)
-        : m_tabla(tabla)
+    EnCurso(TablaInformes *tabla, QVector<Run> grupos)
+        : m_grupos(std::move(grupos))
+        , m_tabla(tabla)
     {}
     QVector<Run> runs() const override { return m_grupos; }
     qint64 staged() const override { return m_tabla ? m_tabla->m_filas : m_escritas; }
@@ -66,9 +67,8 @@ public:
         m_tabla = nullptr;
     }
 
-    QVector<Run> m_grupos;
-
 private:
+    const QVector<Run> m_grupos;
     TablaInformes *m_tabla;
     qint64 m_escritas = 0;
 };
@@ -152,8 +152,8 @@ void TablaInformes::enOrden(qint64 total,
 {
     escribir();
     m_total = m_filas + total;
-    m_grupos = std::move(grupos);
     m_linea = std::move(linea);
+    m_enCurso = std::make_shared<EnCurso>(this, std::move(grupos));
 }
 
 std::shared_ptr<ReportStaging> TablaInformes::comenzar()
@@ -165,8 +165,6 @@ std::shared_ptr<ReportStaging> TablaInformes::comenzar()
         guardar();
         return {};
     }
-    m_enCurso = std::make_shared<EnCurso>(this);
-    m_enCurso->m_grupos = m_grupos;
     QObject::connect(&m_fondo, &QTimer::timeout, &m_fondo, [this] { seguir(); });
     m_fondo.start(0);
     return m_enCurso;

@@ -86,9 +86,8 @@ private:
     int m_filas = 0;
     // The lines given in order.
     qint64 m_total = 0;
-    QVector<ReportStaging::Run> m_grupos;
     std::function<QVariantList(qint64)> m_linea;
-    std::shared_ptr<EnCurso> m_enCurso;
+    std::shared_ptr<EnCurso> m_enCurso; // what the report sees of them
     QTimer m_fondo;
     QString m_fallo; // why the writing stopped
 };

@@ -843,189 +843,191 @@ bool frmlistadoMovimientos::Imprimir()
             botones << control(QLatin1String(k.imagen)) << control(QLatin1String(k.boton));
         // Locked until the print is over: its lines are written while its report is shown.
         Bloqueo bloqueo(botones);
-        QWidget *panel = control(QStringLiteral("Frame10"));
-        panel->setVisible(true);
-        SentidoBarra = 1;
-        timer(QStringLiteral("tm_barra"))->start();
-        struct Fin
         {
-            frmlistadoMovimientos *f;
-            ~Fin()
+            // The progress bar while the lines are made and sorted.
+            QWidget *panel = control(QStringLiteral("Frame10"));
+            panel->setVisible(true);
+            SentidoBarra = 1;
+            timer(QStringLiteral("tm_barra"))->start();
+            struct Fin
             {
-                f->control(QStringLiteral("Frame10"))->setVisible(false);
-                f->timer(QStringLiteral("tm_barra"))->stop();
-            }
-        };
-        std::optional<Fin> fin{Fin{this}};
-
-        // The rows shown, read before the window runs again, each with its group and the
-        // second of its date: a year's rows are a million lines. The rows are a shared copy, so
-        // those pointed at stay as they are whatever the window does.
-        struct Linea
-        {
-            const Movimientos::Fila *fila;
-            qint64 segundo;       // as stored; before every date when it has none
-            quint32 producto;     // the name's place among the names (see below)
-            quint32 tipo : 24;    // the kind's among the kinds
-            quint32 posicion : 8; // the group's place in the report
-        };
-        struct Lineas
-        {
-            QList<Movimientos::Fila> filas;
-            QList<Linea> lineas;
-            Movimientos::Textos textos;
-            QString grupos[std::size(Grupos)];
-            int grupoEn[std::size(Grupos)]; // by place in the report
-            CabeceraEmpresa empresa;
-            QDate desde, hasta;
-            // The totals go into every line: they are known before the first is written.
-            double totales[3] = {0, 0, 0};
-            double almacen = 0;
-        };
-        auto e = std::make_shared<Lineas>();
-        e->filas = m_modelo->filasCargadas();
-        e->empresa = empresa;
-        e->desde = calendario(1)->selectedDate();
-        e->hasta = calendario(2)->selectedDate();
-        for (size_t g = 0; g < std::size(Grupos); ++g)
-            e->grupos[g] = QString::fromUtf8(Grupos[g].nombre);
-        // The groups in the report's order; the names and kinds, texts the rows share, are
-        // compared once each, below.
-        const QStringList orden = OrdenGrupos(Informe);
-        quint8 posicion[std::size(Grupos)];
-        {
-            int grupos[std::size(Grupos)];
-            std::iota(std::begin(grupos), std::end(grupos), 0);
-            auto rango = [&](int g) {
-                const qsizetype i = orden.indexOf(e->grupos[g]);
-                return i < 0 ? orden.size() : i;
+                frmlistadoMovimientos *f;
+                ~Fin()
+                {
+                    f->control(QStringLiteral("Frame10"))->setVisible(false);
+                    f->timer(QStringLiteral("tm_barra"))->stop();
+                }
             };
-            std::sort(std::begin(grupos), std::end(grupos), [&](int a, int b) {
-                if (rango(a) != rango(b))
-                    return rango(a) < rango(b);
-                return CompararTextos(e->grupos[a], e->grupos[b], true) < 0;
-            });
-            for (size_t i = 0; i < std::size(Grupos); ++i) {
-                posicion[grupos[i]] = quint8(i);
-                e->grupoEn[i] = grupos[i];
+            Fin fin{this};
+
+            // The rows shown, read before the window runs again, each with its group and the
+            // second of its date: a year's rows are a million lines. The rows are a shared copy, so
+            // those pointed at stay as they are whatever the window does.
+            struct Linea
+            {
+                const Movimientos::Fila *fila;
+                qint64 segundo;       // as stored; before every date when it has none
+                quint32 producto;     // the name's place among the names (see below)
+                quint32 tipo : 24;    // the kind's among the kinds
+                quint32 posicion : 8; // the group's place in the report
+            };
+            struct Lineas
+            {
+                QList<Movimientos::Fila> filas;
+                QList<Linea> lineas;
+                Movimientos::Textos textos;
+                QString grupos[std::size(Grupos)];
+                int grupoEn[std::size(Grupos)]; // by place in the report
+                CabeceraEmpresa empresa;
+                QDate desde, hasta;
+                // The totals go into every line: they are known before the first is written.
+                double totales[3] = {0, 0, 0};
+                double almacen = 0;
+            };
+            auto e = std::make_shared<Lineas>();
+            e->filas = m_modelo->filasCargadas();
+            e->empresa = empresa;
+            e->desde = calendario(1)->selectedDate();
+            e->hasta = calendario(2)->selectedDate();
+            for (size_t g = 0; g < std::size(Grupos); ++g)
+                e->grupos[g] = QString::fromUtf8(Grupos[g].nombre);
+            // The groups in the report's order; the names and kinds, texts the rows share, are
+            // compared once each, below.
+            const QStringList orden = OrdenGrupos(Informe);
+            quint8 posicion[std::size(Grupos)];
+            {
+                int grupos[std::size(Grupos)];
+                std::iota(std::begin(grupos), std::end(grupos), 0);
+                auto rango = [&](int g) {
+                    const qsizetype i = orden.indexOf(e->grupos[g]);
+                    return i < 0 ? orden.size() : i;
+                };
+                std::sort(std::begin(grupos), std::end(grupos), [&](int a, int b) {
+                    if (rango(a) != rango(b))
+                        return rango(a) < rango(b);
+                    return CompararTextos(e->grupos[a], e->grupos[b], true) < 0;
+                });
+                for (size_t i = 0; i < std::size(Grupos); ++i) {
+                    posicion[grupos[i]] = quint8(i);
+                    e->grupoEn[i] = grupos[i];
+                }
             }
-        }
 
-        Rangos productos, tipos;
-        QHash<const QString *, int> grupoDelTipo;
-        e->lineas.reserve(e->filas.size());
-        for (int r = 0; r < e->filas.size(); ++r) {
-            if (grid->isRowHidden(r))
-                continue;
-            const Movimientos::Fila &f = e->filas.at(r);
-            auto g = grupoDelTipo.constFind(&f.tipo());
-            if (g == grupoDelTipo.cend())
-                g = grupoDelTipo.insert(&f.tipo(), grupoDe(f.tipo()));
-            const int grupo = *g;
-            if (grupo < 0)
-                continue;
-            if (Grupos[grupo].total >= 0)
-                e->totales[Grupos[grupo].total] += f.valor().value_or(0);
-            qint64 segundo = std::numeric_limits<qint64>::min();
-            if (f.fecha.isValid())
-                segundo = f.fecha.date().toJulianDay() * 86400
-                          + f.fecha.time().msecsSinceStartOfDay() / 1000;
-            e->lineas.append({&f,
-                              segundo,
-                              productos.numero(f.producto()),
-                              tipos.numero(f.tipo()),
-                              posicion[grupo]});
-        }
-        // Deleted products are no longer in the store.
-        if (!e->lineas.isEmpty())
-            c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
-                                        "where borrar = ? and stockconsumointerno > ?"),
-                         QVariantList{false, 0},
-                         [&](const QueryRow &r) {
-                             e->almacen += FieldValue::number(r.value(0), 0)
-                                           * FieldValue::number(r.value(1), 0);
-                             return true;
-                         });
+            Rangos productos, tipos;
+            QHash<const QString *, int> grupoDelTipo;
+            e->lineas.reserve(e->filas.size());
+            for (int r = 0; r < e->filas.size(); ++r) {
+                if (grid->isRowHidden(r))
+                    continue;
+                const Movimientos::Fila &f = e->filas.at(r);
+                auto g = grupoDelTipo.constFind(&f.tipo());
+                if (g == grupoDelTipo.cend())
+                    g = grupoDelTipo.insert(&f.tipo(), grupoDe(f.tipo()));
+                const int grupo = *g;
+                if (grupo < 0)
+                    continue;
+                if (Grupos[grupo].total >= 0)
+                    e->totales[Grupos[grupo].total] += f.valor().value_or(0);
+                qint64 segundo = std::numeric_limits<qint64>::min();
+                if (f.fecha.isValid())
+                    segundo = f.fecha.date().toJulianDay() * 86400
+                              + f.fecha.time().msecsSinceStartOfDay() / 1000;
+                e->lineas.append({&f,
+                                  segundo,
+                                  productos.numero(f.producto()),
+                                  tipos.numero(f.tipo()),
+                                  posicion[grupo]});
+            }
+            // Deleted products are no longer in the store.
+            if (!e->lineas.isEmpty())
+                c.forEachRow(QStringLiteral("select stockconsumointerno, coste from productos "
+                                            "where borrar = ? and stockconsumointerno > ?"),
+                             QVariantList{false, 0},
+                             [&](const QueryRow &r) {
+                                 e->almacen += FieldValue::number(r.value(0), 0)
+                                               * FieldValue::number(r.value(1), 0);
+                                 return true;
+                             });
 
-        // The lines in the order the report reads them, so that it shows its first pages while
-        // the rest are written: the groups in the report's order, then by the stored date and
-        // the product's name as the staging table compares them (ASCII letters without their
-        // case), then, as written, the name, the kind, the quantity's text and the value.
-        productos.ordenar([](const QString &a, const QString &b) {
-            const int k = CompararTextos(a, b, true);
-            return k ? k : CompararTextos(a, b);
-        });
-        tipos.ordenar([](const QString &a, const QString &b) { return CompararTextos(a, b); });
-        for (Linea &l : e->lineas) {
-            l.producto = productos.lugar(l.producto);
-            l.tipo = tipos.lugar(l.tipo);
-        }
-        {
-            Movimientos::Textos textos;
-            std::sort(e->lineas.begin(), e->lineas.end(), [&](const Linea &a, const Linea &b) {
-                if (a.posicion != b.posicion)
-                    return a.posicion < b.posicion;
-                if (a.segundo != b.segundo)
-                    return a.segundo < b.segundo;
-                if (a.producto != b.producto)
-                    return a.producto < b.producto;
-                if (a.tipo != b.tipo)
-                    return a.tipo < b.tipo;
-                const Movimientos::Fila &x = *a.fila, &y = *b.fila;
-                // Copies: the second look-up may move the first's text.
-                const QString cantidad = textos.cantidad(x);
-                if (const int k = CompararTextos(cantidad, textos.cantidad(y)))
-                    return k < 0;
-                return x.valor().value_or(0) < y.valor().value_or(0);
+            // The lines in the order the report reads them, so that it shows its first pages while
+            // the rest are written: the groups in the report's order, then by the stored date and
+            // the product's name as the staging table compares them (ASCII letters without their
+            // case), then, as written, the name, the kind, the quantity's text and the value.
+            productos.ordenar([](const QString &a, const QString &b) {
+                const int k = CompararTextos(a, b, true);
+                return k ? k : CompararTextos(a, b);
+            });
+            tipos.ordenar([](const QString &a, const QString &b) { return CompararTextos(a, b); });
+            for (Linea &l : e->lineas) {
+                l.producto = productos.lugar(l.producto);
+                l.tipo = tipos.lugar(l.tipo);
+            }
+            {
+                Movimientos::Textos textos;
+                std::sort(e->lineas.begin(), e->lineas.end(), [&](const Linea &a, const Linea &b) {
+                    if (a.posicion != b.posicion)
+                        return a.posicion < b.posicion;
+                    if (a.segundo != b.segundo)
+                        return a.segundo < b.segundo;
+                    if (a.producto != b.producto)
+                        return a.producto < b.producto;
+                    if (a.tipo != b.tipo)
+                        return a.tipo < b.tipo;
+                    const Movimientos::Fila &x = *a.fila, &y = *b.fila;
+                    // Copies: the second look-up may move the first's text.
+                    const QString cantidad = textos.cantidad(x);
+                    if (const int k = CompararTextos(cantidad, textos.cantidad(y)))
+                        return k < 0;
+                    return x.valor().value_or(0) < y.valor().value_or(0);
+                });
+            }
+            QVector<ReportStaging::Run> grupos;
+            int ultimo = -1;
+            for (const Linea &l : std::as_const(e->lineas)) {
+                if (int(l.posicion) != ultimo) {
+                    ultimo = l.posicion;
+                    grupos.append({e->grupos[e->grupoEn[ultimo]], 0});
+                }
+                ++grupos.last().rows;
+            }
+
+            tabla.columnas({QStringLiteral("texto7"),
+                            QStringLiteral("texto8"),
+                            QStringLiteral("fecha3"),
+                            QStringLiteral("texto1"),
+                            QStringLiteral("texto22"),
+                            QStringLiteral("numerico2"),
+                            QStringLiteral("texto2"),
+                            QStringLiteral("numerico1"),
+                            QStringLiteral("texto21"),
+                            QStringLiteral("texto3"),
+                            QStringLiteral("fecha1"),
+                            QStringLiteral("fecha2"),
+                            QStringLiteral("numerico10"),
+                            QStringLiteral("numerico11"),
+                            QStringLiteral("numerico12"),
+                            QStringLiteral("numerico13")});
+            tabla.enOrden(e->lineas.size(), std::move(grupos), [e](qint64 i) -> QVariantList {
+                const Linea &l = e->lineas.at(i);
+                const Movimientos::Fila &f = *l.fila;
+                return {e->empresa.nombre,
+                        e->empresa.direccion,
+                        f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
+                        f.producto(),
+                        f.producto(),
+                        f.cantidad().value_or(0),
+                        e->textos.cantidad(f),
+                        f.valor().value_or(0),
+                        f.tipo(),
+                        e->grupos[e->grupoEn[l.posicion]],
+                        e->desde,
+                        e->hasta,
+                        e->totales[0],
+                        e->totales[1],
+                        e->totales[2],
+                        e->almacen};
             });
         }
-        QVector<ReportStaging::Run> grupos;
-        int ultimo = -1;
-        for (const Linea &l : std::as_const(e->lineas)) {
-            if (int(l.posicion) != ultimo) {
-                ultimo = l.posicion;
-                grupos.append({e->grupos[e->grupoEn[ultimo]], 0});
-            }
-            ++grupos.last().rows;
-        }
-
-        tabla.columnas({QStringLiteral("texto7"),
-                        QStringLiteral("texto8"),
-                        QStringLiteral("fecha3"),
-                        QStringLiteral("texto1"),
-                        QStringLiteral("texto22"),
-                        QStringLiteral("numerico2"),
-                        QStringLiteral("texto2"),
-                        QStringLiteral("numerico1"),
-                        QStringLiteral("texto21"),
-                        QStringLiteral("texto3"),
-                        QStringLiteral("fecha1"),
-                        QStringLiteral("fecha2"),
-                        QStringLiteral("numerico10"),
-                        QStringLiteral("numerico11"),
-                        QStringLiteral("numerico12"),
-                        QStringLiteral("numerico13")});
-        tabla.enOrden(e->lineas.size(), std::move(grupos), [e](qint64 i) -> QVariantList {
-            const Linea &l = e->lineas.at(i);
-            const Movimientos::Fila &f = *l.fila;
-            return {e->empresa.nombre,
-                    e->empresa.direccion,
-                    f.fecha.isValid() ? QVariant(f.fecha) : QVariant(),
-                    f.producto(),
-                    f.producto(),
-                    f.cantidad().value_or(0),
-                    e->textos.cantidad(f),
-                    f.valor().value_or(0),
-                    f.tipo(),
-                    e->grupos[e->grupoEn[l.posicion]],
-                    e->desde,
-                    e->hasta,
-                    e->totales[0],
-                    e->totales[1],
-                    e->totales[2],
-                    e->almacen};
-        });
-        fin.reset();
         return MostrarInforme(this, Informe, tabla);
     }
 }

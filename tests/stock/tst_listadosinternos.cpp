@@ -672,7 +672,7 @@ void tst_ListadosInternos::miscountedGroupsAreRefusedNotTotalled()
             fallo = x.message();
         }
         for (int g = 0; g < r.data().groups().size(); ++g)
-            if (const QVector<double> *t = r.data().readTotals(g))
+            if (const QVector<double> *t = r.data().totalsIfRead(g))
                 QCOMPARE(t->at(2), e.suma(r.data().groups().at(g).text));
     };
     QVERIFY(MostrarInforme(nullptr, QStringLiteral("enorden"), *tabla));
