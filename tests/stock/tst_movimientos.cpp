@@ -615,6 +615,14 @@ void tst_Movimientos::busquedaPorIndices_data()
         filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
     };
     fila("name", CriteriosBusqueda{.nombre = t}, QString(), QStringList{"productos_nombre"});
+    fila("name from an enye",
+         CriteriosBusqueda{.nombre = QStringLiteral("Ñu")},
+         QString(),
+         QStringList{"productos_nombre"});
+    fila("supplier with an accent",
+         CriteriosBusqueda{.proveedor = QStringLiteral("Pró")},
+         QString(),
+         QStringList{"proveedores_nombre", "productos_proveedor"});
     fila("supplier",
          CriteriosBusqueda{.proveedor = t},
          QString(),
