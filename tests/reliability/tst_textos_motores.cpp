@@ -236,6 +236,8 @@ private Q_SLOTS:
     void cleanup();
     void cadaCamino_data();
     void cadaCamino();
+    void cadaLectura_data();
+    void cadaLectura();
     void cadaBusqueda_data();
     void cadaBusqueda();
 };
@@ -361,6 +363,71 @@ void tst_TextosMotores::cadaCamino()
     }
     QVERIFY2(fallos.isEmpty(), qPrintable(QLatin1Char('\n') + fallos.join(QLatin1Char('\n'))));
     QCOMPARE(i.log(), QString());
+}
+
+void tst_TextosMotores::cadaLectura_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<int>("camino");
+    for (const auto &[engine, motor] : {std::pair{TestEngine::SQLite, "SQLite"},
+                                        std::pair{TestEngine::PostgreSQL, "PostgreSQL"}}) {
+        QTest::addRow("query, %s", motor) << engine << 0;
+        QTest::addRow("scalar, %s", motor) << engine << 1;
+        QTest::addRow("rows streamed, %s", motor) << engine << 2;
+    }
+}
+
+// Every way a read reaches the database, given a text no column can hold, refuses it with the
+// same Spanish words before it is sent, whatever the engine (a server would refuse a NUL with
+// its own text, SQLite read the text up to it): the transaction it runs in goes on. Any other
+// text is looked for as it is.
+void tst_TextosMotores::cadaLectura()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(int, camino);
+    Instalacion i(engine);
+    Connection &c = i.c();
+    createTable(c, QStringLiteral("fichas"), {{"codigo", "long"}, {"nota", "memo"}});
+    const QString sql = QStringLiteral("select codigo from fichas where nota = ?");
+    const auto leer = [&](const QString &texto) -> QVariant {
+        switch (camino) {
+        case 0: {
+            const Recordset rs = c.query(sql, {texto});
+            return rs.isEmpty() ? QVariant() : rs.value(0);
+        }
+        case 1:
+            return c.scalar(sql, {texto});
+        default: {
+            QVariant primero;
+            c.forEachRow(sql, {texto}, [&](const QueryRow &f) {
+                primero = f.value(0);
+                return false;
+            });
+            return primero;
+        }
+        }
+    };
+    QStringList fallos;
+    for (const ValorHostil &v : valoresHostiles()) {
+        Transaction t(c);
+        if (isStorableText(v.texto))
+            c.execute(QStringLiteral("insert into fichas (codigo, nota) values (?, ?)"),
+                      {7, v.texto});
+        QVariant hallado;
+        const QString dicho = enviado([&] { hallado = leer(v.texto); });
+        const QString donde = QLatin1String(v.nombre) + QStringLiteral(": ");
+        if (!isStorableText(v.texto) && dicho != unsearchableTextMessage())
+            fallos << donde + QStringLiteral("told \"%1\"").arg(dicho);
+        if (isStorableText(v.texto) && (!dicho.isEmpty() || hallado.toInt() != 7))
+            fallos << donde
+                          + QStringLiteral("found %1, told \"%2\"").arg(hallado.toString(), dicho);
+        // The transaction is fit to go on.
+        if (const QString despues
+            = enviado([&] { c.scalar(QStringLiteral("select count(*) from fichas")); });
+            !despues.isEmpty())
+            fallos << donde + QStringLiteral("then: ") + despues;
+    }
+    QVERIFY2(fallos.isEmpty(), qPrintable(QLatin1Char('\n') + fallos.join(QLatin1Char('\n'))));
 }
 
 void tst_TextosMotores::cadaBusqueda_data()
