@@ -14,6 +14,7 @@
 #include "Platform.h"
 #include "Proporcion.h"
 #include "Recordset.h"
+#include "Utilidades.h"
 #include "VbColor.h"
 
 #include <QKeyEvent>
@@ -51,8 +52,8 @@ QString ConsultaBuscarClientes(const Dialect &dialect,
                                QVariantList &valores)
 {
     // Each box's text as typed, followed by "%": its own "%" and "_" stay wildcards, and the
-    // text is bound, so a quote in it is just a character. The dialect's prefix form lets an
-    // index find the rows on every engine.
+    // text is bound, so a quote or a backslash in it is just a character. The dialect's prefix
+    // search finds the same rows on every engine, through an index.
     // The engine joins name and surnames: the grid shows them in one column.
     QString sql = QStringLiteral("select codigo, telefono, fax, coalesce(nombre, '') || ' ' || "
                                  "coalesce(apellidos, ''), codigo_postal, cif from clientes "
@@ -62,8 +63,10 @@ QString ConsultaBuscarClientes(const Dialect &dialect,
             return;
         QStringList alguna;
         for (const char *columna : columnas) {
-            alguna << dialect.prefixLike(QLatin1String(columna));
-            valores << texto + QLatin1Char('%');
+            const Dialect::Condition c
+                = dialect.prefixSearch(QLatin1String(columna), texto, Dialect::Wildcards::Active);
+            alguna << c.sql;
+            valores << c.values;
         }
         sql += QStringLiteral(" and (%1)").arg(alguna.join(QStringLiteral(" or ")));
     };
@@ -298,6 +301,16 @@ void frmBuscar::Buscar()
                                               .email = caja("txtEmail")->text(),
                                               .codigoPostal = caja("txtCodigo")->text(),
                                               .direccion = caja("txtDir")->text()};
+    // A text no engine searches for alike (a NUL a scanner sent) is refused on every one.
+    if (!TextosBuscables({criterios.telefono,
+                          criterios.nombre,
+                          criterios.apellidos,
+                          criterios.email,
+                          criterios.codigoPostal,
+                          criterios.direccion},
+                         this,
+                         QStringLiteral("Buscar")))
+        return;
     auto *grid = ctl<GridView>(QStringLiteral("gridResultado"));
     // One reset of the grid per search: the rows replace the old ones at once, so a keystroke
     // lays out and draws the grid once.

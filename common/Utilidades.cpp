@@ -71,12 +71,29 @@ void AbrirAyuda(const QString &pagina)
         platform.openDocument(platform.helpBaseUrl() + pagina);
 }
 
-bool TextosGuardables(const QStringList &textos, QWidget *pantalla, const QString &titulo)
+namespace {
+
+bool textosValidos(const QStringList &textos,
+                   QWidget *pantalla,
+                   const QString &titulo,
+                   const QString &mensaje)
 {
     for (const QString &t : textos)
         if (!isStorableText(t)) {
-            Platform::current().dialogs().error(unstorableTextMessage(), titulo, pantalla);
+            Platform::current().dialogs().error(mensaje, titulo, pantalla);
             return false;
         }
     return true;
+}
+
+} // namespace
+
+bool TextosGuardables(const QStringList &textos, QWidget *pantalla, const QString &titulo)
+{
+    return textosValidos(textos, pantalla, titulo, unstorableTextMessage());
+}
+
+bool TextosBuscables(const QStringList &textos, QWidget *pantalla, const QString &titulo)
+{
+    return textosValidos(textos, pantalla, titulo, unsearchableTextMessage());
 }

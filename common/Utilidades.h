@@ -32,3 +32,7 @@ void AbrirAyuda(const QString &pagina);
 // half of a surrogate pair, U+FFFE or U+FFFF), the user is told, with the words every write
 // uses, before anything is written.
 bool TextosGuardables(const QStringList &textos, QWidget *pantalla, const QString &titulo = {});
+
+// The same for the texts a screen is about to search for, which every read refuses alike
+// (unsearchableTextMessage): the user is told before anything is read.
+bool TextosBuscables(const QStringList &textos, QWidget *pantalla, const QString &titulo = {});

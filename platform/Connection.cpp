@@ -220,6 +220,8 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
 
 Recordset Connection::query(const QString &sql, const QVariantList &params)
 {
+    // Refused before it is sent, the same way on every engine.
+    refuseUnsearchableText(params);
     QVector<QVector<QVariant>> rows;
     QStringList fields;
     CurrentTables tables(*this, sql);
@@ -256,6 +258,7 @@ void Connection::forEachRow(const QString &sql,
                             const QVariantList &params,
                             const std::function<bool(const QueryRow &)> &row)
 {
+    refuseUnsearchableText(params);
     CurrentTables tables(*this, sql);
     {
         // Held here too: a callback that closes the connection lets the kept statements go.

@@ -53,6 +53,8 @@ public:
     const Dialect &dialect() const { return m_dialect; }
 
     // Virtual so that tests can make chosen statements fail (a locked or unreachable database).
+    // A text no column keeps exactly (isStorableText) is refused before anything is sent: by
+    // a write with unstorableTextMessage(), by a read with unsearchableTextMessage().
     virtual int execute(const QString &sql, const QVariantList &params = {});
     virtual Recordset query(const QString &sql, const QVariantList &params = {});
     // As execute(), for a statement whose values must never stand in a statement's text (a

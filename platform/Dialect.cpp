@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 QString Dialect::columnType(const QString &accessType) const
 {
     static const QRegularExpression re(QStringLiteral(R"(^\s*([a-z]+)\s*(?:\(\s*(\d+)\s*\))?\s*$)"),
@@ -62,23 +64,96 @@ QString Dialect::columnType(const QString &accessType) const
     throw DbError(QStringLiteral("Tipo de datos desconocido: %1").arg(accessType));
 }
 
-QString Dialect::prefixLike(const QString &column, Wildcards wildcards) const
+namespace {
+
+// The character and its other cases, itself first.
+QList<char32_t> casesOf(char32_t c)
 {
-    // Both engines read a backslash as the escape only when told so.
-    const QString escape
-        = wildcards == Wildcards::Escaped ? QStringLiteral(" escape '\\'") : QString();
-    if (m_types == Engine::PostgreSQL)
-        return QStringLiteral("lower(%1::text) like lower(?)%2").arg(column, escape);
-    return column + QStringLiteral(" like ?") + escape;
+    QList<char32_t> out{c};
+    for (char32_t other : {QChar::toLower(c), QChar::toUpper(c), QChar::toTitleCase(c)})
+        if (!out.contains(other))
+            out << other;
+    return out;
 }
 
-QString Dialect::literalPrefix(const QString &text)
+// A letter beyond ASCII that has another case: SQLite's LIKE tells its cases apart.
+bool caseBeyondAscii(char32_t c)
 {
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return t + QLatin1Char('%');
+    return c > 0x7f && casesOf(c).size() > 1;
+}
+
+QString character(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+// One character of a LIKE pattern whose escape is "\".
+QString likePiece(char32_t c, Dialect::Wildcards wildcards)
+{
+    const bool plain = wildcards == Dialect::Wildcards::Literal;
+    if (c == U'\\' || (plain && (c == U'%' || c == U'_')))
+        return QLatin1Char('\\') + character(c);
+    return character(c);
+}
+
+// One character of a GLOB pattern, which has no escape and tells every case apart.
+QString globPiece(char32_t c, Dialect::Wildcards wildcards)
+{
+    if (wildcards == Dialect::Wildcards::Active && c == U'%')
+        return QStringLiteral("*");
+    if (wildcards == Dialect::Wildcards::Active && c == U'_')
+        return QStringLiteral("?");
+    if (c == U'*' || c == U'?' || c == U'[')
+        return QLatin1Char('[') + character(c) + QLatin1Char(']');
+    const QList<char32_t> cases = casesOf(c);
+    if (cases.size() == 1)
+        return character(c);
+    QString out = QStringLiteral("[");
+    for (char32_t one : cases)
+        out += character(one);
+    return out + QLatin1Char(']');
+}
+
+} // namespace
+
+Dialect::Condition
+Dialect::prefixSearch(const QString &column, const QString &text, Wildcards wildcards) const
+{
+    // Every engine is told that "\" is the escape: PostgreSQL's LIKE would take it as one
+    // unasked, SQLite's never.
+    const QString like = QStringLiteral(" like ? escape '\\'");
+    const QList<uint> chars = text.toUcs4();
+    QStringList pieces;
+    for (char32_t c : chars)
+        pieces << likePiece(c, wildcards);
+    if (m_types == Engine::PostgreSQL)
+        return {QStringLiteral("lower(%1::text) like lower(?) escape '\\'").arg(column),
+                {pieces.join(QString()) + QLatin1Char('%')}};
+    const qsizetype first
+        = std::find_if(chars.cbegin(), chars.cend(), caseBeyondAscii) - chars.cbegin();
+    if (m_types != Engine::SQLite || first == chars.size())
+        return {column + like, {pieces.join(QString()) + QLatin1Char('%')}};
+    // SQLite's LIKE minds the case of every letter beyond ASCII ("Ñ" is not "ñ"): to it such a
+    // letter is any one character, and GLOB, given every case of each letter, finds the rows.
+    // The first of them is written in each of its cases, so that the index still narrows
+    // the search past it.
+    QString glob;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        glob += globPiece(chars[i], wildcards);
+        if (i > first && caseBeyondAscii(chars[i]))
+            pieces[i] = QStringLiteral("_");
+    }
+    Condition out;
+    QStringList alternatives;
+    for (char32_t c : casesOf(chars[first])) {
+        pieces[first] = character(c);
+        alternatives << column + like;
+        out.values << pieces.join(QString()) + QLatin1Char('%');
+    }
+    out.sql = QStringLiteral("(%1) and %2 glob ?")
+                  .arg(alternatives.join(QStringLiteral(" or ")), column);
+    out.values << glob + QLatin1Char('*');
+    return out;
 }
 
 QString Dialect::prefixIndexKey(const QString &column) const

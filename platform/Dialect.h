@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 // What differs between the engines behind a data source. Nothing above this class knows
 // which engine it runs on.
@@ -31,19 +32,21 @@ public:
     // Throws DbError for a type it does not know.
     QString columnType(const QString &accessType) const;
 
-    // A prefix search on a text column, the pattern bound to the one "?". PostgreSQL's
-    // case-blind text type cannot use an index for LIKE, so there the search compares the
-    // lower-case texts, which the index of prefixIndexKey() serves; the rows found are the same.
-    // How the pattern's "%" and "_" are read:
+    // A prefix search on a text column: the condition finds the rows whose column begins
+    // with `text`, without regard to case (of accented letters and "ñ" too), the same rows on
+    // every engine, through an index of the column (prefixIndexKey()) as far as the text
+    // allows. A backslash and a quote are plain characters; the text's "%" and "_":
     enum class Wildcards {
-        Active,  // as wildcards, as typed
-        Escaped, // taken literally where a backslash marks them (literalPrefix)
+        Active,  // stand for any characters and any one character, as typed
+        Literal, // are plain characters too
     };
-    QString prefixLike(const QString &column, Wildcards wildcards = Wildcards::Active) const;
-    // The pattern that finds the texts beginning with `text`, its "%", "_" and "\" taken as
-    // plain characters: for prefixLike(..., Wildcards::Escaped).
-    static QString literalPrefix(const QString &text);
-    // What an index must hold for prefixLike() to use it where a plain index on the column
+    struct Condition
+    {
+        QString sql;
+        QVariantList values; // bound to its "?" in order
+    };
+    Condition prefixSearch(const QString &column, const QString &text, Wildcards wildcards) const;
+    // What an index must hold for prefixSearch() to use it where a plain index on the column
     // cannot; empty where it can (SQLite's case-blind columns and its LIKE agree).
     QString prefixIndexKey(const QString &column) const;
     // A look-up of an index by its lower-case name bound to the one "?": a row when the

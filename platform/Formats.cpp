@@ -274,9 +274,17 @@ std::optional<double> Formats::toBoxNumber(const QString &input) const
     const QString t = input.trimmed();
     if (t.isEmpty())
         return {};
-    static const QRegularExpression simple(QStringLiteral(R"(^\d*([.,]\d*)?$)"));
-    if (!simple.match(t).hasMatch())
-        return toNumber(t);
+    if (const std::optional<double> v = toTypedDecimal(t))
+        return v;
+    return toNumber(t);
+}
+
+std::optional<double> Formats::toTypedDecimal(const QString &input)
+{
+    const QString t = input.trimmed();
+    static const QRegularExpression simple(QStringLiteral(R"(^[0-9]*([.,][0-9]*)?$)"));
+    if (t.isEmpty() || !simple.match(t).hasMatch())
+        return {};
     QString punto = t;
     punto.replace(QLatin1Char(','), QLatin1Char('.'));
     if (punto == QLatin1String("."))

@@ -37,6 +37,10 @@ public:
     // "1,5" and "1.5" are both one and a half; a mark may lead or trail ("7," is 7). Any other
     // text as toNumber() reads it. Nothing for an empty text or one that is no finite number.
     std::optional<double> toBoxNumber(const QString &text) const;
+    // The same digits and mark with blanks around, and nothing else: a quantity as a person
+    // types it. Nothing for a sign, an exponent, grouping, "&H" or "&O", or a text no digit is
+    // in.
+    static std::optional<double> toTypedDecimal(const QString &text);
     // A number in the notation statements are written in, whatever the locale: blanks around,
     // a sign, "." the decimal point, an exponent; no digit grouping, no infinity or NaN.
     static std::optional<double> toPlainNumber(const QString &text);

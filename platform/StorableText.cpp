@@ -27,10 +27,30 @@ QString unstorableTextMessage()
                           "o un carácter no válido). Quítelos y vuelva a intentarlo.");
 }
 
-void refuseUnstorableText(const QVariantList &values)
+QString unsearchableTextMessage()
+{
+    return QStringLiteral("El texto buscado tiene caracteres que no se pueden buscar (un carácter "
+                          "nulo o un carácter no válido). Quítelos y vuelva a intentarlo.");
+}
+
+namespace {
+
+void refuse(const QVariantList &values, const QString &message)
 {
     for (const QVariant &v : values)
         if (v.typeId() == QMetaType::QString
             && !isStorableText(*static_cast<const QString *>(v.constData())))
-            throw DbError(unstorableTextMessage());
+            throw DbError(message);
+}
+
+} // namespace
+
+void refuseUnstorableText(const QVariantList &values)
+{
+    refuse(values, unstorableTextMessage());
+}
+
+void refuseUnsearchableText(const QVariantList &values)
+{
+    refuse(values, unsearchableTextMessage());
 }

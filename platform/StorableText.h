@@ -15,3 +15,9 @@ QString unstorableTextMessage();
 
 // Throws DbError with that message when one of `values` is a text no column keeps exactly.
 void refuseUnstorableText(const QVariantList &values);
+
+// What every read says of a value it is given that is such a text (a search for it): no
+// column holds one, and each engine would take it its own way (a server refuses a NUL, SQLite
+// reads a text only up to it and drops a leading U+FEFF), so every engine refuses it alike.
+QString unsearchableTextMessage();
+void refuseUnsearchableText(const QVariantList &values);

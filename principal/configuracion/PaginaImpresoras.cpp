@@ -666,6 +666,9 @@ void PaginaImpresoras::cmd_AceptarNombre_Click()
     const QString nombre = cajaNombre()->text().trimmed();
     if (nombre.isEmpty())
         return;
+    // A name no column keeps is told as the save would tell it, before it is looked for.
+    if (!TextosGuardables({nombre}, &m_f))
+        return;
     ErrorTrap trap;
     std::optional<bool> ocupado;
     trap.run([&] { ocupado = nombreOcupado(Conexion(), nombre, codigoDestino()); });

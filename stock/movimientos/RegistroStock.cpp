@@ -76,12 +76,17 @@ double stockMinimo(double q)
     return std::ceil(q * 1000.0 - 1e-6) / 1000.0 - 0.0005;
 }
 
-// Whether each stock column the kind changes keeps a finite number after `q` (an empty column
+bool dentroDelLimite(double v)
+{
+    return std::abs(v) < LimiteCantidades;
+}
+
+// Whether each stock column the kind changes stays below the limit after `q` (an empty column
 // stays empty and is not looked at).
-bool resultadosFinitos(TipoMovimiento t, const ProductoStock &p, double q)
+bool resultadosGuardables(TipoMovimiento t, const ProductoStock &p, double q)
 {
     const auto finito = [](const std::optional<double> &v, double cambio) {
-        return !v || std::isfinite(*v + cambio);
+        return !v || dentroDelLimite(*v + cambio);
     };
     switch (t) {
     case TipoMovimiento::EntradaDirecta:
@@ -92,11 +97,18 @@ bool resultadosFinitos(TipoMovimiento t, const ProductoStock &p, double q)
     case TipoMovimiento::DevolucionProveedor:
         return finito(p.stockGuardado, -q) && finito(p.salidaGuardada, q);
     case TipoMovimiento::BajaCocina:
-        return std::isfinite(p.stockConsumoInterno - q);
+        return dentroDelLimite(p.stockConsumoInterno - q);
     case TipoMovimiento::Inventario:
         break;
     }
     return true;
+}
+
+// LimiteCantidades as the messages write it, in Spanish like the words around it.
+QString textoLimite()
+{
+    static_assert(LimiteCantidades == 1e12);
+    return QStringLiteral("1.000.000.000.000");
 }
 
 QString observacionONada(const QString &texto)
@@ -195,11 +207,21 @@ QString ResultadoRegistro::mensaje() const
                               "unidades del producto.");
     case EstadoRegistro::CantidadNoValida:
         return QStringLiteral("La cantidad no es válida. No se ha registrado el movimiento.");
+    case EstadoRegistro::CantidadExcesiva:
+        return QStringLiteral("La cantidad es demasiado grande: tiene que ser menor que %1. No se "
+                              "ha registrado el movimiento.")
+            .arg(textoLimite());
     case EstadoRegistro::CosteNoValido:
         return QStringLiteral("El coste no es válido. No se ha registrado el movimiento.");
+    case EstadoRegistro::CosteExcesivo:
+        return QStringLiteral("El coste es demasiado grande: tiene que ser menor que %1. No se ha "
+                              "registrado el movimiento.")
+            .arg(textoLimite());
     case EstadoRegistro::FueraDeRango:
-        return QStringLiteral("Con esta cantidad el stock del producto no se podría guardar: es "
-                              "demasiado grande. No se ha registrado el movimiento.");
+        return QStringLiteral("Con esta cantidad el stock del producto llegaría a %1 o más, y no "
+                              "se guardaría con sus decimales exactos. No se ha registrado el "
+                              "movimiento.")
+            .arg(textoLimite());
     case EstadoRegistro::NotaNoValida:
         return unstorableTextMessage();
     case EstadoRegistro::Fallo:
@@ -278,8 +300,12 @@ ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
 {
     if (!std::isfinite(m.cantidad) || m.cantidad < 0)
         return {EstadoRegistro::CantidadNoValida};
+    if (!dentroDelLimite(m.cantidad))
+        return {EstadoRegistro::CantidadExcesiva};
     if (m.tipo == TipoMovimiento::EntradaPedido && !std::isfinite(m.coste))
         return {EstadoRegistro::CosteNoValido};
+    if (m.tipo == TipoMovimiento::EntradaPedido && !dentroDelLimite(m.coste))
+        return {EstadoRegistro::CosteExcesivo};
     if (!isStorableText(m.observacion))
         return {EstadoRegistro::NotaNoValida};
     if (m.tipo == TipoMovimiento::BajaCocina) {
@@ -327,9 +353,10 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
         if (std::round(disponible * 1000.0) / 1000.0 < q)
             throw Rechazo(EstadoRegistro::StockInsuficiente);
     }
-    // Every column the posting changes must keep a number the engine can store: SQLite would
-    // keep an overflow as infinity and every later posting would change nothing.
-    if (!resultadosFinitos(tipo, *producto, q))
+    // Every column the posting changes must keep its decimals: past the limit a double loses
+    // units to rounding (100 added to 1e308 leaves 1e308), and SQLite would keep an overflow as
+    // infinity.
+    if (!resultadosGuardables(tipo, *producto, q))
         throw Rechazo(EstadoRegistro::FueraDeRango);
 
     ResultadoRegistro r{EstadoRegistro::Registrado};

@@ -21,6 +21,12 @@ enum class TipoMovimiento : int {
     Merma = 10,              // wastage, loss or consumption
 };
 
+// Quantities, costs and the stock columns a posting leaves stay below this magnitude: below
+// it a double still holds the three decimals quantities are shown with exactly, also in the
+// sum of two such values, so no unit is lost to rounding (a bar code scanned into a quantity
+// box is above it).
+constexpr double LimiteCantidades = 1e12;
+
 // One movement as a screen posts it. Build it with the function of its kind.
 struct MovimientoStock
 {
@@ -80,8 +86,10 @@ enum class EstadoRegistro {
     ProductoNoEncontrado, // missing, or deleted for the kinds that skip deleted products
     StockInsuficiente,    // the quantity is above the stock the check reads
     CantidadNoValida,     // negative or not a finite number
+    CantidadExcesiva,     // LimiteCantidades or more
     CosteNoValido,        // goods received: the unit cost is not a finite number
-    FueraDeRango,         // a stock column would overflow what the engine stores
+    CosteExcesivo,        // goods received: the unit cost is LimiteCantidades or more
+    FueraDeRango,         // a stock column would reach LimiteCantidades
     NotaNoValida,         // the remark holds characters the engine cannot keep as they are
     Fallo,                // a statement failed; nothing was stored
 };
@@ -104,10 +112,10 @@ struct ResultadoRegistro
 // is one transaction, in the order of writes each kind has always had; a failure rolls all of
 // it back. Stock columns change with one statement each (an empty stock, entrada or salida
 // stays empty; an empty kitchen stock counts as 0), a quantity, cost or result that is no
-// finite number is refused before anything is written, the day's number is the highest of
-// the day + 1 read inside the transaction, and postings of several terminals are serialised
-// (SQLite's BEGIN IMMEDIATE, a transaction advisory lock on PostgreSQL), so no unit or number
-// is lost or doubled.
+// finite number or not below LimiteCantidades is refused before anything is written, the
+// day's number is the highest of the day + 1 read inside the transaction, and postings of
+// several terminals are serialised (SQLite's BEGIN IMMEDIATE, a transaction advisory lock on
+// PostgreSQL), so no unit or number is lost or doubled.
 class RegistroStock
 {
 public:

@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "Recordset.h"
 #include "Regional.h"
+#include "Utilidades.h"
 #include "VbColor.h"
 
 #include <QApplication>
@@ -499,14 +500,16 @@ ConsultaProductos PanelBusquedaProducto::Consulta(const Dialect &dialecto,
         c.sql += QStringLiteral(" and (%1)").arg(condicionExtra);
         c.valores << valoresExtra;
     }
-    // The typed text is bound, its wildcards taken literally; the dialect's prefix form lets an
-    // index find the rows on every engine.
-    const auto empieza = [&](const QString &columna) {
-        return dialecto.prefixLike(columna, Dialect::Wildcards::Escaped);
+    // The typed text is bound, its wildcards taken literally; the dialect's prefix search finds
+    // the same rows on every engine, through an index.
+    const auto empieza = [&](const QString &columna, const QString &texto) {
+        const Dialect::Condition e
+            = dialecto.prefixSearch(columna, texto, Dialect::Wildcards::Literal);
+        c.valores << e.values;
+        return e.sql;
     };
     if (!k.nombre.isEmpty()) {
-        c.sql += QStringLiteral(" and ") + empieza(QStringLiteral("Nombre"));
-        c.valores << Dialect::literalPrefix(k.nombre);
+        c.sql += QStringLiteral(" and ") + empieza(QStringLiteral("Nombre"), k.nombre);
         // Where the prefix search has an index of its own, the name's index, which gives the
         // list its order, knows nothing of it and would be read from the first name on. A
         // name sorts after its own beginning: the bound takes away no product and starts the
@@ -518,13 +521,11 @@ ConsultaProductos PanelBusquedaProducto::Consulta(const Dialect &dialecto,
     }
     if (!k.proveedor.isEmpty()) {
         c.sql += QStringLiteral(" and Proveedor in (select codigo from proveedores where %1)")
-                     .arg(empieza(QStringLiteral("nombre")));
-        c.valores << Dialect::literalPrefix(k.proveedor);
+                     .arg(empieza(QStringLiteral("nombre"), k.proveedor));
     }
     if (!k.familia.isEmpty()) {
         c.sql += QStringLiteral(" and Seccion in (select codigo from seccion where %1)")
-                     .arg(empieza(QStringLiteral("nombre")));
-        c.valores << Dialect::literalPrefix(k.familia);
+                     .arg(empieza(QStringLiteral("nombre"), k.familia));
     }
     // Family code -1 marks a product without family.
     if (k.sinAsignar) {
@@ -573,6 +574,11 @@ void PanelBusquedaProducto::buscar(bool sustituir)
     k.familia = m_busqueda[1]->text();
     k.sinAsignar = m_form->ctl<QCheckBox>(QStringLiteral("chSinAsignar"))->isChecked();
     k.codigoBarras = caja(QStringLiteral("txtCodBarras"))->text();
+    // A text no engine searches for alike (a NUL a scanner sent) is refused on every one.
+    if (!TextosBuscables({k.nombre, k.proveedor, k.familia, k.codigoBarras},
+                         m_form.data(),
+                         QStringLiteral("Stock")))
+        return;
     QString extra;
     QVariantList valoresExtra;
     if (m_opciones.filtro)

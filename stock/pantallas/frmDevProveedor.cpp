@@ -122,7 +122,7 @@ void frmDevProveedor::cmdAceptar_Click()
         unidades->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<double> q = Platform::current().formats().toBoxNumber(unidades->text());
+    const std::optional<double> q = Formats::toTypedDecimal(unidades->text());
     if (!q) {
         AvisarResultadoRegistro({EstadoRegistro::CantidadNoValida}, {}, this);
         unidades->setFocus(Qt::OtherFocusReason);

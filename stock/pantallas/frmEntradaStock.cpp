@@ -898,9 +898,8 @@ void frmEntradaStock::btnAceptar_Click()
     if (entrada->text().isEmpty() || m_filaActual < 0 || m_filaActual >= g->rowCount())
         return;
     Dialogs &dialogos = Platform::current().dialogs();
-    const Formats formats = Platform::current().formats();
-    const std::optional<double> unidades = formats.toBoxNumber(entrada->text());
-    if (!unidades || *unidades < 0) {
+    const std::optional<double> unidades = Formats::toTypedDecimal(entrada->text());
+    if (!unidades) {
         dialogos.message(QStringLiteral("Las unidades de entrada no son un número válido."),
                          QStringLiteral("Stock"),
                          Dialogs::Icon::Information,
@@ -908,8 +907,8 @@ void frmEntradaStock::btnAceptar_Click()
         entrada->setFocus();
         return;
     }
-    const std::optional<double> coste = formats.toBoxNumber(txtCoste->text());
-    if (!coste || *coste < 0) {
+    const std::optional<double> coste = Formats::toTypedDecimal(txtCoste->text());
+    if (!coste) {
         dialogos.message(QStringLiteral("El nuevo coste no es un número válido."),
                          QStringLiteral("Stock"),
                          Dialogs::Icon::Information,

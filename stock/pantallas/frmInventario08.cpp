@@ -167,7 +167,7 @@ void frmInventario08::btnAceptar_Click()
         mensaje(this, QStringLiteral("Primero debe seleccionar un producto"));
         return;
     }
-    const std::optional<double> q = Platform::current().formats().toBoxNumber(unidades->text());
+    const std::optional<double> q = Formats::toTypedDecimal(unidades->text());
     if (!q) {
         AvisarResultadoRegistro({EstadoRegistro::CantidadNoValida}, {}, this);
         return;

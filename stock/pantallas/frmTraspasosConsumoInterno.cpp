@@ -289,7 +289,7 @@ bool frmTraspasosConsumoInterno::aceptar(const QString &codigo, const QString &n
             this);
         return false;
     }
-    const std::optional<double> q = Platform::current().formats().toBoxNumber(unidades->text());
+    const std::optional<double> q = Formats::toTypedDecimal(unidades->text());
     if (!q) {
         AvisarResultadoRegistro({EstadoRegistro::CantidadNoValida}, {}, this);
         unidades->setFocus(Qt::OtherFocusReason);

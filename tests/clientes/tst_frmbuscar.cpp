@@ -235,6 +235,8 @@ void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
     QTest::addColumn<CriteriosBusquedaClientes>("criterios");
     QTest::addColumn<QStringList>("columnas");
     const QString t = QStringLiteral("ab");
+    // A letter that has cases beyond ASCII, first and further in.
+    const QString n = QStringLiteral("Ñu"), u = QStringLiteral("MUÑ\\");
     const std::pair<const char *, CriteriosBusquedaClientes> casos[] = {
         {"phone", {.telefono = t}},
         {"name", {.nombre = t}},
@@ -242,15 +244,19 @@ void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
         {"e-mail", {.email = t}},
         {"postcode", {.codigoPostal = t}},
         {"address", {.direccion = t}},
+        {"name from an enye", {.nombre = n}},
+        {"surnames with an enye and a backslash", {.apellidos = u}},
     };
     const QStringList columnas[] = {{QStringLiteral("telefono"), QStringLiteral("fax")},
                                     {QStringLiteral("nombre")},
                                     {QStringLiteral("apellidos")},
                                     {QStringLiteral("e_mail")},
                                     {QStringLiteral("codigo_postal")},
-                                    {QStringLiteral("direccion")}};
+                                    {QStringLiteral("direccion")},
+                                    {QStringLiteral("nombre")},
+                                    {QStringLiteral("apellidos")}};
     for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < int(std::size(casos)); ++i)
             QTest::addRow(
                 "%s: %s", e == TestEngine::SQLite ? "sqlite" : "postgresql", casos[i].first)
                 << e << casos[i].second << columnas[i];

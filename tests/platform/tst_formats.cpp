@@ -173,24 +173,31 @@ void tst_Formats::boxNumbersTakeEitherMark_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("comma"); // NaN: no number
     QTest::addColumn<double>("point");
+    QTest::addColumn<double>("typed"); // as a quantity box reads it, in either locale
     const double none = std::nan("");
-    QTest::newRow("comma") << "2,5" << 2.5 << 2.5;
-    QTest::newRow("point") << "2.5" << 2.5 << 2.5;
+    QTest::newRow("comma") << "2,5" << 2.5 << 2.5 << 2.5;
+    QTest::newRow("point") << "2.5" << 2.5 << 2.5 << 2.5;
     // No box groups digits: a single mark is always the decimal one.
-    QTest::newRow("three decimals") << "1,234" << 1.234 << 1.234;
-    QTest::newRow("whole") << "12" << 12.0 << 12.0;
-    QTest::newRow("trailing mark") << "7," << 7.0 << 7.0;
-    QTest::newRow("leading mark") << ",5" << 0.5 << 0.5;
-    QTest::newRow("blanks") << " 3.25 " << 3.25 << 3.25;
-    // Anything else is read in the locale's notation.
-    QTest::newRow("grouped, comma locale") << "1.234,5" << 1234.5 << none;
-    QTest::newRow("grouped, point locale") << "1,234.5" << none << 1234.5;
-    QTest::newRow("empty") << "" << none << none;
-    QTest::newRow("mark alone") << "," << none << none;
-    QTest::newRow("two marks") << "1,2.3" << none << none;
-    QTest::newRow("letters") << "2x" << none << none;
-    QTest::newRow("letters after a mark") << "2,x" << none << none;
-    QTest::newRow("308 nines and more") << QString(309, QLatin1Char('9')) << none << none;
+    QTest::newRow("three decimals") << "1,234" << 1.234 << 1.234 << 1.234;
+    QTest::newRow("whole") << "12" << 12.0 << 12.0 << 12.0;
+    QTest::newRow("trailing mark") << "7," << 7.0 << 7.0 << 7.0;
+    QTest::newRow("leading mark") << ",5" << 0.5 << 0.5 << 0.5;
+    QTest::newRow("blanks") << " 3.25 " << 3.25 << 3.25 << 3.25;
+    // Anything else is read in the locale's notation, but is no quantity a person types.
+    QTest::newRow("grouped, comma locale") << "1.234,5" << 1234.5 << none << none;
+    QTest::newRow("grouped, point locale") << "1,234.5" << none << 1234.5 << none;
+    QTest::newRow("sign") << "-3" << -3.0 << -3.0 << none;
+    QTest::newRow("plus") << "+3" << 3.0 << 3.0 << none;
+    QTest::newRow("exponent") << "1e3" << 1000.0 << 1000.0 << none;
+    QTest::newRow("hexadecimal") << "&H10" << 16.0 << 16.0 << none;
+    QTest::newRow("octal") << "&O10" << 8.0 << 8.0 << none;
+    QTest::newRow("other digits") << "\u0661\u0662" << none << none << none;
+    QTest::newRow("empty") << "" << none << none << none;
+    QTest::newRow("mark alone") << "," << none << none << none;
+    QTest::newRow("two marks") << "1,2.3" << none << none << none;
+    QTest::newRow("letters") << "2x" << none << none << none;
+    QTest::newRow("letters after a mark") << "2,x" << none << none << none;
+    QTest::newRow("308 nines and more") << QString(309, QLatin1Char('9')) << none << none << none;
 }
 
 void tst_Formats::boxNumbersTakeEitherMark()
@@ -198,12 +205,17 @@ void tst_Formats::boxNumbersTakeEitherMark()
     QFETCH(QString, text);
     QFETCH(double, comma);
     QFETCH(double, point);
+    QFETCH(double, typed);
     for (const auto &[locale, expected] : {std::pair{kComma, comma}, std::pair{kPoint, point}}) {
         const std::optional<double> read = Formats(locale).toBoxNumber(text);
         QCOMPARE(read.has_value(), !std::isnan(expected));
         if (read)
             QCOMPARE(*read, expected);
     }
+    const std::optional<double> quantity = Formats::toTypedDecimal(text);
+    QCOMPARE(quantity.has_value(), !std::isnan(typed));
+    if (quantity)
+        QCOMPARE(*quantity, typed);
 }
 
 void tst_Formats::plainNumbersIgnoreTheLocale_data()

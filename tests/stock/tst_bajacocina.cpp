@@ -457,11 +457,12 @@ void tst_BajaCocina::botonTrasAceptar_data()
     QTest::newRow("no line chosen")
         << "2" << false << true
         << QStringList{QStringLiteral("Primero debe seleccionar un producto")} << true << 0;
-    QTest::newRow("not a number") << "2x" << true << true
-                                  << QStringList{QStringLiteral(
-                                         "La cantidad no es válida. No se ha registrado el "
-                                         "movimiento.")}
-                                  << true << 0;
+    const QString noValida
+        = QStringLiteral("La cantidad no es válida. No se ha registrado el movimiento.");
+    // Only a decimal number as a person types it is a quantity.
+    for (const char *pegado : {"2x", "&H2", "2e0", "+2"})
+        QTest::addRow("not a number: %s", pegado)
+            << QString::fromLatin1(pegado) << true << true << QStringList{noValida} << true << 0;
     QTest::newRow("empty quantity") << "" << true << true << QStringList{sinValor} << false << 0;
 }
 

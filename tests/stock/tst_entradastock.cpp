@@ -3,6 +3,7 @@
 #include "GlobalesStock.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "RegistroStock.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
 #include "frmAviso.h"
@@ -374,24 +375,42 @@ void tst_EntradaStock::entradasQueNoSeRegistran_data()
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<QString>("caso");
     QTest::addColumn<bool>("confirmacion");
-    QTest::addColumn<bool>("mensaje");
+    QTest::addColumn<QString>("mensaje"); // what the user is told, if anything
     QTest::addColumn<double>("coste");
     QTest::addColumn<bool>("cabecera"); // the order's note header written
+    const auto registro = [](EstadoRegistro e) { return ResultadoRegistro{e}.mensaje(); };
     for (const auto &[motor, sufijo] : {std::pair{TestEngine::SQLite, "sqlite"},
                                         std::pair{TestEngine::PostgreSQL, "postgresql"}}) {
-        const auto fila
-            = [&](const char *caso, bool confirmacion, bool mensaje, double coste, bool cabecera) {
-                  QTest::newRow(qPrintable(
-                      QStringLiteral("%1 %2").arg(QLatin1String(caso), QLatin1String(sufijo))))
-                      << motor << QString::fromLatin1(caso) << confirmacion << mensaje << coste
-                      << cabecera;
-              };
-        fila("cancelled", true, false, 1.0, false);
+        const auto fila = [&](const char *caso,
+                              bool confirmacion,
+                              const QString &mensaje,
+                              double coste,
+                              bool cabecera) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(caso), QLatin1String(sufijo))))
+                << motor << QString::fromLatin1(caso) << confirmacion << mensaje << coste
+                << cabecera;
+        };
+        fila("cancelled", true, QString(), 1.0, false);
         // A posting of no units changes the cost, writes the note's header and no line, and
         // marks its row.
-        fila("zero units", true, false, 1.75, true);
-        fila("cost erased", false, true, 1.0, false);
-        fila("product deleted meanwhile", false, true, 1.0, false);
+        fila("zero units", true, QString(), 1.75, true);
+        const QString costeNoValido = QStringLiteral("El nuevo coste no es un número válido.");
+        fila("cost erased", false, costeNoValido, 1.0, false);
+        fila("product deleted meanwhile",
+             false,
+             registro(EstadoRegistro::ProductoNoEncontrado),
+             1.0,
+             false);
+        // The boxes take decimal numbers as a person types them, below the limit.
+        fila("units pasted in hexadecimal",
+             false,
+             QStringLiteral("Las unidades de entrada no son un número válido."),
+             1.0,
+             false);
+        fila("cost pasted with an exponent", false, costeNoValido, 1.0, false);
+        fila("units a bar code", true, registro(EstadoRegistro::CantidadExcesiva), 1.0, false);
+        fila("cost past the limit", true, registro(EstadoRegistro::CosteExcesivo), 1.0, false);
     }
 }
 
@@ -402,7 +421,7 @@ void tst_EntradaStock::entradasQueNoSeRegistran()
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
     QFETCH(QString, caso);
     QFETCH(bool, confirmacion);
-    QFETCH(bool, mensaje);
+    QFETCH(QString, mensaje);
     QFETCH(double, coste);
     QFETCH(bool, cabecera);
     QVERIFY(abrir(engine));
@@ -419,11 +438,21 @@ void tst_EntradaStock::entradasQueNoSeRegistran()
     if (caso == QLatin1String("product deleted meanwhile"))
         Conexion().execute(QStringLiteral("update Productos set Borrar = ? where Codigo = ?"),
                            {-1, kCola});
+    if (caso == QLatin1String("units pasted in hexadecimal"))
+        f->ctl<QLineEdit>(QStringLiteral("txtEntrada"))->setText(QStringLiteral("&H10"));
+    if (caso == QLatin1String("cost pasted with an exponent"))
+        f->ctl<QLineEdit>(QStringLiteral("txtCoste"))->setText(QStringLiteral("1e3"));
+    if (caso == QLatin1String("units a bar code"))
+        escribir(*f, QStringLiteral("txtEntrada"), QStringLiteral("8412345678901"));
+    if (caso == QLatin1String("cost past the limit")) {
+        clickControl(*f, QStringLiteral("cmd_BorrarCantidad"));
+        escribir(*f, QStringLiteral("txtCoste"), QStringLiteral("1000000000000"));
+    }
     Aviso aviso;
     aviso.responder(caso != QLatin1String("cancelled"));
     clickControl(*f, QStringLiteral("btnAceptar"));
     QCOMPARE(aviso.mostrado, confirmacion);
-    QCOMPARE(!m_inst->dialogs().shown.isEmpty(), mensaje);
+    QCOMPARE(m_inst->dialogs().texts(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
 
     const Recordset p = Conexion().query(
         QStringLiteral("select stock, entrada, coste from Productos where Codigo = ?"), {kCola});
@@ -443,12 +472,9 @@ void tst_EntradaStock::entradasQueNoSeRegistran()
     QCOMPARE(g->text(fila, QStringLiteral("entrada")), QStringLiteral("0"));
     QCOMPARE(g->gridModel()->background(fila, QStringLiteral("entrada")),
              cabecera ? kVerde : kRojo);
-    if (caso == QLatin1String("cost erased")) {
-        // Refused before the confirmation: the panel stays for a cost to be typed.
+    // Refused before the confirmation: the panel stays for the box to be typed again.
+    if (!confirmacion && !mensaje.isEmpty() && caso != QLatin1String("product deleted meanwhile"))
         QVERIFY(f->control(QStringLiteral("fraCantidad"))->isVisible());
-        QCOMPARE(m_inst->dialogs().shown.first().text,
-                 QStringLiteral("El nuevo coste no es un número válido."));
-    }
 }
 
 void tst_EntradaStock::panelPropuestaYTeclado_data()

@@ -2,10 +2,12 @@
 #include "Conexion.h"
 #include "ErrorLog.h"
 #include "EsquemaPruebas.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "ListadosProducto.h"
 #include "OnScreenKeyboard.h"
 #include "PanelBusquedaProducto.h"
+#include "RegistroStock.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
 #include "StorableText.h"
@@ -615,6 +617,14 @@ void tst_Movimientos::busquedaPorIndices_data()
         filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
     };
     fila("name", CriteriosBusqueda{.nombre = t}, QString(), QStringList{"productos_nombre"});
+    fila("name from an enye",
+         CriteriosBusqueda{.nombre = QStringLiteral("Ñu")},
+         QString(),
+         QStringList{"productos_nombre"});
+    fila("supplier with an accent",
+         CriteriosBusqueda{.proveedor = QStringLiteral("Pró")},
+         QString(),
+         QStringList{"proveedores_nombre", "productos_proveedor"});
     fila("supplier",
          CriteriosBusqueda{.proveedor = t},
          QString(),
@@ -1557,35 +1567,160 @@ void tst_Movimientos::titulosDeCadaModo()
 void tst_Movimientos::cantidadQueNoCabe_data()
 {
     QTest::addColumn<TestEngine>("motor");
-    filasPorMotor("direct entry", [](QTestData &) {});
+    QTest::addColumn<int>("pantalla"); // crearPantalla's
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<QVariant>("stock");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<bool>("pegado"); // pasted, past the key filter, not typed
+    QTest::addColumn<int>("estado");  // EstadoRegistro: Registrado, or why it is refused
+    QTest::addColumn<QString>("guardada");
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) { ((d << v), ...); });
+    };
+    const int entrada = 1, merma = 2;
+    const QVariant diez(10.0);
+    const QString nada;
+    using E = EstadoRegistro;
+    fila("hexadecimal pasted, direct entry",
+         0,
+         entrada,
+         diez,
+         QStringLiteral("&H10"),
+         true,
+         int(E::CantidadNoValida),
+         nada);
+    fila("exponent pasted, wastage",
+         0,
+         merma,
+         diez,
+         QStringLiteral("1e3"),
+         true,
+         int(E::CantidadNoValida),
+         nada);
+    fila("grouping pasted, inventory",
+         2,
+         0,
+         diez,
+         QStringLiteral("1.234,5"),
+         true,
+         int(E::CantidadNoValida),
+         nada);
+    fila("308 nines, direct entry",
+         0,
+         entrada,
+         diez,
+         QString(308, QLatin1Char('9')),
+         false,
+         int(E::CantidadExcesiva),
+         nada);
+    fila("a figure a double cannot hold, inventory",
+         2,
+         0,
+         diez,
+         QStringLiteral("9007199254740993"),
+         false,
+         int(E::CantidadExcesiva),
+         nada);
+    fila("a bar code scanned, wastage",
+         0,
+         merma,
+         diez,
+         QStringLiteral("8412345678901"),
+         false,
+         int(E::CantidadExcesiva),
+         nada);
+    fila("a bar code scanned, inventory",
+         2,
+         0,
+         diez,
+         QStringLiteral("8412345678901"),
+         false,
+         int(E::CantidadExcesiva),
+         nada);
+    fila("the stock would reach the limit, direct entry",
+         0,
+         entrada,
+         QVariant(999999999999.0),
+         QStringLiteral("1"),
+         false,
+         int(E::FueraDeRango),
+         nada);
+    fila("units lost to rounding, direct entry",
+         0,
+         entrada,
+         QVariant(1e308),
+         QStringLiteral("100"),
+         false,
+         int(E::FueraDeRango),
+         nada);
+    fila("just below the limit, inventory",
+         2,
+         0,
+         diez,
+         QStringLiteral("999999999999,999"),
+         false,
+         int(E::Registrado),
+         QStringLiteral("999.999.999.999,999"));
+    fila("just below the limit, direct entry",
+         0,
+         entrada,
+         QVariant(999999999998.509),
+         QStringLiteral("1,49"),
+         false,
+         int(E::Registrado),
+         QStringLiteral("999.999.999.999,999"));
 }
 
-// 308 nines posted twice as a direct entry: the second would take the stock past what the
-// engine stores, and is refused in Spanish with nothing written, on both engines.
+// A quantity box takes decimal numbers as a person types them, and a posting whose quantity
+// or resulting stock is past what the columns hold with their decimals is refused with the
+// limit in its message, before the confirmation or after it, with nothing written.
 void tst_Movimientos::cantidadQueNoCabe()
 {
     TEZ_FETCH_ENGINE(motor);
+    QFETCH(int, pantalla);
+    QFETCH(int, modo);
+    QFETCH(QVariant, stock);
+    QFETCH(QString, tecleado);
+    QFETCH(bool, pegado);
+    QFETCH(int, estado);
+    QFETCH(QString, guardada);
+    // Quantities as the stock shows them, with three decimals.
+    GlobalesDeStock().NumeroDecimales = 3;
     Connection &c = abrir(motor);
-    auto f = mostrar<frmRegularizacionStock>([](frmRegularizacionStock &r) { r.modo = 1; });
-    const QString nueves(308, QLatin1Char('9'));
+    ponerStock(c, QStringLiteral("2"), stock);
+    std::unique_ptr<Form> f = crearPantalla(pantalla, modo);
+    f->showModeless();
+    waitUntilActive(f.get());
+    QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
+    QLineEdit *unidades = caja(*f, QStringLiteral("Text_Unidades"));
+    if (pegado)
+        unidades->setText(tecleado);
+    else
+        teclear(unidades, tecleado);
+    QCOMPARE(unidades->text(), tecleado);
     Contestador si(true);
-    for (int vez = 1; vez <= 2; ++vez) {
-        QVERIFY(elegir(*f, QStringLiteral("Cerveza larga")));
-        teclear(caja(*f, QStringLiteral("Text_Unidades")), nueves);
-        pulsarIntro(caja(*f, QStringLiteral("Text_Unidades")));
-        QCOMPARE(si.vistos, vez);
+    aceptar(*f, pantalla);
+    QCoreApplication::processEvents();
+    const QList<Fila> h = historico(c);
+    if (EstadoRegistro(estado) == EstadoRegistro::Registrado) {
+        QCOMPARE(m_inst->dialogs().texts(), QStringList());
+        QCOMPARE(h.size(), 1);
+        // Every decimal is kept, in the quantity and in the stock.
+        const Formats formatos = Platform::current().formats();
+        QCOMPARE(formatos.text(h[0].cantidad), tecleado);
+        const double despues = columna(c, QStringLiteral("stock"), QStringLiteral("2")).toDouble();
+        QCOMPARE(formatos.fixed(despues, 3), guardada);
+        return;
     }
-    QCOMPARE(m_inst->dialogs().texts(),
-             QStringList{QStringLiteral("Con esta cantidad el stock del producto no se podría "
-                                        "guardar: es demasiado grande. No se ha registrado el "
-                                        "movimiento.")});
-    const double una = 10 + nueves.toDouble();
-    QVERIFY(std::isfinite(una));
-    QCOMPARE(columna(c, QStringLiteral("stock"), QStringLiteral("2")).toDouble(), una);
-    QCOMPARE(columna(c, QStringLiteral("entrada"), QStringLiteral("2")).toDouble(), una);
-    QCOMPARE(historico(c).size(), 1);
+    const ResultadoRegistro r{EstadoRegistro(estado)};
+    QCOMPARE(m_inst->dialogs().texts(), QStringList{r.mensaje()});
+    if (EstadoRegistro(estado) != EstadoRegistro::CantidadNoValida)
+        QVERIFY2(r.mensaje().contains(QLatin1String("1.000.000.000.000")), qPrintable(r.mensaje()));
+    QCOMPARE(h.size(), 0);
+    QCOMPARE(columna(c, QStringLiteral("stock"), QStringLiteral("2")), stock);
+    QCOMPARE(columna(c, QStringLiteral("entrada"), QStringLiteral("2")), stock);
     // The quantity stays for another try.
-    QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), nueves);
+    QCOMPARE(unidades->text(), tecleado);
 }
 
 QTEST_MAIN(tst_Movimientos)

@@ -737,15 +737,31 @@ void tst_RegistroStock::cantidadNoValida()
 void tst_RegistroStock::fueraDeRango_data()
 {
     const QString cod = QStringLiteral("42");
-    const double enorme = 1e308;
     using E = EstadoRegistro;
-    // The product holds 1e308 in stock, entrada and salida.
+    // The product holds 999.999.999.999 in stock, entrada and salida, one unit below the limit.
     const QList<CasoEstado> casos = {
-        {"direct entry", MovimientoStock::entradaDirecta(cod, enorme, {}), E::FueraDeRango},
-        {"goods received", MovimientoStock::entradaPedido(8, cod, enorme, 1, {}), E::FueraDeRango},
-        {"wastage", MovimientoStock::merma(cod, enorme, {}), E::FueraDeRango},
-        {"regularisation", MovimientoStock::regularizacion(cod, enorme, {}), E::FueraDeRango},
-        {"supplier return", MovimientoStock::devolucionProveedor(cod, enorme, {}), E::FueraDeRango},
+        {"direct entry", MovimientoStock::entradaDirecta(cod, 1, {}), E::FueraDeRango},
+        {"goods received", MovimientoStock::entradaPedido(8, cod, 1, 1, {}), E::FueraDeRango},
+        {"wastage", MovimientoStock::merma(cod, 1, {}), E::FueraDeRango},
+        {"regularisation", MovimientoStock::regularizacion(cod, 1, {}), E::FueraDeRango},
+        {"supplier return", MovimientoStock::devolucionProveedor(cod, 1, {}), E::FueraDeRango},
+        {"direct entry below the limit",
+         MovimientoStock::entradaDirecta(cod, 0.999, {}),
+         E::Registrado},
+        {"quantity at the limit", MovimientoStock::inventario(cod, 1e12), E::CantidadExcesiva},
+        {"quantity a double cannot hold",
+         MovimientoStock::bajaCocina(cod, 9007199254740993.0),
+         E::CantidadExcesiva},
+        {"quantity of 308 digits", MovimientoStock::merma(cod, 1e308, {}), E::CantidadExcesiva},
+        {"count below the limit",
+         MovimientoStock::inventario(cod, 999999999999.999),
+         E::Registrado},
+        {"cost at the limit",
+         MovimientoStock::entradaPedido(8, cod, 0, 1e12, {}),
+         E::CosteExcesivo},
+        {"negative cost past the limit",
+         MovimientoStock::entradaPedido(8, cod, 0, -1e12, {}),
+         E::CosteExcesivo},
         {"infinite cost",
          MovimientoStock::entradaPedido(8, cod, 1, HUGE_VAL, {}),
          E::CosteNoValido},
@@ -753,33 +769,42 @@ void tst_RegistroStock::fueraDeRango_data()
          MovimientoStock::entradaPedido(8, cod, 1, std::nan(""), {}),
          E::CosteNoValido},
         {"infinite quantity", MovimientoStock::merma(cod, -HUGE_VAL, {}), E::CantidadNoValida},
-        // Within range: the count replaces the stock.
-        {"inventory", MovimientoStock::inventario(cod, enorme), E::Registrado},
-        {"small wastage", MovimientoStock::merma(cod, 1, {}), E::Registrado},
     };
     filasDeEstado(casos);
 }
 
-// A quantity or cost whose result the columns cannot hold is refused with its own message
-// before anything is written, on both engines (SQLite would store infinity, PostgreSQL
-// refuse the statement with its own text).
+// A quantity or cost at or past the limit, or one whose result would reach it, is refused
+// with its own message, which gives the limit, before anything is written, on both engines;
+// just below it every decimal is kept.
 void tst_RegistroStock::fueraDeRango()
 {
     TEZ_FETCH_ENGINE(engine);
     QFETCH(MovimientoStock, movimiento);
     QFETCH(EstadoRegistro, estado);
     QVERIFY(abrir(engine));
-    producto(*m_c, movimiento.codigo, 1e308, 1e308, 1e308, 4.0);
+    const double casi = LimiteCantidades - 1;
+    producto(*m_c, movimiento.codigo, casi, casi, casi, 4.0);
     m_c->execute(QStringLiteral("insert into pedidos (cod, proveedor, estado) values (?, ?, ?)"),
                  {8, QStringLiteral("3"), QStringLiteral("1")});
     RegistroStock registro(*m_c, QStringLiteral("T1"), [] { return kHoy; });
     const QString antes = foto(*m_c);
     const ResultadoRegistro r = registro.Registrar(movimiento);
     QCOMPARE(r.estado, estado);
-    if (estado == EstadoRegistro::Registrado)
+    if (estado == EstadoRegistro::Registrado) {
+        const double esperado = movimiento.tipo == TipoMovimiento::Inventario
+                                    ? movimiento.cantidad
+                                    : casi + movimiento.cantidad;
+        QCOMPARE(m_c->scalar(QStringLiteral("select stock from Productos where Codigo = ?"),
+                             {movimiento.codigo})
+                     .toDouble(),
+                 esperado);
+        QCOMPARE(std::round(esperado * 1000) / 1000, esperado);
         return;
+    }
     QCOMPARE(foto(*m_c), antes);
     QVERIFY(r.mensaje().endsWith(QLatin1String("No se ha registrado el movimiento.")));
+    if (estado != EstadoRegistro::CosteNoValido && estado != EstadoRegistro::CantidadNoValida)
+        QVERIFY2(r.mensaje().contains(QLatin1String("1.000.000.000.000")), qPrintable(r.mensaje()));
     QVERIFY(!m_c->inTransaction());
 }
 
