@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "Programas.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,11 @@
 std::unique_ptr<Connection> &ConexionSlot()
 {
     static std::unique_ptr<Connection> conexion;
+    // Let go with the application object at the latest: Qt's register of connections is a
+    // static object too, and may go first (every handler asks after the connection, so this
+    // one can be made before it).
+    static const bool soltar = (qAddPostRoutine([] { ConexionSlot().reset(); }), true);
+    Q_UNUSED(soltar);
     return conexion;
 }
 

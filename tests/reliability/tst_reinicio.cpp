@@ -449,11 +449,10 @@ void tst_Reinicio::registroCortado()
         pulsarIntro(cantidad);
         QVERIFY(c().cortada());
         QCOMPARE(si.vistas, 1);
-        QCOMPARE(textos().size(), 2);
-        QVERIFY(textos().first().startsWith(
-            QLatin1String("No se ha podido registrar el movimiento de stock; no se ha guardado "
-                          "nada.")));
-        QCOMPARE(textos().last(), recuperada);
+        // Told once, by the reopening; the failure is logged where it happened.
+        QCOMPARE(textos(), QStringList{recuperada});
+        QVERIFY(errorLogText(*m_inst).startsWith(
+            QLatin1String("frmRegularizacionStock_Aceptar, Descripcion: ")));
         QCOMPARE(historiaDelProducto(Conexion()), 0);
         QCOMPARE(stockDelProducto(Conexion()), 10.0);
         // The typed units wait for the user, who posts them again.
@@ -461,7 +460,7 @@ void tst_Reinicio::registroCortado()
         QCOMPARE(f->panel().codigoElegido(), kProducto);
         pulsarIntro(cantidad);
         QCOMPARE(si.vistas, 2);
-        QCOMPARE(textos().size(), 2);
+        QCOMPARE(textos().size(), 1);
         QCOMPARE(historiaDelProducto(Conexion()), 1);
         QCOMPARE(stockDelProducto(Conexion()), 15.0);
         break;
@@ -476,9 +475,7 @@ void tst_Reinicio::registroCortado()
         c().cortarAntesDe(QStringLiteral("insert into Clientes"), [this] { reiniciar(); });
         clickControl(f, QStringLiteral("cmdAceptar"));
         QVERIFY(c().cortada());
-        QCOMPARE(textos().size(), 2);
-        QVERIFY(textos().first().startsWith(QLatin1String("No se ha podido guardar el cliente.")));
-        QCOMPARE(textos().last(), recuperada);
+        QCOMPARE(textos(), QStringList{recuperada});
         const QString nuevas
             = QStringLiteral("select count(*) from clientes where nombre = 'Nueva clienta'");
         QCOMPARE(Conexion().scalar(nuevas).toInt(), 0);
@@ -487,7 +484,7 @@ void tst_Reinicio::registroCortado()
         QCOMPARE(f.ctl<QLineEdit>(QStringLiteral("txtNombre"))->text(),
                  QStringLiteral("Nueva clienta"));
         clickControl(f, QStringLiteral("cmdAceptar"));
-        QCOMPARE(textos().size(), 2);
+        QCOMPARE(textos().size(), 1);
         QCOMPARE(Conexion().scalar(nuevas).toInt(), 1);
         QCOMPARE(f.modelo().RecordCount(), enLista + 1);
         break;
@@ -526,7 +523,7 @@ void tst_Reinicio::servidorQueVuelveDuranteLaEspera()
     QVERIFY(m_servidor.esperarReanudacion());
     QVERIFY(conPunteroOcupado > 0);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(textos().last(), TextoConexionRecuperada(false));
+    QCOMPARE(textos(), QStringList{TextoConexionRecuperada(false)});
     QVERIFY(Conexion().isOpen());
     QCOMPARE(descuadres(Conexion()), m_descuadres);
     QCOMPARE(historiaDelProducto(Conexion()), 0);
@@ -552,8 +549,7 @@ void tst_Reinicio::servidorQueNoVuelve()
     QCOMPARE(aviso.vistas, 1);
     QCOMPARE(m_inst->ended, QList<int>{0});
     const auto &vistos = m_inst->dialogs().shown;
-    QCOMPARE(vistos.size(), 2);
-    QVERIFY(vistos.first().text.startsWith(QLatin1String("No se ha podido registrar")));
+    QCOMPARE(vistos.size(), 1);
     // The driver's own text, in a plain box.
     QVERIFY(!vistos.last().text.isEmpty());
     QVERIFY(vistos.last().text != TextoConexionRecuperada(false));
@@ -578,7 +574,7 @@ void tst_Reinicio::confirmacionCortada()
     c().cortarAntesDe(QStringLiteral("COMMIT"), [this] { reiniciar(); });
     pulsarIntro(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
     QVERIFY(c().cortada());
-    QCOMPARE(textos().last(), TextoConexionRecuperada(true));
+    QCOMPARE(textos(), QStringList{TextoConexionRecuperada(true)});
     QVERIFY(Conexion().isOpen());
     // Whole or absent: here the server never had the confirmation.
     QCOMPARE(stockDelProducto(Conexion()), 10.0);
