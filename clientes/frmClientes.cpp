@@ -783,7 +783,10 @@ void frmClientes::GuardarCliente()
         return;
     case ModeloClientes::Resultado::TieneVentas:
     case ModeloClientes::Resultado::Fallo:
-        // The typed values stay in the boxes, so the user can try again.
+        // The typed values stay in the boxes, so the user can try again. When the server
+        // lost the connection, its reopening tells the user.
+        if (ConexionPerdida())
+            return;
         dialogos.error(QStringLiteral("No se ha podido guardar el cliente.\n\n%1").arg(r.detalle),
                        mantenimiento,
                        this);
@@ -811,6 +814,8 @@ void frmClientes::Borrar_Datos()
                              this);
         return;
     default:
+        if (ConexionPerdida())
+            return;
         dialogos.error(QStringLiteral("No se ha podido eliminar el cliente.\n\n%1").arg(r.detalle),
                        QStringLiteral("Clientes"),
                        this);

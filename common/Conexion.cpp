@@ -5,14 +5,23 @@
 #include "ModificarTamanos.h"
 #include "Pictures.h"
 #include "Platform.h"
+#include "Programas.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 std::unique_ptr<Connection> &ConexionSlot()
 {
     static std::unique_ptr<Connection> conexion;
+    // Let go with the application object at the latest: Qt's register of connections is a
+    // static object too, and may go first (every handler asks after the connection, so this
+    // one can be made before it).
+    static const bool soltar = (qAddPostRoutine([] { ConexionSlot().reset(); }), true);
+    Q_UNUSED(soltar);
     return conexion;
 }
 
@@ -46,6 +55,57 @@ void AbrirConexion(bool escalarAviso)
     platform.dialogs().message(slot->lastError());
     frmAvisoConexion aviso(escalarAviso);
     aviso.showModal();
+}
+
+bool ConexionPerdida()
+{
+    const auto &slot = ConexionSlot();
+    return slot && slot->lost();
+}
+
+QString TextoConexionRecuperada(bool confirmacionCortada)
+{
+    if (confirmacionCortada)
+        return QStringLiteral("Se perdió la conexión con la base de datos mientras se guardaba la "
+                              "última acción, y se ha vuelto a conectar.\n\nNo se sabe si la "
+                              "última acción llegó a guardarse: compruébelo antes de hacerla de "
+                              "nuevo.");
+    return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
+                          "conectar.\n\nLa última acción no se ha guardado; puede hacerla de "
+                          "nuevo.");
+}
+
+void RecuperarConexion(QWidget *parent)
+{
+    // The wait lets timers run, whose handlers end here too.
+    static bool enCurso = false;
+    auto &slot = ConexionSlot();
+    if (enCurso || !slot || !slot->lost())
+        return;
+    enCurso = true;
+    const auto fin = qScopeGuard([] { enCurso = false; });
+    Platform &platform = Platform::current();
+    // Read before the reopening forgets it.
+    const bool confirmacionCortada = slot->commitCut();
+    bool abierta = false;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto puntero = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        // The same object: the screens and the posting engine hold references to it.
+        Connection &c = *slot;
+        abierta = EsperarHasta(
+            [&c] { return c.open(NombreOrigenDatos()); }, [] {}, platform.reconnectWaitMs());
+    }
+    if (!abierta) {
+        if (platform.ending())
+            return;
+        platform.dialogs().message(slot->lastError());
+        frmAvisoConexion aviso;
+        aviso.showModal();
+        return;
+    }
+    platform.dialogs().message(
+        TextoConexionRecuperada(confirmacionCortada), QString(), Dialogs::Icon::Warning, parent);
 }
 
 QString frmAvisoConexion::correoSoporte()

@@ -23,6 +23,22 @@ inline QString NombreOrigenDatos()
 // `escalarAviso`: the launcher shows the notice at its design size.
 void AbrirConexion(bool escalarAviso = true);
 
+// Whether the server lost the program's connection under it (Connection::lost).
+bool ConexionPerdida();
+
+// After a handler that found the program's connection lost: reopens it on the same object
+// (the screens keep references to it), trying again while the server restarts for at most
+// Platform::reconnectWaitMs, with the busy pointer and the windows painting. Then tells the
+// user that the last action was not saved and can be done again (or, when the loss cut its
+// confirmation, that it may have been saved); nothing is run again. When it cannot be
+// reopened: the driver's text in a plain box, then the connection-loss notice. Does nothing
+// when the connection is not lost, or while it is already at work.
+void RecuperarConexion(QWidget *parent = nullptr);
+
+// What the user is told once the lost connection is open again: `confirmacionCortada` when
+// the loss cut the last action's confirmation.
+QString TextoConexionRecuperada(bool confirmacionCortada);
+
 // The full-screen connection-loss notice. Its only way out is its button, which ends the
 // program; the keyboard and the window manager cannot close it.
 class frmAvisoConexion : public Form

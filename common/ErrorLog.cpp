@@ -1,5 +1,6 @@
 #include "ErrorLog.h"
 
+#include "Conexion.h"
 #include "FileAccess.h"
 #include "Platform.h"
 
@@ -117,9 +118,28 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
 void InstalarAvisoFallos()
 {
     Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
+        // The server lost the connection: the user is told once it is open again, when the
+        // handler that met the loss has ended. (Asked first: the error window is a screen
+        // too, and what it runs as it shows must not change the answer.)
+        const bool perdida = ConexionPerdida();
         GrabarError(donde, que);
+        if (perdida)
+            return;
         Platform::current().dialogs().error(
             QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, que), {}, &formu);
+    });
+    Form::setHandlerWatch([]() -> Form::HandlerEnd {
+        // A handler that starts inside another one with the connection already lost runs
+        // meanwhile (the error window coming up, a timer during the failure's message): the
+        // handler that met the loss reopens it when it ends.
+        static int enCurso = 0;
+        const bool dentroDeLaPerdida = enCurso > 0 && ConexionPerdida();
+        ++enCurso;
+        return [dentroDeLaPerdida](Form &formu) {
+            --enCurso;
+            if (!dentroDeLaPerdida)
+                RecuperarConexion(&formu);
+        };
     });
 }
 

@@ -15,13 +15,10 @@
 #include <stdexcept>
 
 namespace {
-
 constexpr int kPollMs = 100;
+} // namespace
 
-// Runs `paso` and asks `hecho` again until it holds or the time is up. Between questions the
-// event loop runs without user input: windows repaint and timers fire, but nothing the user
-// touches starts while we wait.
-bool esperarHasta(const std::function<bool()> &hecho,
+bool EsperarHasta(const std::function<bool()> &hecho,
                   const std::function<void()> &paso,
                   int limiteMs)
 {
@@ -43,8 +40,6 @@ bool esperarHasta(const std::function<bool()> &hecho,
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
 }
-
-} // namespace
 
 bool EjecutarPrograma(const QString &nombre)
 {
@@ -100,7 +95,7 @@ bool CerrarPrograma(const QString &nombre, QWidget *parent)
 {
     Platform &platform = Platform::current();
     ProgramControl &control = platform.programControl();
-    const bool gone = esperarHasta([&] { return !control.ProgramaActivo(nombre); },
+    const bool gone = EsperarHasta([&] { return !control.ProgramaActivo(nombre); },
                                    [&] { control.TerminarPrograma(nombre); },
                                    platform.programWaitMs());
     if (!gone)
@@ -125,7 +120,7 @@ bool EsperarFinPrograma(const QString &nombre, int limiteMs, QWidget *parent)
 {
     Platform &platform = Platform::current();
     ProgramControl &control = platform.programControl();
-    const bool ended = esperarHasta([&] { return !control.ProgramaActivo(nombre); },
+    const bool ended = EsperarHasta([&] { return !control.ProgramaActivo(nombre); },
                                     [] {},
                                     limiteMs == -1 ? platform.programWaitMs() : limiteMs);
     if (!ended && !platform.ending())

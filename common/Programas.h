@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Starts the suite program `nombre` ("Dunkarel.exe", the executable "Dunkarel" of the program
@@ -31,6 +33,14 @@ bool CerrarYEjecutarPrograma(const QString &nombre, QWidget *parent = nullptr);
 
 // A wait that lasts as long as the program runs (a program that asks the user things).
 inline constexpr int EsperaSinLimite = -2;
+
+// Runs `paso` and asks `hecho` again until it holds or `limiteMs` is up (EsperaSinLimite:
+// never). Between questions the event loop runs without user input: windows repaint and
+// timers fire, but nothing the user touches starts while we wait. False when the time is up
+// or the program is ending.
+bool EsperarHasta(const std::function<bool()> &hecho,
+                  const std::function<void()> &paso,
+                  int limiteMs);
 
 // Waits until the program `nombre` has ended. Bounded like CerrarPrograma (`limiteMs` -1:
 // the platform's limit; EsperaSinLimite: none); on time-out the user is told and the result

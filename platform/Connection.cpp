@@ -9,6 +9,7 @@
 #include "StorableText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +21,16 @@ namespace {
 QString closedText()
 {
     return QStringLiteral("La conexión está cerrada.");
+}
+
+// Whether a failure is the server ending the session: an operator's or a crash's shutdown, a
+// dropped database, a session timed out (SQLSTATE 57P0x, 25P03), or a failure of the
+// connection itself (class 08). The driver gives the SQLSTATE after the server's text.
+bool sessionEndedBy(const QString &why)
+{
+    static const QRegularExpression ended(
+        QStringLiteral(R"(\((57P0\d|25P03|08[0-9A-Z]{3})\)\s*$)"));
+    return ended.match(why).hasMatch();
 }
 
 QString busyText()
@@ -127,14 +138,20 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
             throw DbError(Statements::errorText(q->lastError()));
         Statements::bindAndRun(*q, params, engine);
         return q;
-    } catch (const DbError &) {
-        noteFailure();
+    } catch (const DbError &e) {
+        noteFailure(e.message());
         throw;
     }
 }
 
-void Connection::noteFailure()
+void Connection::noteFailure(const QString &why)
 {
+    // A server that ends the session says why first, and the driver may not have read the
+    // end of the connection yet: the session is gone all the same, and nothing more is sent.
+    if (m_dialect.engine() == Dialect::Engine::PostgreSQL && sessionEndedBy(why) && isOpen()) {
+        m_prepared.clear();
+        database().close();
+    }
     // PostgreSQL refuses every statement after a failure until the innermost savepoint is
     // rolled back to; SQLite undoes the failing statement alone.
     if (m_depth > 0 && m_spoilt == 0 && m_dialect.engine() == Dialect::Engine::PostgreSQL)
@@ -181,10 +198,10 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
             else
                 q = run(sql, one);
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         if (q)
             q->finish();
-        noteFailure();
+        noteFailure(e.message());
         throw;
     }
     q->finish();
@@ -212,8 +229,8 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
         values << Statements::boundValue(v, m_dialect.engine());
     try {
         return runWithParameters(*static_cast<pg_conn *const *>(handle.constData()), sql, values);
-    } catch (const DbError &) {
-        noteFailure();
+    } catch (const DbError &e) {
+        noteFailure(e.message());
         throw;
     }
 }
@@ -234,8 +251,8 @@ Recordset Connection::query(const QString &sql, const QVariantList &params)
             QVector<QVariant> row;
             while (reader.next(row))
                 rows.push_back(std::move(row));
-        } catch (const DbError &) {
-            noteFailure();
+        } catch (const DbError &e) {
+            noteFailure(e.message());
             throw;
         }
     }
@@ -276,8 +293,8 @@ void Connection::forEachRow(const QString &sql,
             try {
                 if (!reader.step())
                     break;
-            } catch (const DbError &) {
-                noteFailure();
+            } catch (const DbError &e) {
+                noteFailure(e.message());
                 throw;
             }
             // The row reads its values from the query as the callback asks for them.

@@ -44,6 +44,14 @@ public:
     bool openSqliteFile(const QString &path, bool create = false);
     void close();
     bool isOpen() const;
+    // Whether the engine lost the session under this connection (the server restarted, the
+    // network was cut): a statement failed and the driver found the session gone, with
+    // whatever it held (an open transaction is rolled back by the server). Nothing runs on it
+    // until open() starts a new session on this same object. SQLite files are never lost.
+    bool lost() const;
+    // Whether the loss cut the COMMIT of a transaction: the server may have committed it
+    // before the answer was lost. Until the connection is closed or opened again.
+    bool commitCut() const { return m_commitCut; }
     QString lastError() const { return m_lastError; }
 
     QString dataSourceName() const { return m_dataSource.name; }
@@ -109,7 +117,7 @@ private:
     // The statement run with `params`, its rows ready to read. Whoever reads them finishes
     // the query (a kept statement must not hold the database between runs).
     std::shared_ptr<QSqlQuery> run(const QString &sql, const QVariantList &params);
-    void noteFailure();
+    void noteFailure(const QString &why);
 
     int beginLevel();
     void commitLevel(int level);
@@ -126,6 +134,7 @@ private:
     // spoils the whole transaction. A spoilt level only rolls back.
     int m_spoilt = 0;
     bool m_streaming = false;
+    bool m_commitCut = false;
     Statements::PreparedQueries m_prepared;
     quint64 m_sessionId = 0;
     quint64 m_schemaGeneration = 0;

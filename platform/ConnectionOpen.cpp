@@ -98,6 +98,13 @@ bool Connection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
+bool Connection::lost() const
+{
+    // Our own close ends the session first; the server's driver closes itself when it finds
+    // the session gone.
+    return m_session && !isOpen();
+}
+
 void Connection::close()
 {
     // Recordsets and transactions of this session see it gone; closing ends any transaction.
@@ -105,6 +112,7 @@ void Connection::close()
     m_prepared.clear();
     m_depth = 0;
     m_spoilt = 0;
+    m_commitCut = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();

@@ -42,6 +42,12 @@ Form::FailureHandler &failureHandler()
     return handler;
 }
 
+Form::HandlerWatch &handlerWatch()
+{
+    static Form::HandlerWatch watch;
+    return watch;
+}
+
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
 const char *kFlags = "tezFlags";
@@ -565,6 +571,38 @@ void Form::reportFailure(const QString &handler, const std::exception &e) noexce
 void Form::reportFailure(const QString &handler) noexcept
 {
     reportFailure(handler, std::runtime_error("Error desconocido"));
+}
+
+void Form::setHandlerWatch(HandlerWatch watch)
+{
+    handlerWatch() = std::move(watch);
+}
+
+Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
+{
+    try {
+        if (const HandlerWatch &watch = handlerWatch())
+            return watch();
+    } catch (const std::exception &e) {
+        reportFailure(handler, e);
+    } catch (...) {
+        reportFailure(handler);
+    }
+    return {};
+}
+
+void Form::handlerEnded(const QString &handler, const HandlerEnd &end) noexcept
+{
+    if (!end)
+        return;
+    try {
+        end(*this);
+    } catch (const std::exception &e) {
+        // Nothing may reach Qt's event loop: the failure is reported as the handler's.
+        reportFailure(handler, e);
+    } catch (...) {
+        reportFailure(handler);
+    }
 }
 
 QList<QWidget *> Form::controls() const

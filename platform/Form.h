@@ -195,22 +195,32 @@ public:
     using FailureHandler
         = std::function<void(Form &form, const QString &where, const QString &what)>;
     static void setFailureHandler(FailureHandler handler);
+    // Asked as each handler starts; what it gives runs once that handler has ended, however it
+    // ended. common/ installs one that reopens the program's connection after the handler that
+    // found it lost (RecuperarConexion).
+    using HandlerEnd = std::function<void(Form &form)>;
+    using HandlerWatch = std::function<HandlerEnd()>;
+    static void setHandlerWatch(HandlerWatch watch);
 
     // Runs fn as the handler `handler` of this screen. A failure fn lets out (DbError or any
     // other exception) goes to the failure handler under "<form>_<handler>" and the screen
-    // goes on; nothing reaches Qt's event loop. Returns whether fn ended normally.
+    // goes on; nothing reaches Qt's event loop. Then the watch's end runs. Returns whether fn
+    // ended normally.
     template<class F>
     bool guard(const QString &handler, F &&fn) noexcept
     {
+        const HandlerEnd end = handlerStarting(handler);
+        bool ended = false;
         try {
             std::forward<F>(fn)();
-            return true;
+            ended = true;
         } catch (const std::exception &e) {
             reportFailure(handler, e);
         } catch (...) {
             reportFailure(handler);
         }
-        return false;
+        handlerEnded(handler, end);
+        return ended;
     }
 
     // Connects a signal of a control (or timer) of this screen to a handler run through
@@ -314,6 +324,8 @@ private:
     };
     void reportFailure(const QString &handler, const std::exception &e) noexcept;
     void reportFailure(const QString &handler) noexcept;
+    HandlerEnd handlerStarting(const QString &handler) noexcept;
+    void handlerEnded(const QString &handler, const HandlerEnd &end) noexcept;
 
     // The form the user is in now (the one a modal form returns to).
     Form *currentForm() const;

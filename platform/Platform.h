@@ -87,6 +87,10 @@ public:
     // How long a wait on another program may last (closing it, waiting for it to end).
     int programWaitMs() const { return m_programWaitMs; }
     void setProgramWaitMs(int ms) { m_programWaitMs = ms; }
+    // How long the program tries to reopen a connection the server lost (a restart lasts a
+    // few seconds).
+    int reconnectWaitMs() const { return m_reconnectWaitMs; }
+    void setReconnectWaitMs(int ms) { m_reconnectWaitMs = ms; }
 
     // The user's runtime folder, which no other user may enter: the program locks and the
     // window registry's sockets.
@@ -134,6 +138,7 @@ private:
     std::shared_ptr<Printers> m_printers;
     std::shared_ptr<PortWriter> m_portWriter;
     int m_programWaitMs = 10000;
+    int m_reconnectWaitMs = 30000;
     QString m_runtimeFolder;
     std::shared_ptr<WindowRegistry> m_windowRegistry;
     QString m_settingsFolder;

@@ -27,11 +27,19 @@ void Connection::commitLevel(int level)
                                      "puede confirmar."));
     if (m_spoilt != 0 && m_spoilt <= level)
         throw DbError(QStringLiteral("Un error anterior anuló la transacción; no se ha grabado."));
-    if (level == 1)
-        execute(QStringLiteral("COMMIT"));
-    else
+    if (level > 1) {
         execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(level));
-    m_depth = level - 1;
+        m_depth = level - 1;
+        return;
+    }
+    try {
+        execute(QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        // Sent, perhaps carried out, and the answer lost with the session.
+        m_commitCut = lost();
+        throw;
+    }
+    m_depth = 0;
 }
 
 void Connection::rollbackLevel(int level)

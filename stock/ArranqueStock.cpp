@@ -34,8 +34,9 @@ Form *mostrarMenu()
     return g_menu.get();
 }
 
-// Stock has no connection-loss notice: a source that will not open (after one retry at once)
-// is told, and the program ends.
+// Stock starts without the connection-loss notice: a source that will not open (after one
+// retry at once) is told, and the program ends. (A connection the server loses later is
+// reopened, or ends in the notice, as in every program: RecuperarConexion.)
 bool conectar()
 {
     auto &slot = ConexionSlot();

@@ -1,5 +1,6 @@
 #include "RegistroStock.h"
 
+#include "Conexion.h"
 #include "Connection.h"
 #include "DbError.h"
 #include "Dialect.h"
@@ -485,8 +486,12 @@ bool AvisarResultadoRegistro(const ResultadoRegistro &r, const QString &donde, Q
 {
     if (r.registrado())
         return true;
-    if (r.estado == EstadoRegistro::Fallo)
+    if (r.estado == EstadoRegistro::Fallo) {
         GrabarError(donde, r.error);
+        // The server lost the connection: its reopening tells the user what was not saved.
+        if (ConexionPerdida())
+            return false;
+    }
     Platform::current().dialogs().message(
         r.mensaje(),
         QStringLiteral("Stock"),

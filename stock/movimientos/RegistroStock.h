@@ -145,7 +145,8 @@ private:
 };
 
 // Tells the user what went wrong with a posting (nothing when it was stored) and logs a
-// failing statement through GrabarError under `donde`. Returns whether it was stored.
+// failing statement through GrabarError under `donde`; a failure met with the connection lost
+// is told by its reopening (RecuperarConexion). Returns whether it was stored.
 bool AvisarResultadoRegistro(const ResultadoRegistro &r,
                              const QString &donde,
                              QWidget *parent = nullptr);

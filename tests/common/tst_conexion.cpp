@@ -1,5 +1,8 @@
 #include "Conexion.h"
 #include "DataSource.h"
+#include "DbError.h"
+#include "ErrorLog.h"
+#include "ScreenFixtures.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void callWhileOpenReplacesTheConnection();
     void opensTheDataSourceWhateverItsCase();
     void noticeBlinksAndCannotBeClosedByKeyboard();
+    void lostConnectionReopenedAfterTheHandler();
 };
 
 void tst_Conexion::firstOpenFailsSecondSucceeds()
@@ -165,6 +169,50 @@ void tst_Conexion::noticeBlinksAndCannotBeClosedByKeyboard()
 
     notice.ctl<QPushButton>(QStringLiteral("Command3"))->click();
     QCOMPARE(inst.ended, QList<int>{0});
+}
+
+void tst_Conexion::lostConnectionReopenedAfterTheHandler()
+{
+    // The server ends the session while no screen's handler runs (a step of the start, say):
+    // the next handler, which finds it lost, reopens it when it ends; a handler it runs inside
+    // itself meanwhile leaves that to it. The same object, told once, nothing else shown.
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), TestEngine::PostgreSQL);
+    AbrirConexion();
+    Connection *c = &Conexion();
+    TestForm f(testFormSpec(QStringLiteral("frmPrueba"), 6000, 3000),
+               {{.name = "cmdAceptar",
+                 .kind = ControlKind::CommandButton,
+                 .left = 300,
+                 .top = 300,
+                 .width = 1200,
+                 .height = 600}});
+    bool lostAfterInner = false;
+    f.onClick(QStringLiteral("cmdAceptar"), [&] {
+        f.guard(QStringLiteral("Interior"), [&] { Conexion().query(QStringLiteral("select 1")); });
+        lostAfterInner = ConexionPerdida();
+    });
+    f.showModeless();
+    {
+        Connection killer;
+        QVERIFY(killer.open(QStringLiteral("hosteleria")));
+        killer.query(QStringLiteral("select pg_terminate_backend(?)"),
+                     {c->scalar(QStringLiteral("select pg_backend_pid()"))});
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, c->query(QStringLiteral("select 1")));
+    QVERIFY(ConexionPerdida());
+    QVERIFY(inst.dialogs().shown.isEmpty());
+
+    clickControl(f, QStringLiteral("cmdAceptar"));
+    QVERIFY(lostAfterInner);
+    QCOMPARE(inst.dialogs().texts(), QStringList{TextoConexionRecuperada(false)});
+    QCOMPARE(&Conexion(), c);
+    QCOMPARE(Conexion().scalar(QStringLiteral("select 1")).toInt(), 1);
+    // The inner handler's failure is logged; the user is only told of the reopening.
+    QVERIFY(errorLogText(inst).startsWith(QLatin1String("frmPrueba_Interior, Descripcion: ")));
+    CerrarVentanaError();
 }
 
 QTEST_MAIN(tst_Conexion)

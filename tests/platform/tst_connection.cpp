@@ -54,6 +54,8 @@ private Q_SLOTS:
     void failureSpoilsTheTransactionOnPostgres();
     void closeAndReopenEndTheTransaction_data() { addEngineRows(); }
     void closeAndReopenEndTheTransaction();
+    void lostSessionIsOpenedAgain_data() { addEngineRows(); }
+    void lostSessionIsOpenedAgain();
     void requeryNeedsItsOwnSession_data() { addEngineRows(); }
     void requeryNeedsItsOwnSession();
     void streamingReadsRowsAsQueryDoes_data() { addEngineRows(); }
@@ -487,6 +489,73 @@ void tst_Connection::closeAndReopenEndTheTransaction()
         QVERIFY(!c.inTransaction());
     }
     QCOMPARE(numbers(c), QList<int>{2});
+}
+
+void tst_Connection::lostSessionIsOpenedAgain()
+{
+    // The server ends the session under the connection (as a restart does): the connection
+    // knows it lost it, the open transaction is gone whole, and the same object opens a new
+    // session whose statements are prepared afresh. An SQLite file is never lost.
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    insert(c, 1);
+    const QString kept = QStringLiteral("select n from t where n >= ? order by n");
+    QCOMPARE(c.query(kept, {0}).RecordCount(), 1);
+    const auto endSession = [&] {
+        if (engine == TestEngine::SQLite) {
+            // What can fail on a file: the connection stays.
+            QVERIFY_THROWS_EXCEPTION(DbError,
+                                     c.execute(QStringLiteral("insert into nada values (1)")));
+            return;
+        }
+        Connection killer;
+        QVERIFY(killer.open(QStringLiteral("hosteleria")));
+        killer.query(QStringLiteral("select pg_terminate_backend(?)"),
+                     {c.scalar(QStringLiteral("select pg_backend_pid()"))});
+    };
+    const bool server = engine == TestEngine::PostgreSQL;
+
+    auto tx = std::make_unique<Transaction>(c);
+    insert(c, 2);
+    endSession();
+    if (server)
+        QVERIFY_THROWS_EXCEPTION(DbError, insert(c, 3));
+    QCOMPARE(c.lost(), server);
+    QCOMPARE(c.isOpen(), !server);
+    if (server) {
+        QVERIFY_THROWS_EXCEPTION(DbError, c.query(kept, {0}));
+        QVERIFY_THROWS_EXCEPTION(DbError, tx->commit());
+        QVERIFY(!c.commitCut());
+    }
+    tx.reset();
+    const quint64 session = c.sessionId();
+    if (server)
+        QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    QVERIFY(!c.lost());
+    QCOMPARE(c.sessionId() != session, server);
+    QCOMPARE(numbers(c), QList<int>{1});
+    QCOMPARE(c.query(kept, {1}).RecordCount(), 1);
+
+    // Lost while its COMMIT goes out: the server may have done it, and the connection says so
+    // until it opens again.
+    if (server) {
+        Transaction cut(c);
+        insert(c, 4);
+        endSession();
+        QVERIFY_THROWS_EXCEPTION(DbError, cut.commit());
+        QVERIFY(c.lost());
+        QVERIFY(c.commitCut());
+    }
+    if (server)
+        QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QVERIFY(!c.commitCut());
+    QCOMPARE(numbers(c), QList<int>{1});
+    // Closed by the program: not lost.
+    c.close();
+    QVERIFY(!c.lost());
 }
 
 void tst_Connection::requeryNeedsItsOwnSession()

@@ -87,18 +87,36 @@ QString instalarConRun(const TestInstallation &inst)
     return correrRun(env);
 }
 
-namespace {
-
-QMap<QString, QString> pgSettings()
+QMap<QString, QString> pgSettingsFrom(const QString &settings)
 {
     QMap<QString, QString> out;
-    for (const QString &part :
-         qEnvironmentVariable("TEZ_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part : settings.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = part.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
     }
     return out;
+}
+
+void writePgSource(const QString &name,
+                   const QMap<QString, QString> &server,
+                   const QString &database)
+{
+    DataSource::write(name,
+                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                       {QStringLiteral("Servername"), server.value(QStringLiteral("host"))},
+                       {QStringLiteral("Port"), server.value(QStringLiteral("port"))},
+                       {QStringLiteral("Database"), database},
+                       {QStringLiteral("Username"), server.value(QStringLiteral("user"))},
+                       {QStringLiteral("Password"), server.value(QStringLiteral("password"))}},
+                      DataSource::Scope::User);
+}
+
+namespace {
+
+QMap<QString, QString> pgSettings()
+{
+    return pgSettingsFrom(qEnvironmentVariable("TEZ_TEST_PG"));
 }
 
 // One connection to the server's administration database for the whole test program, made
@@ -295,16 +313,7 @@ QString TestInstallation::addSource(const QString &name, TestEngine engine)
 {
     if (engine == TestEngine::SQLite)
         return addSqliteSource(name);
-    const auto s = pgSettings();
-    const QString db = createPgDatabase();
-    DataSource::write(name,
-                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                       {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
-                       {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
-                       {QStringLiteral("Database"), db},
-                       {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
-                       {QStringLiteral("Password"), s.value(QStringLiteral("password"))}},
-                      DataSource::Scope::User);
+    writePgSource(name, pgSettings(), createPgDatabase());
     return name;
 }
 

@@ -4,6 +4,7 @@
 #include "Platform.h"
 
 #include <QList>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,14 @@ QString correrRun(QProcessEnvironment env);
 // build (TEZ_PROGRAM_BUILD) into the installation's program folder and registering the data
 // sources in its odbc.ini; nothing started. What went wrong, or "".
 QString instalarConRun(const TestInstallation &inst);
+
+// PostgreSQL connection settings as TEZ_TEST_PG gives them ("host=...;port=...;user=...;
+// password=...") by name.
+QMap<QString, QString> pgSettingsFrom(const QString &settings);
+// Registers the user data source `name` on `database` of the server `settings` describe.
+void writePgSource(const QString &name,
+                   const QMap<QString, QString> &server,
+                   const QString &database);
 
 // Adds an "engine" column with SQLite and PostgreSQL rows to a data-driven test.
 void addEngineRows();

@@ -1,0 +1,114 @@
+#include "ServidorPg.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QString scriptServidor()
+{
+    return QStringLiteral(TEZ_SOURCE_DIR "/scripts/pg-test-server");
+}
+
+} // namespace
+
+ServidorPg::~ServidorPg()
+{
+    if (m_reanudacion.state() != QProcess::NotRunning)
+        m_reanudacion.waitForFinished(60000);
+    if (!m_ajustes.isEmpty())
+        script(QStringLiteral("stop"), nullptr);
+}
+
+bool ServidorPg::script(const QString &orden, QString *salida)
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/bash"),
+            {scriptServidor(), orden, QDir(m_dir.path()).filePath(QStringLiteral("pg"))});
+    const bool ok
+        = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const QString texto
+        = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    if (salida)
+        *salida = texto;
+    return ok;
+}
+
+bool ServidorPg::arrancar(QString *error)
+{
+    QString salida;
+    if (!script(QStringLiteral("start"), &salida)) {
+        *error = salida;
+        return false;
+    }
+    m_ajustes = pgSettingsFrom(salida.trimmed());
+    return true;
+}
+
+bool ServidorPg::parar(QString *error)
+{
+    QString salida;
+    const bool ok = script(QStringLiteral("halt"), &salida);
+    if (!ok && error)
+        *error = salida;
+    return ok;
+}
+
+bool ServidorPg::reanudar(QString *error)
+{
+    QString salida;
+    const bool ok = script(QStringLiteral("resume"), &salida);
+    if (!ok && error)
+        *error = salida;
+    return ok;
+}
+
+void ServidorPg::reanudarSinEsperar()
+{
+    m_reanudacion.start(QStringLiteral("/bin/bash"),
+                        {scriptServidor(),
+                         QStringLiteral("resume"),
+                         QDir(m_dir.path()).filePath(QStringLiteral("pg"))});
+}
+
+bool ServidorPg::esperarReanudacion()
+{
+    // Finished already when an event loop has run since.
+    if (m_reanudacion.state() != QProcess::NotRunning && !m_reanudacion.waitForFinished(120000))
+        return false;
+    return m_reanudacion.exitStatus() == QProcess::NormalExit && m_reanudacion.exitCode() == 0;
+}
+
+bool ServidorPg::administrar(const QString &sentencia, QString *error) const
+{
+    const QString nombre = QStringLiteral("tez_servidor_propio");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
+        db.setHostName(m_ajustes.value(QStringLiteral("host")));
+        db.setPort(m_ajustes.value(QStringLiteral("port")).toInt());
+        db.setUserName(m_ajustes.value(QStringLiteral("user")));
+        db.setPassword(m_ajustes.value(QStringLiteral("password")));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sentencia);
+            if (!ok && error)
+                *error = q.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return ok;
+}
+
+void ServidorPg::registrarOrigen(const QString &nombre, const QString &baseDatos) const
+{
+    writePgSource(nombre, m_ajustes, baseDatos);
+}
