@@ -65,6 +65,17 @@ QSize Platform::screenSize() const
     return {1024, 768};
 }
 
+QRect Platform::availableGeometry() const
+{
+    if (m_availableGeometry.isValid())
+        return m_availableGeometry;
+    if (m_screenSize.isValid())
+        return QRect(QPoint(0, 0), m_screenSize);
+    if (auto *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(QPoint(0, 0), screenSize());
+}
+
 std::unique_ptr<Connection> Platform::newConnection() const
 {
     if (m_connectionFactory)

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 
 #include <QLocale>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -45,6 +46,11 @@ public:
     // The screen the programs lay themselves out for, in pixels.
     QSize screenSize() const;
     void setScreenSize(const QSize &s) { m_screenSize = s; }
+    // The part of the screen the window manager leaves free for the programs' windows (its
+    // panels left out), in pixels; the whole screen without a window manager, and wherever the
+    // screen size was set.
+    QRect availableGeometry() const;
+    void setAvailableGeometry(const QRect &r) { m_availableGeometry = r; }
     // 15 twips to a pixel.
     static constexpr int TwipsPerPixel = 15;
 
@@ -124,6 +130,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     QString m_programFolder;
     QSize m_screenSize;
+    QRect m_availableGeometry;
     std::function<std::unique_ptr<Connection>()> m_connectionFactory;
     std::function<void(int)> m_endProgram;
     bool m_ending = false;
