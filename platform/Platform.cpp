@@ -183,11 +183,9 @@ Formats Platform::formats() const
     return Formats(m_locale);
 }
 
-void Platform::openDocument(const QString &target)
+bool Platform::openDocument(const QString &target)
 {
-    if (m_documentOpener) {
-        m_documentOpener(target);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromUserInput(target, programFolder()));
+    if (m_documentOpener)
+        return m_documentOpener(target);
+    return QDesktopServices::openUrl(QUrl::fromUserInput(target, programFolder()));
 }

@@ -114,9 +114,10 @@ public:
     Formats formats() const;
 
     // Opens a document or an address with the desktop's handler; the text is handed over as
-    // the caller gave it (tests read it through the hook).
-    void openDocument(const QString &target);
-    void setDocumentOpener(std::function<void(const QString &)> f)
+    // the caller gave it (tests read it through the hook). False when nothing could open it
+    // (no browser on the computer, for an address).
+    bool openDocument(const QString &target);
+    void setDocumentOpener(std::function<bool(const QString &)> f)
     {
         m_documentOpener = std::move(f);
     }
@@ -145,6 +146,6 @@ private:
     std::shared_ptr<WindowRegistry> m_windowRegistry;
     QString m_settingsFolder;
     QLocale m_locale;
-    std::function<void(const QString &)> m_documentOpener;
+    std::function<bool(const QString &)> m_documentOpener;
     QString m_helpBaseUrl = QStringLiteral("https://ayuda.tezmarin.example/");
 };
