@@ -28,6 +28,8 @@ Platform *g_current = nullptr;
 Platform::Platform()
     : m_dialogs(std::make_shared<QtDialogs>())
     , m_clock(std::make_shared<Clock>())
+    // The computer's own settings, not the language the interface is shown in (Appearance).
+    , m_locale(QLocale::system())
 {}
 
 Platform::~Platform()

@@ -108,7 +108,8 @@ public:
     void setSettingsFolder(const QString &folder) { m_settingsFolder = folder; }
     ComputerSettings computerSettings() const;
 
-    // The regional settings the number and date texts follow.
+    // The regional settings the number and date texts follow: the computer's, whatever
+    // language Qt's own texts are shown in.
     QLocale locale() const { return m_locale; }
     void setLocale(const QLocale &l) { m_locale = l; }
     Formats formats() const;

@@ -22,7 +22,10 @@ void useServer(const QString &address)
 
 // One administrative request on a queue of the test server; fails the test program loudly,
 // since every test after it would be wrong.
-void administer(ipp_op_t op, const QString &queue, const QString &device = {})
+void administer(ipp_op_t op,
+                const QString &queue,
+                const QString &device = {},
+                const QString &driver = {})
 {
     ipp_t *request = ippNewRequest(op);
     char uri[HTTP_MAX_URI];
@@ -38,6 +41,14 @@ void administer(ipp_op_t op, const QString &queue, const QString &device = {})
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(
         request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    // An operation attribute: before the printer's, as the protocol orders its groups.
+    if (!driver.isEmpty())
+        ippAddString(request,
+                     IPP_TAG_OPERATION,
+                     IPP_TAG_NAME,
+                     "ppd-name",
+                     nullptr,
+                     driver.toUtf8().constData());
     if (op == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
         ippAddString(request,
                      IPP_TAG_PRINTER,
@@ -95,7 +106,7 @@ QString TestPrintServer::folder(const QString &queue) const
     return m_dir.filePath(queue);
 }
 
-QString TestPrintServer::addQueue(const QString &label)
+QString TestPrintServer::addQueue(const QString &label, const QString &driver)
 {
     static int next = 0;
     const QString queue = QStringLiteral("tez-%1-%2-%3")
@@ -103,8 +114,10 @@ QString TestPrintServer::addQueue(const QString &label)
                               .arg(++next)
                               .arg(label);
     QDir().mkpath(folder(queue));
-    administer(
-        IPP_OP_CUPS_ADD_MODIFY_PRINTER, queue, QStringLiteral("tezarchivo:") + folder(queue));
+    administer(IPP_OP_CUPS_ADD_MODIFY_PRINTER,
+               queue,
+               QStringLiteral("tezarchivo:") + folder(queue),
+               driver);
     m_queues << queue;
     return queue;
 }
