@@ -204,6 +204,65 @@ void alAbrirse(QWidget *sobre, std::function<void(QDialog &)> hacer)
 
 const QLocale kEspanol(QLocale::Spanish, QLocale::Spain);
 
+// A printer's driver as a venue's printer brings one: its options and choices in English, with
+// their Spanish translations beside them.
+const QByteArray kDriver = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PRUEBAS.PPD"
+*Manufacturer: "Pruebas"
+*Product: "(Impresora de pruebas)"
+*ModelName: "Impresora de pruebas"
+*ShortNickName: "Impresora de pruebas"
+*NickName: "Impresora de pruebas"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsLanguages: "es"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageSize Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageRegion Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/US Letter: "612 792"
+*OpenUI *InputSlot/Media Source: PickOne
+*OrderDependency: 10 AnySetup *InputSlot
+*DefaultInputSlot: Default
+*InputSlot Default/Printer Default: ""
+*InputSlot Manual/Manual Feed: "<</ManualFeed true>>setpagedevice"
+*CloseUI: *InputSlot
+*es.Translation PageSize/Tamaño de papel: ""
+*es.PageSize A4/A4: ""
+*es.PageSize Letter/Carta EE.UU.: ""
+*es.Translation PageRegion/Tamaño de papel: ""
+*es.PageRegion A4/A4: ""
+*es.PageRegion Letter/Carta EE.UU.: ""
+*es.Translation InputSlot/Bandeja: ""
+*es.InputSlot Default/Predeterminada de la impresora: ""
+*es.InputSlot Manual/Alimentación manual: ""
+*DefaultFont: Courier
+*Font Courier: Standard "(002.004S)" Standard ROM
+)ppd";
+
 } // namespace
 
 class tst_Appearance : public QObject
@@ -339,7 +398,8 @@ void tst_Appearance::numbersKeepTheComputersSettings()
     const QLocale equipo = QLocale::system();
     Platform platform;
     QCOMPARE(platform.locale().decimalPoint(), equipo.decimalPoint());
-    QCOMPARE(platform.formats().text(1.5), QStringLiteral("1") + equipo.decimalPoint() + QStringLiteral("5"));
+    QCOMPARE(platform.formats().text(1.5),
+             QStringLiteral("1") + equipo.decimalPoint() + QStringLiteral("5"));
     QCOMPARE(Formats().decimalSeparator(), equipo.decimalPoint());
     QCOMPARE(platform.formats().date(QDate(2026, 3, 1), QStringLiteral("Long Date")),
              equipo.toString(QDate(2026, 3, 1), QLocale::LongFormat));
@@ -351,8 +411,7 @@ void tst_Appearance::printDialogSpeaksSpanish()
 {
     TEZ_REQUIRE_PRINT_SERVER();
     TestPrintServer servidor;
-    const QString cola = servidor.addQueue(QStringLiteral("oficina"),
-                                           QStringLiteral("drv:///sample.drv/generic.ppd"));
+    const QString cola = servidor.addQueue(QStringLiteral("oficina"), kDriver);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(cola);
     QStringList textos, propiedades, aviso;
@@ -387,6 +446,9 @@ void tst_Appearance::printDialogSpeaksSpanish()
     QVERIFY2(textos.contains(QStringLiteral("Impresión a doble cara")),
              qPrintable(textos.join('|')));
     QVERIFY2(propiedades.contains(QStringLiteral("Avanzadas")), qPrintable(propiedades.join('|')));
+    // The driver's own words, as its Spanish translation gives them.
+    QVERIFY2(propiedades.contains(QStringLiteral("Alimentación manual")),
+             qPrintable(propiedades.join('|')));
     QVERIFY2(!aviso.isEmpty(), "no message for pages it cannot read");
     const QStringList ingles = palabrasEnIngles(textos + propiedades + aviso);
     QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QStringLiteral("; "))));

@@ -25,7 +25,7 @@ void useServer(const QString &address)
 void administer(ipp_op_t op,
                 const QString &queue,
                 const QString &device = {},
-                const QString &driver = {})
+                const QString &ppdFile = {})
 {
     ipp_t *request = ippNewRequest(op);
     char uri[HTTP_MAX_URI];
@@ -41,14 +41,6 @@ void administer(ipp_op_t op,
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(
         request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    // An operation attribute: before the printer's, as the protocol orders its groups.
-    if (!driver.isEmpty())
-        ippAddString(request,
-                     IPP_TAG_OPERATION,
-                     IPP_TAG_NAME,
-                     "ppd-name",
-                     nullptr,
-                     driver.toUtf8().constData());
     if (op == IPP_OP_CUPS_ADD_MODIFY_PRINTER) {
         ippAddString(request,
                      IPP_TAG_PRINTER,
@@ -59,7 +51,12 @@ void administer(ipp_op_t op,
         ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
         ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     }
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    // The printer's driver description goes along as the request's file.
+    if (ppdFile.isEmpty())
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    else
+        ippDelete(cupsDoFileRequest(
+            CUPS_HTTP_DEFAULT, request, "/admin/", QFile::encodeName(ppdFile).constData()));
     if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         qFatal("test print server: %s on %s: %s",
                ippOpString(op),
@@ -106,7 +103,7 @@ QString TestPrintServer::folder(const QString &queue) const
     return m_dir.filePath(queue);
 }
 
-QString TestPrintServer::addQueue(const QString &label, const QString &driver)
+QString TestPrintServer::addQueue(const QString &label, const QByteArray &ppd)
 {
     static int next = 0;
     const QString queue = QStringLiteral("tez-%1-%2-%3")
@@ -114,10 +111,17 @@ QString TestPrintServer::addQueue(const QString &label, const QString &driver)
                               .arg(++next)
                               .arg(label);
     QDir().mkpath(folder(queue));
+    QString ppdFile;
+    if (!ppd.isEmpty()) {
+        ppdFile = folder(queue) + QStringLiteral(".ppd");
+        QFile f(ppdFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(ppd) != ppd.size())
+            qFatal("test print server: cannot write %s", qPrintable(ppdFile));
+    }
     administer(IPP_OP_CUPS_ADD_MODIFY_PRINTER,
                queue,
                QStringLiteral("tezarchivo:") + folder(queue),
-               driver);
+               ppdFile);
     m_queues << queue;
     return queue;
 }
