@@ -53,11 +53,13 @@ void Proporcion::ModificarTamaños(Connection &base,
                                   double &AltoAnt)
 {
     ErrorTrap trap;
-    const QSize monitor = Platform::current().screenSize();
+    const Platform &platform = Platform::current();
+    const QSize monitor = platform.screenSize();
+    const QSize libre = platform.availableGeometry().size();
     const QRect antes = formu.twipsGeometry();
-    AnchoNuevo = double(monitor.width()) * Platform::TwipsPerPixel;
+    AnchoNuevo = double(libre.width()) * Platform::TwipsPerPixel;
     AnchoAnt = antes.width();
-    AltoNuevo = double(monitor.height()) * Platform::TwipsPerPixel - AltoBarraTareas;
+    AltoNuevo = double(libre.height()) * Platform::TwipsPerPixel;
     AltoAnt = antes.height();
     if (AnchoAnt <= 0 || AltoAnt <= 0)
         return;
@@ -68,8 +70,9 @@ void Proporcion::ModificarTamaños(Connection &base,
     const double fuente = (pw + pa) / 2;
 
     trap.run([&] {
-        // The record screen fills the monitor (its design size times the ratios the first
-        // time); scaled again, it stays so instead of falling back to its design size.
+        // The record screen fills the free part of the monitor (its design size times the
+        // ratios the first time); scaled again, it stays so instead of falling back to its
+        // design size.
         if (formu.formName() == QLatin1String("frmClientes"))
             formu.setTwipsSize(int(std::lround(AnchoNuevo)), int(std::lround(AltoNuevo)));
         else
@@ -99,7 +102,11 @@ void Proporcion::ModificarTamaños(Connection &base,
             }
             Pictures::redraw(w);
         });
-    trap.run([&] { GuardarAumento(base, AnchoNuevo, AltoNuevo); });
+    trap.run([&] {
+        GuardarAumento(base,
+                       double(monitor.width()) * Platform::TwipsPerPixel,
+                       double(monitor.height()) * Platform::TwipsPerPixel - AltoBarraTareas);
+    });
 }
 
 void Proporcion::GuardarAumento(Connection &base, double AnchoNuevo, double AltoNuevo)

@@ -3,15 +3,16 @@
 class Connection;
 class Form;
 
-// Clientes scales its screens with this class of its own: a screen is stretched to the
-// monitor's width and its height less 450 twips (the task bar), every control is moved and
-// resized by the two ratios, and fonts shrink on smaller monitors but never grow. The size it
-// scaled to is kept in this computer's terminal row.
+// Clientes scales its screens with this class of its own: a screen is stretched to the part of
+// the monitor the window manager leaves free (its panels take the place the task bar took on
+// the system this was designed for), every control is moved and resized by the two ratios, and
+// fonts shrink on smaller monitors but never grow. The monitor's size, less the 450 twips of
+// that task bar, is kept in this computer's terminal row.
 class Proporcion
 {
 public:
     // Scales formu. The four sizes (twips) are written with the values the scaling works
-    // with: the monitor's width and height less 450, and the screen's size before it.
+    // with: the free part's width and height, and the screen's size before it.
     // Failing steps are skipped.
     void ModificarTamaños(Connection &base,
                           Form &formu,
@@ -23,11 +24,11 @@ public:
     double ProporcionAncho() const { return m_ancho; }
     double ProporcionAlto() const { return m_alto; }
 
-    // The record screen's size at design, border and caption included: on a monitor of that
-    // width and that height plus the task bar it is left as it is.
+    // The record screen's size at design, border and caption included: where the free part of
+    // the monitor has that size it is left as it is.
     static constexpr int AnchoDisenoClientes = 15330;
     static constexpr int AltoDisenoClientes = 11055;
-    // What the task bar keeps of the monitor's height.
+    // What the task bar kept of the monitor's height, in the size stored for the terminal.
     static constexpr int AltoBarraTareas = 450;
 
 private:

@@ -118,9 +118,9 @@ frmClientes::frmClientes(QWidget *parent)
     diseno.caption = QStringLiteral("Mantenimiento de Clientes");
     diseno.width = Proporcion::AnchoDisenoClientes;
     diseno.height = Proporcion::AltoDisenoClientes;
-    // It fills the monitor but the task bar, so it has no frame of its own to run past it.
+    // It fills what the window manager leaves free, so it has no frame of its own to run past
+    // it; the scaling places it there.
     diseno.borderless = true;
-    // From the top-left corner: the task bar keeps the bottom.
     diseno.centred = false;
 
     const QString verdana = QStringLiteral("Verdana");
@@ -382,7 +382,7 @@ void frmClientes::Form_Load()
         double anchoNuevo = 0, altoNuevo = 0, anchoAnt = 0, altoAnt = 0;
         ProporcionClientes().ModificarTamaños(
             Conexion(), *this, anchoNuevo, altoNuevo, anchoAnt, altoAnt);
-        move(0, 0);
+        move(Platform::current().availableGeometry().topLeft());
     });
     carga.paso([&] {
         const Proporcion &p = ProporcionClientes();

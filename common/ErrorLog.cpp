@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStringConverter>
 #include <QTimer>
@@ -59,6 +60,30 @@ frmError::frmError(QWidget *parent)
     setWindowFlag(Qt::BypassWindowManagerHint, true);
 }
 
+void frmError::mostrar(const QString &texto, const QSize &pantalla)
+{
+    auto *label = ctl<QLabel>(QStringLiteral("lblError"));
+    label->setText(texto);
+    // The design's place of the text and the margins around it.
+    const QRect disenoVentana = toPixels(QRect(0, 0, diseno().width, diseno().height));
+    const ControlSpec d = *designOf(label);
+    const QRect disenoTexto = toPixels(QRect(d.left, d.top, d.width, d.height));
+    const int derecha = disenoVentana.width() - disenoTexto.right() - 1;
+    const int abajo = disenoVentana.height() - disenoTexto.bottom() - 1;
+
+    const QFontMetrics medidas(label->font());
+    int ancho = qMax(disenoTexto.width(), medidas.horizontalAdvance(texto) + 2);
+    int anchoVentana = disenoTexto.left() + ancho + derecha;
+    if (pantalla.width() > 0 && anchoVentana > pantalla.width()) {
+        anchoVentana = pantalla.width();
+        ancho = qMax(1, anchoVentana - disenoTexto.left() - derecha);
+    }
+    const int alto = qMax(disenoTexto.height(), label->heightForWidth(ancho));
+    label->setGeometry(disenoTexto.left(), disenoTexto.top(), ancho, alto);
+    setFixedSize(anchoVentana, qMax(disenoVentana.height(), disenoTexto.top() + alto + abajo));
+    move(pantalla.width() - width(), 0);
+}
+
 bool frmError::eventFilter(QObject *watched, QEvent *event)
 {
     // Another window of the program has come up: the error window goes back on top once that
@@ -105,10 +130,8 @@ bool GrabarError(const QString &codigo, const QString &descripcion)
             hooked = true;
         }
     }
-    auto *label = g_window->ctl<QLabel>(QStringLiteral("lblError"));
-    label->setText(codigo + QStringLiteral("/Reparando..."));
-    label->setToolTip(descripcion);
-    g_window->move(platform.screenSize().width() - g_window->width(), 0);
+    g_window->ctl<QLabel>(QStringLiteral("lblError"))->setToolTip(descripcion);
+    g_window->mostrar(codigo + QStringLiteral("/Reparando..."), platform.screenSize());
     g_window->show();
     // A window opened since the last failure may cover it.
     g_window->raise();

@@ -14,6 +14,11 @@ class frmError : public Form
 public:
     explicit frmError(QWidget *parent = nullptr);
 
+    // Shows `texto` whole on a screen of `pantalla` pixels, at its top right: the window keeps
+    // its design size while the text fits, grows to the left for a longer one and, wider than
+    // the screen, wraps the text onto more lines.
+    void mostrar(const QString &texto, const QSize &pantalla);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

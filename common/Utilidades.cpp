@@ -4,6 +4,7 @@
 #include "Platform.h"
 #include "StorableText.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -64,11 +65,18 @@ void MostrarBandera(QLabel *imagen)
 void AbrirAyuda(const QString &pagina)
 {
     Platform &platform = Platform::current();
-    if (pagina.contains(QLatin1String("www."), Qt::CaseInsensitive)
-        || pagina.contains(QLatin1String("http"), Qt::CaseInsensitive))
-        platform.openDocument(pagina);
-    else
-        platform.openDocument(platform.helpBaseUrl() + pagina);
+    const QString direccion = pagina.contains(QLatin1String("www."), Qt::CaseInsensitive)
+                                      || pagina.contains(QLatin1String("http"), Qt::CaseInsensitive)
+                                  ? pagina
+                                  : platform.helpBaseUrl() + pagina;
+    if (!platform.openDocument(direccion))
+        platform.dialogs().message(
+            QStringLiteral("No se pudo abrir la página de ayuda %1: este equipo no tiene un "
+                           "navegador de internet con el que abrirla.")
+                .arg(direccion),
+            QStringLiteral("Ayuda"),
+            Dialogs::Icon::Information,
+            QApplication::activeWindow());
 }
 
 namespace {

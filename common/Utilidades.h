@@ -25,7 +25,8 @@ int ExisteArchivo(const QString &ruta);
 void MostrarBandera(QLabel *imagen);
 
 // Opens a help page: the help base address followed by `pagina`, or `pagina` unchanged when
-// it is an address already (it holds "www." or "http", in any case).
+// it is an address already (it holds "www." or "http", in any case). When the computer has
+// nothing to open it with, the user is told so.
 void AbrirAyuda(const QString &pagina);
 
 // Whether every text a screen is about to save can be kept exactly; when one cannot (a NUL,

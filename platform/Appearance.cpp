@@ -3,27 +3,93 @@
 #include "Fonts.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace Appearance {
 
-bool install()
+namespace {
+
+const QLocale &spanish()
 {
-    Fonts::install();
-    // Debian's qt6-translations-l10n; the interface is Spanish whatever the computer's locale.
-    auto *qt = new QTranslator(QCoreApplication::instance());
-    if (!qt->load(QLocale(QLocale::Spanish, QLocale::Spain),
-                  QStringLiteral("qtbase"),
-                  QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        qWarning("Qt's Spanish translation (qtbase_es.qm) is not installed");
-        delete qt;
+    static const QLocale es(QLocale::Spanish, QLocale::Spain);
+    return es;
+}
+
+// The print system words what a printer's driver offers (its options, paper sizes and trays)
+// in the language of the process's messages: Spanish, like everything else the programs show.
+// Only that category changes; the computer's numbers and dates (LC_NUMERIC, LC_TIME) stay.
+void messagesInSpanish()
+{
+    qputenv("LC_MESSAGES", "es_ES.UTF-8");
+    // Where no Spanish locale is generated the print system reads the variable, but only while
+    // the category says "C".
+    if (!std::setlocale(LC_MESSAGES, "es_ES.UTF-8"))
+        std::setlocale(LC_MESSAGES, "C");
+}
+
+bool installTranslator(const QString &file, const QString &folder)
+{
+    auto *t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(file, folder)) {
+        qWarning("Spanish translation %s is not installed in %s",
+                 qPrintable(file),
+                 qPrintable(QDir::toNativeSeparators(folder)));
+        delete t;
         return false;
     }
-    QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(t);
     return true;
+}
+
+// The file model writes its dates in the computer's settings (and in English on a computer
+// left at "C"); the dialog shows them in Spanish.
+class SpanishDates : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        constexpr int DateColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == DateColumn)
+            if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel()))
+                return spanish().toString(files->lastModified(mapToSource(index)),
+                                          QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+bool install(const QString &programFolder)
+{
+    Fonts::install();
+    messagesInSpanish();
+    // Qt's widgets and the file types' names speak the interface's language; the programs'
+    // own number and date texts go through Formats in the computer's locale.
+    QLocale::setDefault(spanish());
+    // Debian's qt6-translations-l10n, then ours for what it lacks: the later one is asked first.
+    const bool qt = installTranslator(QStringLiteral("qtbase_es"),
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool extra = installTranslator(
+        QLatin1String(QtExtraTranslation),
+        programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+    return qt && extra;
+}
+
+void prepare(QFileDialog &dialog)
+{
+    // A desktop's own dialog would speak the desktop's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new SpanishDates(&dialog));
 }
 
 } // namespace Appearance

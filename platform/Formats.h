@@ -12,7 +12,7 @@
 class Formats
 {
 public:
-    explicit Formats(QLocale locale = QLocale());
+    explicit Formats(QLocale locale = QLocale::system());
 
     const QLocale &locale() const { return m_locale; }
     QString decimalSeparator() const;

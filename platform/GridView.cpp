@@ -3,6 +3,7 @@
 #include "GridModel.h"
 #include "Platform.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 
 GridView::GridView(const QVector<GridColumn> &columns, QWidget *parent)
@@ -19,6 +20,9 @@ GridView::GridView(const QVector<GridColumn> &columns, QWidget *parent)
     header->setMinimumSectionSize(1);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
+    // A chosen row selects every column, and Qt would draw every caption bold: captions
+    // measured for their columns would no longer fit them.
+    header->setHighlightSections(false);
     m_widths.resize(columns.size());
     for (int i = 0; i < columns.size(); ++i) {
         setColumnWidthTwips(i, columns.at(i).width);
@@ -28,6 +32,16 @@ GridView::GridView(const QVector<GridColumn> &columns, QWidget *parent)
         if (index.isValid())
             Q_EMIT rowClicked(index.row());
     });
+}
+
+void GridView::focusInEvent(QFocusEvent *event)
+{
+    // Qt makes the first cell current when the grid takes the focus without a current one, and
+    // marks it: a grid of a touch screen marks only the row it was given or that was touched.
+    const bool sinActual = !currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (sinActual && currentIndex().isValid() && event->reason() != Qt::MouseFocusReason)
+        selectionModel()->clearCurrentIndex();
 }
 
 void GridView::setRows(const Recordset &rs)

@@ -32,6 +32,9 @@ Q_SIGNALS:
     // A row was touched (its index in the rows).
     void rowClicked(int row);
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     GridModel *m_model;
     QVector<int> m_widths; // twips, per column

@@ -28,6 +28,8 @@ Platform *g_current = nullptr;
 Platform::Platform()
     : m_dialogs(std::make_shared<QtDialogs>())
     , m_clock(std::make_shared<Clock>())
+    // The computer's own settings, not the language the interface is shown in (Appearance).
+    , m_locale(QLocale::system())
 {}
 
 Platform::~Platform()
@@ -63,6 +65,17 @@ QSize Platform::screenSize() const
     if (auto *screen = QGuiApplication::primaryScreen())
         return screen->size();
     return {1024, 768};
+}
+
+QRect Platform::availableGeometry() const
+{
+    if (m_availableGeometry.isValid())
+        return m_availableGeometry;
+    if (m_screenSize.isValid())
+        return QRect(QPoint(0, 0), m_screenSize);
+    if (auto *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(QPoint(0, 0), screenSize());
 }
 
 std::unique_ptr<Connection> Platform::newConnection() const
@@ -172,11 +185,9 @@ Formats Platform::formats() const
     return Formats(m_locale);
 }
 
-void Platform::openDocument(const QString &target)
+bool Platform::openDocument(const QString &target)
 {
-    if (m_documentOpener) {
-        m_documentOpener(target);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromUserInput(target, programFolder()));
+    if (m_documentOpener)
+        return m_documentOpener(target);
+    return QDesktopServices::openUrl(QUrl::fromUserInput(target, programFolder()));
 }

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 
 #include <QLocale>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -45,6 +46,11 @@ public:
     // The screen the programs lay themselves out for, in pixels.
     QSize screenSize() const;
     void setScreenSize(const QSize &s) { m_screenSize = s; }
+    // The part of the screen the window manager leaves free for the programs' windows (its
+    // panels left out), in pixels; the whole screen without a window manager, and wherever the
+    // screen size was set.
+    QRect availableGeometry() const;
+    void setAvailableGeometry(const QRect &r) { m_availableGeometry = r; }
     // 15 twips to a pixel.
     static constexpr int TwipsPerPixel = 15;
 
@@ -106,15 +112,17 @@ public:
     void setSettingsFolder(const QString &folder) { m_settingsFolder = folder; }
     ComputerSettings computerSettings() const;
 
-    // The regional settings the number and date texts follow.
+    // The regional settings the number and date texts follow: the computer's, whatever
+    // language Qt's own texts are shown in.
     QLocale locale() const { return m_locale; }
     void setLocale(const QLocale &l) { m_locale = l; }
     Formats formats() const;
 
     // Opens a document or an address with the desktop's handler; the text is handed over as
-    // the caller gave it (tests read it through the hook).
-    void openDocument(const QString &target);
-    void setDocumentOpener(std::function<void(const QString &)> f)
+    // the caller gave it (tests read it through the hook). False when nothing could open it
+    // (no browser on the computer, for an address).
+    bool openDocument(const QString &target);
+    void setDocumentOpener(std::function<bool(const QString &)> f)
     {
         m_documentOpener = std::move(f);
     }
@@ -128,6 +136,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     QString m_programFolder;
     QSize m_screenSize;
+    QRect m_availableGeometry;
     std::function<std::unique_ptr<Connection>()> m_connectionFactory;
     std::function<void(int)> m_endProgram;
     bool m_ending = false;
@@ -143,6 +152,6 @@ private:
     std::shared_ptr<WindowRegistry> m_windowRegistry;
     QString m_settingsFolder;
     QLocale m_locale;
-    std::function<void(const QString &)> m_documentOpener;
+    std::function<bool(const QString &)> m_documentOpener;
     QString m_helpBaseUrl = QStringLiteral("https://ayuda.tezmarin.example/");
 };

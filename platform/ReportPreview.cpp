@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "Appearance.h"
 #include "DbError.h"
 #include "Dialogs.h"
 #include "Platform.h"
@@ -217,16 +218,8 @@ ReportPreview::ReportPreview(Report report, QWidget *parent)
     , m_page(new QSpinBox(this))
 {
     setWindowTitle(m_report.definition().title);
-    chooseFile = [](QWidget *owner, const QString &suggested) {
-        return QFileDialog::getSaveFileName(
-            owner, QStringLiteral("Guardar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
-    };
-    choosePrinter = [](QPrinter &printer, QWidget *owner) {
-        QPrintDialog dialog(&printer, owner);
-        dialog.setWindowTitle(QStringLiteral("Imprimir"));
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    chooseFile = &ReportPreview::askFile;
+    choosePrinter = &ReportPreview::askPrinter;
 
     auto *bar = new QHBoxLayout;
     auto button = [&](const char *name, const QString &text, const QString &tip, auto action) {
@@ -283,6 +276,25 @@ ReportPreview::ReportPreview(Report report, QWidget *parent)
     if (screen)
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QString ReportPreview::askFile(QWidget *parent, const QString &suggested)
+{
+    QFileDialog dialog(
+        parent, QStringLiteral("Guardar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+    Appearance::prepare(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool ReportPreview::askPrinter(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void ReportPreview::savePdf()

@@ -71,6 +71,9 @@ public:
     std::function<QString(QWidget *parent, const QString &suggested)> chooseFile;
     // Asks which printer and pages ("false" gives up); the print dialog unless a test answers.
     std::function<bool(QPrinter &printer, QWidget *parent)> choosePrinter;
+    // What the user is asked by default: Qt's file dialog and print dialog, in Spanish.
+    static QString askFile(QWidget *parent, const QString &suggested);
+    static bool askPrinter(QPrinter &printer, QWidget *parent);
 
     void savePdf();
     void printReport();

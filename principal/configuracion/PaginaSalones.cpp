@@ -688,19 +688,19 @@ void PaginaSalones::ponerAspecto(QAbstractButton *boton, const QPixmap &imagen) 
     boton->setIcon(QIcon(imagen));
 }
 
-// The table's picture as large as its button lets it be beside the table's number, so that the
-// number shows whole at every screen size.
-void PaginaSalones::ajustarIcono(QAbstractButton *boton)
+// The number shows whole at every screen size; the first table, which shows no number under a
+// picture, keeps the same room for one, so that its picture is no larger than the others'.
+void PaginaSalones::ajustarIcono(QAbstractButton *boton, const QString &numero)
 {
     if (boton->icon().isNull())
         return;
     QStyleOptionButton opt;
     opt.initFrom(boton);
-    opt.text = boton->text();
+    opt.text = numero;
     const QRect area = boton->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, boton);
     int ancho = area.width();
-    if (!boton->text().isEmpty())
-        ancho -= boton->fontMetrics().horizontalAdvance(boton->text()) + 4;
+    if (!numero.isEmpty())
+        ancho -= boton->fontMetrics().horizontalAdvance(numero) + 4;
     const QSize imagen = boton->icon().actualSize(QSize(4096, 4096));
     boton->setIconSize(
         imagen.scaled(QSize(qMax(1, ancho), qMax(1, area.height())), Qt::KeepAspectRatio));
@@ -737,6 +737,14 @@ void PaginaSalones::crearMesa()
 
     auto *boton = qobject_cast<QAbstractButton *>(ctl("imgMesa", 0));
     auto *etiqueta = m_f.ctl<QLabel>(QStringLiteral("lblMesaImagen"), 0);
+    m_numeroMasAncho.clear();
+    for (rsMesas.moveFirst(); !rsMesas.eof(); rsMesas.moveNext()) {
+        const QString n = rsMesas.text(QStringLiteral("NumMesa"));
+        if (boton->fontMetrics().horizontalAdvance(n)
+            > boton->fontMetrics().horizontalAdvance(m_numeroMasAncho))
+            m_numeroMasAncho = n;
+    }
+    rsMesas.moveFirst();
     const QString numero = rsMesas.text(QStringLiteral("NumMesa"));
     etiqueta->setText(QStringLiteral("Mesa ") + numero);
     const auto fondo = [&](const QString &color) {
@@ -766,7 +774,7 @@ void PaginaSalones::crearMesa()
             fondo(QStringLiteral("16777215"));
         }
     }
-    ajustarIcono(boton);
+    ajustarIcono(boton, m_numeroMasAncho);
     Form::applyColours(etiqueta,
                        ControlKind::Label,
                        Form::foreColour(etiqueta),
@@ -841,7 +849,7 @@ void PaginaSalones::timerMesa_Timer()
             ctl("imgMesa", m_f.ubound(QStringLiteral("imgMesa"))));
         auto *b0 = qobject_cast<QAbstractButton *>(boton0);
         nuevo->setIcon(b0->icon());
-        ajustarIcono(nuevo);
+        ajustarIcono(nuevo, m_numeroMasAncho);
         const QRect r = Form::twipsGeometry(nuevo);
         m_topUltimaMesa = r.top();
         m_leftUltimaMesa = r.left();

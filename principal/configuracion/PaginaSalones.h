@@ -87,7 +87,9 @@ private:
     void limpiarVista();
     QPixmap imagenDeMesa(const QString &archivo) const;
     void ponerAspecto(QAbstractButton *boton, const QPixmap &imagen) const;
-    static void ajustarIcono(QAbstractButton *boton);
+    // The table's picture as large as the button lets it be beside `numero`, the widest
+    // table number of the preview, so that every table shows it at one size.
+    static void ajustarIcono(QAbstractButton *boton, const QString &numero);
 
     void ModoNavegacionSalones();
     void ModoCambiosSalones();
@@ -126,6 +128,7 @@ private:
     QString m_imagenSalon;
     int m_contadorMesas = 0;
     int m_totalMesas = 0;
+    QString m_numeroMasAncho; // the widest table number of the preview
     int m_topUltimaMesa = 0;
     int m_leftUltimaMesa = 0;
     int m_tipoSeleccion = 0;

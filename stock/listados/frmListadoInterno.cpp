@@ -235,6 +235,8 @@ frmListadoInterno::frmListadoInterno(QWidget *parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setVisible(false);
+    // Captions keep their weight whatever is chosen (a bold one no longer fits its column).
+    grid->horizontalHeader()->setHighlightSections(false);
     QFont letra = Fonts::font(QStringLiteral("Verdana"));
     letra.setPointSizeF(11.25);
     letra.setBold(true);

@@ -398,6 +398,8 @@ frmlistadoMovimientos::frmlistadoMovimientos(QWidget *parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setVisible(false);
+    // Captions keep their weight whatever is chosen (a bold one no longer fits its column).
+    grid->horizontalHeader()->setHighlightSections(false);
     QFont letra = Fonts::font(QStringLiteral("Verdana"));
     letra.setPointSizeF(9.75);
     grid->setFont(letra);

@@ -18,6 +18,8 @@ class tst_FrmClientes : public QObject
 private Q_SLOTS:
     void opensOnTheSecondCustomer_data() { addEngineRows(); }
     void opensOnTheSecondCustomer();
+    void fillsWhatTheWindowManagerLeaves_data();
+    void fillsWhatTheWindowManagerLeaves();
     void navigationButtons();
     void newCustomerOnTheKeyboard_data() { addEngineRows(); }
     void newCustomerOnTheKeyboard();
@@ -105,6 +107,37 @@ void tst_FrmClientes::opensOnTheSecondCustomer()
     QVERIFY(p.visible("frm_botones"));
     QVERIFY(!p.visible("fr_teclas"));
     QVERIFY(errorLogText(b.inst).isEmpty());
+    // The list marks no customer but the one touched: not its first row while the record
+    // shows the second, also once the list has the focus.
+    auto *g = p.f->ctl<GridView>(QStringLiteral("List2"));
+    p.f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.f.get()));
+    g->setFocus(Qt::TabFocusReason);
+    QVERIFY(g->hasFocus());
+    QVERIFY(!g->currentIndex().isValid());
+    QVERIFY(!g->selectionModel()->hasSelection());
+    clicFila(*p.f, 2);
+    QCOMPARE(g->currentIndex().row(), 2);
+    QCOMPARE(p.codigo(), QString::number(p.f->lista().codigoDeFila(2)));
+}
+
+void tst_FrmClientes::fillsWhatTheWindowManagerLeaves_data()
+{
+    QTest::addColumn<QRect>("libre");
+    QTest::newRow("whole screen") << QRect(0, 0, 1024, 768);
+    QTest::newRow("panel at the top") << QRect(0, 28, 1024, 740);
+    QTest::newRow("panel at the left") << QRect(40, 0, 984, 768);
+}
+
+// No strip of the screen beneath stays in sight (or within reach of a finger).
+void tst_FrmClientes::fillsWhatTheWindowManagerLeaves()
+{
+    QFETCH(QRect, libre);
+    Base b(TestEngine::SQLite);
+    tresClientes(b);
+    b.inst.platform().setAvailableGeometry(libre);
+    Pantalla p;
+    QCOMPARE(p.f->geometry(), libre);
 }
 
 void tst_FrmClientes::navigationButtons()

@@ -52,21 +52,30 @@ std::unique_ptr<TestForm> pantalla(const QString &nombre, int ancho, int alto)
 void tst_Proporcion::scaling_data()
 {
     QTest::addColumn<QSize>("monitor");
+    QTest::addColumn<QRect>("libre"); // what the window manager leaves free
     QTest::addColumn<double>("ancho");
     QTest::addColumn<double>("alto");
-    // The design monitor: 15330 twips wide, 11055 + 450 high.
-    QTest::newRow("design") << QSize(1022, 767) << 1.0 << 1.0;
-    QTest::newRow("smaller") << QSize(800, 600) << 12000.0 / 15330 << 8550.0 / 11055;
-    QTest::newRow("larger") << QSize(1920, 1080) << 28800.0 / 15330 << 15750.0 / 11055;
+    // The design: 15330 x 11055 twips free.
+    QTest::newRow("design") << QSize(1022, 767) << QRect(0, 0, 1022, 737) << 1.0 << 1.0;
+    QTest::newRow("smaller, no panel")
+        << QSize(800, 600) << QRect(0, 0, 800, 600) << 12000.0 / 15330 << 9000.0 / 11055;
+    QTest::newRow("larger, no panel")
+        << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << 28800.0 / 15330 << 16200.0 / 11055;
+    QTest::newRow("panel at the top")
+        << QSize(1024, 768) << QRect(0, 30, 1024, 738) << 15360.0 / 15330 << 11070.0 / 11055;
+    QTest::newRow("panel at the left")
+        << QSize(1366, 768) << QRect(48, 0, 1318, 768) << 19770.0 / 15330 << 11520.0 / 11055;
 }
 
 void tst_Proporcion::scaling()
 {
     QFETCH(QSize, monitor);
+    QFETCH(QRect, libre);
     QFETCH(double, ancho);
     QFETCH(double, alto);
     Base b(TestEngine::SQLite);
     b.inst.platform().setScreenSize(monitor);
+    b.inst.platform().setAvailableGeometry(libre);
     auto f = pantalla(QStringLiteral("frmClientes"), 15330, 11055);
     QWidget *txt = f->control(QStringLiteral("txt"));
     QWidget *lbl = f->control(QStringLiteral("lbl"));
@@ -76,13 +85,14 @@ void tst_Proporcion::scaling()
     Proporcion p;
     double anchoNuevo = -5, altoNuevo = -5, anchoAnt = -5, altoAnt = -5;
     p.ModificarTamaños(b.c(), *f, anchoNuevo, altoNuevo, anchoAnt, altoAnt);
-    QCOMPARE(anchoNuevo, monitor.width() * 15.0);
-    QCOMPARE(altoNuevo, monitor.height() * 15.0 - 450);
+    QCOMPARE(anchoNuevo, libre.width() * 15.0);
+    QCOMPARE(altoNuevo, libre.height() * 15.0);
     QCOMPARE(anchoAnt, 15330.0);
     QCOMPARE(altoAnt, 11055.0);
     QCOMPARE(p.ProporcionAncho(), ancho);
     QCOMPARE(p.ProporcionAlto(), alto);
     QCOMPARE(f->twipsGeometry().size(), QSize(qRound(15330 * ancho), qRound(11055 * alto)));
+    QCOMPARE(f->size(), libre.size());
     QCOMPARE(
         Form::twipsGeometry(txt),
         QRect(qRound(2100 * ancho), qRound(600 * alto), qRound(4500 * ancho), qRound(450 * alto)));
@@ -114,7 +124,9 @@ void tst_Proporcion::storedSize()
 {
     TEZ_FETCH_ENGINE(engine);
     Base b(engine);
+    // The monitor is stored, less the task bar it was designed around, whatever a panel takes.
     b.inst.platform().setScreenSize(QSize(1024, 768));
+    b.inst.platform().setAvailableGeometry(QRect(0, 24, 1024, 744));
     auto f = pantalla(QStringLiteral("frmClientes"), 15330, 11055);
     Proporcion p;
     double a = 0, h = 0, c = 0, d = 0;
@@ -148,6 +160,7 @@ void tst_Proporcion::storedSize()
     p.ModificarTamaños(contada, *f, a, h, c, d);
     QCOMPARE(contada.updates, 0);
     b.inst.platform().setScreenSize(QSize(1280, 1024));
+    b.inst.platform().setAvailableGeometry(QRect(0, 24, 1280, 1000));
     p.ModificarTamaños(contada, *f, a, h, c, d);
     QCOMPARE(contada.updates, 1);
     QCOMPARE(fila(b.part1), (QVariantList{19200.0, 14910.0}));

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void keepsOnlyTheLastFailure_data();
     void keepsOnlyTheLastFailure();
     void windowShowsCodeAtTheTopRight();
+    void windowShowsTheWholeCode_data();
+    void windowShowsTheWholeCode();
     void windowStaysAboveFullScreenForms();
     void unwritableLogNeverStopsTheCaller();
     void trapKeepsTheFailurePendingUntilLogged();
@@ -66,6 +68,57 @@ void tst_ErrorLog::windowShowsCodeAtTheTopRight()
     QCOMPARE(w->size(), QSize(279, 24)); // 4185 x 360 twips
     QCOMPARE(w->pos(), QPoint(1024 - w->width(), 0));
     QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+void tst_ErrorLog::windowShowsTheWholeCode_data()
+{
+    QTest::addColumn<QSize>("pantalla");
+    QTest::addColumn<QString>("codigo");
+    const QString largo = QStringLiteral("frmTraspasosConsumoInterno_cmdAceptarBaja_Click");
+    // Wider than any screen: only more lines hold it.
+    const QString enorme = QStringLiteral("frmopciones1024  209-2 ").repeated(8).trimmed();
+    for (const QSize &s : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+        const QString tam = QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+        QTest::addRow("%s, configuration site", qPrintable(tam))
+            << s << QStringLiteral("frmopciones1024  237");
+        QTest::addRow("%s, handler of a long form name", qPrintable(tam)) << s << largo;
+        QTest::addRow("%s, wider than the screen", qPrintable(tam)) << s << enorme;
+    }
+}
+
+// The code and "/Reparando..." are read whole, on one line while the screen is wide enough,
+// and the window keeps to the top right corner of the screen.
+void tst_ErrorLog::windowShowsTheWholeCode()
+{
+    QFETCH(QSize, pantalla);
+    QFETCH(QString, codigo);
+    TestInstallation inst;
+    inst.platform().setScreenSize(pantalla);
+    GrabarError(codigo, QStringLiteral("fallo"));
+    frmError *w = VentanaError();
+    QVERIFY(w && w->isVisible());
+    auto *label = w->ctl<QLabel>(QStringLiteral("lblError"));
+    const QString texto = codigo + QStringLiteral("/Reparando...");
+    QCOMPARE(label->text(), texto);
+    const QRect necesario = label->fontMetrics().boundingRect(
+        QRect(0, 0, label->width(), 100000), Qt::TextWordWrap | Qt::AlignHCenter, texto);
+    QVERIFY2(necesario.width() <= label->width() && necesario.height() <= label->height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(necesario.width())
+                            .arg(necesario.height())
+                            .arg(label->width())
+                            .arg(label->height())));
+    if (label->fontMetrics().horizontalAdvance(texto) < pantalla.width() - 60)
+        QVERIFY2(necesario.height() < 2 * label->fontMetrics().height(), "not on one line");
+    QVERIFY(w->rect().contains(label->geometry()));
+    QCOMPARE(w->geometry().right(), pantalla.width() - 1);
+    QCOMPARE(w->y(), 0);
+    QVERIFY(w->x() >= 0);
+
+    // A short code afterwards: the window of its design size again.
+    GrabarError(QStringLiteral("**Error Nro:  6"), QStringLiteral("corto"));
+    QCOMPARE(w->size(), QSize(279, 24));
+    QCOMPARE(w->pos(), QPoint(pantalla.width() - 279, 0));
 }
 
 void tst_ErrorLog::windowStaysAboveFullScreenForms()

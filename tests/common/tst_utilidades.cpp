@@ -203,12 +203,26 @@ void tst_Utilidades::helpPages()
     QFETCH(QString, opened);
     TestInstallation inst;
     QStringList seen;
-    inst.platform().setDocumentOpener([&](const QString &t) { seen << t; });
+    bool navegador = true;
+    inst.platform().setDocumentOpener([&](const QString &t) {
+        seen << t;
+        return navegador;
+    });
     inst.platform().setHelpBaseUrl(QStringLiteral("https://ayuda.ejemplo/"));
     AbrirAyuda(pagina);
     QCOMPARE(seen, QStringList{opened});
+    QVERIFY(inst.dialogs().shown.isEmpty());
     AbrirDocumento(pagina);
     QCOMPARE(seen.last(), pagina);
+
+    // A computer without a browser: the user is told, in Spanish, which page did not open.
+    navegador = false;
+    AbrirAyuda(pagina);
+    QCOMPARE(seen.last(), opened);
+    QCOMPARE(inst.dialogs().shown.size(), 1);
+    QCOMPARE(inst.dialogs().shown.first().title, QStringLiteral("Ayuda"));
+    QVERIFY(inst.dialogs().shown.first().text.startsWith(
+        QStringLiteral("No se pudo abrir la página de ayuda %1").arg(opened)));
 }
 
 void tst_Utilidades::decimalSeparatorFollowsTheLocale()

@@ -251,8 +251,11 @@ void tst_Grid::touchingARowGivesItsIndex()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QSignalSpy tocadas(g, &GridView::rowClicked);
+    const QImage cabecera = g->horizontalHeader()->grab().toImage();
     QTest::mouseClick(
         g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 3)).center());
+    // The captions keep their weight: a bolder one would no longer fit its column.
+    QCOMPARE(g->horizontalHeader()->grab().toImage(), cabecera);
     QTest::mouseClick(
         g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
     // The whole row is selected.

@@ -603,32 +603,41 @@ void tst_Salones::keyFilters()
 // ---------------------------------------------------------------------------------------------
 // The preview of the tables
 
-// A table's picture leaves room for its number on its button, on a small screen as on a large one.
+// A table's picture leaves room for its number on its button, on a small screen as on a large one,
+// and every table of the room shows the same picture at the same size.
 void tst_Salones::previewShowsEachNumberWithItsPicture_data()
 {
     QTest::addColumn<QSize>("pantalla");
-    for (const QSize s : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
-        QTest::addRow("%dx%d", s.width(), s.height()) << s;
+    QTest::addColumn<bool>("primeraConColor");
+    for (const QSize s : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+        QTest::addRow("%dx%d, as the demo's", s.width(), s.height()) << s << false;
+        QTest::addRow("%dx%d, first table coloured", s.width(), s.height()) << s << true;
+    }
 }
 
 void tst_Salones::previewShowsEachNumberWithItsPicture()
 {
     QFETCH(QSize, pantalla);
+    QFETCH(bool, primeraConColor);
     Prueba p;
     p.i.inst.platform().setScreenSize(pantalla);
     insertarSala(p.c(), {1, "Comedor", 1});
     insertarMesas(p.c(), 1, 12, 1);
-    // The first table has a colour too, so its button carries its number beside the picture.
-    p.c().execute(QStringLiteral("update mesas set Color = '255' where codigo = 1"));
+    // With a colour the first table's button carries its number beside the picture too;
+    // without, it shows the picture alone.
+    if (primeraConColor)
+        p.c().execute(QStringLiteral("update mesas set Color = '255' where codigo = 1"));
     DibujosMesas::instalar(p.i.carpeta(QStringLiteral("fotos")));
     Pantalla s;
     s.p().AbrirSalonesBarras(true);
     s.p().MostrarRegistro(QStringLiteral("1"));
     s.esperarVista();
     QCOMPARE(s.botonesMesa(), 12);
+    const QSize imagen = s.f->ctl<QPushButton>(QStringLiteral("imgMesa"), 0)->iconSize();
     for (int i = 0; i < 12; ++i) {
         auto *b = s.f->ctl<QPushButton>(QStringLiteral("imgMesa"), i);
-        QCOMPARE(b->text(), QString::number(i + 1));
+        QCOMPARE(b->text(), i == 0 && !primeraConColor ? QString() : QString::number(i + 1));
+        QCOMPARE(b->iconSize(), imagen);
         QVERIFY(!b->icon().isNull());
         QStyleOptionButton opt;
         opt.initFrom(b);

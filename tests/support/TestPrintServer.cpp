@@ -22,7 +22,10 @@ void useServer(const QString &address)
 
 // One administrative request on a queue of the test server; fails the test program loudly,
 // since every test after it would be wrong.
-void administer(ipp_op_t op, const QString &queue, const QString &device = {})
+void administer(ipp_op_t op,
+                const QString &queue,
+                const QString &device = {},
+                const QString &ppdFile = {})
 {
     ipp_t *request = ippNewRequest(op);
     char uri[HTTP_MAX_URI];
@@ -48,7 +51,12 @@ void administer(ipp_op_t op, const QString &queue, const QString &device = {})
         ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
         ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     }
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    // The printer's driver description goes along as the request's file.
+    if (ppdFile.isEmpty())
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    else
+        ippDelete(cupsDoFileRequest(
+            CUPS_HTTP_DEFAULT, request, "/admin/", QFile::encodeName(ppdFile).constData()));
     if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         qFatal("test print server: %s on %s: %s",
                ippOpString(op),
@@ -95,7 +103,7 @@ QString TestPrintServer::folder(const QString &queue) const
     return m_dir.filePath(queue);
 }
 
-QString TestPrintServer::addQueue(const QString &label)
+QString TestPrintServer::addQueue(const QString &label, const QByteArray &ppd)
 {
     static int next = 0;
     const QString queue = QStringLiteral("tez-%1-%2-%3")
@@ -103,8 +111,17 @@ QString TestPrintServer::addQueue(const QString &label)
                               .arg(++next)
                               .arg(label);
     QDir().mkpath(folder(queue));
-    administer(
-        IPP_OP_CUPS_ADD_MODIFY_PRINTER, queue, QStringLiteral("tezarchivo:") + folder(queue));
+    QString ppdFile;
+    if (!ppd.isEmpty()) {
+        ppdFile = folder(queue) + QStringLiteral(".ppd");
+        QFile f(ppdFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(ppd) != ppd.size())
+            qFatal("test print server: cannot write %s", qPrintable(ppdFile));
+    }
+    administer(IPP_OP_CUPS_ADD_MODIFY_PRINTER,
+               queue,
+               QStringLiteral("tezarchivo:") + folder(queue),
+               ppdFile);
     m_queues << queue;
     return queue;
 }

@@ -26,7 +26,9 @@ public:
     TestPrintServer &operator=(const TestPrintServer &) = delete;
 
     // Adds an accepting queue named after `label`, unique to this run; returns its name.
-    QString addQueue(const QString &label);
+    // `ppd`, a printer driver's description (a PPD file's text), gives the queue the options
+    // it describes; without one the queue takes the bytes as they come.
+    QString addQueue(const QString &label, const QByteArray &ppd = {});
     // The queue stays listed but refuses every job.
     void refuseJobs(const QString &queue);
     void removeQueue(const QString &queue);

@@ -210,7 +210,10 @@ TestInstallation::TestInstallation()
     qputenv("XDG_RUNTIME_DIR", QDir(path()).filePath(QStringLiteral("runtime")).toLocal8Bit());
     m_platform->setSettingsFolder(QDir(path()).filePath(QStringLiteral("ajustes")));
     m_platform->setProgramControl(std::make_shared<ProcessProgramControl>(programFolder()));
-    m_platform->setDocumentOpener([this](const QString &target) { openedDocuments << target; });
+    m_platform->setDocumentOpener([this](const QString &target) {
+        openedDocuments << target;
+        return true;
+    });
     Platform::setCurrent(m_platform.get());
 }
 

@@ -319,7 +319,7 @@ QWidget *tst_Layout::mostrar(const QString &pantalla, QSize tamano)
 void tst_Layout::initTestCase()
 {
     // As every program starts: fonts and Qt's texts as the installation guarantees them.
-    Appearance::install();
+    Appearance::install(qEnvironmentVariable("TEZ_PROGRAM_BIN"));
     m_inst = std::make_unique<TestInstallation>();
     QPixmap dibujo(64, 64);
     dibujo.fill(Qt::darkGreen);
