@@ -1,8 +1,12 @@
 #include "Formats.h"
+#include "LocalZone.h"
 
 #include <QTest>
 
+#include <QScopeGuard>
+
 #include <cmath>
+#include <ctime>
 
 namespace {
 const QLocale kComma(QLocale::Spanish, QLocale::Spain);
@@ -27,6 +31,8 @@ private Q_SLOTS:
     void datesAsText();
     void typedDatesAreRead_data();
     void typedDatesAreRead();
+    void localZoneNamedOnlyWhenOpen_data();
+    void localZoneNamedOnlyWhenOpen();
 };
 
 void tst_Formats::numbersAsText_data()
@@ -338,6 +344,48 @@ void tst_Formats::typedDatesAreRead()
     QCOMPARE(read.has_value(), when.isValid());
     if (read)
         QCOMPARE(*read, when);
+}
+
+void tst_Formats::localZoneNamedOnlyWhenOpen_data()
+{
+    QTest::addColumn<QByteArray>("antes"); // "-" for TZ unset
+    QTest::addColumn<QByteArray>("despues");
+    QTest::newRow("unset: the system's zone file, named")
+        << QByteArray("-") << QByteArray(":/etc/localtime");
+    QTest::newRow("a zone chosen") << QByteArray("Europe/Madrid") << QByteArray("Europe/Madrid");
+    // Empty is UTC to the C library: a choice too.
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+}
+
+void tst_Formats::localZoneNamedOnlyWhenOpen()
+{
+    QFETCH(QByteArray, antes);
+    QFETCH(QByteArray, despues);
+    const bool habia = qEnvironmentVariableIsSet("TZ");
+    const QByteArray tenia = qgetenv("TZ");
+    const auto volver = qScopeGuard([&] {
+        if (habia)
+            qputenv("TZ", tenia);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (antes == "-")
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", antes);
+    tzset();
+    const QDateTime verano(QDate(2026, 7, 1), QTime(12, 0));
+    const QDateTime invierno(QDate(2026, 1, 1), QTime(12, 0));
+    const int desfaseVerano = verano.offsetFromUtc();
+    const int desfaseInvierno = invierno.offsetFromUtc();
+
+    settleLocalZone();
+    QVERIFY(qEnvironmentVariableIsSet("TZ"));
+    QCOMPARE(qgetenv("TZ"), despues);
+    // The same zone as before: local times keep their offsets.
+    QCOMPARE(QDateTime(verano.date(), verano.time()).offsetFromUtc(), desfaseVerano);
+    QCOMPARE(QDateTime(invierno.date(), invierno.time()).offsetFromUtc(), desfaseInvierno);
 }
 
 QTEST_GUILESS_MAIN(tst_Formats)
