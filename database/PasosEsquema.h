@@ -227,7 +227,7 @@ private:
     CopiaPrevia *m_copia;
     bool m_catalogoLeido = false;
     std::optional<Esquema> m_esquema;
-    quint64 m_mandato = 0; // the lock's number the catalogue was read under, 0 for none
+    quint64 m_mandato = 0;   // the lock's number the catalogue was read under, 0 for none
     bool m_cambiado = false; // a change was tried in this run
     QList<std::pair<Consulta, qint64>> m_cuentas;
     // Notes a failure; true when it was another connection's lock.

@@ -438,19 +438,29 @@ QString DescripcionBorrarVentaNueva()
     return QStringLiteral("Borrar venta (enviada a cocina y ya cobrada)");
 }
 
+namespace {
+
+// A permission's row, administered.
+QVariantList valoresAtributo(const Atributo &a)
+{
+    return {a.codigo,
+            u8(a.form),
+            u8(a.formDesc),
+            u8(a.boton),
+            u8(a.botonDesc),
+            u8(a.botonAuxiliar),
+            true};
+}
+
+} // namespace
+
 void InsertarAtributo(Connection &c, const Atributo &a)
 {
     c.execute(
         QStringLiteral(
             "insert into atributos (codigo, form, form_Desc, boton, boton_desc, boton_Auxiliar, "
             "Administrar) values (?, ?, ?, ?, ?, ?, ?)"),
-        {a.codigo,
-         u8(a.form),
-         u8(a.formDesc),
-         u8(a.boton),
-         u8(a.botonDesc),
-         u8(a.botonAuxiliar),
-         true});
+        valoresAtributo(a));
 }
 
 void CrearAtributos(Connection &c)
@@ -468,13 +478,7 @@ void CrearAtributos(Connection &c)
                       QStringLiteral("Administrar")},
                      BulkInsert::SeedValues);
     for (const Atributo &a : AtributosIniciales())
-        filas.add({a.codigo,
-                   u8(a.form),
-                   u8(a.formDesc),
-                   u8(a.boton),
-                   u8(a.botonDesc),
-                   u8(a.botonAuxiliar),
-                   true});
+        filas.add(valoresAtributo(a));
     filas.finish();
 }
 

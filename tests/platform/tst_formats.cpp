@@ -1,12 +1,10 @@
 #include "Formats.h"
 #include "LocalZone.h"
+#include "TestSupport.h"
 
 #include <QTest>
 
-#include <QScopeGuard>
-
 #include <cmath>
-#include <ctime>
 
 namespace {
 const QLocale kComma(QLocale::Spanish, QLocale::Spain);
@@ -361,20 +359,7 @@ void tst_Formats::localZoneNamedOnlyWhenOpen()
 {
     QFETCH(QByteArray, antes);
     QFETCH(QByteArray, despues);
-    const bool habia = qEnvironmentVariableIsSet("TZ");
-    const QByteArray tenia = qgetenv("TZ");
-    const auto volver = qScopeGuard([&] {
-        if (habia)
-            qputenv("TZ", tenia);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
-    if (antes == "-")
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", antes);
-    tzset();
+    const ZoneForTest zona(antes == "-" ? std::nullopt : std::optional<QByteArray>(antes));
     const QDateTime verano(QDate(2026, 7, 1), QTime(12, 0));
     const QDateTime invierno(QDate(2026, 1, 1), QTime(12, 0));
     const int desfaseVerano = verano.offsetFromUtc();
