@@ -3,6 +3,7 @@
 #include "ArranqueClientes.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
+#include "LocalZone.h"
 #include "Platform.h"
 #include "WindowRegistry.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    settleLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Clientes"));
     Appearance::install();

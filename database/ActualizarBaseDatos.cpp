@@ -362,8 +362,7 @@ void Actualizador::ejecutar()
         p.columna("S54", "Opciones_Terminal", "ImprimirValeRopero");
     }
     p.tabla("S55", "obsPredefinidas", {}, [&] {
-        for (const Observacion &o : ObservacionesPredefinidas(m_o.TipoPrograma))
-            InsertarObservacion(m_c, o);
+        InsertarObservaciones(m_c, ObservacionesPredefinidas(m_o.TipoPrograma));
     });
     fila("S56", QStringLiteral("perfiles"), perfilCero(), [&] { CrearPerfilEmpleado(m_c, 0); });
     fijoConReparacion("S57", QStringLiteral("FormatoFactura"));
@@ -569,10 +568,7 @@ void Actualizador::s59FormaPago()
 
 void Actualizador::s80Banderas()
 {
-    m_p.tabla("S80", "banderas", {}, [&] {
-        for (const Bandera &b : Banderas())
-            InsertarBandera(m_c, b);
-    });
+    m_p.tabla("S80", "banderas", {}, [&] { InsertarBanderas(m_c); });
     for (const auto &[paso, pais] : {std::pair{"S81", "Mexico"}, std::pair{"S82", "Panama"}}) {
         const Bandera &b = BanderaDe(QString::fromUtf8(pais));
         fila(QString::fromLatin1(paso), QStringLiteral("banderas"), bandera(pais), [&] {
@@ -726,7 +722,11 @@ ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
 void CopiarHechoEnProductos(Connection &conexion)
 {
     const Recordset rs = conexion.query(QStringLiteral("select hechoen, codigo from seccion"));
-    for (int i = 0; i < rs.RecordCount(); ++i) {
+    // One statement for every section: the last of two sections of one code has the last word,
+    // as it would updating one after the other.
+    QStringList casos;
+    QVariantList valores, codigos;
+    for (int i = rs.RecordCount() - 1; i >= 0; --i) {
         const QVariant hechoEn = rs.row(i).at(0);
         if (hechoEn.isNull())
             continue;
@@ -737,9 +737,19 @@ void CopiarHechoEnProductos(Connection &conexion)
         QString codigo = rs.row(i).at(1).toString();
         if (codigo.isNull())
             codigo = TextoVacio();
-        conexion.execute(QStringLiteral("update productos set hechoen = ? where seccion = ?"),
-                         {qlonglong(std::llround(valor)), codigo});
+        casos << QStringLiteral("when ? then cast(? as integer)");
+        valores << codigo << qlonglong(std::llround(valor));
+        codigos << codigo;
     }
+    if (casos.isEmpty())
+        return;
+    QStringList marcas;
+    for (qsizetype i = 0; i < codigos.size(); ++i)
+        marcas << QStringLiteral("?");
+    conexion.execute(QStringLiteral("update productos set hechoen = case seccion %1 end "
+                                    "where seccion in (%2)")
+                         .arg(casos.join(QLatin1Char(' ')), marcas.join(QStringLiteral(", "))),
+                     valores + codigos);
 }
 
 qint64 SiguienteCodigoProducto(Connection &conexion)

@@ -4,10 +4,6 @@
 
 namespace {
 
-// Values per statement. The drivers look placeholders up one by one, so very long statements
-// get slower per row, not faster; a few dozen values keep both the parse and the round trips
-// (one per statement on a server) small.
-constexpr int ValuesPerStatement = 64;
 // Statements handed to the connection at a time.
 constexpr int RunsPerBatch = 256;
 
@@ -26,12 +22,15 @@ QString insertStatement(const QString &table, const QStringList &columns, int ro
 
 } // namespace
 
-BulkInsert::BulkInsert(Connection &c, const QString &table, const QStringList &columns)
+BulkInsert::BulkInsert(Connection &c,
+                       const QString &table,
+                       const QStringList &columns,
+                       int valuesPerStatement)
     : m_c(c)
     , m_table(table)
     , m_columns(columns)
 {
-    m_rowsPerStatement = qMax(1, ValuesPerStatement / int(qMax<qsizetype>(1, columns.size())));
+    m_rowsPerStatement = qMax(1, valuesPerStatement / int(qMax<qsizetype>(1, columns.size())));
     m_statement = insertStatement(m_table, m_columns, m_rowsPerStatement);
 }
 

@@ -104,6 +104,18 @@ namespace {
 // locks alike, so only the first takes it and the last gives it back.
 QMutex g_cerrojos;
 QHash<quint64, int> g_tenencias;
+// Each time a session takes the lock from the server it gets a new number, kept while it holds
+// it: what was read of the schema under one number has seen every change made since, as no
+// other computer changes the schema while the lock is held.
+QHash<quint64, quint64> g_mandatos;
+quint64 g_ultimoMandato = 0;
+
+// The number of the lock the session holds now; 0 when it holds none.
+quint64 mandatoActual(quint64 sesion)
+{
+    QMutexLocker l(&g_cerrojos);
+    return g_mandatos.value(sesion, 0);
+}
 
 } // namespace
 
@@ -128,6 +140,7 @@ CerrojoActualizacion::CerrojoActualizacion(Connection &c)
         m_tomado = true;
         QMutexLocker l(&g_cerrojos);
         g_tenencias[m_sesion] = 1;
+        g_mandatos[m_sesion] = ++g_ultimoMandato;
     } catch (const DbError &e) {
         // Any other failure leaves each step to its own transaction, as without the lock.
         m_enUso = c.dialect().isLockConflict(e.message());
@@ -143,6 +156,7 @@ CerrojoActualizacion::~CerrojoActualizacion()
         if (--g_tenencias[m_sesion] > 0)
             return;
         g_tenencias.remove(m_sesion);
+        g_mandatos.remove(m_sesion);
     }
     // A session that has ended took its lock with it.
     if (m_c.sessionId() != m_sesion)
@@ -204,6 +218,7 @@ namespace {
 struct CatalogoGuardado
 {
     quint64 generacion = 0;
+    quint64 mandato = 0;
     quint64 uso = 0;
     QHash<QString, QSet<QString>> columnas;
     QSet<QString> indices;
@@ -232,9 +247,12 @@ void PasosEsquema::leerCatalogo()
         if (g != g_guardados.end() && g->generacion == m_c.schemaGeneration()) {
             g->uso = ++g_usos;
             m_esquema = Esquema{g->columnas, g->indices};
+            m_mandato = g->mandato;
             return;
         }
     }
+    // Read under the lock, it holds until the lock goes (see completo()).
+    m_mandato = mandatoActual(m_c.sessionId());
     Esquema e;
     try {
         const Recordset rs = m_c.query(sql);
@@ -264,8 +282,9 @@ void PasosEsquema::guardarCatalogo() const
     if (m_c.sessionId() == 0)
         return;
     QMutexLocker l(&g_catalogos);
-    g_guardados.insert(m_c.sessionId(),
-                       {m_c.schemaGeneration(), ++g_usos, m_esquema->columnas, m_esquema->indices});
+    g_guardados.insert(
+        m_c.sessionId(),
+        {m_c.schemaGeneration(), m_mandato, ++g_usos, m_esquema->columnas, m_esquema->indices});
     while (g_guardados.size() > kCatalogosGuardados) {
         auto viejo = g_guardados.begin();
         for (auto it = g_guardados.begin(); it != g_guardados.end(); ++it)
@@ -273,6 +292,11 @@ void PasosEsquema::guardarCatalogo() const
                 viejo = it;
         g_guardados.erase(viejo);
     }
+}
+
+bool PasosEsquema::completo() const
+{
+    return m_esquema && m_mandato != 0 && m_mandato == mandatoActual(m_c.sessionId());
 }
 
 bool PasosEsquema::conocida(const QString &tabla, const QStringList &columnas) const
@@ -349,6 +373,12 @@ PasosEsquema::Sonda PasosEsquema::sondear(const QString &tabla, const QStringLis
         return Sonda::Fallo;
     if (conocida(tabla, columnas))
         return Sonda::Existe;
+    // Read under the lock still held: what it lacks is missing, without a statement. Until the
+    // first change the probe is made all the same: it also tells, before the copy is taken,
+    // whether another computer holds the table (the engine locks a table before it looks for
+    // its columns).
+    if (completo() && m_cambiado)
+        return Sonda::Falta;
     try {
         m_c.query(sondaSql(tabla, columnas));
         return Sonda::Existe;
@@ -386,6 +416,8 @@ std::optional<Recordset> PasosEsquema::consultar(const QString &sql, const QVari
 
 std::optional<bool> PasosEsquema::falta(const QString &tabla, const QStringList &columnas)
 {
+    if (completo())
+        return !conocida(tabla, columnas);
     std::optional<QStringList> hay;
     try {
         hay = TableColumns::driverColumns(m_c, tabla);
@@ -433,15 +465,20 @@ void RegistrarAplazados(const ResultadoActualizacion &r)
                .arg(lineas.join(QLatin1Char('\n')));
 }
 
-bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia)
+bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia, Sentencias sentencias)
 {
     if (saltar())
         return false;
+    m_cambiado = true;
     if (m_copia && copia == Copia::Antes)
         m_copia->asegurar(m_c);
     // Whatever it writes, the look-ups counted before may now count otherwise.
     m_cuentas.clear();
     if (m_trap.run([&] {
+            if (sentencias == Sentencias::Una) {
+                cambios();
+                return;
+            }
             Transaction t(m_c);
             cambios();
             t.commit();
@@ -453,10 +490,11 @@ bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia)
 
 bool PasosEsquema::cambiarPaso(const QString &paso,
                                const std::function<void()> &cambios,
-                               Copia copia)
+                               Copia copia,
+                               Sentencias sentencias)
 {
     const bool antes = m_enUso;
-    if (cambiar(cambios, copia))
+    if (cambiar(cambios, copia, sentencias))
         return true;
     // The step that met another computer's lock waits for the next start like those after it.
     if (m_enUso && !antes)
@@ -511,17 +549,21 @@ bool PasosEsquema::columnas(const QString &paso,
     const auto faltan = columnasQueFaltan(paso, tabla, cols);
     if (!faltan || faltan->isEmpty())
         return false;
-    const bool hecho = cambiarPaso(paso, [&] {
-        const Catalogue::Table &t = definicion(tabla);
-        for (const QString &nombre : *faltan) {
-            const Catalogue::Column *c = t.column(nombre);
-            if (!c)
-                throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
-            m_c.execute(Catalogue::addColumnStatement(t, *c, m_c.dialect()));
-        }
-        if (despues)
-            despues(*faltan);
-    });
+    const bool hecho = cambiarPaso(
+        paso,
+        [&] {
+            const Catalogue::Table &t = definicion(tabla);
+            for (const QString &nombre : *faltan) {
+                const Catalogue::Column *c = t.column(nombre);
+                if (!c)
+                    throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
+                m_c.execute(Catalogue::addColumnStatement(t, *c, m_c.dialect()));
+            }
+            if (despues)
+                despues(*faltan);
+        },
+        Copia::Antes,
+        faltan->size() == 1 && !despues ? Sentencias::Una : Sentencias::Varias);
     if (hecho)
         anotar(tabla, *faltan);
     return hecho;
@@ -566,7 +608,7 @@ bool PasosEsquema::columnasConValor(const QString &paso,
     const bool hecho = cambiarPaso(paso, [&] {
         const Catalogue::Table &t = definicion(tabla);
         const bool servidor = m_c.dialect().engine() == Dialect::Engine::PostgreSQL;
-        QStringList asignaciones;
+        QStringList asignaciones, altas, sinValor;
         QVariantList valoresFaltan;
         for (const QString &nombre : *faltan) {
             const Catalogue::Column *c = t.column(nombre);
@@ -576,15 +618,22 @@ bool PasosEsquema::columnasConValor(const QString &paso,
             const QString alta = Catalogue::addColumnStatement(t, *c, m_c.dialect());
             if (servidor) {
                 // The rows there read the default kept beside the table; dropped at once, so
-                // a row added later gets Null.
-                m_c.execute(alta + QStringLiteral(" default ") + literal(valor));
-                m_c.execute(QStringLiteral("alter table %1 alter column %2 drop default")
-                                .arg(tabla, nombre));
+                // a row added later gets Null. The columns go in one statement, their defaults
+                // in another (the server takes a column's default away only once it is there).
+                altas << QStringLiteral("add column %1 %2 default %3")
+                             .arg(nombre, m_c.dialect().columnType(c->type), literal(valor));
+                sinValor << QStringLiteral("alter column %1 drop default").arg(nombre);
             } else {
                 m_c.execute(alta);
                 asignaciones << QStringLiteral("%1 = ?").arg(nombre);
                 valoresFaltan << valor;
             }
+        }
+        if (!altas.isEmpty()) {
+            m_c.execute(
+                QStringLiteral("alter table %1 %2").arg(t.name, altas.join(QStringLiteral(", "))));
+            m_c.execute(QStringLiteral("alter table %1 %2")
+                            .arg(tabla, sinValor.join(QStringLiteral(", "))));
         }
         if (!asignaciones.isEmpty())
             m_c.execute(QStringLiteral("update %1 set %2")
@@ -601,10 +650,9 @@ bool PasosEsquema::columna(const QString &paso,
                            const QString &col,
                            const std::function<void()> &despues)
 {
-    return columnas(paso, tabla, {col}, [&](const QStringList &) {
-        if (despues)
-            despues();
-    });
+    if (!despues)
+        return columnas(paso, tabla, {col});
+    return columnas(paso, tabla, {col}, [&](const QStringList &) { despues(); });
 }
 
 bool PasosEsquema::tabla(const QString &paso,
@@ -674,7 +722,7 @@ bool PasosEsquema::indices(const QString &paso, const QString &tabla)
     bool creado = false;
     for (const Catalogue::IndexStatement &ix : faltan)
         if (cambiarPaso(
-                paso, [&] { m_c.execute(ix.sql); }, Copia::Sin)) {
+                paso, [&] { m_c.execute(ix.sql); }, Copia::Sin, Sentencias::Una)) {
             anotarIndice(ix.name);
             creado = true;
         }

@@ -132,7 +132,12 @@ public:
     // Runs `cambios` in one transaction, after the copy unless told that it only adds rows
     // or an index (Copia::Sin). False when it failed (pending).
     enum class Copia { Antes, Sin };
-    bool cambiar(const std::function<void()> &cambios, Copia copia = Copia::Antes);
+    // Sentencias::Una: `cambios` runs one statement, which is one change by itself: it runs
+    // without the transaction's BEGIN and COMMIT (on a server, two round trips more).
+    enum class Sentencias { Varias, Una };
+    bool cambiar(const std::function<void()> &cambios,
+                 Copia copia = Copia::Antes,
+                 Sentencias sentencias = Sentencias::Varias);
 
     // Column step: adds the column when the probe says it is missing, then runs `despues`
     // in the same transaction. True when the column was added.
@@ -191,7 +196,8 @@ private:
     // start.
     bool cambiarPaso(const QString &paso,
                      const std::function<void()> &cambios,
-                     Copia copia = Copia::Antes);
+                     Copia copia = Copia::Antes,
+                     Sentencias sentencias = Sentencias::Varias);
     // The catalogue's table; throws DbError for a table it does not know.
     const Catalogue::Table &definicion(const QString &tabla) const;
 
@@ -202,6 +208,10 @@ private:
     void anotar(const QString &tabla, const QStringList &columnas);
     void anotarIndice(const QString &indice);
     bool conocida(const QString &tabla, const QStringList &columnas) const;
+    // Whether what was read of the catalogue is the whole schema still: read while this
+    // session held the upgrade's lock (CerrojoActualizacion), which it holds yet, and kept up
+    // to date since. Then a table or column it lacks is missing, asked of nobody.
+    bool completo() const;
 
     struct Esquema
     {
@@ -217,6 +227,8 @@ private:
     CopiaPrevia *m_copia;
     bool m_catalogoLeido = false;
     std::optional<Esquema> m_esquema;
+    quint64 m_mandato = 0;   // the lock's number the catalogue was read under, 0 for none
+    bool m_cambiado = false; // a change was tried in this run
     QList<std::pair<Consulta, qint64>> m_cuentas;
     // Notes a failure; true when it was another connection's lock.
     bool bloqueo(const QString &texto);

@@ -1,5 +1,6 @@
 #include "Semillas.h"
 
+#include "BulkInsert.h"
 #include "Connection.h"
 #include "DbError.h"
 
@@ -37,18 +38,31 @@ const std::array<EsquemaColor, 4> &EsquemasColor()
 
 void InsertarEsquemasColor(Connection &c)
 {
-    const QString sql = QStringLiteral(
-        "insert into colores (id_color, Color_Padre, Color_Hijo, Color_Nieto, Color_BisNieto, "
-        "Color_Boton, "
-        "Color_Letra, Color_TextBox, Color_Zoom1, Color_Zoom2, Color_Zoom3, Color_Zoom4, "
-        "Color_barras, "
-        "Color_Foco, Color_Resalto) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    BulkInsert filas(c,
+                     QStringLiteral("colores"),
+                     {QStringLiteral("id_color"),
+                      QStringLiteral("Color_Padre"),
+                      QStringLiteral("Color_Hijo"),
+                      QStringLiteral("Color_Nieto"),
+                      QStringLiteral("Color_BisNieto"),
+                      QStringLiteral("Color_Boton"),
+                      QStringLiteral("Color_Letra"),
+                      QStringLiteral("Color_TextBox"),
+                      QStringLiteral("Color_Zoom1"),
+                      QStringLiteral("Color_Zoom2"),
+                      QStringLiteral("Color_Zoom3"),
+                      QStringLiteral("Color_Zoom4"),
+                      QStringLiteral("Color_barras"),
+                      QStringLiteral("Color_Foco"),
+                      QStringLiteral("Color_Resalto")},
+                     BulkInsert::SeedValues);
     for (const EsquemaColor &e : EsquemasColor()) {
         QVariantList valores{e.id};
         for (const char *color : e.colores)
             valores << u8(color);
-        c.execute(sql, valores);
+        filas.add(valores);
     }
+    filas.finish();
 }
 
 const std::array<ColorCambiado, 7> &ColoresNuevosEsquema4()
@@ -103,6 +117,18 @@ void InsertarBandera(Connection &c, const Bandera &b)
 {
     c.execute(QStringLiteral("insert into banderas (Banderas, Nombre, Prefijo) values (?, ?, ?)"),
               {u8(b.archivo), u8(b.nombre), u8(b.prefijo)});
+}
+
+void InsertarBanderas(Connection &c)
+{
+    BulkInsert filas(
+        c,
+        QStringLiteral("banderas"),
+        {QStringLiteral("Banderas"), QStringLiteral("Nombre"), QStringLiteral("Prefijo")},
+        BulkInsert::SeedValues);
+    for (const Bandera &b : Banderas())
+        filas.add({u8(b.archivo), u8(b.nombre), u8(b.prefijo)});
+    filas.finish();
 }
 
 const Bandera &BanderaDe(const QString &nombre)
@@ -210,11 +236,16 @@ QList<Observacion> ObservacionesPredefinidas(const QString &tipoPrograma)
     // clang-format on
 }
 
-void InsertarObservacion(Connection &c, const Observacion &o)
+void InsertarObservaciones(Connection &c, const QList<Observacion> &observaciones)
 {
-    c.execute(
-        QStringLiteral("insert into obsPredefinidas (cod, Descripcion, Posicion) values (?, ?, ?)"),
-        {o.cod, u8(o.descripcion), o.posicion});
+    BulkInsert filas(
+        c,
+        QStringLiteral("obsPredefinidas"),
+        {QStringLiteral("cod"), QStringLiteral("Descripcion"), QStringLiteral("Posicion")},
+        BulkInsert::SeedValues);
+    for (const Observacion &o : observaciones)
+        filas.add({o.cod, u8(o.descripcion), o.posicion});
+    filas.finish();
 }
 
 const std::array<ProductoEntrada, 4> &ProductosEntradas()
@@ -407,27 +438,48 @@ QString DescripcionBorrarVentaNueva()
     return QStringLiteral("Borrar venta (enviada a cocina y ya cobrada)");
 }
 
+namespace {
+
+// A permission's row, administered.
+QVariantList valoresAtributo(const Atributo &a)
+{
+    return {a.codigo,
+            u8(a.form),
+            u8(a.formDesc),
+            u8(a.boton),
+            u8(a.botonDesc),
+            u8(a.botonAuxiliar),
+            true};
+}
+
+} // namespace
+
 void InsertarAtributo(Connection &c, const Atributo &a)
 {
     c.execute(
         QStringLiteral(
             "insert into atributos (codigo, form, form_Desc, boton, boton_desc, boton_Auxiliar, "
             "Administrar) values (?, ?, ?, ?, ?, ?, ?)"),
-        {a.codigo,
-         u8(a.form),
-         u8(a.formDesc),
-         u8(a.boton),
-         u8(a.botonDesc),
-         u8(a.botonAuxiliar),
-         true});
+        valoresAtributo(a));
 }
 
 void CrearAtributos(Connection &c)
 {
     if (c.scalar(QStringLiteral("select count(*) from atributos")).toInt() >= 1)
         return;
+    BulkInsert filas(c,
+                     QStringLiteral("atributos"),
+                     {QStringLiteral("codigo"),
+                      QStringLiteral("form"),
+                      QStringLiteral("form_Desc"),
+                      QStringLiteral("boton"),
+                      QStringLiteral("boton_desc"),
+                      QStringLiteral("boton_Auxiliar"),
+                      QStringLiteral("Administrar")},
+                     BulkInsert::SeedValues);
     for (const Atributo &a : AtributosIniciales())
-        InsertarAtributo(c, a);
+        filas.add(valoresAtributo(a));
+    filas.finish();
 }
 
 const std::array<FilaPerfil, 35> &PerfilPorDefecto()
@@ -476,26 +528,29 @@ const std::array<FilaPerfil, 35> &PerfilPorDefecto()
 
 void CrearPerfilEmpleado(Connection &c, int empleado)
 {
+    // A form's own row has no button; a button's row may have no label. What a row has not is
+    // Null, as the columns it leaves out.
+    BulkInsert filas(c,
+                     QStringLiteral("perfiles"),
+                     {QStringLiteral("empleado"),
+                      QStringLiteral("Formulario"),
+                      QStringLiteral("Estado"),
+                      QStringLiteral("boton"),
+                      QStringLiteral("Label"),
+                      QStringLiteral("estado_boton")},
+                     BulkInsert::SeedValues);
     for (const FilaPerfil &f : PerfilPorDefecto()) {
         const QString boton = u8(f.boton);
         const QString label = u8(f.label);
-        if (boton.isEmpty()) {
-            c.execute(QStringLiteral(
-                          "insert into perfiles (empleado, Formulario, Estado) values (?, ?, ?)"),
-                      {empleado, u8(f.formulario), true});
-        } else if (label.isEmpty()) {
-            c.execute(
-                QStringLiteral(
-                    "insert into perfiles (empleado, Formulario, Estado, boton, estado_boton) "
-                    "values (?, ?, ?, ?, ?)"),
-                {empleado, u8(f.formulario), true, boton, true});
-        } else {
-            c.execute(QStringLiteral("insert into perfiles (empleado, Formulario, Estado, boton, "
-                                     "Label, estado_boton) "
-                                     "values (?, ?, ?, ?, ?, ?)"),
-                      {empleado, u8(f.formulario), true, boton, label, true});
-        }
+        const bool conBoton = !boton.isEmpty();
+        filas.add({empleado,
+                   u8(f.formulario),
+                   true,
+                   conBoton ? QVariant(boton) : QVariant(),
+                   conBoton && !label.isEmpty() ? QVariant(label) : QVariant(),
+                   conBoton ? QVariant(true) : QVariant()});
     }
+    filas.finish();
 }
 
 QString TextoVacio()

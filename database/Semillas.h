@@ -46,6 +46,8 @@ struct Bandera
 };
 const std::array<Bandera, 23> &Banderas();
 void InsertarBandera(Connection &c, const Bandera &b);
+// Every flag of Banderas(), in one statement.
+void InsertarBanderas(Connection &c);
 // The flag row of a country, by name (the upgrade adds Mexico and Panama when missing).
 const Bandera &BanderaDe(const QString &nombre);
 
@@ -87,7 +89,8 @@ struct Observacion
 };
 // Six remarks for "COPAS", eight for any other edition.
 QList<Observacion> ObservacionesPredefinidas(const QString &tipoPrograma);
-void InsertarObservacion(Connection &c, const Observacion &o);
+// The observations given, in one statement.
+void InsertarObservaciones(Connection &c, const QList<Observacion> &observaciones);
 
 // Entry and cloakroom products of the COPAS edition; the restaurant edition gets only the
 // last one, 'Ticket Ropero'.

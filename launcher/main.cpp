@@ -3,12 +3,14 @@
 #include "Conexion.h"
 #include "ErrorLog.h"
 #include "Lanzador.h"
+#include "LocalZone.h"
 #include "Platform.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    settleLocalZone();
     QApplication app(argc, argv);
     // The launcher ends when its work is done and its splash window has closed, not before.
     QApplication::setQuitOnLastWindowClosed(false);

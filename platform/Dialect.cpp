@@ -163,6 +163,12 @@ QString Dialect::prefixIndexKey(const QString &column) const
     return {};
 }
 
+QString Dialect::dateTimeText(const QString &column) const
+{
+    // The session's date style is ISO: the text is written the same way on every server.
+    return m_engine == Engine::PostgreSQL ? QStringLiteral("cast(%1 as text)").arg(column) : column;
+}
+
 QString Dialect::substring(const QString &expression, int start, int length) const
 {
     if (m_types == Engine::Odbc)

@@ -52,6 +52,11 @@ public:
     // A look-up of an index by its lower-case name bound to the one "?": a row when the
     // database has it. Empty when the engine's catalogue is not known (another ODBC driver).
     QString indexLookup() const;
+    // A date-time column read as text: PostgreSQL's text of it ("yyyy-MM-dd HH:mm:ss", a
+    // fraction of a second after it when one is stored), the column itself elsewhere (SQLite
+    // keeps that text already). For a listing of many rows: the driver would parse every row's
+    // date-time from its text; read so, LocalDateTimes makes each distinct value once.
+    QString dateTimeText(const QString &column) const;
     // `length` characters of a text from `start` (counted from 1).
     QString substring(const QString &expression, int start, int length) const;
     // The clause that reads a window of an ordered result, its row count and then its

@@ -3,6 +3,7 @@
 #include "ArranqueStock.h"
 #include "ErrorLog.h"
 #include "GlobalesStock.h"
+#include "LocalZone.h"
 #include "Platform.h"
 #include "WindowRegistry.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    settleLocalZone();
     RegistrarEntornoStock();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stock"));

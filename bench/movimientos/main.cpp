@@ -7,9 +7,11 @@
 //
 // --all-sales times instead the listing of every sale line of the year (the "Ventas" kind with
 // no product chosen), from its button to its rows in the grid, beside the same statement read
-// straight through QSqlQuery with every value kept in a plain vector, and gives the process's
-// peak resident memory during each, and the time to paint the grid whole at full HD once the
-// rows are in (the dates and numbers of the cells shown are formatted as they are drawn).
+// straight through QSqlQuery with every value kept in a plain vector (and, on PostgreSQL,
+// beside the same statement read through libpq itself, the floor the driver's own cost is
+// measured against), and gives the process's peak resident memory during each, and the time to
+// paint the grid whole at full HD once the rows are in (the dates and numbers of the cells
+// shown are formatted as they are drawn).
 //
 //   bench_movimientos [--engine sqlite|postgresql] [--runs N] [--database FILE] [--all-sales]
 //
@@ -23,6 +25,7 @@
 #include "DataSource.h"
 #include "DemoData.h"
 #include "ImpresionListados.h"
+#include "LocalZone.h"
 #include "PasosEsquema.h"
 #include "Platform.h"
 #include "ReportEngine.h"
@@ -42,10 +45,14 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -156,6 +163,79 @@ qint64 leerGuardando(QSqlDatabase &db,
     return t.nsecsElapsed();
 }
 
+// A sale line as libpq's floor keeps it: numbers read from the server's text, the date-time as
+// its seconds made by hand from the text (no time-zone work), the zone's name as its bytes.
+struct LineaLibpq
+{
+    qint64 factura = 0;
+    qint64 codigo = 0;
+    double unidades = 0;
+    qint64 fecha = 0;
+    std::string zona;
+};
+
+// "yyyy-MM-dd HH:mm:ss" as a count of seconds, read by hand.
+qint64 segundos(const char *t)
+{
+    const auto n = [t](int desde, int largo) {
+        qint64 v = 0;
+        for (int i = desde; i < desde + largo; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    if (std::strlen(t) < 19)
+        return 0;
+    const qint64 dia = QDate(int(n(0, 4)), int(n(5, 2)), int(n(8, 2))).toJulianDay();
+    return dia * 86400 + n(11, 2) * 3600 + n(14, 2) * 60 + n(17, 2);
+}
+
+// The floor of the listing on PostgreSQL: `sql` sent through libpq itself on a connection of
+// its own (opened before the timing), its values as text, the whole result taken at once and
+// every row kept in a plain vector that grows as it is read; nanoseconds.
+qint64 leerLibpq(const Connection &c,
+                 const QString &sql,
+                 const QList<QByteArray> &valores,
+                 std::vector<LineaLibpq> &lineas)
+{
+    const auto s = ServidorPg();
+    const QByteArray conexion = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                    .arg(s.value(QStringLiteral("host")),
+                                         s.value(QStringLiteral("port")),
+                                         s.value(QStringLiteral("user")),
+                                         s.value(QStringLiteral("password")),
+                                         c.databaseName())
+                                    .toUtf8();
+    PGconn *pg = PQconnectdb(conexion.constData());
+    if (PQstatus(pg) != CONNECTION_OK)
+        salir(QString::fromUtf8(PQerrorMessage(pg)));
+    // "?" becomes "$n", as the server numbers its parameters.
+    QByteArray texto;
+    int n = 0;
+    for (const QChar ch : sql)
+        texto += ch == QLatin1Char('?') ? QByteArray("$") + QByteArray::number(++n)
+                                        : QByteArray(1, char(ch.toLatin1()));
+    std::vector<const char *> punteros;
+    for (const QByteArray &v : valores)
+        punteros.push_back(v.constData());
+    QElapsedTimer t;
+    t.start();
+    PGresult *r = PQexecParams(
+        pg, texto.constData(), int(punteros.size()), nullptr, punteros.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        salir(QString::fromUtf8(PQresultErrorMessage(r)));
+    const int filas = PQntuples(r);
+    for (int i = 0; i < filas; ++i)
+        lineas.push_back({std::strtoll(PQgetvalue(r, i, 0), nullptr, 10),
+                          std::strtoll(PQgetvalue(r, i, 1), nullptr, 10),
+                          std::strtod(PQgetvalue(r, i, 2), nullptr),
+                          segundos(PQgetvalue(r, i, 3)),
+                          std::string(PQgetvalue(r, i, 4))});
+    PQclear(r);
+    const qint64 ns = t.nsecsElapsed();
+    PQfinish(pg);
+    return ns;
+}
+
 // Starts the peak over from what is resident now, so that a peak belongs to what follows.
 void nuevoPico()
 {
@@ -208,11 +288,16 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
         !pg ? QVariant(hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
             : QVariant(hoy.addDays(1).startOfDay()),
         Dialect::False};
+    const QList<QByteArray> valoresTexto{
+        desde.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toLatin1(),
+        hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toLatin1(),
+        QByteArray::number(Dialect::False)};
     const auto [antes, picoAntes] = memoria();
     double residenteAntes = 0;
-    QList<qint64> carga, suelo, cpuCarga, cpuSuelo, pintura;
-    double picoPantalla = 0, picoSuelo = 0;
-    int filas = 0;
+    QList<qint64> carga, suelo, cpuCarga, cpuSuelo, pintura, libpq, cpuLibpq;
+    double picoPantalla = 0, picoSuelo = 0, picoLibpq = 0, picoDespues = 0, picoAntesVentas = 0;
+    double residenteOtra = 0;
+    int filas = 0, filasOtra = 0;
     for (int r = 0; r < n; ++r) {
         // The floor first, in turn with the screen, so a pause of the machine falls on both.
         {
@@ -232,24 +317,55 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(nombre);
         }
+        if (pg) {
+            malloc_trim(0);
+            std::vector<LineaLibpq> lineas;
+            nuevoPico();
+            const qint64 cpu = TiempoCpuNs();
+            libpq << leerLibpq(Conexion(), sql, valoresTexto, lineas);
+            cpuLibpq << TiempoCpuNs() - cpu;
+            picoLibpq = std::max(picoLibpq, memoria().second);
+        }
         // What the floor freed goes back to the system, so the screen's peak is its own.
         malloc_trim(0);
-        F f;
-        f.showModeless();
-        f.calendario(1)->setSelectedDate(desde);
-        f.calendario(2)->setSelectedDate(hoy);
-        nuevoPico();
-        residenteAntes = memoria().first;
-        QElapsedTimer t;
-        t.start();
-        const qint64 cpu = TiempoCpuNs();
-        f.agregarClase(F::Ventas);
-        carga << t.nsecsElapsed();
-        cpuCarga << TiempoCpuNs() - cpu;
-        picoPantalla = std::max(picoPantalla, memoria().second);
-        filas = int(f.filas().size());
-        pintura << pintarGrid(f);
-        f.unload();
+        {
+            F f;
+            f.showModeless();
+            f.calendario(1)->setSelectedDate(desde);
+            f.calendario(2)->setSelectedDate(hoy);
+            nuevoPico();
+            residenteAntes = memoria().first;
+            QElapsedTimer t;
+            t.start();
+            const qint64 cpu = TiempoCpuNs();
+            f.agregarClase(F::Ventas);
+            carga << t.nsecsElapsed();
+            cpuCarga << TiempoCpuNs() - cpu;
+            picoPantalla = std::max(picoPantalla, memoria().second);
+            filas = int(f.filas().size());
+            pintura << pintarGrid(f);
+            // Another kind added after the sales: its rows join the list already loaded.
+            nuevoPico();
+            f.agregarClase(F::Regularizaciones);
+            filasOtra = int(f.filas().size()) - filas;
+            picoDespues = std::max(picoDespues, memoria().second);
+            f.unload();
+        }
+        malloc_trim(0);
+        {
+            // And the other way round: the sales added after another kind.
+            F f;
+            f.showModeless();
+            f.calendario(1)->setSelectedDate(desde);
+            f.calendario(2)->setSelectedDate(hoy);
+            f.agregarClase(F::Regularizaciones);
+            residenteOtra = memoria().first;
+            nuevoPico();
+            f.agregarClase(F::Ventas);
+            picoAntesVentas = std::max(picoAntesVentas, memoria().second);
+            f.unload();
+        }
+        malloc_trim(0);
     }
     const auto [despues, pico] = memoria();
     const double ms = MedianaMs(carga), msSuelo = MedianaMs(suelo);
@@ -267,20 +383,41 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
                 cpuMs / cpuMsSuelo);
     std::printf("  floor: the statement through Qt's driver, each row's values kept in a plain "
                 "vector\n");
+    if (pg) {
+        const double msLibpq = MedianaMs(libpq);
+        std::printf("  libpq floor %8.1f ms (CPU %.1f ms)   ratio of the load %.2f (aim under "
+                    "1.5)\n",
+                    msLibpq,
+                    MedianaMs(cpuLibpq),
+                    ms / msLibpq);
+        std::printf("  libpq floor: the statement through libpq itself, the whole result at once, "
+                    "each row's numbers read from their text into a plain vector\n");
+    }
     std::printf("the grid painted whole at %dx%d (%d rows shown): %.2f ms\n",
                 Pantalla.width(),
                 Pantalla.height(),
                 filasPintadas,
                 MedianaMs(pintura));
     std::printf("peak resident memory: %.0f MB during the load (aim under 350 MB; %.0f MB "
-                "resident as it started), %.0f MB during the floor; %.0f MB before the first run "
-                "(peak %.0f MB), %.0f MB now\n",
+                "resident as it started), %.0f MB during the floor",
                 picoPantalla,
                 residenteAntes,
-                picoSuelo,
-                antes,
-                picoAntes,
-                despues);
+                picoSuelo);
+    if (pg)
+        std::printf(", %.0f MB during the libpq floor", picoLibpq);
+    std::printf(
+        "; %.0f MB before the first run (peak %.0f MB), %.0f MB now\n", antes, picoAntes, despues);
+    const double otra = filasOtra * double(sizeof(Movimientos::Fila)) / (1024 * 1024);
+    std::printf("regularisations (%d rows, %.1f MB of rows) added after the sales: peak %.0f MB "
+                "(aim: no more than the sales' %.0f MB + %.1f MB)\n",
+                filasOtra,
+                otra,
+                picoDespues,
+                picoPantalla,
+                otra);
+    std::printf("the sales added after the regularisations (%.0f MB resident): peak %.0f MB\n",
+                residenteOtra,
+                picoAntesVentas);
     (void)pico;
 }
 
@@ -298,6 +435,8 @@ struct Clase
 
 int main(int argc, char **argv)
 {
+    // As the programs do: the zone read once.
+    settleLocalZone();
     QTemporaryDir dir;
     UsarOdbcPropio(dir.path());
     QApplication app(argc, argv);

@@ -140,8 +140,10 @@ void BasesBanco::nueva(const QString &fuente, const QString &archivo)
     const auto s = ServidorPg();
     escribirFuente(fuente,
                    {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                    {QStringLiteral("Servername"), s.value(QStringLiteral("host"))},
-                    {QStringLiteral("Port"), s.value(QStringLiteral("port"))},
+                    {QStringLiteral("Servername"),
+                     m_proxy > 0 ? QStringLiteral("127.0.0.1") : s.value(QStringLiteral("host"))},
+                    {QStringLiteral("Port"),
+                     m_proxy > 0 ? QString::number(m_proxy) : s.value(QStringLiteral("port"))},
                     {QStringLiteral("Database"), nombre},
                     {QStringLiteral("Username"), s.value(QStringLiteral("user"))},
                     {QStringLiteral("Password"), s.value(QStringLiteral("password"))}});

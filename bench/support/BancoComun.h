@@ -73,9 +73,13 @@ public:
     // Points `fuente` at a new copy of the database `origen` (an SQLite file, or the name of a
     // PostgreSQL database nobody is connected to), made outside any timing.
     void copia(const QString &fuente, const QString &origen);
+    // The PostgreSQL data sources written from now on reach the server through a proxy on this
+    // computer's `puerto` (0: straight); databases are still made and dropped straight.
+    void porProxy(int puerto) { m_proxy = puerto; }
 
 private:
     bool m_pg;
+    int m_proxy = 0;
     QString m_carpeta;
     int m_n = 0;
     QStringList m_creadas;

@@ -5,12 +5,15 @@
 // the same copy of the database).
 //
 //   bench_upgrade [--engine sqlite|postgresql] [--runs N] [--first-runs N] [--edition EDITION]
-//                 [--database FILE]
+//                 [--database FILE] [--delay-ms MS]
 //
 // --database keeps the large SQLite database in FILE as an older version left it (built there
 // when missing), so that a second run does not build it again. PostgreSQL takes its server
 // from TEZ_TEST_PG ("host=...;port=...;user=...;password=..."), as the tests do; its databases
-// are dropped at the end.
+// are dropped at the end. --delay-ms puts the loopback proxy of bench_menu_startup between the
+// upgrade (its copy and its floor too) and the server, adding MS milliseconds each way (a
+// venue's network; the large database is filled before, straight); the statements and round
+// trips it saw are printed beside the times.
 
 #include "ActualizarBaseDatos.h"
 #include "BancoComun.h"
@@ -21,6 +24,7 @@
 #include "DemoData.h"
 #include "PasosEsquema.h"
 #include "Platform.h"
+#include "ProxyRetardo.h"
 #include "ShippedDatabase.h"
 #include "TablasAndroid.h"
 #include "WithTransaction.h"
@@ -140,6 +144,9 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("database"),
                       QStringLiteral("SQLite file of the large database (kept)"),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("delay-ms"),
+                      QStringLiteral("PostgreSQL through a loopback proxy adding MS each way"),
+                      QStringLiteral("ms")});
     parser.process(app);
 
     const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
@@ -149,6 +156,14 @@ int main(int argc, char **argv)
     const int primeras = std::max(1, parser.value(QStringLiteral("first-runs")).toInt());
     const OpcionesActualizacion opciones{parser.value(QStringLiteral("edition")),
                                          QStringLiteral("1234567890")};
+    const double retardo = parser.value(QStringLiteral("delay-ms")).toDouble();
+    std::unique_ptr<ProxyRetardo> proxy;
+    if (pg && retardo > 0) {
+        const auto s = ServidorPg();
+        proxy = std::make_unique<ProxyRetardo>(s.value(QStringLiteral("host")),
+                                               s.value(QStringLiteral("port")).toInt(),
+                                               std::chrono::microseconds(qRound64(retardo * 1000)));
+    }
 
     Platform platform;
     platform.setProgramFolder(QDir(carpeta.path()).filePath(QStringLiteral("programa")));
@@ -156,10 +171,13 @@ int main(int argc, char **argv)
     BasesBanco bases(pg, carpeta.path());
     bases.nueva(QStringLiteral("informes"));
 
-    std::printf("Schema upgrade, %s, edition %s, median of %d runs\n\n",
+    std::printf("Schema upgrade, %s, edition %s, median of %d runs\n",
                 pg ? "PostgreSQL" : "SQLite",
                 qPrintable(opciones.TipoPrograma),
                 runs);
+    if (proxy)
+        std::printf("through a loopback proxy adding %.1f ms each way\n", retardo);
+    std::printf("\n");
 
     // --- the first start after an update: the large database as an older version left it --
     const QString archivo = pg ? QString() : parser.value(QStringLiteral("database"));
@@ -172,18 +190,28 @@ int main(int argc, char **argv)
             llenarGrande(*c, opciones);
         antigua = c->databaseName();
     }
+    // Filled straight; the timed runs go through the proxy.
+    if (proxy)
+        bases.porProxy(proxy->puerto());
     {
         QList<Sentencia> sentencias;
         QList<qint64> primera, raw, soloCopia;
+        long enRed = 0, idas = 0, enRedCopia = 0, idasCopia = 0;
         const QString copia = QDir(carpeta.path()).filePath(QStringLiteral("suelo"));
         for (int i = 0; i < primeras; ++i) {
             bases.copia(QStringLiteral("hosteleria"), antigua);
             {
                 auto c = abrir();
+                if (proxy)
+                    proxy->reiniciar();
                 QElapsedTimer u;
                 u.start();
                 actualizar(*c, opciones);
                 primera << u.nsecsElapsed();
+                if (proxy) {
+                    enRed = proxy->sentencias();
+                    idas = proxy->idasYVueltas();
+                }
                 if (i == 0)
                     sentencias = c->grabacion().sentencias;
             }
@@ -192,11 +220,17 @@ int main(int argc, char **argv)
             raw << directo(*d, sentencias, copia);
             // The copy alone, as the upgrade makes it: what of the start the file's size costs.
             QFile::remove(copia);
+            if (proxy)
+                proxy->reiniciar();
             QElapsedTimer k;
             k.start();
             if (!CopiarBaseDatos(*d, copia))
                 salir(QStringLiteral("cannot copy the database"));
             soloCopia << k.nsecsElapsed();
+            if (proxy) {
+                enRedCopia = proxy->sentencias();
+                idasCopia = proxy->idasYVueltas();
+            }
         }
         const double mu = MedianaMs(primera), mr = MedianaMs(raw), mc = MedianaMs(soloCopia);
         std::printf("first start after an update, large database (the copy before the first "
@@ -210,6 +244,17 @@ int main(int argc, char **argv)
         std::printf("  of which the copy alone: %.1f ms (%s)\n",
                     mc,
                     pg ? "the server's dump" : "the engine's online backup");
+        if (proxy)
+            std::printf("  on the network: %ld statements (the driver's own included), %ld round "
+                        "trips (logins included); of which the copy's own %ld statements, %ld "
+                        "round trips: the upgrade's statements %ld (aim under 150), round trips "
+                        "%ld\n",
+                        enRed,
+                        idas,
+                        enRedCopia,
+                        idasCopia,
+                        enRed - enRedCopia,
+                        idas - idasCopia);
     }
 
     // --- an up-to-date large database -----------------------------------------------------
@@ -223,14 +268,19 @@ int main(int argc, char **argv)
         const int escrituras = int(sentencias.size()) - c->grabacion().consultas();
 
         QList<qint64> upgrade, raw;
+        long enRed = 0;
         for (int i = 0; i < runs; ++i) {
             Connection plain;
             if (!plain.open(QStringLiteral("hosteleria")))
                 salir(plain.lastError());
+            if (proxy)
+                proxy->reiniciar();
             QElapsedTimer u;
             u.start();
             actualizar(plain, opciones);
             upgrade << u.nsecsElapsed();
+            if (proxy)
+                enRed = proxy->sentencias();
             raw << directo(plain, sentencias);
         }
         const double mu = MedianaMs(upgrade), mr = MedianaMs(raw);
@@ -242,6 +292,8 @@ int main(int argc, char **argv)
                     escrituras);
         std::printf(
             "  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
+        if (proxy)
+            std::printf("  on the network: %ld statements\n", enRed);
     }
 
     // --- the shipped database -------------------------------------------------------------
@@ -279,5 +331,7 @@ int main(int argc, char **argv)
             "  upgrade %.2f ms   direct %.2f ms   ratio %.2f\n", mu, mr, mr > 0 ? mu / mr : 0.0);
     }
     Platform::setCurrent(nullptr);
+    // Every connection of the run has ended: the proxy's links go before the databases.
+    proxy.reset();
     return 0;
 }

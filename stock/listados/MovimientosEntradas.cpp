@@ -47,11 +47,12 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
     detail::Comunes textos;
     QList<LeidaEntrada> leidas;
 
-    QString sql = QStringLiteral(
-        "select detalle_entrada.producto, detalle_entrada.unidades, cabecera_entrada.fecha, "
-        "cabecera_entrada.cod from detalle_entrada inner join cabecera_entrada "
-        "on detalle_entrada.pedido = cabecera_entrada.cod "
-        "where cabecera_entrada.fecha >= ? and cabecera_entrada.fecha < ?");
+    QString sql
+        = QStringLiteral("select detalle_entrada.producto, detalle_entrada.unidades, %1, "
+                         "cabecera_entrada.cod from detalle_entrada inner join cabecera_entrada "
+                         "on detalle_entrada.pedido = cabecera_entrada.cod "
+                         "where cabecera_entrada.fecha >= ? and cabecera_entrada.fecha < ?")
+              .arg(c.dialect().dateTimeText(QStringLiteral("cabecera_entrada.fecha")));
     QVariantList valores = detail::rango(f);
     if (porProducto) {
         sql += QStringLiteral(" and detalle_entrada.producto = ?");
@@ -61,14 +62,16 @@ QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
     leer(c, sql, valores, fechas, textos, leidas);
 
     // Goods taken in without an order.
-    sql = QStringLiteral("select codigo, cantidad, fecha from historicostock "
-                         "where tipo = ? and descripciontipo = ? and fecha >= ? and fecha < ?");
+    sql = QStringLiteral("select codigo, cantidad, %1 from historicostock "
+                         "where tipo = ? and descripciontipo = ? and fecha >= ? and fecha < ?")
+              .arg(c.dialect().dateTimeText(QStringLiteral("fecha")));
     valores = QVariantList{1, 1} + detail::rango(f);
     if (porProducto) {
         sql += QStringLiteral(" and codigo = ?");
         valores << f.producto;
     }
-    sql += QStringLiteral(" order by fecha desc");
+    // The column itself, named whole: the date's text is named alike.
+    sql += QStringLiteral(" order by historicostock.fecha desc");
     leer(c, sql, valores, fechas, textos, leidas);
 
     detail::Productos productos(c);

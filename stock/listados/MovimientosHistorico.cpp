@@ -21,15 +21,16 @@ struct Clase
 QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
 {
     // Only the kind decides: both directions and every store are listed.
-    QString sql
-        = QStringLiteral("select codigo, cantidad, cantidadbarra, fecha from historicostock "
-                         "where descripciontipo = ? and fecha >= ? and fecha < ?");
+    QString sql = QStringLiteral("select codigo, cantidad, cantidadbarra, %1 from historicostock "
+                                 "where descripciontipo = ? and fecha >= ? and fecha < ?")
+                      .arg(c.dialect().dateTimeText(QStringLiteral("fecha")));
     QVariantList valores = QVariantList{clase.descripcionTipo} + detail::rango(f);
     if (!f.producto.isEmpty()) {
         sql += QStringLiteral(" and codigo = ?");
         valores << f.producto;
     }
-    sql += QStringLiteral(" order by fecha desc");
+    // The column itself, named whole: the date's text is named alike.
+    sql += QStringLiteral(" order by historicostock.fecha desc");
 
     struct Leida
     {

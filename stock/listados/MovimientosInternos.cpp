@@ -9,9 +9,11 @@ namespace Movimientos {
 
 QList<Fila> CargarGrid(Connection &c, const Filtro &f, int tipoMovimiento)
 {
-    QString sql = QStringLiteral(
-        "select fecha, codigoproducto, cantidadentrada, tipomovimiento, cod_productoelaborado, "
-        "ticket from stockconsumointerno where fecha >= ? and fecha < ? and tipomovimiento = ?");
+    QString sql
+        = QStringLiteral("select %1, codigoproducto, cantidadentrada, tipomovimiento, "
+                         "cod_productoelaborado, ticket from stockconsumointerno where fecha >= ? "
+                         "and fecha < ? and tipomovimiento = ?")
+              .arg(c.dialect().dateTimeText(QStringLiteral("fecha")));
     QVariantList valores = detail::rango(f);
     valores << tipoMovimiento;
     if (!f.producto.isEmpty()) {

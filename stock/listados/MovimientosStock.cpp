@@ -111,7 +111,9 @@ QDateTime Fechas::fecha(const QueryRow &r, int columna)
     QVariant guardada = r.stored(columna);
     if (mismoGuardado(guardada, m_guardada))
         return m_fecha;
-    const QVariant v = r.value(columna, m_fechas);
+    // A date read as text (SQLite's stored text, a server's date-time sent as text,
+    // Dialect::dateTimeText) is made here, without the general parser for the usual shape.
+    const QVariant v = m_fechas.read(guardada);
     m_fecha = v.metaType().id() == QMetaType::QDateTime ? v.toDateTime() : detail::fecha(v);
     m_guardada = std::move(guardada);
     return m_fecha;

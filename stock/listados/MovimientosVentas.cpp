@@ -10,13 +10,15 @@ namespace Movimientos {
 QList<Fila> cargarVentas(Connection &c, const Filtro &f)
 {
     // A sale whose zone has no room row is still a sale: its zone reads empty.
-    QString sql = QStringLiteral(
-        "select detalle_factura.num_factura, detalle_factura.codigo, detalle_factura.unidades, "
-        "cabecera_factura.fecha, salones.nombre from cabecera_factura "
-        "inner join detalle_factura on cabecera_factura.numero = detalle_factura.num_factura "
-        "left join salones on salones.codigo = cabecera_factura.zona_venta "
-        "where cabecera_factura.fecha >= ? and cabecera_factura.fecha < ? "
-        "and detalle_factura.menu = ?");
+    QString sql
+        = QStringLiteral("select detalle_factura.num_factura, detalle_factura.codigo, "
+                         "detalle_factura.unidades, %1, salones.nombre from cabecera_factura "
+                         "inner join detalle_factura on cabecera_factura.numero = "
+                         "detalle_factura.num_factura "
+                         "left join salones on salones.codigo = cabecera_factura.zona_venta "
+                         "where cabecera_factura.fecha >= ? and cabecera_factura.fecha < ? "
+                         "and detalle_factura.menu = ?")
+              .arg(c.dialect().dateTimeText(QStringLiteral("cabecera_factura.fecha")));
     QVariantList valores = detail::rango(f);
     valores << false;
     std::optional<qint64> producto;

@@ -238,12 +238,23 @@ public:
         const int inicio = int(m_filas.size());
         beginInsertRows({}, inicio, inicio + int(nuevas.size()) - 1);
         m_bloques.append({inicio, QBrush(color)});
-        // The first kind's rows are taken over as they are: a year's sale lines are not
-        // moved again.
-        if (m_filas.isEmpty())
+        // The larger list grows to hold both, sized once, and the other's rows move into it: a
+        // year's sale lines, loaded before or after another kind, are never held twice. A
+        // list of rows grows in place (Q_RELOCATABLE_TYPE), without a copy of what it holds.
+        // (QList::reserve() would copy them.)
+        const qsizetype total = m_filas.size() + nuevas.size();
+        if (m_filas.isEmpty()) {
             m_filas = std::move(nuevas);
-        else
+        } else if (m_filas.size() >= nuevas.size()) {
             m_filas.append(std::move(nuevas));
+        } else {
+            // The rows shown stay first: the new ones step aside for them.
+            nuevas.resize(total);
+            std::move_backward(nuevas.begin(), nuevas.begin() + (total - inicio), nuevas.end());
+            std::move(m_filas.begin(), m_filas.end(), nuevas.begin());
+            m_filas = std::move(nuevas);
+        }
+        nuevas = {};
         endInsertRows();
     }
 

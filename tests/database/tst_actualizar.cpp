@@ -1199,10 +1199,9 @@ void tst_Actualizar::failedCreateLeavesNoSeedAndIsRetried()
 {
     TEZ_FETCH_ENGINE(engine);
     Entorno e(engine);
-    // The flag table's seed fails half-way: nothing of the step stays.
-    int insertadas = 0;
+    // The flag table's seed fails after the table was made: nothing of the step stays.
     e.c.fallo = [&](const QString &sql) -> std::optional<QString> {
-        if (sql.startsWith(QLatin1String("insert into banderas")) && ++insertadas == 10)
+        if (sql.startsWith(QLatin1String("insert into banderas")))
             return QStringLiteral("disk I/O error");
         return std::nullopt;
     };

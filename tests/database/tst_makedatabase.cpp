@@ -20,6 +20,7 @@ private Q_SLOTS:
     void whatIsNoDatabaseIsLeftUnlessReplaced();
     void emptyDatabaseFileIsFilled();
     void shippedDatabaseWithoutDemoData();
+    void largeDataComesWithDemoData();
     void reportsDatabase();
     void wrongArgumentsChangeNothing_data();
     void wrongArgumentsChangeNothing();
@@ -248,6 +249,34 @@ void tst_MakeDatabase::shippedDatabaseWithoutDemoData()
         QCOMPARE(count(c, QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(table))),
                  0);
     QCOMPARE(count(c, QStringLiteral("select count(*) from VALORES_FIJOS")), 1);
+}
+
+void tst_MakeDatabase::largeDataComesWithDemoData()
+{
+    // "--size large" implies "--demo": the first start finds this computer's settings row and
+    // asks for the login, as after a demo installation.
+    TestInstallation inst;
+    const QString file = QDir(inst.path()).filePath(QStringLiteral("grande.db"));
+    Result r = makeDatabase({QStringLiteral("--edition"),
+                             QStringLiteral("FASTFOOD"),
+                             QStringLiteral("--size"),
+                             QStringLiteral("large"),
+                             file});
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    Connection c;
+    QVERIFY(c.openSqliteFile(file));
+    QCOMPARE(count(c, QStringLiteral("select count(*) from Empleados")), 4);
+    QVERIFY(count(c, QStringLiteral("select count(*) from clientes")) >= 100000);
+    const Recordset computer = c.query(
+        QStringLiteral("select identificador, tipo_programa, pedircontraseña from Opciones"));
+    QCOMPARE(computer.RecordCount(), 1);
+    QCOMPARE(computer.text(QStringLiteral("identificador")), Identity().part1());
+    QCOMPARE(computer.text(QStringLiteral("tipo_programa")), QStringLiteral("FASTFOOD"));
+    QCOMPARE(computer.integer(QStringLiteral("pedircontraseña")), -1);
+    QCOMPARE(count(c,
+                   QStringLiteral("select count(*) from Entradas where identificador = ?"),
+                   {Identity().part1()}),
+             1);
 }
 
 void tst_MakeDatabase::reportsDatabase()

@@ -5,14 +5,12 @@
 
 #include <QDir>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
 #include <cmath>
-#include <ctime>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -828,17 +826,7 @@ void tst_Connection::localDateTimesMatchLocalTime_data()
 void tst_Connection::localDateTimesMatchLocalTime()
 {
     QFETCH(QByteArray, zone);
-    const QByteArray antes = qgetenv("TZ");
-    const bool habia = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    const auto restaurar = qScopeGuard([&] {
-        if (habia)
-            qputenv("TZ", antes);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
+    const ZoneForTest zona(zone);
     LocalDateTimes fechas;
     // Every half hour of a year, and the last second of each day, with both switches.
     for (QDate d(2026, 1, 1); d.year() == 2026; d = d.addDays(1)) {

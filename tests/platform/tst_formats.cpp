@@ -1,4 +1,6 @@
 #include "Formats.h"
+#include "LocalZone.h"
+#include "TestSupport.h"
 
 #include <QTest>
 
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void datesAsText();
     void typedDatesAreRead_data();
     void typedDatesAreRead();
+    void localZoneNamedOnlyWhenOpen_data();
+    void localZoneNamedOnlyWhenOpen();
 };
 
 void tst_Formats::numbersAsText_data()
@@ -350,6 +354,35 @@ void tst_Formats::typedDatesAreRead()
     QCOMPARE(read.has_value(), when.isValid());
     if (read)
         QCOMPARE(*read, when);
+}
+
+void tst_Formats::localZoneNamedOnlyWhenOpen_data()
+{
+    QTest::addColumn<QByteArray>("antes"); // "-" for TZ unset
+    QTest::addColumn<QByteArray>("despues");
+    QTest::newRow("unset: the system's zone file, named")
+        << QByteArray("-") << QByteArray(":/etc/localtime");
+    QTest::newRow("a zone chosen") << QByteArray("Europe/Madrid") << QByteArray("Europe/Madrid");
+    // Empty is UTC to the C library: a choice too.
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+}
+
+void tst_Formats::localZoneNamedOnlyWhenOpen()
+{
+    QFETCH(QByteArray, antes);
+    QFETCH(QByteArray, despues);
+    const ZoneForTest zona(antes == "-" ? std::nullopt : std::optional<QByteArray>(antes));
+    const QDateTime verano(QDate(2026, 7, 1), QTime(12, 0));
+    const QDateTime invierno(QDate(2026, 1, 1), QTime(12, 0));
+    const int desfaseVerano = verano.offsetFromUtc();
+    const int desfaseInvierno = invierno.offsetFromUtc();
+
+    settleLocalZone();
+    QVERIFY(qEnvironmentVariableIsSet("TZ"));
+    QCOMPARE(qgetenv("TZ"), despues);
+    // The same zone as before: local times keep their offsets.
+    QCOMPARE(QDateTime(verano.date(), verano.time()).offsetFromUtc(), desfaseVerano);
+    QCOMPARE(QDateTime(invierno.date(), invierno.time()).offsetFromUtc(), desfaseInvierno);
 }
 
 QTEST_GUILESS_MAIN(tst_Formats)

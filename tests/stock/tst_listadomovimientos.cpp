@@ -601,15 +601,22 @@ void tst_ListadoMovimientos::saleDatesFollowEachRow()
         {24, QDateTime(dia, QTime(0, 0)), 2, "10/03/2026"},
         {25, QDateTime(dia.addDays(-1), QTime(18, 30)), 1, "09/03/2026 18:30:00"},
         {26, QDateTime(dia.addDays(-1), QTime(0, 0)), 1, "09/03/2026"},
+        // A fraction of a second: kept where the engine stores it (a server), not on SQLite.
+        {27, QDateTime(dia.addDays(-2), QTime(12, 0, 5, 250)), 2, "08/03/2026 12:00:05"},
+        {28, QDateTime(dia.addDays(-2), QTime(12, 0, 5)), 1, "08/03/2026 12:00:05"},
     };
     QList<std::pair<QDateTime, QString>> esperadas;
     for (const auto &v : ventas)
         for (int i = 0; i < v.lineas; ++i) {
             b.venta(v.venta, v.fecha, 1, 7, 1);
-            esperadas.append({v.fecha, QString::fromLatin1(v.texto)});
+            QDateTime guardada = v.fecha;
+            if (engine == TestEngine::SQLite)
+                guardada.setTime(
+                    QTime(v.fecha.time().hour(), v.fecha.time().minute(), v.fecha.time().second()));
+            esperadas.append({guardada, QString::fromLatin1(v.texto)});
         }
 
-    const QList<Fila> filas = Movimientos::cargarVentas(*b.c, {dia.addDays(-1), dia, {}});
+    const QList<Fila> filas = Movimientos::cargarVentas(*b.c, {dia.addDays(-2), dia, {}});
     QCOMPARE(filas.size(), esperadas.size());
     for (int i = 0; i < filas.size(); ++i) {
         QCOMPARE(filas.at(i).fecha, esperadas.at(i).first);
@@ -785,6 +792,25 @@ void tst_ListadoMovimientos::kindsLoadOnceEach()
     for (int r = 0; r < 3; ++r) {
         QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo());
         QCOMPARE(celda(g, r, 7), f.filas().at(r).documento());
+    }
+
+    // A kind with more rows than those shown goes below them all the same.
+    QStringList antes;
+    for (int r = 0; r < 3; ++r)
+        antes << celda(g, r, 5) + QLatin1Char('|') + celda(g, r, 7);
+    for (int k = 1; k <= 4; ++k)
+        p.historico(QDate(2026, 3, 10), 1, 3, QStringLiteral("7"), k);
+    clickControl(f, QStringLiteral("cmdRegularizaciones"));
+    QCOMPARE(f.filas().size(), 7);
+    QCOMPARE(filasGrid(g), 7);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(celda(g, r, 5) + QLatin1Char('|') + celda(g, r, 7), antes.at(r));
+    QCOMPARE(fondo(g, 0, 5), VbColor::toQColor(0xC0E0FF));
+    QCOMPARE(fondo(g, 2, 7), VbColor::toQColor(0xC0C0FF));
+    for (int r = 3; r < 7; ++r) {
+        QCOMPARE(fondo(g, r, 5), VbColor::toQColor(0xC0FFFF));
+        QCOMPARE(celda(g, r, 5), f.filas().at(r).tipo());
+        QVERIFY(f.filas().at(r).cantidad().has_value());
     }
 }
 

@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <ctime>
 
 void FakeDialogs::message(const QString &text, const QString &title, Icon icon, QWidget *)
 {
@@ -334,4 +336,24 @@ QString pdfText(const QString &pdf)
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+ZoneForTest::ZoneForTest(const std::optional<QByteArray> &zone)
+    : m_had(qEnvironmentVariableIsSet("TZ"))
+    , m_was(qgetenv("TZ"))
+{
+    if (zone)
+        qputenv("TZ", *zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+ZoneForTest::~ZoneForTest()
+{
+    if (m_had)
+        qputenv("TZ", m_was);
+    else
+        qunsetenv("TZ");
+    tzset();
 }

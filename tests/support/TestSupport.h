@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Message boxes answered by the test. Every box shown is recorded; questions take the next
 // scripted answer (no answer left = "no").
@@ -122,3 +123,18 @@ void addEngineRows();
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
 
 Q_DECLARE_METATYPE(TestEngine)
+
+// The C library's time zone set for a test (unset when `zone` is empty), and given back as it
+// was when the object goes.
+class ZoneForTest
+{
+public:
+    explicit ZoneForTest(const std::optional<QByteArray> &zone);
+    ~ZoneForTest();
+    ZoneForTest(const ZoneForTest &) = delete;
+    ZoneForTest &operator=(const ZoneForTest &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_was;
+};

@@ -91,7 +91,7 @@ void build(Connection &c, const Job &job)
         }
         const QDate today = QDate::currentDate();
         createShippedTables(c);
-        if (job.demo || job.large)
+        if (job.demo)
             DemoData::fillDemoData(c, job.edition, today);
         // A demo installation is made on the computer it runs on: that computer has been
         // through its first run, as the start-up looks it up (identity part 1).
@@ -277,6 +277,8 @@ int main(int argc, char *argv[])
         if (parser.isSet(editionOption) || job.demo || job.large)
             return usage(QStringLiteral("--reports takes no edition, demo data or size"));
     } else {
+        // The large data set lies on top of the demo data, computer's settings row included.
+        job.demo = job.demo || job.large;
         job.edition = parser.value(editionOption).toUpper();
         if (!DemoData::isEdition(job.edition))
             return usage(QStringLiteral("--edition must be one of %1")
