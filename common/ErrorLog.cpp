@@ -1,5 +1,6 @@
 #include "ErrorLog.h"
 
+#include "ExplicarFallo.h"
 #include "FileAccess.h"
 #include "Platform.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QTimer>
 
@@ -75,9 +77,24 @@ bool frmError::eventFilter(QObject *watched, QEvent *event)
     return Form::eventFilter(watched, event);
 }
 
-bool GrabarError(const QString &codigo, const QString &descripcion)
+namespace {
+
+// The log is one line: an engine's text of several lines (a statement quoted after the
+// error, a hint) goes on it with each line break as a blank.
+QString enUnaLinea(const QString &texto)
+{
+    static const QRegularExpression extremos(
+        QStringLiteral("^\\s*[\\r\\n]+\\s*|\\s*[\\r\\n]+\\s*$"));
+    static const QRegularExpression saltos(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    return QString(texto).remove(extremos).replace(saltos, QStringLiteral(" "));
+}
+
+} // namespace
+
+bool GrabarError(const QString &codigo, const QString &descripcionMotor)
 {
     Platform &platform = Platform::current();
+    const QString descripcion = enUnaLinea(ExplicarFallo(descripcionMotor));
     const QString path = QDir(platform.programFolder()).filePath(QStringLiteral("Errores.log"));
     bool written = false;
     {
@@ -119,7 +136,9 @@ void InstalarAvisoFallos()
     Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
         GrabarError(donde, que);
         Platform::current().dialogs().error(
-            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, que), {}, &formu);
+            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, ExplicarFallo(que)),
+            {},
+            &formu);
     });
 }
 

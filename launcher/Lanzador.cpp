@@ -8,6 +8,7 @@
 #include "Entorno.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "Identidad.h"
 #include "Instalacion.h"
 #include "Platform.h"
@@ -179,6 +180,8 @@ bool Lanzador::paso(const QString &codigo, const std::function<void()> &accion, 
     } catch (const std::exception &e) {
         descripcion = QString::fromLocal8Bit(e.what());
     }
+    // A full disk or another computer's lock, in words a venue understands.
+    descripcion = ExplicarFallo(descripcion);
     GrabarError(codigo, descripcion);
     if (m_reapuntado && siFalla == SiFalla::SegunReapuntado)
         return true;
