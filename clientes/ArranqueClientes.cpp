@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "GlobalesClientes.h"
 #include "Identidad.h"
 #include "PasosEsquema.h"
@@ -166,7 +167,7 @@ FinArranqueClientes MainClientes()
         if (dbError && ConexionSlot() && ConexionSlot()->dialect().isLockConflict(why))
             why = TextoBaseEnUso();
         platform.dialogs().error(
-            QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
+            QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(ExplicarFallo(why)),
             QStringLiteral("Clientes"));
         platform.endProgram(1);
         return FinArranqueClientes::Terminado;

@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "DbError.h"
+#include "ExplicarFallo.h"
 #include "Fabricante.h"
 #include "ModificarTamanos.h"
 #include "Pictures.h"
@@ -52,7 +53,7 @@ void AbrirConexion(bool escalarAviso)
     if (slot->open(NombreOrigenDatos()))
         return;
 
-    platform.dialogs().message(slot->lastError());
+    platform.dialogs().message(ExplicarFallo(slot->lastError()));
     frmAvisoConexion aviso(escalarAviso);
     aviso.showModal();
 }

@@ -1,6 +1,7 @@
 #include "ErrorLog.h"
 
 #include "Conexion.h"
+#include "ExplicarFallo.h"
 #include "FileAccess.h"
 #include "Platform.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QTimer>
 
@@ -101,9 +103,24 @@ bool frmError::eventFilter(QObject *watched, QEvent *event)
     return Form::eventFilter(watched, event);
 }
 
-bool GrabarError(const QString &codigo, const QString &descripcion)
+namespace {
+
+// The log is one line: an engine's text of several lines (a statement quoted after the
+// error, a hint) goes on it with each line break as a blank.
+QString enUnaLinea(const QString &texto)
+{
+    static const QRegularExpression extremos(
+        QStringLiteral("^\\s*[\\r\\n]+\\s*|\\s*[\\r\\n]+\\s*$"));
+    static const QRegularExpression saltos(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    return QString(texto).remove(extremos).replace(saltos, QStringLiteral(" "));
+}
+
+} // namespace
+
+bool GrabarError(const QString &codigo, const QString &descripcionMotor)
 {
     Platform &platform = Platform::current();
+    const QString descripcion = enUnaLinea(ExplicarFallo(descripcionMotor));
     const QString path = QDir(platform.programFolder()).filePath(QStringLiteral("Errores.log"));
     bool written = false;
     {
@@ -149,7 +166,9 @@ void InstalarAvisoFallos()
         if (perdida)
             return;
         Platform::current().dialogs().error(
-            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, que), {}, &formu);
+            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, ExplicarFallo(que)),
+            {},
+            &formu);
     });
     Form::setHandlerWatch([]() -> Form::HandlerEnd {
         // A handler that starts inside another one with the connection already lost runs

@@ -24,7 +24,8 @@ protected:
 };
 
 // Keeps the last failure in <program folder>/Errores.log (one line, CRLF) and shows it in
-// frmError. Never throws: a log that cannot be written must not stop the caller.
+// frmError: the description as ExplicarFallo tells it, its line breaks as blanks. Never
+// throws: a log that cannot be written must not stop the caller.
 // Returns false when the file could not be written (the window is updated all the same).
 bool GrabarError(const QString &codigo, const QString &descripcion);
 

@@ -190,6 +190,7 @@ public:
     QStringList aplazados() const { return m_p.aplazados() + m_aplazadosInformes; }
     QStringList motivos() const { return m_p.motivos() + m_motivosInformes; }
     bool enUso() const { return m_p.enUso(); }
+    QString cambioFallido() const { return m_p.cambioFallido(); }
     void marcarEnUso() { m_p.marcarEnUso(); }
 
 private:
@@ -716,7 +717,7 @@ ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
     if (cerrojo.enUso())
         a.marcarEnUso();
     a.ejecutar();
-    return {a.aplazados(), a.motivos(), a.enUso()};
+    return {a.aplazados(), a.motivos(), a.enUso(), a.cambioFallido()};
 }
 
 void CopiarHechoEnProductos(Connection &conexion)

@@ -24,6 +24,9 @@ struct ResultadoActualizacion
     // Another computer held the database longer than a statement waits for a lock: the step
     // that met the lock and every one after it wait for the next start.
     bool enUso = false;
+    // Why the first change that could not be made failed (a full disk, say), when one failed
+    // for another reason than another computer's lock; its step is tried at the next start.
+    QString cambioFallido;
 };
 
 // Brings the shared database on `conexion`, and the identity cache table of this computer's

@@ -484,7 +484,8 @@ bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia, Se
             t.commit();
         }))
         return true;
-    bloqueo(m_trap.description());
+    if (!bloqueo(m_trap.description()) && m_cambioFallido.isEmpty())
+        m_cambioFallido = m_trap.description();
     return false;
 }
 

@@ -101,6 +101,10 @@ public:
     const QStringList &aplazados() const { return m_aplazados; }
     const QStringList &motivos() const { return m_motivos; }
     void aplazar(const QString &paso);
+    // Why the first change that failed for another reason than another computer's lock (a
+    // full disk, say) could not be made; "" when none failed. Its step is tried again at the
+    // next start like any other.
+    const QString &cambioFallido() const { return m_cambioFallido; }
     // Another connection held the database longer than a statement waits for a lock. From
     // then on nothing more is asked of the database in this run: every later step waits for
     // the next start rather than for the lock again.
@@ -237,6 +241,7 @@ private:
     ErrorTrap m_trap;
     QStringList m_aplazados;
     QStringList m_motivos;
+    QString m_cambioFallido;
     bool m_enUso = false;
 };
 

@@ -25,5 +25,5 @@ ResultadoActualizacion ActualizarTablasAndroid(Connection &conexion, CopiaPrevia
     p.columna("A9", "cierre_pedidos_android", "Enviado");
     p.columna("A10", "cabecera_factura_temp", "Android");
     p.columna("A11", "detalle_factura_temp_android", "mesa");
-    return {p.aplazados(), p.motivos(), p.enUso()};
+    return {p.aplazados(), p.motivos(), p.enUso(), p.cambioFallido()};
 }

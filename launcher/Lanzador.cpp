@@ -8,6 +8,7 @@
 #include "Entorno.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "Identidad.h"
 #include "Instalacion.h"
 #include "Platform.h"
@@ -126,6 +127,17 @@ int Lanzador::Main()
     if (!paso(QStringLiteral("EsBaseDeLaEdicion"),
               [&] { propia = EsBaseDeLaEdicion(TipoPrograma); }))
         return 1;
+    if (!propia && Conexion().dataSource().engine() != DataSourceInfo::Engine::SQLite) {
+        // A server's database is the venue's: this computer alone on a file of its own would
+        // split the sales and the stock from the others'. The source stays as it is.
+        QString texto;
+        if (!paso(QStringLiteral("EsBaseDeLaEdicion"),
+                  [&] { texto = TextoServidorDeOtraEdicion(); }))
+            return 1;
+        GrabarError(QStringLiteral("EsBaseDeLaEdicion"), texto);
+        detener(texto, QStringLiteral("Base de datos de otra edición"));
+        return 1;
+    }
     if (!propia) {
         // The database belongs to other editions: point the data source at ours, holding no
         // connection on the old file meanwhile.
@@ -179,6 +191,8 @@ bool Lanzador::paso(const QString &codigo, const std::function<void()> &accion, 
     } catch (const std::exception &e) {
         descripcion = QString::fromLocal8Bit(e.what());
     }
+    // A full disk or another computer's lock, in words a venue understands.
+    descripcion = ExplicarFallo(descripcion);
     GrabarError(codigo, descripcion);
     if (m_reapuntado && siFalla == SiFalla::SegunReapuntado)
         return true;
@@ -224,6 +238,32 @@ bool Lanzador::EsBaseDeLaEdicion(const QString &edicion)
         return true;
     // A database without any computer yet is taken as this edition's.
     return c.scalar(QStringLiteral("select count(*) from opciones")).toInt() == 0;
+}
+
+QString Lanzador::TextoServidorDeOtraEdicion()
+{
+    Connection &c = Conexion();
+    QStringList ediciones;
+    const Recordset rs = c.query(QStringLiteral(
+        "select distinct tipo_programa from opciones where tipo_programa is not null"));
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        if (const QString e = rs.row(i).at(0).toString().trimmed(); !e.isEmpty())
+            ediciones << e;
+    ediciones.sort();
+    const DataSourceInfo &origen = c.dataSource();
+    const QString base
+        = QStringLiteral("La base de datos \"%1\" del servidor %2, a la que lleva "
+                         "el origen de datos \"%3\",")
+              .arg(c.databaseName(), origen.entry(QStringLiteral("Servername")), origen.name);
+    const QString cual
+        = ediciones.isEmpty() ? QStringLiteral("no es de ninguna edición")
+          : ediciones.size() == 1
+              ? QStringLiteral("es de la edición %1").arg(ediciones.first())
+              : QStringLiteral("es de las ediciones %1").arg(ediciones.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 %2, y este programa es de la edición %3.\n\nEl origen de datos no "
+                          "se ha cambiado, porque todos los equipos del local trabajan con esa "
+                          "base de datos. El programa Principal no se ha abierto.")
+        .arg(base, cual, TipoPrograma);
 }
 
 bool Lanzador::ConfigurarOdbc(const QString &edicion, QString *error)

@@ -35,6 +35,10 @@ public:
     // True when the database behind Conexion may serve `edicion`: `opciones` has a row of that
     // edition, or no row at all. A failing statement throws DbError.
     bool EsBaseDeLaEdicion(const QString &edicion);
+    // What the user is told when the data source leads to a server whose database is not of
+    // this edition: which editions it holds and which this program is. The source is never
+    // re-pointed then. A failing statement throws DbError.
+    QString TextoServidorDeOtraEdicion();
     // Points the data source "hosteleria" at the edition's database file (ArchivoBaseEdicion).
     // False, with the reason in `error`, when the file is missing, the data source does not
     // exist, or odbc.ini does not say afterwards what was written; the source is then left as

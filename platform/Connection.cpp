@@ -227,12 +227,18 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
     values.reserve(params.size());
     for (const QVariant &v : params)
         values << Statements::boundValue(v, m_dialect.engine());
+    // The values' temporary table lives as long as this transaction (a savepoint inside the
+    // caller's): a failure anywhere undoes it with the rest.
+    Transaction t(*this);
+    int rows = 0;
     try {
-        return runWithParameters(*static_cast<pg_conn *const *>(handle.constData()), sql, values);
+        rows = runWithCopiedValues(*static_cast<pg_conn *const *>(handle.constData()), sql, values);
     } catch (const DbError &e) {
         noteFailure(e.message());
         throw;
     }
+    t.commit();
+    return rows;
 }
 
 Recordset Connection::query(const QString &sql, const QVariantList &params)

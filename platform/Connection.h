@@ -65,10 +65,10 @@ public:
     // a write with unstorableTextMessage(), by a read with unsearchableTextMessage().
     virtual int execute(const QString &sql, const QVariantList &params = {});
     virtual Recordset query(const QString &sql, const QVariantList &params = {});
-    // As execute(), for a statement whose values must never stand in a statement's text (a
-    // password): on PostgreSQL they reach the server as the protocol's parameters, so a
-    // failing statement, which the server logs, is logged without them (Qt's driver writes the
-    // values into the text of an EXECUTE). The other engines bind them apart already.
+    // As execute(), for a statement whose values must never reach a server's log (a
+    // password): on PostgreSQL they travel as COPY data, which the server never logs, whatever
+    // it is set to log (runWithCopiedValues); the statement runs in a transaction of its own,
+    // or a savepoint of the caller's. SQLite has no log to keep them from.
     int executeSecret(const QString &sql, const QVariantList &params);
     // Reads a result forward, one row at a time, without keeping the rows: for listings too
     // large to materialise. `row` returns false to stop early. Dates come back as query()

@@ -274,6 +274,10 @@ QStringList DataSource::names(Scope scope)
 
 std::optional<DataSourceInfo> DataSource::find(const QString &name)
 {
+    // The user's file may have been written by hand, with the mode its editor gave it, and
+    // hold the database password: whichever program reads it first makes it its owner's alone,
+    // as the suite's own files are.
+    makePrivate(userIniPath());
     QMutexLocker lock(&odbcMutex());
     for (UWORD mode : {UWORD(ODBC_USER_DSN), UWORD(ODBC_SYSTEM_DSN)}) {
         if (auto stored = matchName(sectionsLocked(mode), name)) {

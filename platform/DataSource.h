@@ -32,6 +32,8 @@ public:
     // The password the suite has always used for its database, when the source sets none.
     static QString defaultPassword();
 
+    // The source of that name. The user's odbc.ini, when others may use it, is first made
+    // its owner's alone (it may hold a password).
     static std::optional<DataSourceInfo> find(const QString &name);
     static QStringList names(Scope scope);
 

@@ -327,6 +327,26 @@ bool Dialect::isKeyClash(const QString &engineText) const
     return saysEither(m_engine, sqlite, pg, engineText);
 }
 
+Dialect::DiskFailure Dialect::diskFailure(const QString &engineText) const
+{
+    // SQLite: "database or disk is full" (SQLITE_FULL); "disk I/O error" (SQLITE_IOERR), which a
+    // journal that cannot grow also gives. PostgreSQL: "could not extend file ...: No space left
+    // on device" (SQLSTATE 53100); an I/O failure there is the server's own business.
+    static const QRegularExpression sqliteFull(QStringLiteral(R"(\bdatabase or disk is full\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pgFull(
+        QStringLiteral(R"(\bNo space left on device\b|\b53100\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sqliteIo(QStringLiteral(R"(\bdisk I/O error\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nothing(QStringLiteral("(?!)"));
+    if (saysEither(m_engine, sqliteFull, pgFull, engineText))
+        return DiskFailure::Full;
+    if (saysEither(m_engine, sqliteIo, nothing, engineText))
+        return DiskFailure::Write;
+    return DiskFailure::None;
+}
+
 bool Dialect::isMissingObject(const QString &engineText) const
 {
     // SQLite (directly or through an ODBC driver): "no such table: x", "no such column: x".

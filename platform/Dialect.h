@@ -95,6 +95,12 @@ public:
     // its value (SQLite "UNIQUE constraint failed", PostgreSQL SQLSTATE 23505).
     bool isKeyClash(const QString &engineText) const;
 
+    // What the engine's text says of its disk: full (SQLite "database or disk is full",
+    // PostgreSQL SQLSTATE 53100), or a write that failed (SQLite "disk I/O error"), which a full
+    // disk also causes; the space left there tells those apart.
+    enum class DiskFailure { None, Full, Write };
+    DiskFailure diskFailure(const QString &engineText) const;
+
     // Access booleans.
     static constexpr int True = -1;
     static constexpr int False = 0;

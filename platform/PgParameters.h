@@ -5,13 +5,14 @@
 
 struct pg_conn;
 
-// Runs one statement on a PostgreSQL session with its values sent as the protocol's
-// parameters, apart from its text, so the server never has them in a text it may log (a
-// failing statement is logged by default; Qt's driver writes the values into an EXECUTE).
-// `sql` takes `?` placeholders; the values are already in the form the connection binds
-// (booleans as numbers). Returns the rows the statement changed; throws DbError with the
-// server's text.
-int runWithParameters(pg_conn *session, const QString &sql, const QVariantList &values);
-
-// `?` placeholders outside quotes as PostgreSQL's numbered ones ($1, $2, ...).
-QByteArray numberedPlaceholders(const QString &sql);
+// Runs one statement on a PostgreSQL session without its values ever standing in a statement
+// the server may log. A server logs statements with the values sent beside them as parameters
+// (log_statement = all or mod, log_min_duration_statement, a failing statement): the values
+// therefore travel as COPY data into a temporary table of the session, which the server never
+// logs, and the statement reads each one from there. Each `?` of `sql` (outside quotes) stands
+// for the value in its place; a Null is written as null. Numbers, dates and times keep their
+// type; any other value is text. Must run inside a transaction, which undoes the temporary
+// table with everything else when a step fails. `values` are already in the form the
+// connection binds (booleans as numbers). Returns the rows the statement changed; throws
+// DbError with the server's text, which never holds a value.
+int runWithCopiedValues(pg_conn *session, const QString &sql, const QVariantList &values);

@@ -28,7 +28,13 @@ void requireQueue(const QString &printer)
     } catch (const PrinterError &e) {
         throw PrinterError(e.text() + NothingPrinted);
     }
-    if (printer.isEmpty() || !names.contains(printer))
+    // No printer chosen: there was none to choose, or none was.
+    if (printer.isEmpty())
+        throw PrinterError((names.isEmpty() ? QStringLiteral("No hay ninguna impresora instalada "
+                                                             "en este equipo.")
+                                            : QStringLiteral("No se ha elegido ninguna impresora."))
+                           + NothingPrinted);
+    if (!names.contains(printer))
         throw PrinterError(
             QStringLiteral("La impresora \"%1\" no está instalada en este equipo.").arg(printer)
             + NothingPrinted);
@@ -111,7 +117,8 @@ void print(QPrinter &printer, const std::function<bool()> &paint)
 {
     const bool queue = printer.outputFormat() == QPrinter::NativeFormat;
     const QString name = printer.printerName();
-    if (queue)
+    // Neither a queue nor a file: Qt found no printer to offer, and the print system says why.
+    if (queue || printer.outputFileName().isEmpty())
         requireQueue(name);
     if (!paint())
         throw PrinterError(

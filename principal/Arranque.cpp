@@ -7,6 +7,7 @@
 #include "DbError.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "Fabricante.h"
 #include "Globales.h"
 #include "Grabacion_BD.h"
@@ -246,6 +247,7 @@ FinArranque Main(const PantallasArranque &pantallas)
     // write); the computer's settings are left alone.
 
     bool baseEnUso = false;
+    QString motivoActualizacion;
     try {
         // 3. Connect.
         AbrirConexion();
@@ -325,6 +327,8 @@ FinArranque Main(const PantallasArranque &pantallas)
                     r.aplazados << movil.aplazados;
                     r.motivos << movil.motivos;
                     r.enUso = movil.enUso;
+                    if (r.cambioFallido.isEmpty())
+                        r.cambioFallido = movil.cambioFallido;
                 }
             }
             RegistrarAplazados(r);
@@ -332,6 +336,12 @@ FinArranque Main(const PantallasArranque &pantallas)
             // step fail now, it is for what the other computer holds (the lock itself, or a
             // table the upgrade could not add yet): the user is told that.
             baseEnUso = r.enUso;
+            // Or for a change the upgrade could not make, or a step it put off, for a reason of
+            // the database's own (a full disk): that is what is told.
+            motivoActualizacion = r.cambioFallido;
+            for (const QString &motivo : std::as_const(r.motivos))
+                if (motivoActualizacion.isEmpty())
+                    motivoActualizacion = motivo;
         }
 
         // 14, 15. Terminal and settings of the run.
@@ -411,6 +421,11 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (dbError
             && (baseEnUso || (ConexionSlot() && ConexionSlot()->dialect().isLockConflict(why))))
             why = TextoBaseEnUso();
+        // A table or column the upgrade could not add: why it could not.
+        else if (dbError && !motivoActualizacion.isEmpty() && ConexionSlot()
+                 && ConexionSlot()->dialect().isMissingObject(why))
+            why = motivoActualizacion;
+        why = ExplicarFallo(why);
         platform.dialogs().error(
             QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
             QStringLiteral("Principal"));

@@ -25,7 +25,7 @@ QString MotivoRechazo(const QString &clave)
 
 void GrabarClaveGerencia(Connection &c, const QString &clave)
 {
-    // Sent apart from the statements' text, which a server logs when one fails.
+    // Never in a statement a server logs, whatever it is set to log.
     Transaction t(c);
     if (c.executeSecret(QStringLiteral("update VALORES_FIJOS set ClaveGerencia = ?"), {clave}) <= 0)
         c.executeSecret(QStringLiteral("insert into VALORES_FIJOS (ClaveGerencia) values (?)"),

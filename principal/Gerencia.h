@@ -6,8 +6,8 @@ class Connection;
 
 // The management password: what a new one may be and where it is kept. The login of Principal
 // and the suite's tills compare it as stored, so it stays plain text in
-// VALORES_FIJOS.ClaveGerencia; it is never logged or shown, and the server never has it in a
-// statement's text (Claves holds the comparison and the wait after wrong tries).
+// VALORES_FIJOS.ClaveGerencia; it is never logged or shown, and never reaches a server's log
+// (Connection::executeSecret; Claves holds the comparison and the wait after wrong tries).
 namespace Gerencia {
 
 inline constexpr int LongitudMaxima = 8;

@@ -3,6 +3,7 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
 #include "DbError.h"
+#include "ExplicarFallo.h"
 #include "GlobalesStock.h"
 #include "Identidad.h"
 #include "ListadosStock.h"
@@ -45,7 +46,7 @@ bool conectar()
         return true;
     Platform &platform = Platform::current();
     platform.dialogs().error(QStringLiteral("No se ha podido conectar con la base de datos.\n\n%1")
-                                 .arg(slot->lastError()),
+                                 .arg(ExplicarFallo(slot->lastError())),
                              QStringLiteral("Stock"));
     platform.endProgram(1);
     return false;
@@ -146,7 +147,8 @@ FinArranqueStock MainStock(const std::function<Form *()> &menu)
         const auto *dbError = dynamic_cast<const DbError *>(&e);
         platform.dialogs().error(
             QStringLiteral("No se ha podido iniciar el programa.\n\n%1")
-                .arg(dbError ? dbError->message() : QString::fromLocal8Bit(e.what())),
+                .arg(
+                    ExplicarFallo(dbError ? dbError->message() : QString::fromLocal8Bit(e.what()))),
             QStringLiteral("Stock"));
         platform.endProgram(1);
         return FinArranqueStock::Terminado;

@@ -1,5 +1,7 @@
+#include "DataSource.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -21,6 +23,8 @@ private Q_SLOTS:
     void windowStaysAboveFullScreenForms();
     void unwritableLogNeverStopsTheCaller();
     void trapKeepsTheFailurePendingUntilLogged();
+    void failuresToldAsAVenueUnderstandsThem_data();
+    void failuresToldAsAVenueUnderstandsThem();
 };
 
 void tst_ErrorLog::keepsOnlyTheLastFailure_data()
@@ -40,6 +44,20 @@ void tst_ErrorLog::keepsOnlyTheLastFailure_data()
         << "frmopciones1024  209-2"
         << "Año 'malo'"
         << QString::fromUtf8("frmopciones1024  209-2, Descripcion: Año 'malo'\r\n").toLocal8Bit();
+    // An engine's text of several lines (the statement quoted after the error) stays one line.
+    QTest::newRow("description of several lines")
+        << "frmEntradaStock_Load"
+        << "ERROR:  relation \"x\" does not exist\nLINE 1: select a from x\r\n   \n"
+        << QByteArray("frmEntradaStock_Load, Descripcion: ERROR:  relation \"x\" does not exist "
+                      "LINE 1: select a from x\r\n");
+    // What the engine's words would not tell a venue.
+    QTest::newRow("another computer's lock")
+        << "frmEntradaStock_Load"
+        << "ERROR:  canceling statement due to lock timeout\n(55P03) QPSQL: Unable to prepare "
+           "statement"
+        << (QStringLiteral("frmEntradaStock_Load, Descripcion: ") + TextoBaseOcupada()
+            + QStringLiteral("\r\n"))
+               .toLocal8Bit();
 }
 
 void tst_ErrorLog::keepsOnlyTheLastFailure()
@@ -169,6 +187,49 @@ void tst_ErrorLog::trapKeepsTheFailurePendingUntilLogged()
     QVERIFY(trap.logIfPending(QStringLiteral("**Error Nro:  5")));
     QCOMPARE(errorLogBytes(inst), QByteArray("**Error Nro:  5, Descripcion: segundo\r\n"));
     QVERIFY(!trap.pending());
+}
+
+void tst_ErrorLog::failuresToldAsAVenueUnderstandsThem_data()
+{
+    QTest::addColumn<bool>("servidor");
+    QTest::addColumn<QString>("motor");
+    QTest::addColumn<QString>("dicho");
+    const QString ocupada = TextoBaseOcupada();
+    const QString lleno = QStringLiteral(
+        "No queda espacio en el disco del servidor de la base de datos (192.0.2.7): no se ha "
+        "podido guardar nada. Libere espacio en ese disco y vuelva a intentarlo.");
+    QTest::newRow("SQLite busy") << false << "database is locked" << ocupada;
+    QTest::newRow("server lock time-out")
+        << true << "ERROR:  canceling statement due to lock timeout\n(55P03)" << ocupada;
+    QTest::newRow("server lock not obtained")
+        << true << "could not obtain lock on row in relation \"opciones\" (55P03)" << ocupada;
+    QTest::newRow("server disk full")
+        << true << "could not extend file \"base/16384/2619\": No space left on device (53100)"
+        << lleno;
+    // A failed write on disks with room left is not said to be a full disk.
+    QTest::newRow("I/O error, disks with room") << false << "disk I/O error"
+                                                << "disk I/O error";
+    QTest::newRow("anything else") << true << "relation \"x\" does not exist"
+                                   << "relation \"x\" does not exist";
+}
+
+void tst_ErrorLog::failuresToldAsAVenueUnderstandsThem()
+{
+    QFETCH(bool, servidor);
+    QFETCH(QString, motor);
+    QFETCH(QString, dicho);
+    TestInstallation inst;
+    if (servidor)
+        DataSource::write(QStringLiteral("Hosteleria"),
+                          {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                           {QStringLiteral("Servername"), QStringLiteral("192.0.2.7")},
+                           {QStringLiteral("Database"), QStringLiteral("hosteleria")}},
+                          DataSource::Scope::User);
+    else
+        inst.addSqliteSource(QStringLiteral("Hosteleria"));
+    QCOMPARE(ExplicarFallo(motor), dicho);
+    // Told once, it is told the same again.
+    QCOMPARE(ExplicarFallo(dicho), dicho);
 }
 
 QTEST_MAIN(tst_ErrorLog)

@@ -4,6 +4,7 @@
 #include "ComputerSettings.h"
 #include "Connection.h"
 #include "CopiaBaseDatos.h"
+#include "DataSource.h"
 #include "ErrorLog.h"
 #include "FileAccess.h"
 #include "ReportEngine.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void archivosDelDueno_data();
     void archivosDelDueno();
     void baseExistenteLegibleParaOtros();
+    void origenesEscritosAMano();
 
 private:
     mode_t m_umask = 0;
@@ -246,6 +248,38 @@ void tst_Privacidad::baseExistenteLegibleParaOtros()
         for (const char *lado : {"", "-wal", "-shm"})
             QCOMPARE(QString::number(modo(archivo + QLatin1String(lado)), 8),
                      QString::number(esperado, 8));
+    }
+}
+
+// The user's odbc.ini written by hand (the network set-up has the database password typed
+// into it) with the mode the editor gave it: the first program that reads it, to open its
+// database, leaves it its owner's alone; a mode that keeps others out stays, and so does the
+// system's file, which every account reads.
+void tst_Privacidad::origenesEscritosAMano()
+{
+    for (const mode_t antes : {mode_t(0644), mode_t(0604), mode_t(0640)}) {
+        TestInstallation inst;
+        inst.addSqliteSource(QStringLiteral("informes"), {}, true);
+        const QString usuario = DataSource::userIniPath();
+        const QString archivo = QDir(inst.path()).filePath(QStringLiteral("hosteleria.db"));
+        QVERIFY(Connection().openSqliteFile(archivo, true));
+        {
+            QFile f(usuario);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[Hosteleria]\nDriver = SQLite3\nDatabase = %1\n"
+                                   "Password = la clave de la base\n")
+                        .arg(archivo)
+                        .toUtf8());
+        }
+        dejar(usuario, antes, false);
+        dejar(DataSource::systemIniPath(), 0644, false);
+        {
+            Connection c;
+            QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+        }
+        const mode_t esperado = antes & 07 ? mode_t(0600) : antes;
+        QCOMPARE(QString::number(modo(usuario), 8), QString::number(esperado, 8));
+        QCOMPARE(QString::number(modo(DataSource::systemIniPath()), 8), QStringLiteral("644"));
     }
 }
 

@@ -225,22 +225,35 @@ void tst_Lanzador::edicionDeLaBase_data()
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<QVariantList>("ediciones");
     QTest::addColumn<bool>("propia");
+    // What a server's database is said to be when it is not this edition's.
+    QTest::addColumn<QString>("encontrada");
     const struct
     {
         const char *nombre;
         QVariantList ediciones;
         bool propia;
+        const char *encontrada;
     } casos[] = {
-        {"sin equipos", {}, true},
-        {"COPAS y FASTFOOD", {QStringLiteral("COPAS"), QStringLiteral("FASTFOOD")}, true},
-        {"solo otras ediciones", {QStringLiteral("COPAS"), QStringLiteral("RESTAURANTE")}, false},
-        {"ediciones vacias o nulas", {QString(QLatin1String("")), QVariant()}, false},
+        {"sin equipos", {}, true, ""},
+        {"COPAS y FASTFOOD", {QStringLiteral("COPAS"), QStringLiteral("FASTFOOD")}, true, ""},
+        {"solo otras ediciones",
+         {QStringLiteral("RESTAURANTE"), QStringLiteral("COPAS"), QStringLiteral("COPAS")},
+         false,
+         "es de las ediciones COPAS, RESTAURANTE, y"},
+        {"una sola edicion",
+         {QStringLiteral("RESTAURANTE")},
+         false,
+         "es de la edición RESTAURANTE, y"},
+        {"ediciones vacias o nulas",
+         {QString(QLatin1String("")), QVariant()},
+         false,
+         "no es de ninguna edición, y"},
     };
     for (TestEngine engine : {TestEngine::SQLite, TestEngine::PostgreSQL})
         for (const auto &c : casos)
             QTest::addRow(
                 "%s: %s", engine == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
-                << engine << c.ediciones << c.propia;
+                << engine << c.ediciones << c.propia << QString::fromUtf8(c.encontrada);
 }
 
 void tst_Lanzador::edicionDeLaBase()
@@ -265,12 +278,39 @@ void tst_Lanzador::edicionDeLaBase()
     }
 
     Lanzador lanzador(QStringLiteral("FASTFOOD"));
+    const bool servidor = engine == TestEngine::PostgreSQL;
+    if (!propia && servidor) {
+        // The venue's server is never left for a file of this computer's: the user is told
+        // what the database is and what this program is, and nothing starts.
+        QCOMPARE(lanzador.Main(), 1);
+        QVERIFY(!lanzador.reapuntado());
+        QCOMPARE(equipo.origenHosteleria(), antes);
+        QCOMPARE(DataSource::find(QStringLiteral("hosteleria"))->engine(),
+                 DataSourceInfo::Engine::PostgreSQL);
+        QVERIFY(equipo.starter->started.isEmpty());
+        QVERIFY(!splashVisible());
+        const auto &shown = equipo.inst.dialogs().shown;
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().icon, Dialogs::Icon::Critical);
+        QFETCH(QString, encontrada);
+        QVERIFY2(shown.first().text.contains(encontrada), qPrintable(shown.first().text));
+        QVERIFY2(
+            shown.first().text.contains(QStringLiteral("este programa es de la edición FASTFOOD.")),
+            qPrintable(shown.first().text));
+        QVERIFY2(
+            shown.first().text.contains(DataSource::find(QStringLiteral("hosteleria"))->database()),
+            qPrintable(shown.first().text));
+        QVERIFY2(equipo.log().startsWith(QLatin1String("EsBaseDeLaEdicion, Descripcion: ")),
+                 qPrintable(equipo.log()));
+        QCOMPARE(equipo.log().count(QLatin1Char('\n')), 1);
+        return;
+    }
     QCOMPARE(lanzador.Main(), 0);
     QCOMPARE(lanzador.reapuntado(), !propia);
     QCOMPARE(equipo.origenHosteleria(), propia ? antes : archivoEdicion);
     QCOMPARE(DataSource::find(QStringLiteral("hosteleria"))->engine(),
-             propia && engine == TestEngine::PostgreSQL ? DataSourceInfo::Engine::PostgreSQL
-                                                        : DataSourceInfo::Engine::SQLite);
+             propia && servidor ? DataSourceInfo::Engine::PostgreSQL
+                                : DataSourceInfo::Engine::SQLite);
     // The rest of the start ran on the database the data source names now.
     auto ahora = abrir(QStringLiteral("Hosteleria"));
     QVERIFY(existeTabla(*ahora, QStringLiteral("colores")));

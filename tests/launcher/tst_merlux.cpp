@@ -2,6 +2,7 @@
 // starting a stand-in of Principal.
 #include "Catalogue.h"
 #include "Connection.h"
+#include "DataSource.h"
 #include "ProgramDouble.h"
 #include "TestSupport.h"
 
@@ -44,6 +45,12 @@ void tst_Merlux::arrancaPrincipalYTerminaConSuSplash()
     }
     inst.addSqliteSource(QStringLiteral("Informes"),
                          carpeta.filePath(QStringLiteral("informes.db")));
+    // The user's data sources as a venue writes them by hand (the network set-up types the
+    // database password in): the editor left the file readable by everybody.
+    const QString odbcIni = DataSource::userIniPath();
+    QVERIFY(QFile::setPermissions(odbcIni,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     QTemporaryDir notas;
     QTemporaryDir runtime;
@@ -83,6 +90,11 @@ void tst_Merlux::arrancaPrincipalYTerminaConSuSplash()
     QCOMPARE(primero.exitStatus(), QProcess::NormalExit);
     QCOMPARE(primero.exitCode(), 0);
     QVERIFY(reloj.elapsed() >= 6000);
+    // The suite started this way made it its owner's alone, as its own files are.
+    QCOMPARE(QFile::permissions(odbcIni)
+                 & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                    | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
     QVERIFY(!QFile::exists(QDir(notas.path()).filePath(QStringLiteral("Principal.note"))));
 
     // What it left for Principal.

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void queueGoneWhileTheDocumentIsDrawn();
+    void documentWithNeitherQueueNorFile();
 };
 
 namespace {
@@ -171,6 +172,27 @@ void tst_Printers::queueGoneWhileTheDocumentIsDrawn()
         text = e.text();
     }
     QVERIFY2(text.contains(QStringLiteral("ya no está instalada")), qPrintable(text));
+}
+
+// A dialog that was accepted without a printer leaves one that writes a file with no name: the
+// print system is asked what is missing, and nothing is drawn.
+void tst_Printers::documentWithNeitherQueueNorFile()
+{
+    TEZ_REQUIRE_PRINT_SERVER();
+    TestPrintServer server;
+    server.addQueue(QStringLiteral("barra"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QVERIFY(printer.outputFileName().isEmpty());
+    bool drawn = false;
+    QString text;
+    try {
+        PrintJob::print(printer, [&] { return drawn = true; });
+    } catch (const PrinterError &e) {
+        text = e.text();
+    }
+    QCOMPARE(text, QStringLiteral("No se ha elegido ninguna impresora. No se ha impreso nada."));
+    QVERIFY(!drawn);
 }
 
 QTEST_MAIN(tst_Printers)

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -259,6 +260,54 @@ private:
     QMap<QString, QString> m_ajustes;
 };
 
+// The test's own server, started for the first test that needs it and stopped at the end.
+std::unique_ptr<ServidorPropio> &servidorPropio()
+{
+    static std::unique_ptr<ServidorPropio> s;
+    return s;
+}
+
+// Points this computer's shared database at a new database `base` of the test's own server,
+// each of whose sessions logs as `ajuste` says (empty: as the server does), and opens the
+// program's connection on it with the shipped tables, one employee and this terminal.
+void baseEnServidorPropio(const QString &base, const QString &ajuste)
+{
+    ServidorPropio &servidor = *servidorPropio();
+    {
+        QSqlDatabase admin = servidor.sesion(QStringLiteral("admin"), QStringLiteral("postgres"));
+        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+        QSqlQuery q(admin);
+        QVERIFY2(q.exec(QStringLiteral("create database %1").arg(base)),
+                 qPrintable(q.lastError().text()));
+        if (!ajuste.isEmpty())
+            QVERIFY2(q.exec(QStringLiteral("alter database %1 set %2").arg(base, ajuste)),
+                     qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    DataSource::write(QStringLiteral("hosteleria"),
+                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                       {QStringLiteral("Servername"), servidor.ajuste("host")},
+                       {QStringLiteral("Port"), servidor.ajuste("port")},
+                       {QStringLiteral("Database"), base},
+                       {QStringLiteral("Username"), servidor.ajuste("user")},
+                       {QStringLiteral("Password"), servidor.ajuste("password")}},
+                      DataSource::Scope::User);
+    AbrirConexion();
+    Connection &c = Conexion();
+    QVERIFY2(c.isOpen(), qPrintable(c.lastError()));
+    createShippedDatabase(c);
+    ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), kParte1});
+    c.execute(QStringLiteral("insert into opciones_terminal (identificador, empleado) "
+                             "values (?, ?)"),
+              {kParte1 + kParte2, 3});
+    GlobalesPrincipal &g = Globales();
+    g.Identificador1 = kParte1;
+    g.Identificador2 = kParte2;
+    g.codis = [] { return kParte1; };
+    g.IdColor = 1;
+    g.Idioma = QStringLiteral("CASTELLANO");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Paso>)
@@ -267,10 +316,38 @@ class tst_Secretos : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
+    void cleanupTestCase();
     void adivinarCuestaTiempo_data();
     void adivinarCuestaTiempo();
     void registroDelServidorSinClaves();
+    void claveNuevaFueraDelRegistro_data();
+    void claveNuevaFueraDelRegistro();
 };
+
+void tst_Secretos::init()
+{
+    const QByteArray funcion = QTest::currentTestFunction();
+    if (funcion != "registroDelServidorSinClaves" && funcion != "claveNuevaFueraDelRegistro")
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("psql")).isEmpty()
+        || !QFile::exists(QStringLiteral("/usr/lib/postgresql"))) {
+        if (qEnvironmentVariableIsSet("TEZ_REQUIRE_PG"))
+            QFAIL("PostgreSQL is required (TEZ_REQUIRE_PG) but not installed");
+        QSKIP("PostgreSQL server not installed");
+    }
+    if (servidorPropio())
+        return;
+    auto servidor = std::make_unique<ServidorPropio>();
+    QString error;
+    QVERIFY2(servidor->arrancar(&error), qPrintable(error));
+    servidorPropio() = std::move(servidor);
+}
+
+void tst_Secretos::cleanupTestCase()
+{
+    servidorPropio().reset();
+}
 
 void tst_Secretos::adivinarCuestaTiempo_data()
 {
@@ -355,55 +432,18 @@ void tst_Secretos::adivinarCuestaTiempo()
 // but none of the log's lines holds a password that was typed, checked or stored.
 void tst_Secretos::registroDelServidorSinClaves()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("psql")).isEmpty()
-        || !QFile::exists(QStringLiteral("/usr/lib/postgresql"))) {
-        if (qEnvironmentVariableIsSet("TEZ_REQUIRE_PG"))
-            QFAIL("PostgreSQL is required (TEZ_REQUIRE_PG) but not installed");
-        QSKIP("PostgreSQL server not installed");
-    }
-    ServidorPropio servidor;
-    QString error;
-    QVERIFY2(servidor.arrancar(&error), qPrintable(error));
-    {
-        QSqlDatabase admin = servidor.sesion(QStringLiteral("admin"), QStringLiteral("postgres"));
-        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
-        QSqlQuery q(admin);
-        for (const char *s : {"alter system set log_min_error_statement = 'error'",
-                              "select pg_reload_conf()",
-                              "create database secretos"})
-            QVERIFY2(q.exec(QLatin1String(s)), qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-
+    ServidorPropio &servidor = *servidorPropio();
     TestInstallation inst;
-    DataSource::write(QStringLiteral("hosteleria"),
-                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                       {QStringLiteral("Servername"), servidor.ajuste("host")},
-                       {QStringLiteral("Port"), servidor.ajuste("port")},
-                       {QStringLiteral("Database"), QStringLiteral("secretos")},
-                       {QStringLiteral("Username"), servidor.ajuste("user")},
-                       {QStringLiteral("Password"), servidor.ajuste("password")}},
-                      DataSource::Scope::User);
-    AbrirConexion();
+    baseEnServidorPropio(QStringLiteral("secretos"),
+                         QStringLiteral("log_min_error_statement = 'error'"));
     Connection &c = Conexion();
-    QVERIFY2(c.isOpen(), qPrintable(c.lastError()));
-    createShippedDatabase(c);
-    ActualizarBaseDatos(c, {QStringLiteral("FASTFOOD"), kParte1});
     const QString claveEmpleado = QStringLiteral("73310468");
     const QString claveGerencia = QStringLiteral("55119922");
     const QString claveNueva = QStringLiteral("90817263");
     c.execute(QStringLiteral("insert into empleados (codigo, nombre, usuario, clave, baja) "
                              "values (?, ?, ?, ?, ?)"),
               {kEmpleado, QStringLiteral("Ana"), QStringLiteral("ana"), claveEmpleado, false});
-    c.execute(QStringLiteral("insert into opciones_terminal (identificador, empleado) "
-                             "values (?, ?)"),
-              {kParte1 + kParte2, 3});
     GlobalesPrincipal &g = Globales();
-    g.Identificador1 = kParte1;
-    g.Identificador2 = kParte2;
-    g.codis = [] { return kParte1; };
-    g.IdColor = 1;
-    g.Idioma = QStringLiteral("CASTELLANO");
     CargarEmpleados(c, g);
 
     QSqlDatabase otro = servidor.sesion(QStringLiteral("otro"), QStringLiteral("secretos"));
@@ -479,6 +519,81 @@ void tst_Secretos::registroDelServidorSinClaves()
         QVERIFY2(!registro.contains(clave),
                  qPrintable(QStringLiteral("%1 is in the server's log:\n%2")
                                 .arg(clave, errores.join(QLatin1Char('\n')))));
+}
+
+void tst_Secretos::claveNuevaFueraDelRegistro_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("ajuste");
+    // What audits and tuning commonly log: every statement, every change, every duration.
+    QTest::newRow("log_statement = all") << "registro_todo"
+                                         << "log_statement = 'all'";
+    QTest::newRow("log_statement = mod") << "registro_cambios"
+                                         << "log_statement = 'mod'";
+    QTest::newRow("log_min_duration_statement = 0") << "registro_duracion"
+                                                    << "log_min_duration_statement = 0";
+}
+
+// A server that logs what its sessions run: the management password typed the first time at
+// the login, and changed on the security screen, is stored as typed and never reaches the log,
+// though the statements that store it do.
+void tst_Secretos::claveNuevaFueraDelRegistro()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, ajuste);
+    ServidorPropio &servidor = *servidorPropio();
+    const qsizetype desde = servidor.registro().size();
+    TestInstallation inst;
+    baseEnServidorPropio(base, ajuste);
+    Connection &c = Conexion();
+    c.execute(QStringLiteral("update valores_fijos set ClaveGerencia = ?"), {QString()});
+    GlobalesPrincipal &g = Globales();
+    CargarEmpleados(c, g);
+    const auto guardada = [&] {
+        return c.scalar(QStringLiteral("select ClaveGerencia from valores_fijos")).toString();
+    };
+
+    // The first one: typed twice in management mode at the login, which then lets it in.
+    const QString primera = QStringLiteral("60719283");
+    {
+        frmClave1024 f;
+        f.load();
+        f.show();
+        clickControl(f, QStringLiteral("cmdAdministrador"));
+        for (int vez = 0; vez < 2; ++vez) {
+            f.ctl<QLineEdit>(QStringLiteral("txtClave"))->setText(primera);
+            clickControl(f, QStringLiteral("cmd_aceptar"));
+        }
+        QVERIFY(!f.isLoaded());
+    }
+    QCOMPARE(guardada(), primera);
+
+    // Another one, on the security screen in management mode.
+    const QString segunda = QStringLiteral("84736251");
+    g.EmpleadoActual = 0;
+    {
+        frmControlUsuarios f;
+        f.showModeless();
+        clickControl(f, QStringLiteral("Label43"));
+        f.ctl<QLineEdit>(QStringLiteral("txtClave1"))->setText(segunda);
+        f.ctl<QLineEdit>(QStringLiteral("txtClave2"))->setText(segunda);
+        clickControl(f, QStringLiteral("cmdGrabarClaveGerencia"));
+    }
+    QCOMPARE(guardada(), segunda);
+    ConexionSlot().reset();
+    CerrarVentanaError();
+
+    const QString registro = servidor.registro().mid(desde);
+    // The server did log the statements that stored them.
+    QVERIFY2(registro.contains(QLatin1String("update VALORES_FIJOS set ClaveGerencia")),
+             qPrintable(registro.right(4000)));
+    for (const QString &clave : {primera, segunda}) {
+        const qsizetype donde = registro.indexOf(clave);
+        QVERIFY2(
+            donde < 0,
+            qPrintable(QStringLiteral("%1 is in the server's log:\n%2")
+                           .arg(clave, registro.mid(std::max<qsizetype>(0, donde - 600), 800))));
+    }
 }
 
 int main(int argc, char **argv)

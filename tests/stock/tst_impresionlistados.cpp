@@ -57,15 +57,17 @@ struct Valoracion
     }
     ~Valoracion() { RestablecerImpresion(); }
 
-    // Prints the listing from its preview on `cola`, as chosen in the print dialog; `luego`
-    // runs when the dialog has closed. Returns the report's number of pages.
+    // Prints the listing from its preview on `cola`, as chosen in the print dialog (empty: the
+    // printer the dialog was given, unchanged); `luego` runs when the dialog has closed.
+    // Returns the report's number of pages.
     int imprimir(const QString &cola, const std::function<void()> &luego = {})
     {
         int paginas = 0;
         Impresion().visor = [&](const Report &informe, QWidget *pantalla) {
             ReportPreview preview(informe, pantalla);
             preview.choosePrinter = [&](QPrinter &printer, QWidget *) {
-                printer.setPrinterName(cola);
+                if (!cola.isEmpty())
+                    printer.setPrinterName(cola);
                 const bool elegida = printer.printerName() == cola;
                 if (luego)
                     luego();
@@ -126,6 +128,10 @@ void tst_ImpresionListados::failuresAreTold_data()
                                         << "no acepta trabajos";
     QTest::newRow("queue gone since the dialog") << "quitada"
                                                  << "no está instalada";
+    // The dialog had no printer to offer: what is missing is said.
+    QTest::newRow("no print system before the dialog")
+        << "sin sistema antes"
+        << "No se puede conectar con el sistema de impresión de este equipo (CUPS)";
 }
 
 void tst_ImpresionListados::failuresAreTold()
@@ -134,15 +140,20 @@ void tst_ImpresionListados::failuresAreTold()
     QFETCH(QString, motivo);
     TEZ_REQUIRE_PRINT_SERVER();
     TestPrintServer servidor;
-    const QString cola = servidor.addQueue(QStringLiteral("oficina"));
+    const QString oficina = servidor.addQueue(QStringLiteral("oficina"));
+    QString cola = oficina;
     Valoracion v(5);
     std::optional<NoPrintSystem> apagado;
+    if (caso == QLatin1String("sin sistema antes")) {
+        apagado.emplace();
+        cola.clear();
+    }
     v.imprimir(cola, [&] {
         if (caso == QLatin1String("sin sistema"))
             apagado.emplace();
         else if (caso == QLatin1String("rechaza"))
             servidor.refuseJobs(cola);
-        else
+        else if (caso == QLatin1String("quitada"))
             servidor.removeQueue(cola);
     });
     apagado.reset();
@@ -154,7 +165,7 @@ void tst_ImpresionListados::failuresAreTold()
         aviso.text.startsWith(QLatin1String("No se pudo imprimir el informe \"consumostock\"")),
         qPrintable(aviso.text));
     QVERIFY2(aviso.text.contains(motivo), qPrintable(aviso.text));
-    QCOMPARE(servidor.jobFiles(cola, 0), QStringList());
+    QCOMPARE(servidor.jobFiles(oficina, 0), QStringList());
 }
 
 QTEST_MAIN(tst_ImpresionListados)

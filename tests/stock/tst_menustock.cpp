@@ -3,6 +3,7 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
+#include "ExplicarFallo.h"
 #include "FRMALMACENINTERNO.h"
 #include "GlobalesStock.h"
 #include "Identity.h"
@@ -33,7 +34,7 @@ struct Equipo
     std::shared_ptr<FakeProgramControl> programas = std::make_shared<FakeProgramControl>();
     std::shared_ptr<FakeProgramStarter> arranques = std::make_shared<FakeProgramStarter>();
 
-    Equipo()
+    explicit Equipo(TestEngine motor = TestEngine::SQLite)
     {
         inst.platform().setIdentity(std::make_shared<FixedIdentity>(4660, QStringLiteral("m")));
         inst.platform().setProgramControl(programas);
@@ -47,7 +48,7 @@ struct Equipo
             c.execute(QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"),
                       {kParte2, kParte1});
         }
-        inst.addSource(QStringLiteral("hosteleria"), TestEngine::SQLite);
+        inst.addSource(QStringLiteral("hosteleria"), motor);
         Connection c;
         c.open(QStringLiteral("hosteleria"));
         createShippedDatabase(c);
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void barraDeTareasVuelveAlTerminar();
     void entradaOcultaDeMantenimiento_data();
     void entradaOcultaDeMantenimiento();
+    void pantallaConLaBaseOcupada();
 };
 
 void tst_MenuStock::init()
@@ -492,6 +494,40 @@ void tst_MenuStock::entradaOcultaDeMantenimiento()
         QCOMPARE(menu->ctl<QLineEdit>(QStringLiteral("txtContraseña"))->text(), clave);
     }
     QVERIFY(equipo.inst.dialogs().shown.isEmpty());
+}
+
+// Another computer holds a table a screen reads as it opens (a long change of its own): the
+// screen still opens, and what is logged and shown says in Spanish that the database is busy,
+// on the log's one line.
+void tst_MenuStock::pantallaConLaBaseOcupada()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available");
+    Equipo equipo(TestEngine::PostgreSQL);
+    frmMenu *menu = arrancarConMenu(equipo);
+    QVERIFY(menu);
+    // The wait for the lock, shortened for the test.
+    Conexion().execute(QStringLiteral("set lock_timeout = 300"));
+    {
+        Connection &otro = equipo.base();
+        Transaction t(otro);
+        otro.execute(QStringLiteral("lock table proveedores in access exclusive mode"));
+        clickControl(*menu, QStringLiteral("btnEntrada"));
+    }
+    auto *pantalla = menu->findChild<Form *>(QStringLiteral("frmEntradaStock"));
+    QVERIFY(pantalla && pantalla->isVisible());
+
+    const QString log = errorLogText(equipo.inst);
+    QCOMPARE(log,
+             QStringLiteral("frmEntradaStock_Load, Descripcion: ") + TextoBaseOcupada()
+                 + QStringLiteral("\r\n"));
+    QCOMPARE(VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->toolTip(),
+             TextoBaseOcupada());
+    for (const QString &texto : equipo.inst.dialogs().texts())
+        QVERIFY2(!texto.contains(QLatin1String("lock timeout")), qPrintable(texto));
+    CerrarVentanaError();
+    // The connection goes before the server's database does.
+    LiberarStock();
 }
 
 QTEST_MAIN(tst_MenuStock)

@@ -1,0 +1,293 @@
+// A full disk under the installation, as a venue's computer meets it: a real file system with
+// no space left (a small memory file system mounted in a mount namespace of this test's own,
+// which goes with the process), never a failure made up in the data layer. The first start
+// of the launcher and of Principal tell the user that the disk is full and where, and the
+// next start after space is freed goes on as usual.
+#include "Arranque.h"
+#include "Conexion.h"
+#include "Connection.h"
+#include "DemoData.h"
+#include "ErrorLog.h"
+#include "Globales.h"
+#include "Identity.h"
+#include "Lanzador.h"
+#include "ProgramFakes.h"
+#include "ShippedDatabase.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// Why this process could not have mounts of its own ("" when it has them).
+QString &sinEspacioPropio()
+{
+    static QString motivo;
+    return motivo;
+}
+
+bool escribirArchivo(const char *archivo, const QByteArray &texto)
+{
+    const int fd = ::open(archivo, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size();
+    ::close(fd);
+    return ok;
+}
+
+// Gives the process a user and mount namespace of its own, where it may mount file systems
+// that nobody else sees and that go when it ends. Before any thread starts.
+void entrarEnEspacioPropio()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        sinEspacioPropio()
+            = QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    if (!escribirArchivo("/proc/self/setgroups", "deny")
+        || !escribirArchivo("/proc/self/uid_map", QByteArray("0 ") + QByteArray::number(uid) + " 1")
+        || !escribirArchivo("/proc/self/gid_map", QByteArray("0 ") + QByteArray::number(gid) + " 1")
+        || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        sinEspacioPropio() = QStringLiteral("namespace set-up: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+const qint32 kSerial = 20260403;
+
+// An installation whose folder is a disk of its own, 8 MB: the edition's database with the
+// demo data and this computer's row, the reports database with this computer's identity.
+struct InstalacionEnDiscoPequeno
+{
+    TestInstallation inst;
+    QString carpeta = inst.programFolder();
+    QString base = QDir(carpeta).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
+    std::shared_ptr<FakeProgramStarter> arranques = std::make_shared<FakeProgramStarter>();
+
+    InstalacionEnDiscoPequeno()
+    {
+        qputenv("TEZMARIN_HOME", carpeta.toLocal8Bit());
+        Globales() = {};
+        if (::mount("tmpfs",
+                    QFile::encodeName(carpeta).constData(),
+                    "tmpfs",
+                    MS_NOSUID | MS_NODEV,
+                    "size=8m,mode=0700")
+            != 0)
+            qFatal("mount: %s", std::strerror(errno));
+        inst.platform().setIdentity(
+            std::make_shared<FixedIdentity>(kSerial, QStringLiteral("caja")));
+        inst.platform().setProgramStarter(arranques);
+        inst.platform().setRuntimeFolder(QDir(inst.path()).filePath(QStringLiteral("runtime")));
+        const QString parte1 = inst.platform().identity().part1();
+        QDir(carpeta).mkpath(QStringLiteral("FASTFOOD"));
+        inst.addSqliteSource(QStringLiteral("Hosteleria"), base);
+        {
+            Connection c;
+            c.open(QStringLiteral("hosteleria"));
+            createShippedDatabase(c);
+            DemoData::fillDemoData(c, QStringLiteral("FASTFOOD"), QDate(2026, 4, 3));
+            DemoData::addComputer(c, QStringLiteral("FASTFOOD"), parte1);
+        }
+        inst.addSqliteSource(QStringLiteral("Informes"),
+                             QDir(carpeta).filePath(QStringLiteral("informes.db")));
+        Connection informes;
+        informes.open(QStringLiteral("informes"));
+        createReportsDatabase(informes);
+        informes.execute(
+            QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"),
+            {inst.platform().identity().part2(), parte1});
+    }
+    ~InstalacionEnDiscoPequeno()
+    {
+        ConexionSlot().reset();
+        CerrarVentanaError();
+        ::umount2(QFile::encodeName(carpeta).constData(), MNT_DETACH);
+        qunsetenv("TEZMARIN_HOME");
+    }
+
+    QString relleno() const { return QDir(carpeta).filePath(QStringLiteral("relleno")); }
+    // Takes every byte the disk has left but `quedan`.
+    void llenar(qint64 quedan)
+    {
+        {
+            QFile f(relleno());
+            if (!f.open(QIODevice::Append))
+                qFatal("cannot fill the disk");
+            const QByteArray bloque(4096, 'x');
+            while (f.write(bloque) == bloque.size() && f.flush()) {
+            }
+        }
+        if (quedan > 0
+            && !QFile::resize(relleno(), std::max<qint64>(0, QFileInfo(relleno()).size() - quedan)))
+            qFatal("cannot leave room on the disk");
+    }
+    void vaciar() { QFile::remove(relleno()); }
+
+    FinArranque principal()
+    {
+        PantallasArranque p;
+        p.menu = [this] {
+            menu = std::make_unique<frmInfo>();
+            menu->showModeless();
+            return menu.get();
+        };
+        const FinArranque fin = Main(p);
+        return fin;
+    }
+    std::unique_ptr<Form> menu;
+};
+
+// Presses the connection notice's only button, which ends the program, whenever one shows.
+class CerrarAvisoConexion
+{
+public:
+    CerrarAvisoConexion()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<frmAvisoConexion *>(w); f && f->isVisible())
+                    f->ctl<QPushButton>(QStringLiteral("Command3"))->click();
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class tst_DiscoLleno : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void primerArranqueDePrincipal_data();
+    void primerArranqueDePrincipal();
+    void lanzador_data();
+    void lanzador();
+};
+
+void tst_DiscoLleno::init()
+{
+    if (!sinEspacioPropio().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no mount namespace of its own: ") + sinEspacioPropio()));
+}
+
+void tst_DiscoLleno::cleanup()
+{
+    ConexionSlot().reset();
+    CerrarVentanaError();
+}
+
+void tst_DiscoLleno::primerArranqueDePrincipal_data()
+{
+    QTest::addColumn<qint64>("quedan");
+    QTest::addColumn<QString>("inicio");
+    // Not even the database's shared-memory file fits: the connection cannot open.
+    QTest::newRow("nothing left") << qint64(0) << QString();
+    const QString inicio = QStringLiteral("No se ha podido iniciar el programa.\n\n");
+    // It opens, and a write of the start fails.
+    QTest::newRow("a few pages left") << qint64(48 * 1024) << inicio;
+    // The upgrade cannot add the tables the start reads next.
+    QTest::newRow("less than the upgrade needs") << qint64(200 * 1024) << inicio;
+}
+
+// The first start of a computer on a full disk stops, telling that the disk is full and
+// which, never what the engine met after (a table the upgrade could not add); once space is
+// freed, the next start brings the database up to date and reaches the menu.
+void tst_DiscoLleno::primerArranqueDePrincipal()
+{
+    QFETCH(qint64, quedan);
+    QFETCH(QString, inicio);
+    InstalacionEnDiscoPequeno equipo;
+    equipo.llenar(quedan);
+    const CerrarAvisoConexion aviso;
+    const QString lleno = QStringLiteral("No queda espacio en el disco donde está %1")
+                              .arg(QFileInfo(equipo.base).absolutePath());
+    for (int vez = 1; vez <= 2; ++vez) {
+        equipo.inst.dialogs().shown.clear();
+        ConexionSlot().reset();
+        QCOMPARE(equipo.principal(), FinArranque::Terminado);
+        const QString texto = equipo.inst.dialogs().texts().join(QLatin1Char('|'));
+        QVERIFY2(texto.startsWith(inicio + lleno),
+                 qPrintable(QStringLiteral("start %1: %2").arg(vez).arg(texto)));
+    }
+
+    equipo.vaciar();
+    equipo.inst.dialogs().shown.clear();
+    ConexionSlot().reset();
+    QCOMPARE(equipo.principal(), FinArranque::Menu);
+    QCOMPARE(Conexion()
+                 .scalar(QStringLiteral("select count(*) from opciones_terminal where "
+                                        "identificador = ?"),
+                         {Globales().IdentificadorTerminal})
+                 .toInt(),
+             1);
+}
+
+void tst_DiscoLleno::lanzador_data()
+{
+    QTest::addColumn<qint64>("quedan");
+    QTest::addColumn<QString>("inicio");
+    QTest::newRow("nothing left") << qint64(0) << QString();
+    QTest::newRow("a few pages left")
+        << qint64(48 * 1024) << QStringLiteral("No se ha podido preparar el programa:\n");
+}
+
+// The launcher on a full disk says that the disk is full and where, and starts nothing; once
+// space is freed it goes on as usual.
+void tst_DiscoLleno::lanzador()
+{
+    QFETCH(qint64, quedan);
+    QFETCH(QString, inicio);
+    InstalacionEnDiscoPequeno equipo;
+    equipo.llenar(quedan);
+    {
+        const CerrarAvisoConexion aviso;
+        Lanzador lanzador(QStringLiteral("FASTFOOD"));
+        QCOMPARE(lanzador.Main(), 1);
+    }
+    QVERIFY(equipo.arranques->started.isEmpty());
+    // What is told first (the connection notice may follow).
+    const QString texto = equipo.inst.dialogs().texts().join(QLatin1Char('|'));
+    QVERIFY2(texto.startsWith(inicio
+                              + QStringLiteral("No queda espacio en el disco donde está %1")
+                                    .arg(QFileInfo(equipo.base).absolutePath())),
+             qPrintable(texto));
+
+    equipo.vaciar();
+    equipo.inst.dialogs().shown.clear();
+    equipo.inst.ended.clear();
+    Lanzador otra(QStringLiteral("FASTFOOD"));
+    QCOMPARE(otra.Main(), 0);
+    QCOMPARE(equipo.inst.dialogs().texts(), QStringList());
+    QCOMPARE(equipo.arranques->started.size(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    entrarEnEspacioPropio();
+    QApplication app(argc, argv);
+    tst_DiscoLleno t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_disco_lleno.moc"
