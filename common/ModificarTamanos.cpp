@@ -49,6 +49,20 @@ ReglasEscalado ReglasEscalado::para(Programa programa)
     return r;
 }
 
+void LetraConPartes(QWidget *w, const QFont &letra)
+{
+    w->setFont(letra);
+    for (QWidget *parte : w->findChildren<QWidget *>()) {
+        QFont suya = parte->font();
+        suya.setFamily(letra.family());
+        if (letra.pointSizeF() > 0)
+            suya.setPointSizeF(letra.pointSizeF());
+        else if (letra.pixelSize() > 0)
+            suya.setPixelSize(letra.pixelSize());
+        parte->setFont(suya);
+    }
+}
+
 bool HayAyuda(int &n)
 {
     n = 0;
@@ -91,7 +105,10 @@ void pasoFuente(const Form &formu, QWidget *w, double f, const ReglasEscalado &r
         font.setPointSizeF(font.pointSizeF() * f);
     else if (font.pixelSize() > 0)
         font.setPixelSize(qMax(1, int(std::lround(font.pixelSize() * f))));
-    w->setFont(font);
+    if (qobject_cast<QCalendarWidget *>(w))
+        LetraConPartes(w, font);
+    else
+        w->setFont(font);
 }
 
 void escalarControl(

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 class Form;
+class QFont;
+class QWidget;
 
 // The ratios of the screen at hand to the reference screen of 15360 x 11280 twips, left by
 // the last call of ModificarTamaños (0 before the first) for screens that place things
@@ -42,6 +44,11 @@ struct ReglasEscalado
 // ProporcionAncho and ProporcionAlto.
 void ModificarTamaños(Form &formu);
 void ModificarTamaños(Form &formu, const ReglasEscalado &reglas);
+
+// Gives a widget made of parts (a month view: its header, its days) the letter `letra` and
+// carries it to every part, each keeping its own weight: under a container's style sheet Qt
+// stops handing a widget's letter down to its parts once they have been drawn.
+void LetraConPartes(QWidget *w, const QFont &letra);
 
 // Whether the screens have help (always: the help button is never hidden). Sets n to 0.
 bool HayAyuda(int &n);

@@ -16,6 +16,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -153,13 +154,15 @@ public:
     int ubound(const QString &name) const;                // -1 when the array has no element
     static int indexOf(const QWidget *w);                 // -1 for a control outside arrays
 
-    // Runs Form_Load if the form is not loaded.
+    // Runs Form_Load if the form is not loaded. A form loaded again first gets back the state
+    // its controls had when it was first loaded (FirstLoadState), so that every
+    // load works from the same start, as a freshly built form would.
     void load();
     bool isLoaded() const { return m_loaded; }
     // Shows modally (returns when the form closes) or modeless. When a modal form closes,
     // the form the user was in before it gets its Activate again (message boxes, which are
     // not forms, do not cause one). The form object outlives Unload: its members keep their
-    // values, and loading it again runs Form_Load again.
+    // values, and loading it again runs Form_Load again on its controls as they first were.
     int showModal();
     void showModeless();
     // Unloads: runs Form_Unload and closes the window unless the hook cancels.
@@ -329,12 +332,21 @@ private:
 
     // The form the user is in now (the one a modal form returns to).
     Form *currentForm() const;
+    // What each control was like when the form was first loaded: place and size (pixels and
+    // twips), font, caption or box text, check mark, shown or hidden, enabled or not, colours,
+    // picture size, grid column widths and the screen services' own "tez..." properties; and
+    // the form's size, place, title and back colour. Elements of control arrays loaded since
+    // are unloaded again; widgets added since are left as they are.
+    struct FirstLoadState;
+    void keepFirstLoadState();
+    void restoreFirstLoadState();
 
     FormSpec m_spec;
     QHash<QString, QPointer<QWidget>> m_controls; // key(name, index) -> widget
     QHash<QString, ControlSpec> m_specs;          // key(name, index) -> its design
     QHash<QString, QPointer<QTimer>> m_timers;
     QList<QPointer<QWidget>> m_order;
+    std::unique_ptr<FirstLoadState> m_firstLoad;
     bool m_loaded = false;
     bool m_closing = false;
 };

@@ -1,7 +1,6 @@
 #include "FRMABOUT.h"
 
 #include "CargaPrincipal.h"
-#include "Controles.h"
 #include "Fabricante.h"
 #include "Fonts.h"
 #include "Globales.h"
@@ -137,22 +136,9 @@ FRMABOUT::FRMABOUT(QWidget *parent)
 void FRMABOUT::Form_Load()
 {
     GlobalesPrincipal &g = Globales();
+    // The main menu keeps the box and shows it again: each load starts from the controls as
+    // they first were (Form::load), so the version goes on its design line once.
     CargaPantalla carga(*this, DatosCargaPrincipal());
-    // The main menu shows the same box again after it was left: every load starts from the
-    // design, as a freshly loaded window would.
-    carga.paso([&] {
-        setTwipsSize(diseno().width, diseno().height);
-        for (QWidget *w : controls()) {
-            const auto diseno = designOf(w);
-            if (!diseno)
-                continue;
-            setTwipsGeometry(w, QRect(diseno->left, diseno->top, diseno->width, diseno->height));
-            applyFont(w, diseno->font, font());
-            const ControlKind kind = kindOf(w);
-            if (kind == ControlKind::Label || kind == ControlKind::CommandButton)
-                PonerCaptionControl(*this, w, diseno->caption);
-        }
-    });
     carga.paso([&] {
         auto *version = ctl<QLabel>(QStringLiteral("Label7"));
         // The design caption ends in a blank already: the line has two before the number.

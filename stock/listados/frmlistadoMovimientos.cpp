@@ -536,13 +536,15 @@ void frmlistadoMovimientos::Form_Load()
         const QSize sitio(control(QLatin1String(vecinos[n - 1]))->x() - 4 - cal->x(),
                           abajo - cal->y());
         QFont letra = cal->font();
+        // The parts follow the view's letter, also on a later opening.
+        LetraConPartes(cal, letra);
         auto cabe = [&] {
             const QSize minimo = cal->minimumSizeHint();
             return minimo.width() <= sitio.width() && minimo.height() <= sitio.height();
         };
         while (letra.pointSizeF() > 6 && !cabe()) {
             letra.setPointSizeF(letra.pointSizeF() - 0.5);
-            cal->setFont(letra);
+            LetraConPartes(cal, letra);
         }
         const QSize minimo = cal->minimumSizeHint();
         cal->resize(

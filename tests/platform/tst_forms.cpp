@@ -1,9 +1,13 @@
 #include "Dialogs.h"
 #include "Form.h"
+#include "GridView.h"
 #include "OnScreenKeyboard.h"
+#include "ScreenState.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -85,6 +89,7 @@ private Q_SLOTS:
     void controlArrayElementsComeAndGo();
     void activateAfterAModalFormButNotAfterAMessageBox();
     void formKeepsItsValuesAcrossUnload();
+    void formLoadedAgainStartsAsItsFirstLoad();
     void keyboardTypesIntoTheLastBox();
     void keyboardVariantsOfTheScreens();
     void keyboardLayouts();
@@ -188,8 +193,146 @@ void tst_Forms::formKeepsItsValuesAcrossUnload()
     f.showModal();
     QCOMPARE(f.loads, 2);
     QCOMPARE(f.unloads, 2);
-    QCOMPARE(f.memo, 42);
-    QVERIFY(f.control(QStringLiteral("imgMesa"), 1)); // the object, its controls and values stay
+    QCOMPARE(f.memo, 42); // the object and its values stay
+    // An element loaded while the form was up goes with the window.
+    QVERIFY(!f.findControl(QStringLiteral("imgMesa"), 1));
+}
+
+namespace {
+
+// A screen whose load changes its controls from what they are, as scaling, translation and
+// the screens' own steps do: each load would build on the one before.
+class Acumula : public Form
+{
+public:
+    Acumula()
+    {
+        FormSpec diseno;
+        diseno.name = QStringLiteral("frmAcumula");
+        diseno.width = 6000;
+        diseno.height = 4000;
+        build(diseno,
+              {
+                  {.name = QStringLiteral("frDatos"),
+                   .kind = ControlKind::Frame,
+                   .left = 150,
+                   .top = 150,
+                   .width = 5000,
+                   .height = 3000},
+                  {.name = QStringLiteral("lblTitulo"),
+                   .kind = ControlKind::Label,
+                   .container = QStringLiteral("frDatos"),
+                   .caption = QStringLiteral("Mermas"),
+                   .left = 120,
+                   .top = 120,
+                   .width = 3000,
+                   .height = 300,
+                   .font = {QStringLiteral("Verdana"), 12}},
+                  {.name = QStringLiteral("txtUnidades"),
+                   .kind = ControlKind::TextBox,
+                   .container = QStringLiteral("frDatos"),
+                   .left = 120,
+                   .top = 600,
+                   .width = 2000,
+                   .height = 400},
+                  {.name = QStringLiteral("chkTicket"),
+                   .kind = ControlKind::CheckBox,
+                   .caption = QStringLiteral("Ticket"),
+                   .left = 150,
+                   .top = 3300,
+                   .width = 1500,
+                   .height = 300},
+                  {.name = QStringLiteral("cmdAceptar"),
+                   .kind = ControlKind::CommandButton,
+                   .caption = QStringLiteral("Aceptar"),
+                   .left = 3000,
+                   .top = 3300,
+                   .width = 1500,
+                   .height = 500,
+                   .flags = ControlFlag::Hidden},
+                  {.name = QStringLiteral("Grid"),
+                   .kind = ControlKind::Grid,
+                   .left = 150,
+                   .top = 3600,
+                   .width = 5000,
+                   .height = 300,
+                   .columns = {{.name = QStringLiteral("nombre"), .width = 2000}}},
+                  {.name = QStringLiteral("picMesa"),
+                   .kind = ControlKind::CommandButton,
+                   .left = 5300,
+                   .top = 150,
+                   .width = 600,
+                   .height = 600,
+                   .index = 0},
+              });
+        // Set up by the screen before any load: it stays.
+        ctl<QPushButton>(QStringLiteral("cmdAceptar"))->setText(QStringLiteral("Guardar"));
+        loadElement(QStringLiteral("picMesa"), 1);
+    }
+    int loads = 0;
+    bool heredada = false; // something of the last load found by this one
+
+protected:
+    void Form_Load() override
+    {
+        ++loads;
+        QWidget *marco = control(QStringLiteral("frDatos"));
+        heredada = heredada || marco->property("tezCaption").isValid();
+        marco->setProperty("tezCaption", QStringLiteral("Otra"));
+        setTwipsSize(twipsGeometry().width() * 3 / 2, twipsGeometry().height());
+        setFormBackColour(0x00FF00 + loads);
+        for (QWidget *w : controls()) {
+            const QRect t = twipsGeometry(w);
+            setTwipsGeometry(w, QRect(t.left() * 3 / 2, t.top(), t.width() * 3 / 2, t.height()));
+            QFont f = w->font();
+            f.setPointSizeF(f.pointSizeF() * 0.8);
+            w->setFont(f);
+        }
+        auto *titulo = ctl<QLabel>(QStringLiteral("lblTitulo"));
+        titulo->setText(titulo->text() + QStringLiteral(" / Consumo"));
+        applyColours(titulo, ControlKind::Label, 0xFF, 0xFFFF00, 0);
+        control(QStringLiteral("cmdAceptar"))->show();
+        marco->setEnabled(false);
+        auto *grid = ctl<GridView>(QStringLiteral("Grid"));
+        grid->setColumnWidthTwips(0, grid->columnWidthTwips(0) * 3 / 2);
+        // Loaded at every load: it must not be there already.
+        heredada = heredada || !loadElement(QStringLiteral("picMesa"), 2);
+    }
+};
+
+} // namespace
+
+// Loaded again, a form's controls start from where the first load found them: the load's
+// steps do not build on the last opening's, and what the user left on it is gone.
+void tst_Forms::formLoadedAgainStartsAsItsFirstLoad()
+{
+    TestInstallation inst;
+    Acumula f;
+    f.load();
+    const QMap<QString, QString> primera = screenState(f);
+    const QSize tamano = f.size();
+    for (int vez = 2; vez <= 3; ++vez) {
+        // What a user leaves behind.
+        f.ctl<QLineEdit>(QStringLiteral("txtUnidades"))->setText(QStringLiteral("12"));
+        f.ctl<QCheckBox>(QStringLiteral("chkTicket"))->setChecked(true);
+        f.ctl<QLabel>(QStringLiteral("lblTitulo"))->hide();
+        QVERIFY(f.unload());
+        QSignalSpy cambios(f.ctl<QLineEdit>(QStringLiteral("txtUnidades")),
+                           &QLineEdit::textChanged);
+        f.load();
+        QCOMPARE(f.loads, vez);
+        QCOMPARE(cambios.count(), 0); // no handler hears of it
+        QMap<QString, QString> ahora = screenState(f);
+        // The colour this load gives it.
+        QCOMPARE(f.formBackColour(), 0x00FF00 + vez);
+        ahora[QString()] = primera.value(QString());
+        const QString diferencias = stateDifferences(primera, ahora);
+        QVERIFY2(diferencias.isEmpty(), qPrintable(diferencias));
+        QCOMPARE(f.size(), tamano);
+        QCOMPARE(f.elementIndices(QStringLiteral("picMesa")), (QList<int>{0, 1, 2}));
+    }
+    QVERIFY(!f.heredada);
+    QCOMPARE(f.ctl<QPushButton>(QStringLiteral("cmdAceptar"))->text(), QStringLiteral("Guardar"));
 }
 
 void tst_Forms::keyboardTypesIntoTheLastBox()
