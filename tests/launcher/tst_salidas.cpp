@@ -117,7 +117,7 @@ QString recorrer(const Raton &raton,
         while (!ventana && reloj.elapsed() < kEsperaMs && p.vivo()) {
             QList<Ventana> vs = raton.ventanas(p.pid());
             // The red error window comes and goes on its own; no step is meant for it.
-            vs.removeIf([](const Ventana &v) { return v.marco.size() == kVentanaError; });
+            vs.removeIf(esVentanaError);
             const bool enPantalla = paso.tipo != Paso::Mensaje;
             if (vs.size() >= 2 || (enPantalla && !vs.isEmpty())) {
                 const Ventana &nueva = vs.last();

@@ -21,6 +21,10 @@ inline QString EstadoEnPalabra(const ResultadoRegistro &r)
         return QStringLiteral("coste");
     case EstadoRegistro::FueraDeRango:
         return QStringLiteral("fueraderango");
+    case EstadoRegistro::CantidadExcesiva:
+        return QStringLiteral("cantidadexcesiva");
+    case EstadoRegistro::CosteExcesivo:
+        return QStringLiteral("costeexcesivo");
     case EstadoRegistro::NotaNoValida:
         return QStringLiteral("nota");
     case EstadoRegistro::Fallo:

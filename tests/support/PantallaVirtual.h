@@ -51,6 +51,14 @@ struct Ventana
 
 // The error window's size in pixels (4185 x 360 twips): it is never scaled.
 inline const QSize kVentanaError(279, 24);
+// Whether a window is the red error window: at the top of the screen, one line high or a few,
+// and at least its design width (it grows to the left for a longer code).
+inline bool esVentanaError(const Ventana &v)
+{
+    return v.marco.top() == 0 && v.marco.width() >= kVentanaError.width()
+           && v.marco.height() % kVentanaError.height() == 0
+           && v.marco.height() <= 4 * kVentanaError.height();
+}
 // The login: its design size and its Aceptar button (places summed through its containers).
 inline const QSize kClave(15060, 8790);
 inline const QRect kClaveAceptar(3720, 4215, 3300, 900);

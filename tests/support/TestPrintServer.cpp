@@ -153,7 +153,8 @@ QStringList TestPrintServer::jobFiles(const QString &queue, int count) const
             files << dir.filePath(n);
         return files.size() >= count;
     };
-    QTest::qWaitFor(look, 20000);
+    // Fewer files than asked for after the wait are the caller's to judge.
+    (void)QTest::qWaitFor(look, 20000);
     return files;
 }
 
