@@ -92,21 +92,6 @@ void identidadAlCache()
     lanzador.GuardarIdentidadTerminal();
 }
 
-// --identidad <volume serial> <machine>: the launcher's identity step alone.
-int identidad(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 4)
-        return 64;
-    Platform platform;
-    plataforma(platform, args);
-    identidadAlCache();
-    ConexionSlot().reset();
-    Platform::setCurrent(nullptr);
-    return 0;
-}
-
 // The login as the employee does it: their button, their password, Aceptar.
 void entrar(frmClave1024 &login)
 {
@@ -132,16 +117,24 @@ void entrar(frmClave1024 &login)
 // The launcher's identity steps, then Principal's start with the login, then one direct entry
 // of <units> of product 1 remarked with the machine's name. Prints "empleado <code>", then
 // "visto <remark>" for every direct entry of today.
+//   --identidad <volume serial> <machine>
+// The launcher's identity steps alone.
 int equipo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 5)
+    const bool soloIdentidad = args.value(1) == QLatin1String(kIdentidadArg);
+    if (args.size() < (soloIdentidad ? 4 : 5))
         return 64;
     Platform platform;
     plataforma(platform, args);
     InstalarAvisoFallos();
     identidadAlCache();
+    if (soloIdentidad) {
+        ConexionSlot().reset();
+        Platform::setCurrent(nullptr);
+        return 0;
+    }
 
     Globales() = {};
     PantallasArranque pantallas = PantallasArranque::Principal();
@@ -392,10 +385,9 @@ void tst_Equipos::twoComputersShareOneServer()
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], kEquipoArg) == 0)
+    if (argc > 1
+        && (std::strcmp(argv[1], kEquipoArg) == 0 || std::strcmp(argv[1], kIdentidadArg) == 0))
         return equipo(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], kIdentidadArg) == 0)
-        return identidad(argc, argv);
     QApplication app(argc, argv);
     tst_Equipos t;
     QTEST_SET_MAIN_SOURCE_PATH
