@@ -100,7 +100,7 @@ int Lanzador::Main()
 {
     Platform &platform = Platform::current();
 
-    // One launcher per computer; a second one ends before anything shows.
+    // One launcher per user; a second one ends before anything shows.
     m_lock = std::make_unique<SingleInstanceLock>(platform.runtimeFolder(), NombrePrograma());
     if (!m_lock->tryLock())
         return 0;

@@ -6,7 +6,7 @@
 
 class QLockFile;
 
-// One copy of a program per computer: a lock file per program name (without regard to case)
+// One copy of a program per user: a lock file per program name (without regard to case)
 // in the user's runtime folder. The lock goes with the object, or with the process when it
 // dies, so a crashed copy never blocks the next start.
 class SingleInstanceLock

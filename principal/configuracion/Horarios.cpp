@@ -2,8 +2,9 @@
 
 #include "Connection.h"
 
-#include <QRegularExpression>
 #include <QTime>
+
+#include <algorithm>
 
 namespace Horarios {
 
@@ -39,6 +40,20 @@ QString horaMostrada(const QVariant &v)
     return t;
 }
 
+// Plain digits only: a sign, a blank or a letter makes no number of a time.
+bool digitos(const QString &parte)
+{
+    return !parte.isEmpty() && std::all_of(parte.cbegin(), parte.cend(), [](QChar ch) {
+        return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    });
+}
+
+// Minutes or seconds: two digits, 00 to 59.
+bool deSesenta(const QString &parte)
+{
+    return parte.size() == 2 && digitos(parte) && parte.toInt() < 60;
+}
+
 } // namespace
 
 QString Titulo(int tipo)
@@ -46,17 +61,31 @@ QString Titulo(int tipo)
     return QLatin1String(kRangos[tipo].titulo);
 }
 
+bool EsFormatoHora(const QString &texto)
+{
+    const QStringList partes = texto.split(QLatin1Char(':'));
+    if (partes.size() < 2 || partes.size() > 3)
+        return false;
+    const QString &hora = partes.at(0);
+    bool numero = false;
+    if (hora.size() < 2 || !digitos(hora) || hora.toInt(&numero) > 24 || !numero)
+        return false;
+    // Seconds, when typed, are checked as the minutes are: anything else there would be
+    // stored as part of a time.
+    return deSesenta(partes.at(1)) && (partes.size() == 2 || deSesenta(partes.at(2)));
+}
+
+bool EsHoraValida(const QString &texto)
+{
+    const QStringList partes = texto.split(QLatin1Char(':'));
+    return partes.size() >= 2 && !partes.at(0).isEmpty() && partes.at(0).size() <= 2
+           && partes.at(1).size() <= 2;
+}
+
 QString HoraGuardada(const QString &texto)
 {
-    static const QRegularExpression hora(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
-    const QRegularExpressionMatch m = hora.match(texto);
-    if (!m.hasMatch())
-        return {};
-    // The list's last hour is midnight.
-    if (texto == QLatin1String("24:00"))
-        return QStringLiteral("00:00");
-    if (m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
-        return {};
+    if (texto.startsWith(QLatin1String("24:")))
+        return QStringLiteral("00") + texto.mid(2);
     return texto;
 }
 

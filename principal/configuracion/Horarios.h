@@ -16,8 +16,13 @@ enum Tipo { Apertura = 0, Cocina = 1 };
 // The title of a range's dialog.
 QString Titulo(int tipo);
 
-// The hour format the dialog takes: HH:MM, 00 to 23 (and the list's "24:00"). The stored form
-// of a valid text ("24:00" is midnight, "00:00"); "" when it is not valid.
+// The dialog checks a box twice. First its form: an hour of two or more digits worth 24 at
+// most, ":", two minute digits below 60, and optionally ":" and two second digits below 60.
+bool EsFormatoHora(const QString &texto);
+// Then the hour's length: one or two characters ("012:30" passes the first check only).
+bool EsHoraValida(const QString &texto);
+// The stored form of a text that passed both: an hour 24 is the next day's 00 ("24:00" is
+// midnight, "00:00"; "24:30" is "00:30"); any other text is stored as typed.
 QString HoraGuardada(const QString &texto);
 
 // A range as shown: "hh:mm" each, the range's default for a time never stored.

@@ -1343,16 +1343,27 @@ void frmOtrasOpciones::cmdHorario_Click(int indice)
         caja->setFocus(Qt::OtherFocusReason);
         caja->lineEdit()->selectAll();
     };
-    const QString desde = Horarios::HoraGuardada(cajaDesde->currentText());
-    if (desde.isEmpty()) {
+    if (!Horarios::EsFormatoHora(cajaDesde->currentText())) {
         refusar(cajaDesde, QStringLiteral("La hora desde no es valida, recuerde HH:MM"));
         return;
     }
-    const QString hasta = Horarios::HoraGuardada(cajaHasta->currentText());
-    if (hasta.isEmpty()) {
+    if (!Horarios::EsFormatoHora(cajaHasta->currentText())) {
         refusar(cajaHasta, QStringLiteral("La hora hasta no es valida, recuerde HH:MM"));
         return;
     }
+    // A text of the right form with a long hour ("012:30") is refused too, but the dialog
+    // closes on it, keeping what was typed.
+    if (!Horarios::EsHoraValida(cajaDesde->currentText())
+        || !Horarios::EsHoraValida(cajaHasta->currentText())) {
+        Platform::current().dialogs().message(
+            QStringLiteral("Ingrese una hora valida"), QString(), Dialogs::Icon::Critical, this);
+        horario->hide();
+        return;
+    }
+    const QString desde = Horarios::HoraGuardada(cajaDesde->currentText());
+    const QString hasta = Horarios::HoraGuardada(cajaHasta->currentText());
+    cajaHasta->setEditText(hasta);
+    cajaDesde->setEditText(desde);
     if (!Horarios::GuardarHorario(
             Conexion(), Globales().Identificador1, m_tipoHorario, desde, hasta)) {
         Platform::current().dialogs().message(
@@ -1363,7 +1374,5 @@ void frmOtrasOpciones::cmdHorario_Click(int indice)
             this);
         return;
     }
-    cajaDesde->setEditText(desde);
-    cajaHasta->setEditText(hasta);
     horario->hide();
 }

@@ -1,5 +1,7 @@
 #include "ListadosStock.h"
 
+#include "ComputerSettings.h"
+#include "Formats.h"
 #include "GlobalesStock.h"
 #include "Platform.h"
 
@@ -61,6 +63,14 @@ void setAccion(std::function<void(bool)> accion)
 }
 
 } // namespace BarraTareas
+
+bool DeslizarListado()
+{
+    const QString animaciones
+        = Platform::current().computerSettings().LeerDato(QStringLiteral("Animaciones"), 1);
+    const auto valor = Platform::current().formats().toNumber(animaciones);
+    return !valor || *valor == 1;
+}
 
 bool DeslizarHastaMenu(QWidget &pantalla)
 {

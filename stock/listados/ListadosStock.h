@@ -16,6 +16,10 @@ bool Oculta();
 void setAccion(std::function<void(bool visible)> accion);
 } // namespace BarraTareas
 
+// Whether a listing slides in from the left as it opens: field 1 of this computer's setting
+// "Animaciones", read as a number. Only a number other than 1 places it at once; a setting
+// that is empty, missing or no number slides it in as 1 does.
+bool DeslizarListado();
 // One tick of a listing sliding in from the left to the menu's place; true once it is there.
 bool DeslizarHastaMenu(QWidget &pantalla);
 // One tick of the "preparing" bar going back and forth by `paso`; `sentido` 1 up, 2 down.

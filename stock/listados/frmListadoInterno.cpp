@@ -304,15 +304,14 @@ void frmListadoInterno::Form_Load()
     calendario(1)->setSelectedDate(hoy);
     calendario(2)->setSelectedDate(hoy);
 
-    // From the Stock menu's place; with animations on it slides in from the left.
+    // From the Stock menu's place; it slides in from the left unless the animations are off.
     ErrorTrap colocacion;
+    bool deslizar = true;
+    colocacion.run([&] { deslizar = DeslizarListado(); });
     colocacion.run([&] {
-        const QString animaciones
-            = Platform::current().computerSettings().LeerDato(QStringLiteral("Animaciones"), 1);
-        const auto valor = Platform::current().formats().toNumber(animaciones);
         const QPoint lugar = Lugar();
         const int top = lugar.y() / Platform::TwipsPerPixel;
-        if (valor && *valor == 1) {
+        if (deslizar) {
             move((lugar.x() - 15360) / Platform::TwipsPerPixel, top);
             timer(QStringLiteral("Timer1"))->start();
         } else {

@@ -2,11 +2,9 @@
 
 #include "Bloqueo.h"
 #include "CargaPantalla.h"
-#include "ComputerSettings.h"
 #include "Conexion.h"
 #include "ErrorTrap.h"
 #include "Fonts.h"
-#include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
 #include "ListadosStock.h"
@@ -484,16 +482,10 @@ void frmlistadoMovimientos::Form_Load()
     calendario(1)->setSelectedDate(hoy);
     calendario(2)->setSelectedDate(hoy);
 
-    // Below the Stock menu; with animations on it slides in from the left. A setting that
-    // cannot be read places it at once.
+    // Below the Stock menu; it slides in from the left unless the animations are off.
     ErrorTrap colocacion;
-    bool deslizar = false;
-    colocacion.run([&] {
-        const QString animaciones
-            = Platform::current().computerSettings().LeerDato(QStringLiteral("Animaciones"), 1);
-        const auto valor = Platform::current().formats().toNumber(animaciones);
-        deslizar = valor && *valor == 1;
-    });
+    bool deslizar = true;
+    colocacion.run([&] { deslizar = DeslizarListado(); });
     colocacion.run([&] {
         const int top = (g.YMenu + 835) / Platform::TwipsPerPixel;
         if (deslizar) {

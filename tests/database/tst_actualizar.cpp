@@ -1102,6 +1102,9 @@ void tst_Actualizar::twoComputersUpgradeOneServerDatabase()
             return;
         }
         try {
+            // The second computer waits as long as the first one's upgrade takes: how long
+            // that is on a loaded machine is not what is tested here.
+            c.execute(QStringLiteral("set lock_timeout = '10min'"));
             // Each computer keeps its copies in its own program folder.
             CopiaPrevia copia(QDir(e.inst.path()).filePath(QStringLiteral("fotos%1").arg(i)));
             resultados[i]
@@ -1117,7 +1120,7 @@ void tst_Actualizar::twoComputersUpgradeOneServerDatabase()
 
     for (int i = 0; i < 2; ++i) {
         QVERIFY2(fallos[i].isEmpty(), qPrintable(fallos[i]));
-        QVERIFY2(!resultados[i].enUso, "the first upgrade outlasted the lock wait");
+        QVERIFY(!resultados[i].enUso);
         QCOMPARE(resultados[i].aplazados, QStringList());
     }
     QVERIFY2(e.log().isEmpty(), qPrintable(e.log()));

@@ -22,6 +22,9 @@ private Q_SLOTS:
     void shippedDatabaseWithoutDemoData();
     void largeDataComesWithDemoData();
     void reportsDatabase();
+    void computerGetsItsSettingsRowOnce_data() { addEngineRows(); }
+    void computerGetsItsSettingsRowOnce();
+    void computerWithoutCacheIsThisVolume();
     void wrongArgumentsChangeNothing_data();
     void wrongArgumentsChangeNothing();
     void unknownDataSourceFails();
@@ -296,6 +299,92 @@ void tst_MakeDatabase::reportsDatabase()
     QVERIFY2(r.code == 2, qPrintable(r.output));
 }
 
+void tst_MakeDatabase::computerGetsItsSettingsRowOnce()
+{
+    // A venue's shared database, made from another computer; this one has started once, so
+    // the launcher keeps its identity in its own reports database.
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    const QString dsn = inst.addSource(QStringLiteral("hosteleria"), engine);
+    Result r = makeDatabase({QStringLiteral("--edition"),
+                             QStringLiteral("COPAS"),
+                             QStringLiteral("--demo"),
+                             QStringLiteral("--dsn"),
+                             dsn});
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    const QString informes = inst.addSqliteSource(QStringLiteral("informes"));
+    r = makeDatabase({QStringLiteral("--reports"), QStringLiteral("--dsn"), informes});
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    {
+        Connection c;
+        QVERIFY(c.open(informes));
+        c.execute(QStringLiteral("insert into ListadosTemporal (List1, List2) values (?, ?)"),
+                  {QStringLiteral("0A1B2C3D4E"), QStringLiteral("4242")});
+    }
+    const QStringList computer = {QStringLiteral("--edition"),
+                                  QStringLiteral("COPAS"),
+                                  QStringLiteral("--computer"),
+                                  QStringLiteral("--dsn"),
+                                  dsn};
+    r = makeDatabase(computer);
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    QVERIFY2(r.output.contains(QLatin1String("4242")), qPrintable(r.output));
+    Connection c;
+    QVERIFY(c.open(dsn));
+    const Recordset row = c.query(QStringLiteral("select * from Opciones where identificador = ?"),
+                                  {QStringLiteral("4242")});
+    QCOMPARE(row.RecordCount(), 1);
+    QCOMPARE(row.text(QStringLiteral("tipo_programa")), QStringLiteral("COPAS"));
+    QCOMPARE(row.text(QStringLiteral("Idioma")), QStringLiteral("CASTELLANO"));
+    QCOMPARE(row.integer(QStringLiteral("pedircontraseña")), -1);
+    QCOMPARE(count(c,
+                   QStringLiteral("select count(*) from Entradas where identificador = ?"),
+                   {QStringLiteral("4242")}),
+             1);
+    // The database's other contents are left alone: the demo data and the first computer.
+    QCOMPARE(count(c, QStringLiteral("select count(*) from Opciones")), 2);
+    QCOMPARE(count(c, QStringLiteral("select count(*) from Empleados")), 4);
+
+    // A second time changes nothing, and says so.
+    c.execute(QStringLiteral("update Opciones set nombre = ? where identificador = ?"),
+              {QStringLiteral("Bar Central"), QStringLiteral("4242")});
+    r = makeDatabase(computer);
+    QVERIFY2(r.code == 2, qPrintable(r.output));
+    QCOMPARE(count(c, QStringLiteral("select count(*) from Opciones")), 2);
+    QCOMPARE(c.scalar(QStringLiteral("select nombre from Opciones where identificador = ?"),
+                      {QStringLiteral("4242")})
+                 .toString(),
+             QStringLiteral("Bar Central"));
+}
+
+void tst_MakeDatabase::computerWithoutCacheIsThisVolume()
+{
+    // Before the launcher's first start: the identity is worked out from this computer.
+    TestInstallation inst;
+    const QString file = QDir(inst.path()).filePath(QStringLiteral("hosteleria.db"));
+    const QStringList computer = {QStringLiteral("--edition"),
+                                  QStringLiteral("FASTFOOD"),
+                                  QStringLiteral("--computer"),
+                                  file};
+    // There is no database to add to yet.
+    Result r = makeDatabase(computer);
+    QVERIFY2(r.code == 3, qPrintable(r.output));
+    QVERIFY(!QFile::exists(file));
+
+    r = makeDatabase({QStringLiteral("--edition"), QStringLiteral("FASTFOOD"), file});
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    r = makeDatabase(computer);
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    Connection c;
+    QVERIFY(c.openSqliteFile(file));
+    for (const char *table : {"Opciones", "Entradas"})
+        QCOMPARE(count(c,
+                       QStringLiteral("select count(*) from %1 where identificador = ?")
+                           .arg(QLatin1String(table)),
+                       {Identity().part1()}),
+                 1);
+}
+
 void tst_MakeDatabase::wrongArgumentsChangeNothing_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -317,6 +406,12 @@ void tst_MakeDatabase::wrongArgumentsChangeNothing_data()
         << QStringList{QStringLiteral("--edition"), QStringLiteral("COPAS")};
     QTest::newRow("reports with demo data")
         << QStringList{QStringLiteral("--reports"), QStringLiteral("--demo"), file};
+    QTest::newRow("computer with demo data") << QStringList{QStringLiteral("--edition"),
+                                                            QStringLiteral("COPAS"),
+                                                            QStringLiteral("--computer"),
+                                                            QStringLiteral("--demo"),
+                                                            file};
+    QTest::newRow("computer without edition") << QStringList{QStringLiteral("--computer"), file};
 }
 
 void tst_MakeDatabase::wrongArgumentsChangeNothing()

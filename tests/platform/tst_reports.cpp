@@ -343,7 +343,8 @@ void tst_Reports::pageBreaks_data()
     // page that repeats the heading; worked out from the layout of a one-row report.
     Informes i;
     i.lineas(Informes::grupo(QStringLiteral("A"), 1));
-    const ReportLayout &l = i.informe().layout();
+    const Report r = i.informe();
+    const ReportLayout &l = r.layout();
     const double body = l.height() - l.footHeight() - l.headHeight();
     const double heading = l.height(ReportLayout::Item::GroupHeader);
     const int first = int((body - heading) / l.rowHeight());

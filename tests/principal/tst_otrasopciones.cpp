@@ -990,47 +990,45 @@ void tst_OtrasOpciones::hours_data()
     QTest::addColumn<QString>("guardadoDesde");
     QTest::addColumn<QString>("guardadoHasta");
 
+    // Refused by the form check: the box's own message, the dialog stays open.
     const QString malDesde = QStringLiteral("La hora desde no es valida, recuerde HH:MM");
     const QString malHasta = QStringLiteral("La hora hasta no es valida, recuerde HH:MM");
-    QTest::newRow("24:00 is midnight") << 0 << "11:00"
-                                       << "24:00"
-                                       << ""
-                                       << "11:00"
-                                       << "00:00";
-    QTest::newRow("closing after midnight") << 0 << "11:00"
-                                            << "01:00"
-                                            << ""
-                                            << "11:00"
-                                            << "01:00";
-    QTest::newRow("kitchen") << 1 << "08:30"
-                             << "23:59"
-                             << ""
-                             << "08:30"
-                             << "23:59";
-    QTest::newRow("one-digit hour") << 0 << "8:30"
-                                    << "12:00" << malDesde << ""
-                                    << "";
-    QTest::newRow("minute 60") << 1 << "10:00"
-                               << "23:60" << malHasta << ""
-                               << "";
-    QTest::newRow("no colon") << 0 << "1230"
-                              << "12:00" << malDesde << ""
-                              << "";
-    QTest::newRow("three-digit hour") << 0 << "012:30"
-                                      << "12:00" << malDesde << ""
-                                      << "";
-    QTest::newRow("seconds") << 0 << "12:00"
-                             << "12:30:45" << malHasta << ""
-                             << "";
-    QTest::newRow("hour 25") << 0 << "25:00"
-                             << "12:00" << malDesde << ""
-                             << "";
-    QTest::newRow("24:30") << 0 << "24:30"
-                           << "12:00" << malDesde << ""
-                           << "";
-    QTest::newRow("empty") << 1 << "10:00"
-                           << "" << malHasta << ""
-                           << "";
+    // Refused by the hour's length: one message, and the dialog closes.
+    const QString larga = QStringLiteral("Ingrese una hora valida");
+    const auto fila = [](const char *nombre,
+                         int tipo,
+                         const char *desde,
+                         const char *hasta,
+                         const QString &mensaje,
+                         const char *guardadoDesde = "",
+                         const char *guardadoHasta = "") {
+        QTest::newRow(nombre) << tipo << desde << hasta << mensaje << guardadoDesde
+                              << guardadoHasta;
+    };
+    fila("24:00 is midnight", 0, "11:00", "24:00", "", "11:00", "00:00");
+    fila("24:30 is half past midnight", 0, "24:30", "02:00", "", "00:30", "02:00");
+    fila("closing after midnight", 0, "11:00", "01:00", "", "11:00", "01:00");
+    fila("kitchen", 1, "08:30", "23:59", "", "08:30", "23:59");
+    fila("seconds kept as typed", 0, "12:30:45", "23:00", "", "12:30:45", "23:00");
+    fila("midnight with seconds", 1, "10:00", "24:15:30", "", "10:00", "00:15:30");
+    fila("one-digit hour", 0, "8:30", "12:00", malDesde);
+    fila("minute 60", 1, "10:00", "23:60", malHasta);
+    fila("one-digit minute", 1, "10:00", "23:5", malHasta);
+    fila("no colon", 0, "1230", "12:00", malDesde);
+    fila("hour 25", 0, "25:00", "12:00", malDesde);
+    fila("24:60", 0, "12:00", "24:60", malHasta);
+    fila("letters", 0, "1a:00", "12:00", malDesde);
+    fila("sign", 0, "+1:00", "12:00", malDesde);
+    fila("empty", 1, "10:00", "", malHasta);
+    fila("from checked before to", 1, "8:00", "99:99", malDesde);
+    fila("three-digit hour", 0, "012:30", "12:00", larga);
+    fila("three-digit hour in to", 1, "10:00", "024:00", larga);
+    fila("form checked before length", 0, "012:30", "12:60", malHasta);
+    // Seconds that are no time are refused by the form check: they would be stored as one.
+    fila("seconds 60", 0, "12:30:60", "23:00", malDesde);
+    fila("empty seconds", 0, "12:00", "12:30:", malHasta);
+    fila("letters for seconds", 0, "12:30:ab", "23:00", malDesde);
+    fila("a fourth part", 0, "12:00", "1:2:3:4", malHasta);
 }
 
 void tst_OtrasOpciones::hours()
@@ -1062,17 +1060,21 @@ void tst_OtrasOpciones::hours()
         QVERIFY(!s.visible(QStringLiteral("frHorario")));
         QCOMPARE(rs.value(0).toString(), guardadoDesde);
         QCOMPARE(rs.value(1).toString(), guardadoHasta);
+        QCOMPARE(s.hora("txtDesde")->currentText(), guardadoDesde);
         QCOMPARE(s.hora("txtHasta")->currentText(), guardadoHasta);
-    } else {
-        QCOMPARE(p.i.inst.dialogs().texts(), QStringList{mensaje});
-        QCOMPARE(p.i.inst.dialogs().shown.first().title, QStringLiteral("Hora valida"));
-        QVERIFY(rs.value(0).isNull());
-        QVERIFY(rs.value(1).isNull());
-        // The dialog stays with what was typed.
-        QVERIFY(s.visible(QStringLiteral("frHorario")));
-        QCOMPARE(s.hora("txtDesde")->currentText(), desde);
-        QCOMPARE(s.hora("txtHasta")->currentText(), hasta);
+        return;
     }
+    QCOMPARE(p.i.inst.dialogs().texts(), QStringList{mensaje});
+    QCOMPARE(p.i.inst.dialogs().shown.first().icon, Dialogs::Icon::Critical);
+    QVERIFY(rs.value(0).isNull());
+    QVERIFY(rs.value(1).isNull());
+    // The boxes keep what was typed.
+    QCOMPARE(s.hora("txtDesde")->currentText(), desde);
+    QCOMPARE(s.hora("txtHasta")->currentText(), hasta);
+    const bool deFormato = mensaje != QLatin1String("Ingrese una hora valida");
+    QCOMPARE(p.i.inst.dialogs().shown.first().title,
+             deFormato ? QStringLiteral("Hora valida") : QString());
+    QCOMPARE(s.visible(QStringLiteral("frHorario")), deFormato);
 }
 
 void tst_OtrasOpciones::hoursDefaults_data()

@@ -1,8 +1,9 @@
 // Two computers of a venue on one PostgreSQL server, set up as the README's "Several
-// computers on one server" says: the database made once with make_database --dsn, each
-// computer with its own odbc.ini, installation folder, settings and identity. Both start
-// Principal (upgrade and login with a demo employee), post stock, and see each other's
-// postings. This executable plays a computer when started with "--equipo".
+// computers on one server" says: the database made once with make_database --dsn, the other
+// computer's settings row with make_database --computer, each computer with its own odbc.ini,
+// installation folder, settings and identity. Both start Principal (upgrade and login with a
+// demo employee), post stock, and see each other's postings. This executable plays a
+// computer when started with "--equipo", and the launcher's identity step with "--identidad".
 
 #include "Arranque.h"
 #include "ButtonPanel.h"
@@ -36,6 +37,7 @@
 namespace {
 
 const char *const kEquipoArg = "--equipo";
+const char *const kIdentidadArg = "--identidad";
 const QString kEdicion = QStringLiteral("FASTFOOD");
 const int kEmpleado = 2; // a demo employee: user name and password alike
 
@@ -54,22 +56,41 @@ public:
     }
 };
 
-// The first-run set-up program of the suite, which stands outside this system: it writes the
-// new computer's settings row, as the installer's questions would.
-class Configuracion : public ProgramStarter
+// The suite's programs outside this system (the first-run set-up among them) are not
+// installed: a start asked for is told on standard error, where the test reads it.
+class SinProgramas : public ProgramStarter
 {
 public:
     bool start(const QString &, const QString &fileName, QString *) override
     {
-        if (!fileName.startsWith(QLatin1String("Tulvena"), Qt::CaseInsensitive))
-            return false;
-        Connection c;
-        if (!c.open(QStringLiteral("hosteleria")))
-            return false;
-        DemoData::addComputer(c, kEdicion, Globales().Identificador1);
-        return true;
+        std::fprintf(stderr, "PROGRAMA: %s\n", qPrintable(fileName));
+        return false;
     }
 };
+
+// Identity and the platform of a computer: the identity is given, as no two computers of
+// the test differ in their system volume.
+void plataforma(Platform &platform, const QStringList &args)
+{
+    platform.setProgramFolder(CarpetaInstalacion());
+    QDir().mkpath(platform.programFolder());
+    platform.setDialogs(std::make_shared<DialogosAlError>());
+    platform.setIdentity(std::make_shared<FixedIdentity>(args.at(2).toInt(), args.at(3)));
+    platform.setProgramStarter(std::make_shared<SinProgramas>());
+    platform.setEndProgram([](int code) { std::fprintf(stderr, "FIN: %d\n", code); });
+    Platform::setCurrent(&platform);
+}
+
+// What the launcher does first at every start: this computer's identity into its cache.
+void identidadAlCache()
+{
+    const IdentidadPrograma id = IdentidadLanzador();
+    Lanzador lanzador(kEdicion);
+    lanzador.Identificador1 = id.Identificador1;
+    lanzador.Identificador2 = id.Identificador2;
+    lanzador.CrearListadosTemporal();
+    lanzador.GuardarIdentidadTerminal();
+}
 
 // The login as the employee does it: their button, their password, Aceptar.
 void entrar(frmClave1024 &login)
@@ -96,30 +117,23 @@ void entrar(frmClave1024 &login)
 // The launcher's identity steps, then Principal's start with the login, then one direct entry
 // of <units> of product 1 remarked with the machine's name. Prints "empleado <code>", then
 // "visto <remark>" for every direct entry of today.
+//   --identidad <volume serial> <machine>
+// The launcher's identity steps alone.
 int equipo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 5)
+    const bool soloIdentidad = args.value(1) == QLatin1String(kIdentidadArg);
+    if (args.size() < (soloIdentidad ? 4 : 5))
         return 64;
     Platform platform;
-    platform.setProgramFolder(CarpetaInstalacion());
-    QDir().mkpath(platform.programFolder());
-    platform.setDialogs(std::make_shared<DialogosAlError>());
-    platform.setIdentity(std::make_shared<FixedIdentity>(args.at(2).toInt(), args.at(3)));
-    platform.setProgramStarter(std::make_shared<Configuracion>());
-    platform.setEndProgram([](int code) { std::fprintf(stderr, "FIN: %d\n", code); });
-    Platform::setCurrent(&platform);
+    plataforma(platform, args);
     InstalarAvisoFallos();
-
-    // What the launcher does first at every start: this computer's identity into its cache.
-    {
-        const IdentidadPrograma id = IdentidadLanzador();
-        Lanzador lanzador(kEdicion);
-        lanzador.Identificador1 = id.Identificador1;
-        lanzador.Identificador2 = id.Identificador2;
-        lanzador.CrearListadosTemporal();
-        lanzador.GuardarIdentidadTerminal();
+    identidadAlCache();
+    if (soloIdentidad) {
+        ConexionSlot().reset();
+        Platform::setCurrent(nullptr);
+        return 0;
     }
 
     Globales() = {};
@@ -230,6 +244,14 @@ struct Equipo
                + QString::fromLocal8Bit(p.readAllStandardError());
     }
 
+    // The launcher's first start: the computer's identity into its reports database.
+    QString identificar(int *codigo)
+    {
+        return correr(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(kIdentidadArg), QString::number(serie), nombre},
+                      codigo);
+    }
+
     QString arrancar(double unidades, int *codigo)
     {
         return correr(QCoreApplication::applicationFilePath(),
@@ -283,16 +305,22 @@ void tst_Equipos::twoComputersShareOneServer()
     Equipo caja{QStringLiteral("CAJA"), 1111, QDir(inst.path()).filePath(QStringLiteral("caja"))};
     Equipo barra{
         QStringLiteral("BARRA"), 2222, QDir(inst.path()).filePath(QStringLiteral("barra"))};
+    // Each computer's reports database, as the run command makes it, and the identity the
+    // programs will run with (the computers' real system volume is one and the same here, so
+    // the launcher's identity step stands in for it).
     for (Equipo *e : {&caja, &barra}) {
         e->preparar(servidor);
         int codigo = -1;
-        const QString salida
-            = e->correr(make,
-                        {QStringLiteral("--reports"),
-                         QDir(e->instalacion()).filePath(QStringLiteral("informes.db"))},
-                        &codigo);
+        QString salida = e->correr(make,
+                                   {QStringLiteral("--reports"),
+                                    QDir(e->instalacion()).filePath(QStringLiteral("informes.db"))},
+                                   &codigo);
+        QVERIFY2(codigo == 0, qPrintable(salida));
+        salida = e->identificar(&codigo);
         QVERIFY2(codigo == 0, qPrintable(salida));
     }
+    // The venue's database from the first computer, with that computer's settings row; the
+    // second one adds its own.
     int codigo = -1;
     QString salida = caja.correr(make,
                                  {QStringLiteral("--edition"),
@@ -302,11 +330,21 @@ void tst_Equipos::twoComputersShareOneServer()
                                   QStringLiteral("Hosteleria")},
                                  &codigo);
     QVERIFY2(codigo == 0, qPrintable(salida));
+    salida = barra.correr(make,
+                          {QStringLiteral("--edition"),
+                           kEdicion,
+                           QStringLiteral("--computer"),
+                           QStringLiteral("--dsn"),
+                           QStringLiteral("Hosteleria")},
+                          &codigo);
+    QVERIFY2(codigo == 0, qPrintable(salida));
 
-    // The first computer starts, logs in and posts; it sees its own posting.
+    // The first computer starts, logs in and posts; it sees its own posting. Neither computer
+    // asks for the first-run set-up: each has its row.
     salida = caja.arrancar(3, &codigo);
     QVERIFY2(codigo == 0, qPrintable(salida));
     QVERIFY2(!salida.contains(QLatin1String("DIALOGO")), qPrintable(salida));
+    QVERIFY2(!salida.contains(QLatin1String("Tulvena")), qPrintable(salida));
     QCOMPARE(lineas(salida, QStringLiteral("empleado")), QStringList{QString::number(kEmpleado)});
     const QStringList terminalCaja = lineas(salida, QStringLiteral("terminal"));
     QCOMPARE(lineas(salida, QStringLiteral("visto")), QStringList{QStringLiteral("CAJA")});
@@ -315,6 +353,7 @@ void tst_Equipos::twoComputersShareOneServer()
     salida = barra.arrancar(2, &codigo);
     QVERIFY2(codigo == 0, qPrintable(salida));
     QVERIFY2(!salida.contains(QLatin1String("DIALOGO")), qPrintable(salida));
+    QVERIFY2(!salida.contains(QLatin1String("Tulvena")), qPrintable(salida));
     QCOMPARE(lineas(salida, QStringLiteral("empleado")), QStringList{QString::number(kEmpleado)});
     const QStringList terminalBarra = lineas(salida, QStringLiteral("terminal"));
     QVERIFY(terminalBarra != terminalCaja);
@@ -332,6 +371,10 @@ void tst_Equipos::twoComputersShareOneServer()
     // Each computer has its own settings row and terminal row, and the stock holds all three.
     Connection c;
     QVERIFY(c.open(QStringLiteral("servidor")));
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from opciones where identificador in (?, ?)"),
+                      {QString::number(caja.serie), QString::number(barra.serie)})
+                 .toInt(),
+             2);
     for (const QStringList &t : {terminalCaja, terminalBarra})
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from opciones_terminal where "
                                          "identificador = ?"),
@@ -342,7 +385,8 @@ void tst_Equipos::twoComputersShareOneServer()
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], kEquipoArg) == 0)
+    if (argc > 1
+        && (std::strcmp(argv[1], kEquipoArg) == 0 || std::strcmp(argv[1], kIdentidadArg) == 0))
         return equipo(argc, argv);
     QApplication app(argc, argv);
     tst_Equipos t;

@@ -1,3 +1,4 @@
+#include "ComputerSettings.h"
 #include "Conexion.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
@@ -8,6 +9,7 @@
 #include "ScreenFixtures.h"
 #include "TestSupport.h"
 #include "VbColor.h"
+#include "frmListadoInterno.h"
 #include "frmRegularizacionStock.h"
 #include "frmlistadoMovimientos.h"
 
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using Movimientos::Fila;
@@ -306,6 +309,8 @@ private Q_SLOTS:
     void internalStoreKindTexts_data();
     void internalStoreKindTexts();
     void screenOpensEmptyAndCalendarsEmptyIt();
+    void listingsSlideInUnlessAnimationsAreOff_data();
+    void listingsSlideInUnlessAnimationsAreOff();
     void kindsLoadOnceEach();
     void rowFilterAndUndo();
     void gridWritesDatesAndNumbersAsShown_data();
@@ -760,6 +765,59 @@ void tst_ListadoMovimientos::screenOpensEmptyAndCalendarsEmptyIt()
     // And the kind loads again.
     clickControl(f, QStringLiteral("cmdLblRegularizaciones"));
     QCOMPARE(filasGrid(f.Grid()), 1);
+}
+
+void tst_ListadoMovimientos::listingsSlideInUnlessAnimationsAreOff_data()
+{
+    QTest::addColumn<bool>("interno");
+    QTest::addColumn<QVariant>("animaciones"); // null: never stored
+    QTest::addColumn<bool>("desliza");
+    for (const bool interno : {false, true}) {
+        const char *pantalla = interno ? "journal" : "movements";
+        const auto fila = [&](const char *caso, const QVariant &valor, bool desliza) {
+            QTest::addRow("%s, %s", pantalla, caso) << interno << valor << desliza;
+        };
+        fila("1", QStringLiteral("1"), true);
+        fila("1 and more fields", QStringLiteral("1|0"), true);
+        fila("0", QStringLiteral("0"), false);
+        fila("2", QStringLiteral("2"), false);
+        // A setting that is no number slides the screen in, as 1 does.
+        fila("never stored", QVariant(), true);
+        fila("empty", QString(), true);
+        fila("a word", QStringLiteral("si"), true);
+    }
+}
+
+void tst_ListadoMovimientos::listingsSlideInUnlessAnimationsAreOff()
+{
+    QFETCH(bool, interno);
+    QFETCH(QVariant, animaciones);
+    QFETCH(bool, desliza);
+    Pantalla p(TestEngine::SQLite);
+    createCatalogueTable(*p.c, QStringLiteral("AlmacenInterno"));
+    if (!animaciones.isNull())
+        QVERIFY(p.inst.platform().computerSettings().GuardarDato(QStringLiteral("Animaciones"),
+                                                                 animaciones.toString()));
+    GlobalesDeStock().XMenu = 3000;
+    const int menu = 3000 / Platform::TwipsPerPixel;
+    std::unique_ptr<Form> f;
+    if (interno)
+        f = std::make_unique<frmListadoInterno>();
+    else
+        f = std::make_unique<frmlistadoMovimientos>();
+    f->showModeless();
+    QTimer *t = f->timer(QStringLiteral("Timer1"));
+    QCOMPARE(t->isActive(), desliza);
+    if (!desliza) {
+        QCOMPARE(f->x(), menu);
+        return;
+    }
+    // From a screen's width to the left, 400 twips a tick, up to the menu's left.
+    QCOMPARE(f->x(), (3000 - 15360) / Platform::TwipsPerPixel);
+    for (int tick = 0; tick < 100 && t->isActive(); ++tick)
+        QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+    QVERIFY(!t->isActive());
+    QCOMPARE(f->x(), menu);
 }
 
 void tst_ListadoMovimientos::kindsLoadOnceEach()

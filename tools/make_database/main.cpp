@@ -6,7 +6,7 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "DemoData.h"
-#include "Identity.h"
+#include "Identidad.h"
 #include "Platform.h"
 #include "ShippedDatabase.h"
 #include "WithTransaction.h"
@@ -34,6 +34,7 @@ const char *const description = R"(Builds a database for the back office.
   make_database --edition EDITION [--demo] [--size large] [--replace] FILE
   make_database --edition EDITION [--demo] [--size large] [--replace] --dsn NAME
   make_database --reports [--replace] FILE | --dsn NAME
+  make_database --edition EDITION --computer FILE | --dsn NAME
 
 The shared database is the shipped database of an installation: every table the
 suite installs, with the columns it has before the schema upgrade that Principal
@@ -47,6 +48,16 @@ the benchmarks' data set on top of the demo data (about 100,000 customers,
 1,000,000 sale lines, 200,000 stock-history rows, 5,000 products, 2,000 orders).
 --reports builds the local reports database instead (ListadosTemporal and the
 report staging table informes).
+
+--computer gives this computer its settings row in a shared database that is
+already there, as --demo gives it to the computer that builds the database: the
+edition, the demo company (the company data is entered on the configuration
+screen), language CASTELLANO, the login asked. Each further computer of a venue
+that shares one server database runs it once. The computer is the one the
+programs start as: the identity the launcher keeps in the reports database
+(data source Informes), or, before the launcher's first start, the identity
+worked out from this computer's system volume. A computer that has its row keeps
+it: nothing is changed and the exit code is 2.
 
 FILE is an SQLite file. With --dsn the database is the one the data source names
 (odbc.ini): an SQLite source's file, or the database of a server source.
@@ -75,11 +86,26 @@ QTextStream &err()
 struct Job
 {
     bool reports = false;
+    bool computer = false;
     QString edition;
     bool demo = false;
     bool large = false;
     bool replace = false;
 };
+
+// Identity part 1 of this computer as the programs start with it: the launcher's cache when
+// it has filled it, else worked out as the launcher does. The settings row is keyed by it.
+QString thisComputer()
+{
+    try {
+        const QString cached = ObtenerList2();
+        if (!cached.isEmpty())
+            return cached;
+    } catch (const DbError &) {
+        // No reports database yet: the launcher has never started here.
+    }
+    return Codis();
+}
 
 // Builds the database in one transaction (the caller's when it holds one).
 void build(Connection &c, const Job &job)
@@ -96,7 +122,7 @@ void build(Connection &c, const Job &job)
         // A demo installation is made on the computer it runs on: that computer has been
         // through its first run, as the start-up looks it up (identity part 1).
         if (job.demo)
-            DemoData::addComputer(c, job.edition, Platform::current().identity().part1());
+            DemoData::addComputer(c, job.edition, thisComputer());
         if (job.large)
             DemoData::fillLargeData(c, job.edition, DemoData::LargeSizes(), today);
         createShippedIndexes(c); // after the rows: faster than keeping them up row by row
@@ -134,12 +160,55 @@ void removeSqliteFile(const QString &path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+// Gives this computer its settings row in the shared database on `c`.
+int addThisComputer(Connection &c, const QString &where, const Job &job)
+{
+    const QString id = thisComputer();
+    if (id.isEmpty()) {
+        err()
+            << "this computer's identity cannot be worked out (its system volume has no serial)\n";
+        return Failed;
+    }
+    try {
+        const auto rows = [&](const char *table) {
+            return c
+                .scalar(QStringLiteral("select count(*) from %1 where identificador = ?")
+                            .arg(QLatin1String(table)),
+                        {id})
+                .toInt();
+        };
+        if (rows("Opciones") > 0 && rows("Entradas") > 0) {
+            err() << where << ": this computer (" << id
+                  << ") has its settings row already; nothing was changed\n";
+            return Refused;
+        }
+        withTransaction(c, [&] { DemoData::addComputer(c, job.edition, id); });
+    } catch (const DbError &e) {
+        err() << where << ": " << e.message() << "\n";
+        return Failed;
+    }
+    out() << where << ": settings row of this computer (" << id << ") added\n";
+    return Created;
+}
+
 int buildSqliteFile(const QString &path, const Job &job)
 {
     const QFileInfo fi(path);
     if (fi.exists() && !fi.isFile()) {
         err() << path << ": not a file\n";
         return Failed;
+    }
+    if (job.computer) {
+        if (!fi.exists() || !fileIsOccupied(path)) {
+            err() << path << ": no database there\n";
+            return Failed;
+        }
+        Connection c;
+        if (!c.openSqliteFile(path)) {
+            err() << path << ": " << c.lastError() << "\n";
+            return Failed;
+        }
+        return addThisComputer(c, path, job);
     }
     if (fi.exists() && fileIsOccupied(path) && !job.replace) {
         err()
@@ -206,6 +275,8 @@ int buildThroughDataSource(const QString &dsn, const Job &job)
         err() << dsn << ": " << c.lastError() << "\n";
         return Failed;
     }
+    if (job.computer)
+        return addThisComputer(c, dsn, job);
     const QStringList existing = c.database().tables(QSql::Tables);
     if (!existing.isEmpty() && !job.replace) {
         err() << dsn << ": the database already holds " << existing.size()
@@ -253,8 +324,16 @@ int main(int argc, char *argv[])
                                        QStringLiteral("NAME"));
     const QCommandLineOption reportsOption(QStringLiteral("reports"),
                                            QStringLiteral("Build the local reports database."));
-    parser.addOptions(
-        {editionOption, demoOption, sizeOption, replaceOption, dsnOption, reportsOption});
+    const QCommandLineOption computerOption(
+        QStringLiteral("computer"),
+        QStringLiteral("Give this computer its settings row in an existing shared database."));
+    parser.addOptions({editionOption,
+                       demoOption,
+                       sizeOption,
+                       replaceOption,
+                       dsnOption,
+                       reportsOption,
+                       computerOption});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The SQLite file to build."));
     parser.process(app);
@@ -266,6 +345,7 @@ int main(int argc, char *argv[])
 
     Job job;
     job.reports = parser.isSet(reportsOption);
+    job.computer = parser.isSet(computerOption);
     job.replace = parser.isSet(replaceOption);
     job.demo = parser.isSet(demoOption);
     const QString size = parser.value(sizeOption);
@@ -273,6 +353,8 @@ int main(int argc, char *argv[])
         && size != QLatin1String("normal"))
         return usage(QStringLiteral("--size takes \"large\" (or \"normal\")"));
     job.large = size == QLatin1String("large");
+    if (job.computer && (job.reports || job.demo || job.large || job.replace))
+        return usage(QStringLiteral("--computer takes no --reports, --demo, --size or --replace"));
     if (job.reports) {
         if (parser.isSet(editionOption) || job.demo || job.large)
             return usage(QStringLiteral("--reports takes no edition, demo data or size"));
@@ -293,7 +375,7 @@ int main(int argc, char *argv[])
     timer.start();
     const int code = viaDsn ? buildThroughDataSource(parser.value(dsnOption), job)
                             : buildSqliteFile(files.first(), job);
-    if (code == Created)
+    if (code == Created && !job.computer)
         out() << (viaDsn ? parser.value(dsnOption) : files.first()) << ": built in "
               << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
     return code;

@@ -638,11 +638,20 @@ FRMALMACENINTERNO *abrirAlmacenInterno()
     return &MostrarAlmacenInterno();
 }
 
+// A listing at its place: it slides in from the left as it opens.
+void enSuSitio(Form &listado)
+{
+    QDeadlineTimer limite(5000);
+    while (listado.timer(QStringLiteral("Timer1"))->isActive() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
 // The movement listing over the Stock menu, with three kinds of the demo's last year added.
 Form *abrirListadoMovimientos()
 {
     Form *menu = menuStock();
     frmlistadoMovimientos &f = MostrarListadoMovimientos(menu);
+    enSuSitio(f);
     f.calendario(1)->setSelectedDate(f.calendario(2)->selectedDate().addYears(-1));
     for (const char *clase : {"cmdEntradas", "cmdVentas", "cmdRegularizaciones"}) {
         f.ctl<QAbstractButton>(QLatin1String(clase))->click();
@@ -760,6 +769,7 @@ const std::map<QString, Screen> &screens()
         {QStringLiteral("frmListadoInterno"), {[] {
              FRMALMACENINTERNO *almacen = abrirAlmacenInterno();
              clickListado(*almacen);
+             enSuSitio(*almacen->listado());
              return static_cast<QWidget *>(almacen->listado());
          }}},
         {QStringLiteral("frmlistadoMovimientos"),

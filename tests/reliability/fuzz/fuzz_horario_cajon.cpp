@@ -10,9 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider datos(data, size);
     const QString hora = textoFuzz(datos, 16);
-    const QString guardada = Horarios::HoraGuardada(hora);
-    if (!guardada.isEmpty()) {
-        static const QRegularExpression forma(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    if (Horarios::EsFormatoHora(hora) && Horarios::EsHoraValida(hora)) {
+        const QString guardada = Horarios::HoraGuardada(hora);
+        static const QRegularExpression forma(
+            QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$"));
         FUZZ_CHECK(forma.match(guardada).hasMatch(),
                    "stored hour \"%s\" from \"%s\"",
                    qPrintable(guardada),
