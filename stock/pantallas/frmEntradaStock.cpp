@@ -13,6 +13,7 @@
 #include "GridModel.h"
 #include "GridView.h"
 #include "ModificarTamanos.h"
+#include "PanelBusquedaProducto.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Recordset.h"
@@ -753,7 +754,10 @@ void frmEntradaStock::CargarLupa(int fila)
     const Formats formats = Platform::current().formats();
     const double pendiente = valorOCero(g->value(fila, QStringLiteral("unidades")))
                              - valorOCero(g->value(fila, QStringLiteral("entrada")));
-    ctl<QLineEdit>(QStringLiteral("txtEntrada"))->setText(formats.text(qMax(0.0, pendiente)));
+    // The lines' sum may carry a double's leftover: the proposal is rounded as a stock is shown,
+    // so that it reads as typed and the box's own reader takes it back.
+    ctl<QLineEdit>(QStringLiteral("txtEntrada"))
+        ->setText(formats.text(RedondearStock(qMax(0.0, pendiente))));
     ctl<QLineEdit>(QStringLiteral("txtCoste"))->setText(g->text(fila, QStringLiteral("coste")));
 }
 

@@ -479,22 +479,26 @@ void tst_EntradaStock::entradasQueNoSeRegistran()
 
 void tst_EntradaStock::panelPropuestaYTeclado_data()
 {
-    QTest::addColumn<double>("recibidas");
+    QTest::addColumn<QList<double>>("recibidas");
     QTest::addColumn<QString>("propuesta");
-    QTest::newRow("nothing in") << 0.0 << "10";
-    QTest::newRow("part in") << 2.5 << "7,5";
-    QTest::newRow("more in than ordered") << 12.0 << "0";
+    QTest::newRow("nothing in") << QList<double>{} << "10";
+    QTest::newRow("part in") << QList<double>{2.5} << "7,5";
+    QTest::newRow("more in than ordered") << QList<double>{12} << "0";
+    // Lines whose sum carries a double's leftover: the proposal is what a person would type,
+    // never a number the box itself refuses ("1,77635683940025E-15").
+    QTest::newRow("all in, over three lines") << QList<double>{3.3, 6.6, 0.1} << "0";
+    QTest::newRow("a tenth left, over three lines") << QList<double>{3.3, 3.3, 3.3} << "0,1";
 }
 
 void tst_EntradaStock::panelPropuestaYTeclado()
 {
-    QFETCH(double, recibidas);
+    QFETCH(QList<double>, recibidas);
     QFETCH(QString, propuesta);
     QVERIFY(abrir(TestEngine::SQLite));
     pedidoDePrueba(Conexion());
     Conexion().execute(QStringLiteral("delete from detalle_entrada"));
-    if (recibidas > 0)
-        recibido(Conexion(), 1, kPedido, kTonica, recibidas);
+    for (int i = 0; i < recibidas.size(); ++i)
+        recibido(Conexion(), i + 1, kPedido, kTonica, recibidas.at(i));
     auto f = pantalla();
     abrirPanel(*f, kTonica);
     QCOMPARE(texto(*f, "txtEntrada"), propuesta);
