@@ -14,9 +14,12 @@ namespace Statements {
 namespace {
 
 // "yyyy-MM-dd HH:mm:ss" written by hand: a print binds one per line, and the general date
-// formatter costs more than the rest of the line.
-QString storedDateText(QDate day, QTime time)
+// formatter costs more than the rest of the line. With `milliseconds`, ".zzz" follows when the
+// time has any.
+QString storedDateText(QDate day, QTime time, bool milliseconds = false)
 {
+    if (milliseconds && time.isValid() && time.msec() != 0)
+        return QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     if (!day.isValid() || !time.isValid() || day.year() < 1 || day.year() > 9999)
         return QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const int parts[]
@@ -56,16 +59,20 @@ QVariant boundValue(const QVariant &v, Dialect::Engine engine)
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? Dialect::True : Dialect::False;
+    // Dates are the venue's wall-clock times. A server is given them as that text too: Qt's
+    // driver would send a date-time as a moment in UTC, which the server turns into its own
+    // zone's time for a column without a zone, a day earlier at a server left at UTC.
     case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return sqlite ? QVariant(storedDateText(v.toDate(), QTime(0, 0)))
+                          : QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+        return storedDateText(v.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
         if (sqlite)
-            return storedDateText(v.toDate(), QTime(0, 0));
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QDateTime:
-        if (sqlite) {
-            const QDateTime dt = v.toDateTime();
             return dt.isValid() ? storedDateText(dt.date(), dt.time()) : QString();
-        }
-        return v;
+        return dt.isValid() ? QVariant(storedDateText(dt.date(), dt.time(), true)) : v;
+    }
     default:
         return v;
     }

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void localDateTimesMatchLocalTime();
     void sqliteStoresDatesInItsShape_data();
     void sqliteStoresDatesInItsShape();
+    void datesKeepTheirWallTime_data();
+    void datesKeepTheirWallTime();
     void sqliteManyRunsStoreWhatOneRunStores();
     void sqliteManyRunsStopAtTheFailingRun();
     void manyRunsRefuseARunWithFewerValues_data() { addEngineRows(); }
@@ -878,6 +880,65 @@ void tst_Connection::sqliteStoresDatesInItsShape()
     createTable(c, QStringLiteral("t"), {{"n", "long"}, {"f", "date"}});
     c.execute(QStringLiteral("insert into t values (?, ?)"), {1, value});
     QCOMPARE(c.scalar(QStringLiteral("select cast(f as text) from t")).toString(), stored);
+}
+
+// A date or time is the venue's wall-clock time: stored and read back as written, whatever
+// zone the server runs in (a server abroad, or one left at UTC, must not move a movement made
+// at half past midnight to the day before).
+void tst_Connection::datesKeepTheirWallTime_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("serverZone");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("stored");
+    const QDate invierno(2026, 1, 15);
+    const QDate verano(2026, 7, 1);
+    struct Caso
+    {
+        const char *nombre;
+        QVariant valor;
+        const char *guardado;
+    };
+    const QList<Caso> casos = {
+        {"winter day", QVariant(invierno), "2026-01-15 00:00:00"},
+        {"summer half past midnight",
+         QVariant(QDateTime(verano, QTime(0, 30))),
+         "2026-07-01 00:30:00"},
+        {"winter evening", QVariant(QDateTime(invierno, QTime(23, 15, 7))), "2026-01-15 23:15:07"},
+    };
+    for (const Caso &caso : casos) {
+        QTest::addRow("sqlite: %s", caso.nombre)
+            << TestEngine::SQLite << QString() << caso.valor << QString::fromLatin1(caso.guardado);
+        for (const char *zona : {"UTC", "Pacific/Auckland", "Europe/Madrid"})
+            QTest::addRow("postgresql at %s: %s", zona, caso.nombre)
+                << TestEngine::PostgreSQL << QString::fromLatin1(zona) << caso.valor
+                << QString::fromLatin1(caso.guardado);
+    }
+}
+
+void tst_Connection::datesKeepTheirWallTime()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, serverZone);
+    QFETCH(QVariant, value);
+    QFETCH(QString, stored);
+    const ZoneForTest zona(QByteArray("Europe/Madrid"));
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    if (!serverZone.isEmpty())
+        c.execute(QStringLiteral("set time zone '%1'").arg(serverZone));
+    createTable(c, QStringLiteral("t"), {{"n", "long"}, {"f", "date"}});
+    c.execute(QStringLiteral("insert into t values (?, ?)"), {1, value});
+    QCOMPARE(c.scalar(QStringLiteral("select cast(f as text) from t")).toString(), stored);
+    // Found by the same value, and read back as the same day and time.
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from t where f = ?"), {value}).toInt(), 1);
+    const QDateTime leida = c.scalar(QStringLiteral("select f from t")).toDateTime();
+    const QDateTime escrita = value.typeId() == QMetaType::QDate
+                                  ? QDateTime(value.toDate(), QTime(0, 0))
+                                  : value.toDateTime();
+    QCOMPARE(leida.date(), escrita.date());
+    QCOMPARE(leida.time(), escrita.time());
 }
 
 void tst_Connection::sqliteManyRunsStoreWhatOneRunStores()
