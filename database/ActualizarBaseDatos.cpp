@@ -21,22 +21,21 @@ QString codigoError(int paso)
     return QStringLiteral("**Error Nro:  %1").arg(paso);
 }
 
-// The columns some settings look-ups read.
-constexpr const char *kCotizacion = "datoA, daton, indice, otros";
-constexpr const char *kCotizacionSinOtros = "datoA, daton, indice";
-constexpr const char *kIndiceDatoA = "indice, datoa";
-
-// The columns whose rows already there get a value when the column is added, in the order
-// of their steps.
-struct ConValor
+// The column steps that add a column and nothing else, in the order of their steps, with the
+// value the rows already there get (none: Null, as for the rows added later) and the edition
+// that alone gets the column (none: every edition).
+struct Columna
 {
     const char *paso;
     const char *tabla;
     const char *columna;
-    enum { Cero, CeroTexto, Vacio, No, Si } clase;
+    enum { Ninguno, Cero, CeroTexto, Vacio, No, Si } clase;
+    const char *edicion = nullptr;
     QVariant valor() const
     {
         switch (clase) {
+        case Ninguno:
+            return {};
         case Cero:
             return 0;
         case CeroTexto:
@@ -53,44 +52,84 @@ struct ConValor
     }
 };
 
-const ConValor kConValor[] = {
-    {"S2", "Opciones", "CajaFastFood", ConValor::Cero},
-    {"S7", "seccion", "FastFood", ConValor::CeroTexto},
-    {"S8", "seccion", "MaximoPrimeros", ConValor::Cero},
-    {"S9", "seccion", "MaximoSegundos", ConValor::Cero},
-    {"S10", "seccion", "MaximoOtros", ConValor::Cero},
-    {"S12", "Detalle_factura_temp", "orden", ConValor::Cero},
-    {"S13", "Detalle_factura", "orden", ConValor::Cero},
-    {"S14", "Detalle_factura_anulaciones", "orden", ConValor::Cero},
-    {"S15", "Detalle_factura_temp", "Indice", ConValor::Cero},
-    {"S16", "Detalle_factura", "Indice", ConValor::Cero},
-    {"S17", "Detalle_factura_anulaciones", "Indice", ConValor::Cero},
-    {"S18", "Cabecera_factura", "numPedido", ConValor::Cero},
-    {"S19", "Cabecera_factura", "Nombre", ConValor::Vacio},
-    {"S20", "Cabecera_factura", "ModoVenta", ConValor::Cero},
-    {"S22", "Opciones", "PedirPWBorrarVenta", ConValor::No},
-    {"S23", "cabecera_factura_temp", "EnviadoCocina", ConValor::No},
-    {"S24", "opciones", "Modulo_Factura", ConValor::No},
-    {"S25", "opciones", "EnvioCocina", ConValor::No},
-    {"S29", "Detalle_factura_temp", "Promocion", ConValor::Cero},
-    {"S30", "Detalle_factura", "Promocion", ConValor::Cero},
-    {"S31", "Detalle_factura_temp", "UnidadesPromocion", ConValor::Cero},
-    {"S32", "Detalle_factura", "UnidadesPromocion", ConValor::Cero},
-    {"S37", "Cabecera_factura_Temp", "ModoVenta", ConValor::Cero},
-    {"S38", "Valores_Fijos", "EliminarDatos", ConValor::Si},
-    {"S73", "Mesas", "TipoMesa", ConValor::Cero},
-    {"S79", "Opciones", "QuitarPUnitarioTicket", ConValor::No},
+const Columna kColumnas[] = {
+    {"S1", "Opciones", "ModoCaja", Columna::Ninguno},
+    {"S2", "Opciones", "CajaFastFood", Columna::Cero},
+    {"S3", "TerminalImpresora", "TipoImpresora", Columna::Ninguno},
+    {"S4", "Entradas", "EmpleadoCajaFijo", Columna::Ninguno},
+    {"S5", "mesas", "color", Columna::Ninguno},
+    {"S6", "mesas", "nombre", Columna::Ninguno},
+    {"S7", "seccion", "FastFood", Columna::CeroTexto},
+    {"S8", "seccion", "MaximoPrimeros", Columna::Cero},
+    {"S9", "seccion", "MaximoSegundos", Columna::Cero},
+    {"S10", "seccion", "MaximoOtros", Columna::Cero},
+    {"S11", "Entradas", "ResolucionPantalla", Columna::Ninguno},
+    {"S12", "Detalle_factura_temp", "orden", Columna::Cero},
+    {"S13", "Detalle_factura", "orden", Columna::Cero},
+    {"S14", "Detalle_factura_anulaciones", "orden", Columna::Cero},
+    {"S15", "Detalle_factura_temp", "Indice", Columna::Cero},
+    {"S16", "Detalle_factura", "Indice", Columna::Cero},
+    {"S17", "Detalle_factura_anulaciones", "Indice", Columna::Cero},
+    {"S18", "Cabecera_factura", "numPedido", Columna::Cero},
+    {"S19", "Cabecera_factura", "Nombre", Columna::Vacio},
+    {"S20", "Cabecera_factura", "ModoVenta", Columna::Cero},
+    {"S22", "Opciones", "PedirPWBorrarVenta", Columna::No},
+    {"S23", "cabecera_factura_temp", "EnviadoCocina", Columna::No},
+    {"S24", "opciones", "Modulo_Factura", Columna::No},
+    {"S25", "opciones", "EnvioCocina", Columna::No},
+    {"S26", "detalle_factura_temp", "PrimeroSegundo", Columna::Ninguno},
+    {"S27", "Gastos", "Importe_Decimal", Columna::Ninguno},
+    {"S29", "Detalle_factura_temp", "Promocion", Columna::Cero},
+    {"S30", "Detalle_factura", "Promocion", Columna::Cero},
+    {"S31", "Detalle_factura_temp", "UnidadesPromocion", Columna::Cero},
+    {"S32", "Detalle_factura", "UnidadesPromocion", Columna::Cero},
+    {"S33", "VALORES_FIJOS", "ClaveGerencia", Columna::Ninguno},
+    {"S34", "VALORES_FIJOS", "PedirClaveGerencia", Columna::Ninguno},
+    {"S36", "Productos", "Impresora", Columna::Ninguno},
+    {"S37", "Cabecera_factura_Temp", "ModoVenta", Columna::Cero},
+    {"S38", "Valores_Fijos", "EliminarDatos", Columna::Si},
+    {"S39", "Empleados", "claveEncargado", Columna::Ninguno},
+    {"S43", "Opciones", "NumDecimales", Columna::Ninguno},
+    {"S45", "detalle_Factura_anulaciones", "num_FacturaOrigen", Columna::Ninguno},
+    {"S47", "seccion", "BaseXMenu", Columna::Ninguno},
+    {"S50", "Opciones_Terminal", "ImprimirTicket", Columna::Ninguno},
+    {"S51", "Opciones_Terminal", "AbrirCajetin", Columna::Ninguno},
+    {"S52", "Opciones_Terminal", "EnvioCocina", Columna::Ninguno},
+    {"S53", "Opciones_Terminal", "ImprimirEntrada", Columna::Ninguno, "COPAS"},
+    {"S54", "Opciones_Terminal", "ImprimirValeRopero", Columna::Ninguno, "COPAS"},
+    {"S60", "mesas", "terminal", Columna::Ninguno},
+    {"S61", "seccion", "NombreNivel1", Columna::Ninguno},
+    {"S62", "seccion", "NombreNivel2", Columna::Ninguno},
+    {"S63", "seccion", "NombreNivel3", Columna::Ninguno},
+    {"S65", "cabecera_factura_temp", "TerminalActivo", Columna::Ninguno},
+    {"S68", "clientes", "Ingreso", Columna::Ninguno},
+    {"S69", "Mesas", "Pos_X", Columna::Ninguno},
+    {"S70", "Mesas", "Pos_Y", Columna::Ninguno},
+    {"S72", "Impresoras", "numcaracteres", Columna::Ninguno},
+    {"S73", "Mesas", "TipoMesa", Columna::Cero},
+    {"S74", "Mesas", "ImagenDiseño", Columna::Ninguno},
+    {"S75", "Salones", "Suelo", Columna::Ninguno},
+    {"S78", "stockconsumointerno", "cod_ProductoElaborado", Columna::Ninguno},
+    {"S79", "Opciones", "QuitarPUnitarioTicket", Columna::No},
+    {"S86", "Salones", "posicion", Columna::Ninguno},
+    {"S94", "Cierre_Caja", "NumCierreCaja", Columna::Ninguno},
+    {"S100", "detalle_factura_anulaciones", "servido", Columna::Ninguno},
+    {"S101", "cabecera_factura_anulaciones", "modoventa", Columna::Ninguno},
+    {"S102", "gastos", "cierre", Columna::Ninguno},
+    {"S103", "gastos", "terminal", Columna::Ninguno},
+    {"S104", "retiradas", "cierre", Columna::Ninguno},
+    {"S105", "retiradas", "terminal", Columna::Ninguno},
 };
 
 using Consulta = PasosEsquema::Consulta;
 
 // The look-ups of the row steps, written once: each step asks its own, and the count made
 // before the steps asks them all at once. Only whether rows come back matters: a look-up names
-// a column of its own condition rather than "*", so that a server keeps it prepared.
-Consulta relacion(const QString &indice, const char *columnas = "datoA, indice")
+// a column of its own condition rather than "*", so that a server keeps it prepared, and the
+// settings look-ups share one text, prepared once.
+Consulta relacion(const QString &indice)
 {
-    return {QStringLiteral("select %1 from relaciones_fijas where indice = ?")
-                .arg(QLatin1String(columnas)),
+    return {QStringLiteral("select datoA, indice from relaciones_fijas where indice = ?"),
             {indice}};
 }
 
@@ -104,9 +143,9 @@ Consulta relacionEnBlanco(const QString &indice)
 
 Consulta tipoCaja(const QString &identificador1)
 {
-    return {QStringLiteral(
-                "select datoA, daton, indice from relaciones_fijas where indice = ? and datoa = ?"),
-            {QStringLiteral("TipoCaja"), identificador1}};
+    return {
+        QStringLiteral("select datoA, indice from relaciones_fijas where indice = ? and datoa = ?"),
+        {QStringLiteral("TipoCaja"), identificador1}};
 }
 
 Consulta atributoBoton(const char *boton)
@@ -196,21 +235,22 @@ public:
 private:
     bool edicion(const QString &e) const { return m_o.TipoPrograma == e; }
 
-    // Column step with a value for the rows that exist when the column is added. The columns
-    // that later steps give the same table a value in come with it, when they are missing too:
-    // a sales table of a year is gone through once, not once per column.
-    void columnaConValor(const char *paso)
+    // A column step. The columns that later steps add to the same table come with it, when
+    // they are missing too: one statement on a server, and a sales table of a year is gone
+    // through once, not once per column.
+    void columna(const char *paso)
     {
         const auto esta
-            = std::find_if(std::begin(kConValor), std::end(kConValor), [&](const ConValor &v) {
+            = std::find_if(std::begin(kColumnas), std::end(kColumnas), [&](const Columna &v) {
                   return qstrcmp(v.paso, paso) == 0;
               });
-        Q_ASSERT(esta != std::end(kConValor));
+        Q_ASSERT(esta != std::end(kColumnas));
         QStringList columnas;
         QVariantList valores;
-        for (auto v = esta; v != std::end(kConValor); ++v)
-            if (qstricmp(v->tabla, esta->tabla) == 0) {
-                columnas << QLatin1String(v->columna);
+        for (auto v = esta; v != std::end(kColumnas); ++v)
+            if (qstricmp(v->tabla, esta->tabla) == 0
+                && (!v->edicion || edicion(QLatin1String(v->edicion)))) {
+                columnas << QString::fromUtf8(v->columna);
                 valores << v->valor();
             }
         m_p.columnasConValor(QLatin1String(paso), QLatin1String(esta->tabla), columnas, valores);
@@ -222,20 +262,21 @@ private:
     // or the run has changed the database since).
     bool hayFilas(const Consulta &q) const { return m_p.filasPrevias(q).value_or(0) > 0; }
 
-    // A row step: `insertar` runs when the look-up finds no row.
+    // A row step: `insertar` runs when the look-up finds no row. Every row step's insert is
+    // one statement.
     void fila(const QString &paso,
               const QString &tabla,
               const Consulta &q,
               const std::function<void()> &insertar)
     {
         if (!hayFilas(q))
-            m_p.fila(paso, tabla, q.sql, q.valores, insertar);
+            m_p.fila(paso, tabla, q.sql, q.valores, insertar, PasosEsquema::Sentencias::Una);
     }
 
     // A settings row added with its default values when the look-up finds none.
-    void fijo(const QString &paso, const QString &indice, const char *columnas = "datoA, indice")
+    void fijo(const QString &paso, const QString &indice)
     {
-        fila(paso, QStringLiteral("relaciones_fijas"), relacion(indice, columnas), [&] {
+        fila(paso, QStringLiteral("relaciones_fijas"), relacion(indice), [&] {
             InsertarFilaRelacion(m_c, FilaRelacionFija(indice));
         });
     }
@@ -272,19 +313,19 @@ QList<Consulta> Actualizador::consultasDeFilas() const
             relacion(QStringLiteral("CompartirVentasRed")),
             bandera("Mexico"),
             bandera("Panama"),
-            relacion(QStringLiteral("Cotizacion_Euro"), kCotizacion),
-            relacion(QStringLiteral("Cotizacion_Dolar"), kCotizacion),
-            relacion(QStringLiteral("Cotizacion_Otro"), kCotizacion),
+            relacion(QStringLiteral("Cotizacion_Euro")),
+            relacion(QStringLiteral("Cotizacion_Dolar")),
+            relacion(QStringLiteral("Cotizacion_Otro")),
             tipoCaja(m_o.Identificador1),
             atributosPorArreglar(),
             restriccionesPorQuitar(),
-            relacion(QStringLiteral("NumCierreCaja"), kCotizacionSinOtros),
+            relacion(QStringLiteral("NumCierreCaja")),
             atributoBoton("cmd_Descuento"),
             atributoBoton("grid_DetallesVenta"),
             borrarVentaAntigua(),
             atributo(AtributoAñadido(111)),
             esquema4Antiguo(),
-            relacion(QStringLiteral("PropinasActivadas"), kIndiceDatoA),
+            relacion(QStringLiteral("PropinasActivadas")),
             atributo(AtributoAñadido(112)),
             atributo(AtributoAñadido(113)),
             decimalesNulos(),
@@ -297,70 +338,71 @@ void Actualizador::ejecutar()
     // An up-to-date database answers every look-up of the steps below in one statement, and
     // its tables and columns in another.
     p.contarAntes(consultasDeFilas());
-    p.columna("S1", "Opciones", "ModoCaja");
-    columnaConValor("S2");
-    p.columna("S3", "TerminalImpresora", "TipoImpresora");
-    p.columna("S4", "Entradas", "EmpleadoCajaFijo");
-    p.columna("S5", "mesas", "color");
-    p.columna("S6", "mesas", "nombre");
-    columnaConValor("S7");
-    columnaConValor("S8");
-    columnaConValor("S9");
-    columnaConValor("S10");
-    p.columna("S11", "Entradas", "ResolucionPantalla");
-    columnaConValor("S12");
-    columnaConValor("S13");
-    columnaConValor("S14");
-    columnaConValor("S15");
-    columnaConValor("S16");
-    columnaConValor("S17");
-    columnaConValor("S18");
-    columnaConValor("S19");
-    columnaConValor("S20");
+    columna("S1");
+    columna("S2");
+    columna("S3");
+    columna("S4");
+    columna("S5");
+    columna("S6");
+    columna("S7");
+    columna("S8");
+    columna("S9");
+    columna("S10");
+    columna("S11");
+    columna("S12");
+    columna("S13");
+    columna("S14");
+    columna("S15");
+    columna("S16");
+    columna("S17");
+    columna("S18");
+    columna("S19");
+    columna("S20");
     p.tabla("S21", "Relaciones_Fijas", {}, [&] {
         InsertarFilaRelacion(m_c, FilaRelacionFija("Pedido_Fast"));
     });
-    columnaConValor("S22");
-    columnaConValor("S23");
-    columnaConValor("S24");
-    columnaConValor("S25");
-    p.columna("S26", "detalle_factura_temp", "PrimeroSegundo");
-    p.columna("S27", "Gastos", "Importe_Decimal");
-    p.tabla("S28", "Promociones", {}, [&] {
-        if (edicion(kCopas))
-            for (const Promocion &pr : PromocionesCopas())
-                InsertarPromocion(m_c, pr);
-    });
-    columnaConValor("S29");
-    columnaConValor("S30");
-    columnaConValor("S31");
-    columnaConValor("S32");
-    p.columna("S33", "VALORES_FIJOS", "ClaveGerencia");
-    p.columna("S34", "VALORES_FIJOS", "PedirClaveGerencia");
+    columna("S22");
+    columna("S23");
+    columna("S24");
+    columna("S25");
+    columna("S26");
+    columna("S27");
+    // Only the drinks edition gets promotions with the table.
+    const auto promociones = [&] { InsertarPromociones(m_c, PromocionesCopas()); };
+    p.tabla("S28",
+            "Promociones",
+            {},
+            edicion(kCopas) ? std::function<void()>(promociones) : std::function<void()>());
+    columna("S29");
+    columna("S30");
+    columna("S31");
+    columna("S32");
+    columna("S33");
+    columna("S34");
     p.columna("S35", "Productos", "HechoEn", [&] { CopiarHechoEnProductos(m_c); });
-    p.columna("S36", "Productos", "Impresora");
-    columnaConValor("S37");
-    columnaConValor("S38");
-    p.columna("S39", "Empleados", "claveEncargado");
+    columna("S36");
+    columna("S37");
+    columna("S38");
+    columna("S39");
     p.tabla("S40", "opciones_terminal", p.columnasCreadas("opciones_terminal"));
     p.tabla("S41", "pasardatos", p.columnasCreadas("pasardatos"));
     s42ListadosTemporal();
-    p.columna("S43", "Opciones", "NumDecimales");
+    columna("S43");
     s44NumDecimales();
-    p.columna("S45", "detalle_Factura_anulaciones", "num_FacturaOrigen");
+    columna("S45");
     if (edicion(kFastFood))
         p.columnas("S46",
                    "Promociones",
                    {"Desde", "Hasta", "ModoVenta", "Tipo_Promo", "Prod_Regalo", "Producto"});
-    p.columna("S47", "seccion", "BaseXMenu");
+    columna("S47");
     p.tabla("S48", "NombresPedido", {QStringLiteral("Nombre")});
     s49ProductoEspecial();
-    p.columna("S50", "Opciones_Terminal", "ImprimirTicket");
-    p.columna("S51", "Opciones_Terminal", "AbrirCajetin");
-    p.columna("S52", "Opciones_Terminal", "EnvioCocina");
+    columna("S50");
+    columna("S51");
+    columna("S52");
     if (edicion(kCopas)) {
-        p.columna("S53", "Opciones_Terminal", "ImprimirEntrada");
-        p.columna("S54", "Opciones_Terminal", "ImprimirValeRopero");
+        columna("S53");
+        columna("S54");
     }
     p.tabla("S55", "obsPredefinidas", {}, [&] {
         InsertarObservaciones(m_c, ObservacionesPredefinidas(m_o.TipoPrograma));
@@ -369,43 +411,43 @@ void Actualizador::ejecutar()
     fijoConReparacion("S57", QStringLiteral("FormatoFactura"));
     fijoConReparacion("S58", QStringLiteral("IdentificadorFiscal"));
     s59FormaPago();
-    p.columna("S60", "mesas", "terminal");
-    p.columna("S61", "seccion", "NombreNivel1");
-    p.columna("S62", "seccion", "NombreNivel2");
-    p.columna("S63", "seccion", "NombreNivel3");
+    columna("S60");
+    columna("S61");
+    columna("S62");
+    columna("S63");
     fijo("S64", QStringLiteral("CompartirVentasRed"));
-    p.columna("S65", "cabecera_factura_temp", "TerminalActivo");
+    columna("S65");
     p.tabla("S66", "CociFac", p.columnasCreadas("CociFac"));
     p.tabla("S67", "colores", {}, [&] { InsertarEsquemasColor(m_c); });
-    p.columna("S68", "clientes", "Ingreso");
-    p.columna("S69", "Mesas", "Pos_X");
-    p.columna("S70", "Mesas", "Pos_Y");
+    columna("S68");
+    columna("S69");
+    columna("S70");
     p.tabla("S71", "DatosImpresion");
-    p.columna("S72", "Impresoras", "numcaracteres");
-    columnaConValor("S73");
-    p.columna("S74", "Mesas", "ImagenDiseño");
-    p.columna("S75", "Salones", "Suelo");
+    columna("S72");
+    columna("S73");
+    columna("S74");
+    columna("S75");
     p.tabla("S76", "Cabecera_Envios_Cocina");
     p.tabla("S77", "Detalle_Envios_Cocina");
-    p.columna("S78", "stockconsumointerno", "cod_ProductoElaborado");
-    columnaConValor("S79");
+    columna("S78");
+    columna("S79");
     s80Banderas();
     p.tabla("S83", "configuracionregional");
     p.tabla("S84", "Atributos", {}, [&] { CrearAtributos(m_c); });
     p.tabla("S85", "EmpleadosAtributos");
-    p.columna("S86", "Salones", "posicion");
+    columna("S86");
     p.tabla("S87", "SubProductos");
-    fijo("S88", QStringLiteral("Cotizacion_Euro"), kCotizacion);
-    fijo("S89", QStringLiteral("Cotizacion_Dolar"), kCotizacion);
-    fijo("S90", QStringLiteral("Cotizacion_Otro"), kCotizacion);
+    fijo("S88", QStringLiteral("Cotizacion_Euro"));
+    fijo("S89", QStringLiteral("Cotizacion_Dolar"));
+    fijo("S90", QStringLiteral("Cotizacion_Otro"));
     filaRegistrada(91, tipoCaja(m_o.Identificador1), [&] {
         InsertarFilaRelacion(m_c, FilaTipoCaja(m_o.Identificador1));
     });
     s92Atributos();
-    filaRegistrada(93, relacion(QStringLiteral("NumCierreCaja"), kCotizacionSinOtros), [&] {
+    filaRegistrada(93, relacion(QStringLiteral("NumCierreCaja")), [&] {
         InsertarFilaRelacion(m_c, FilaRelacionFija(QStringLiteral("NumCierreCaja")));
     });
-    p.columna("S94", "Cierre_Caja", "NumCierreCaja");
+    columna("S94");
     filaRegistrada(
         95, atributoBoton("cmd_Descuento"), [&] { InsertarAtributo(m_c, AtributoAñadido(109)); });
     filaRegistrada(96, atributoBoton("grid_DetallesVenta"), [&] {
@@ -415,15 +457,15 @@ void Actualizador::ejecutar()
     filaRegistrada(
         98, atributo(AtributoAñadido(111)), [&] { InsertarAtributo(m_c, AtributoAñadido(111)); });
     p.tabla("S99", "Propinas", p.columnasCreadas("Propinas"));
-    p.columna("S100", "detalle_factura_anulaciones", "servido");
-    p.columna("S101", "cabecera_factura_anulaciones", "modoventa");
-    p.columna("S102", "gastos", "cierre");
-    p.columna("S103", "gastos", "terminal");
-    p.columna("S104", "retiradas", "cierre");
-    p.columna("S105", "retiradas", "terminal");
+    columna("S100");
+    columna("S101");
+    columna("S102");
+    columna("S103");
+    columna("S104");
+    columna("S105");
     s106Esquema4();
     // Looked up by key alone: a 'NO' row is the user's choice and gets no 'SI' sibling.
-    fijo("S107", QStringLiteral("PropinasActivadas"), kIndiceDatoA);
+    fijo("S107", QStringLiteral("PropinasActivadas"));
     for (const auto &[paso, codigo] : {std::pair{108, 112}, std::pair{109, 113}}) {
         const Atributo &a = AtributoAñadido(codigo);
         filaRegistrada(paso, atributo(a), [&] { InsertarAtributo(m_c, a); });
@@ -462,18 +504,25 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
     }
     const FilaRelacion fila = FilaRelacionFija(indice);
     if (rs->isEmpty()) {
-        m_p.fila(
-            paso, tabla, consulta.sql, consulta.valores, [&] { InsertarFilaRelacion(m_c, fila); });
+        m_p.añadirFila(
+            paso,
+            consulta.sql,
+            consulta.valores,
+            [&] { InsertarFilaRelacion(m_c, fila); },
+            PasosEsquema::Sentencias::Una);
         return;
     }
     if (!rs->isNull(QStringLiteral("datoA"))
         && !rs->text(QStringLiteral("datoA")).trimmed().isEmpty())
         return;
-    m_p.cambiar([&] {
-        m_c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ? and "
-                                   "(datoa is null or trim(datoa) = ?)"),
-                    {fila.datoA, indice, TextoVacio()});
-    });
+    m_p.cambiar(
+        [&] {
+            m_c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ? "
+                                       "and (datoa is null or trim(datoa) = ?)"),
+                        {fila.datoA, indice, TextoVacio()});
+        },
+        PasosEsquema::Copia::Antes,
+        PasosEsquema::Sentencias::Una);
 }
 
 void Actualizador::filaRegistrada(int paso,
@@ -487,11 +536,11 @@ void Actualizador::filaRegistrada(int paso,
     ErrorTrap trap;
     m_p.errores().clear();
     const auto rs = m_p.consultar(q.sql, q.valores);
-    const auto añadir = [&] {
-        if (m_c.query(q.sql, q.valores).isEmpty())
-            insertar();
-    };
-    const bool hecho = rs && (!rs->isEmpty() || m_p.cambiar(añadir, PasosEsquema::Copia::Sin));
+    const bool hecho
+        = rs
+          && (!rs->isEmpty()
+              || m_p.añadirFila(
+                  QString(), q.sql, q.valores, insertar, PasosEsquema::Sentencias::Una));
     if (!hecho && !m_p.enUso())
         trap.set(m_p.errores().description());
     m_p.errores().clear();
@@ -527,11 +576,14 @@ void Actualizador::s44NumDecimales()
     for (int i = 0; i < rs->RecordCount() && !hayNulos; ++i)
         hayNulos = rs->row(i).at(0).isNull();
     if (hayNulos)
-        m_p.cambiar([&] {
-            m_c.execute(
-                QStringLiteral("update Opciones set NumDecimales = ? where NumDecimales is null"),
-                {2});
-        });
+        m_p.cambiar(
+            [&] {
+                m_c.execute(QStringLiteral(
+                                "update Opciones set NumDecimales = ? where NumDecimales is null"),
+                            {2});
+            },
+            PasosEsquema::Copia::Antes,
+            PasosEsquema::Sentencias::Una);
 }
 
 void Actualizador::s49ProductoEspecial()
@@ -541,8 +593,10 @@ void Actualizador::s49ProductoEspecial()
     m_p.columna("S49", "Productos", "ProductoEspecial", [&] {
         const auto &productos = ProductosEntradas();
         const size_t desde = edicion(kCopas) ? 0 : productos.size() - 1;
+        // Each takes the code after the highest, which the one before has just become.
+        qint64 codigo = SiguienteCodigoProducto(m_c);
         for (size_t i = desde; i < productos.size(); ++i)
-            InsertarProductoEntrada(m_c, SiguienteCodigoProducto(m_c), productos[i]);
+            InsertarProductoEntrada(m_c, codigo++, productos[i]);
     });
 }
 
@@ -601,17 +655,16 @@ void Actualizador::s92Atributos()
     }
     if (pendientes == 0)
         return;
+    // Each statement is a change of its own: one that fails leaves the others done.
     const std::pair<const char *, QVariantList> sentencias[] = {
-        {"update atributos set administrar = ? where codigo = ?", {0, 107}},
-        {"delete from empleadosatributos where codatributo = ?", {107}},
+        {"update atributos set administrar = ? where codigo in (?, ?, ?)", {0, 57, 58, 107}},
+        {"delete from empleadosatributos where codatributo in (?, ?, ?)", {57, 58, 107}},
         {"update atributos set boton_auxiliar = ? where codigo = ?", {TextoVacio(), 108}},
-        {"delete from empleadosatributos where codatributo = ?", {57}},
-        {"update atributos set administrar = ? where codigo = ?", {0, 57}},
-        {"delete from empleadosatributos where codatributo = ?", {58}},
-        {"update atributos set administrar = ? where codigo = ?", {0, 58}},
     };
     for (const auto &sentencia : sentencias)
-        m_p.cambiar([&] { m_c.execute(QString::fromLatin1(sentencia.first), sentencia.second); });
+        m_p.cambiar([&] { m_c.execute(QString::fromLatin1(sentencia.first), sentencia.second); },
+                    PasosEsquema::Copia::Antes,
+                    PasosEsquema::Sentencias::Una);
 }
 
 void Actualizador::s97DescripcionBorrarVenta()
@@ -624,11 +677,17 @@ void Actualizador::s97DescripcionBorrarVenta()
     m_p.errores().clear();
     const auto rs = m_p.consultar(antigua.sql, antigua.valores);
     const bool hecho
-        = rs && (rs->isEmpty() || m_p.cambiar([&] {
-              m_c.execute(QStringLiteral("update atributos set boton_desc = ? where boton like ? "
-                                         "and boton_desc like ?"),
+        = rs
+          && (rs->isEmpty()
+              || m_p.cambiar(
+                  [&] {
+                      m_c.execute(
+                          QStringLiteral("update atributos set boton_desc = ? where "
+                                         "boton like ? and boton_desc like ?"),
                           {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()});
-          }));
+                  },
+                  PasosEsquema::Copia::Antes,
+                  PasosEsquema::Sentencias::Una));
     if (!hecho && !m_p.enUso())
         trap.set(m_p.errores().description());
     m_p.errores().clear();
@@ -657,13 +716,15 @@ void Actualizador::s106Esquema4()
         asignaciones << QStringLiteral("%1 = ?").arg(QLatin1String(cc.columna));
         valores << QString::fromLatin1(cc.valor);
     }
-    m_p.cambiar([&] {
-        m_c.execute(
-            QStringLiteral(
-                "update colores set %1 where color_Padre = ? and color_Hijo = ? and id_color = ?")
-                .arg(asignaciones.join(QStringLiteral(", "))),
-            valores + clave);
-    });
+    m_p.cambiar(
+        [&] {
+            m_c.execute(QStringLiteral("update colores set %1 where color_Padre = ? and "
+                                       "color_Hijo = ? and id_color = ?")
+                            .arg(asignaciones.join(QStringLiteral(", "))),
+                        valores + clave);
+        },
+        PasosEsquema::Copia::Antes,
+        PasosEsquema::Sentencias::Una);
 }
 
 void Actualizador::s112FacturaEcuador()

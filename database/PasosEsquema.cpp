@@ -294,6 +294,11 @@ void PasosEsquema::guardarCatalogo() const
     }
 }
 
+bool PasosEsquema::bajoCerrojo() const
+{
+    return mandatoActual(m_c.sessionId()) != 0;
+}
+
 bool PasosEsquema::completo() const
 {
     return m_esquema && m_mandato != 0 && m_mandato == mandatoActual(m_c.sessionId());
@@ -509,6 +514,14 @@ std::optional<QStringList> PasosEsquema::faltantes(const QString &tabla,
     if (columnas.size() == 1)
         return columnas; // its own probe has just said so
     QStringList out;
+    // Read under the lock still held: the catalogue tells which, without a probe each (the
+    // probe of them all has just told whether another computer holds the table).
+    if (completo()) {
+        for (const QString &c : columnas)
+            if (!conocida(tabla, {c}))
+                out << c;
+        return out;
+    }
     for (const QString &c : columnas) {
         switch (sondear(tabla, {c})) {
         case Sonda::Existe:
@@ -542,29 +555,68 @@ PasosEsquema::columnasQueFaltan(const QString &paso, const QString &tabla, const
     return faltan;
 }
 
+bool PasosEsquema::cambiarEsquema(const QString &paso,
+                                  const std::function<QStringList()> &esquema,
+                                  const std::function<void()> &despues)
+{
+    QStringList sentencias;
+    try {
+        sentencias = esquema();
+    } catch (const DbError &e) {
+        // A name the catalogue does not know fails the step like a statement the engine refused.
+        return cambiarPaso(paso, [&] { throw e; });
+    }
+    // In one statement the change needs no BEGIN and COMMIT of its own (on a server, two
+    // round trips fewer).
+    const QString bloque
+        = sentencias.size() == 1 ? sentencias.first() : m_c.dialect().block(sentencias);
+    return cambiarPaso(
+        paso,
+        [&] {
+            if (!bloque.isEmpty())
+                m_c.execute(bloque);
+            else
+                for (const QString &sql : sentencias)
+                    m_c.execute(sql);
+            if (despues)
+                despues();
+        },
+        Copia::Antes,
+        !bloque.isEmpty() && !despues ? Sentencias::Una : Sentencias::Varias);
+}
+
 bool PasosEsquema::columnas(const QString &paso,
                             const QString &tabla,
                             const QStringList &cols,
                             const std::function<void(const QStringList &)> &despues)
 {
+    return columnasY(paso, tabla, cols, {}, despues);
+}
+
+bool PasosEsquema::columnasY(const QString &paso,
+                             const QString &tabla,
+                             const QStringList &cols,
+                             const QStringList &sentencias,
+                             const std::function<void(const QStringList &)> &despues)
+{
     const auto faltan = columnasQueFaltan(paso, tabla, cols);
     if (!faltan || faltan->isEmpty())
         return false;
-    const bool hecho = cambiarPaso(
-        paso,
-        [&] {
-            const Catalogue::Table &t = definicion(tabla);
-            for (const QString &nombre : *faltan) {
-                const Catalogue::Column *c = t.column(nombre);
-                if (!c)
-                    throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
-                m_c.execute(Catalogue::addColumnStatement(t, *c, m_c.dialect()));
-            }
-            if (despues)
-                despues(*faltan);
-        },
-        Copia::Antes,
-        faltan->size() == 1 && !despues ? Sentencias::Una : Sentencias::Varias);
+    const auto altas = [&] {
+        QStringList out;
+        const Catalogue::Table &t = definicion(tabla);
+        for (const QString &nombre : *faltan) {
+            const Catalogue::Column *c = t.column(nombre);
+            if (!c)
+                throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
+            out << Catalogue::addColumnStatement(t, *c, m_c.dialect());
+        }
+        return out + sentencias;
+    };
+    std::function<void()> luego;
+    if (despues)
+        luego = [&] { despues(*faltan); };
+    const bool hecho = cambiarEsquema(paso, altas, luego);
     if (hecho)
         anotar(tabla, *faltan);
     return hecho;
@@ -606,41 +658,54 @@ bool PasosEsquema::columnasConValor(const QString &paso,
     const auto faltan = columnasQueFaltan(paso, tabla, cols);
     if (!faltan || faltan->isEmpty())
         return false;
-    const bool hecho = cambiarPaso(paso, [&] {
+    const bool servidor = m_c.dialect().engine() == Dialect::Engine::PostgreSQL;
+    QStringList asignaciones;
+    QVariantList valoresFaltan;
+    const auto esquema = [&] {
         const Catalogue::Table &t = definicion(tabla);
-        const bool servidor = m_c.dialect().engine() == Dialect::Engine::PostgreSQL;
-        QStringList asignaciones, altas, sinValor;
-        QVariantList valoresFaltan;
+        QStringList out, altas, sinValor;
         for (const QString &nombre : *faltan) {
             const Catalogue::Column *c = t.column(nombre);
             if (!c)
                 throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
             const QVariant valor = valores.at(cols.indexOf(nombre));
-            const QString alta = Catalogue::addColumnStatement(t, *c, m_c.dialect());
             if (servidor) {
                 // The rows there read the default kept beside the table; dropped at once, so
                 // a row added later gets Null. The columns go in one statement, their defaults
                 // in another (the server takes a column's default away only once it is there).
-                altas << QStringLiteral("add column %1 %2 default %3")
-                             .arg(nombre, m_c.dialect().columnType(c->type), literal(valor));
-                sinValor << QStringLiteral("alter column %1 drop default").arg(nombre);
+                QString alta = QStringLiteral("add column %1 %2")
+                                   .arg(nombre, m_c.dialect().columnType(c->type));
+                if (valor.isValid()) {
+                    alta += QStringLiteral(" default ") + literal(valor);
+                    sinValor << QStringLiteral("alter column %1 drop default").arg(nombre);
+                }
+                altas << alta;
             } else {
-                m_c.execute(alta);
-                asignaciones << QStringLiteral("%1 = ?").arg(nombre);
-                valoresFaltan << valor;
+                out << Catalogue::addColumnStatement(t, *c, m_c.dialect());
+                if (valor.isValid()) {
+                    asignaciones << QStringLiteral("%1 = ?").arg(nombre);
+                    valoresFaltan << valor;
+                }
             }
         }
-        if (!altas.isEmpty()) {
-            m_c.execute(
-                QStringLiteral("alter table %1 %2").arg(t.name, altas.join(QStringLiteral(", "))));
-            m_c.execute(QStringLiteral("alter table %1 %2")
-                            .arg(tabla, sinValor.join(QStringLiteral(", "))));
-        }
-        if (!asignaciones.isEmpty())
-            m_c.execute(QStringLiteral("update %1 set %2")
-                            .arg(tabla, asignaciones.join(QStringLiteral(", "))),
-                        valoresFaltan);
-    });
+        for (const QStringList *partes : {&altas, &sinValor})
+            if (!partes->isEmpty())
+                out << QStringLiteral("alter table %1 %2")
+                           .arg(t.name, partes->join(QStringLiteral(", ")));
+        return out;
+    };
+    // Elsewhere one update gives the rows there every value at once.
+    const auto despues = [&] {
+        m_c.execute(
+            QStringLiteral("update %1 set %2").arg(tabla, asignaciones.join(QStringLiteral(", "))),
+            valoresFaltan);
+    };
+    const bool conValor
+        = !servidor && std::any_of(faltan->cbegin(), faltan->cend(), [&](const QString &c) {
+              return valores.at(cols.indexOf(c)).isValid();
+          });
+    const bool hecho
+        = cambiarEsquema(paso, esquema, conValor ? std::function<void()>(despues) : nullptr);
     if (hecho)
         anotar(tabla, *faltan);
     return hecho;
@@ -654,6 +719,14 @@ bool PasosEsquema::columna(const QString &paso,
     if (!despues)
         return columnas(paso, tabla, {col});
     return columnas(paso, tabla, {col}, [&](const QStringList &) { despues(); });
+}
+
+bool PasosEsquema::columna(const QString &paso,
+                           const QString &tabla,
+                           const QString &col,
+                           const QStringList &despues)
+{
+    return columnasY(paso, tabla, {col}, despues, {});
 }
 
 bool PasosEsquema::tabla(const QString &paso,
@@ -672,7 +745,11 @@ bool PasosEsquema::tabla(const QString &paso,
         break;
     }
     if (!columnasSonda.isEmpty()) {
-        switch (sondear(tabla)) {
+        // Read under the lock still held, the catalogue tells a missing table from missing
+        // columns without another probe.
+        const Sonda entera
+            = completo() ? (conocida(tabla, {}) ? Sonda::Existe : Sonda::Falta) : sondear(tabla);
+        switch (entera) {
         case Sonda::Fallo:
             aplazar(paso);
             return false;
@@ -684,14 +761,14 @@ bool PasosEsquema::tabla(const QString &paso,
             return false;
         }
     }
-    const bool hecho = cambiarPaso(paso, [&] {
-        const Catalogue::Table &t = definicion(tabla);
-        m_c.execute(Catalogue::createStatement(t, m_c.dialect()));
-        for (const QString &indice : Catalogue::indexStatements(t, m_c.dialect()))
-            m_c.execute(indice);
-        if (semilla)
-            semilla();
-    });
+    const bool hecho = cambiarEsquema(
+        paso,
+        [&] {
+            const Catalogue::Table &t = definicion(tabla);
+            return QStringList{Catalogue::createStatement(t, m_c.dialect())}
+                   + Catalogue::indexStatements(t, m_c.dialect());
+        },
+        semilla);
     if (hecho)
         anotar(tabla, columnasCreadas(tabla));
     return hecho;
@@ -734,7 +811,8 @@ bool PasosEsquema::fila(const QString &paso,
                         const QString &tabla,
                         const QString &consulta,
                         const QVariantList &valores,
-                        const std::function<void()> &insertar)
+                        const std::function<void()> &insertar,
+                        Sentencias sentencias)
 {
     m_trap.clear();
     const auto rs = consultar(consulta, valores);
@@ -746,14 +824,25 @@ bool PasosEsquema::fila(const QString &paso,
     if (!rs->isEmpty())
         return false;
     bool añadida = false;
-    const bool hecho = cambiarPaso(
-        paso,
-        [&] {
-            if (!m_c.query(consulta, valores).isEmpty())
-                return;
-            insertar();
-            añadida = true;
-        },
-        Copia::Sin);
-    return hecho && añadida;
+    return añadirFila(paso, consulta, valores, insertar, sentencias, &añadida) && añadida;
+}
+
+bool PasosEsquema::añadirFila(const QString &paso,
+                              const QString &consulta,
+                              const QVariantList &valores,
+                              const std::function<void()> &insertar,
+                              Sentencias sentencias,
+                              bool *añadida)
+{
+    const bool sola = sentencias == Sentencias::Una && bajoCerrojo();
+    const auto cambio = [&] {
+        if (!sola && !m_c.query(consulta, valores).isEmpty())
+            return;
+        insertar();
+        if (añadida)
+            *añadida = true;
+    };
+    const Sentencias como = sola ? Sentencias::Una : Sentencias::Varias;
+    return paso.isEmpty() ? cambiar(cambio, Copia::Sin, como)
+                          : cambiarPaso(paso, cambio, Copia::Sin, como);
 }

@@ -149,6 +149,12 @@ public:
                  const QString &tabla,
                  const QString &columna,
                  const std::function<void()> &despues = {});
+    // The same with statements without values to run after it (a server takes them with the
+    // column in one statement).
+    bool columna(const QString &paso,
+                 const QString &tabla,
+                 const QString &columna,
+                 const QStringList &despues);
     // Several columns probed at once: the missing ones are added one by one, then
     // `despues` gets their names, in the same transaction. True when columns were added.
     bool columnas(const QString &paso,
@@ -156,11 +162,12 @@ public:
                   const QStringList &columnas,
                   const std::function<void(const QStringList &añadidas)> &despues = {});
     // Columns that the rows already there get a value in: the missing ones of `columnas` are
-    // added together in one transaction, and the rows there take `valores` (one per column)
-    // while rows added later get Null, as for a column added without a value. PostgreSQL
-    // keeps such a value beside the table instead of writing it into every row, so a sales
-    // table of a million lines is held for an instant; elsewhere one update gives every row
-    // all of its values at once. True when columns were added.
+    // added together in one transaction, and the rows there take `valores` (one per column;
+    // an invalid QVariant for a column they leave Null) while rows added later get Null, as
+    // for a column added without a value. PostgreSQL keeps such a value beside the table
+    // instead of writing it into every row, so a sales table of a million lines is held for
+    // an instant, and takes the columns in one statement; elsewhere one update gives every
+    // row all of its values at once. True when columns were added.
     bool columnasConValor(const QString &paso,
                           const QString &tabla,
                           const QStringList &columnas,
@@ -181,13 +188,26 @@ public:
     bool indices(const QString &paso, const QString &tabla);
     // The columns of the table as the catalogue first creates it.
     QStringList columnasCreadas(const QString &tabla) const;
-    // Row step: runs `insertar` when the look-up returns no row (looked up again inside the
-    // transaction, so two computers do not both add it). True when the row was added.
+    // Row step: runs `insertar` when the look-up returns no row (see añadirFila()). True when
+    // the row was added.
     bool fila(const QString &paso,
               const QString &tabla,
               const QString &consulta,
               const QVariantList &valores,
-              const std::function<void()> &insertar);
+              const std::function<void()> &insertar,
+              Sentencias sentencias = Sentencias::Varias);
+    // The change of a row step whose look-up has just found no row: `insertar` runs when the
+    // look-up finds none still, in one transaction with it, so that two computers do not both
+    // add the row. While this session holds the upgrade's lock no other computer upgrades:
+    // the look-up made holds, and an insert of one statement (Sentencias::Una) runs alone.
+    // Without the copy. A step named `paso` that meets another computer's lock is left for
+    // the next start. False when it failed (pending).
+    bool añadirFila(const QString &paso,
+                    const QString &consulta,
+                    const QVariantList &valores,
+                    const std::function<void()> &insertar,
+                    Sentencias sentencias = Sentencias::Varias,
+                    bool *añadida = nullptr);
 
 private:
     // The columns of `columnas` that the table lacks; nullopt when a probe failed otherwise.
@@ -196,6 +216,18 @@ private:
     // step cannot tell (it is then left for the next start).
     std::optional<QStringList>
     columnasQueFaltan(const QString &paso, const QString &tabla, const QStringList &columnas);
+    // columnas() with statements without values `sentencias` run after the columns.
+    bool columnasY(const QString &paso,
+                   const QString &tabla,
+                   const QStringList &columnas,
+                   const QStringList &sentencias,
+                   const std::function<void(const QStringList &añadidas)> &despues);
+    // The statements without values `esquema` gives (a name the catalogue lacks throws
+    // DbError), then `despues`, as one step's change: statements the engine takes as one go
+    // without BEGIN and COMMIT when nothing follows them (Dialect::block).
+    bool cambiarEsquema(const QString &paso,
+                        const std::function<QStringList()> &esquema,
+                        const std::function<void()> &despues);
     // cambiar() for a step: the step that meets another computer's lock is left for the next
     // start.
     bool cambiarPaso(const QString &paso,
@@ -216,6 +248,8 @@ private:
     // session held the upgrade's lock (CerrojoActualizacion), which it holds yet, and kept up
     // to date since. Then a table or column it lacks is missing, asked of nobody.
     bool completo() const;
+    // Whether this session holds the upgrade's lock now.
+    bool bajoCerrojo() const;
 
     struct Esquema
     {

@@ -168,24 +168,10 @@ FilaRelacion FilaTipoCaja(const QString &identificador1)
 
 void InsertarFilaRelacion(Connection &c, const FilaRelacion &f)
 {
-    // A column the row does not name stays Null.
-    QStringList columnas{QStringLiteral("Indice")};
-    QVariantList valores{f.indice};
-    const auto add = [&](const char *columna, const QVariant &v) {
-        if (v.isNull())
-            return;
-        columnas << QLatin1String(columna);
-        valores << v;
-    };
-    add("DatoN", f.datoN);
-    add("DatoA", f.datoA);
-    add("Otros", f.otros);
-    QStringList marcas;
-    for (int i = 0; i < columnas.size(); ++i)
-        marcas << QStringLiteral("?");
-    c.execute(QStringLiteral("insert into Relaciones_Fijas (%1) values (%2)")
-                  .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-              valores);
+    // Every row in one text, prepared once: a column the row does not name stays Null.
+    c.execute(QStringLiteral(
+                  "insert into Relaciones_Fijas (Indice, DatoN, DatoA, Otros) values (?, ?, ?, ?)"),
+              {f.indice, f.datoN, f.datoA, f.otros});
 }
 
 const std::array<Promocion, 5> &PromocionesCopas()
@@ -202,13 +188,20 @@ const std::array<Promocion, 5> &PromocionesCopas()
     return promociones;
 }
 
-void InsertarPromocion(Connection &c, const Promocion &p)
+void InsertarPromociones(Connection &c, const std::array<Promocion, 5> &promociones)
 {
-    c.execute(
-        QStringLiteral(
-            "insert into Promociones (Numero, Descripcion, Activo, Cantidad, Importe, Porcentaje) "
-            "values (?, ?, ?, ?, ?, ?)"),
-        {p.numero, u8(p.descripcion), p.activo, p.cantidad, p.importe, p.porcentaje});
+    BulkInsert filas(c,
+                     QStringLiteral("Promociones"),
+                     {QStringLiteral("Numero"),
+                      QStringLiteral("Descripcion"),
+                      QStringLiteral("Activo"),
+                      QStringLiteral("Cantidad"),
+                      QStringLiteral("Importe"),
+                      QStringLiteral("Porcentaje")},
+                     BulkInsert::SeedValues);
+    for (const Promocion &p : promociones)
+        filas.add({p.numero, u8(p.descripcion), p.activo, p.cantidad, p.importe, p.porcentaje});
+    filas.finish();
 }
 
 QList<Observacion> ObservacionesPredefinidas(const QString &tipoPrograma)

@@ -78,7 +78,8 @@ struct Promocion
     double porcentaje;
 };
 const std::array<Promocion, 5> &PromocionesCopas();
-void InsertarPromocion(Connection &c, const Promocion &p);
+// The promotions in one statement.
+void InsertarPromociones(Connection &c, const std::array<Promocion, 5> &promociones);
 
 // Predefined order remarks, written when `obsPredefinidas` is created.
 struct Observacion

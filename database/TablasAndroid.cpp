@@ -11,8 +11,7 @@ ResultadoActualizacion ActualizarTablasAndroid(Connection &conexion, CopiaPrevia
     if (cerrojo.enUso())
         p.marcarEnUso();
     // The registered devices sign up again once their table has the new column.
-    const auto vaciarDispositivos
-        = [&] { conexion.execute(QStringLiteral("delete from DispositivosMoviles")); };
+    const QStringList vaciarDispositivos{QStringLiteral("delete from DispositivosMoviles")};
 
     p.tabla("A1", "detalle_factura_temp_android");
     p.tabla("A2", "cabecera_factura_temp_android");

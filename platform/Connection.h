@@ -98,8 +98,8 @@ public:
     // Tells one open session from any other of the process (0 while never opened), so that
     // what was learnt on a session is not used on the next.
     quint64 sessionId() const { return m_sessionId; }
-    // Counts the schema statements (ALTER, CREATE, DROP) run through execute() on this
-    // connection.
+    // Counts the schema statements (ALTER, CREATE, DROP, and blocks of them) run through
+    // execute() on this connection.
     quint64 schemaGeneration() const { return m_schemaGeneration; }
 
 private:

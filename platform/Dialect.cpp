@@ -275,6 +275,17 @@ QStringList Dialect::sessionSetup() const
     return {};
 }
 
+QString Dialect::block(const QStringList &statements) const
+{
+    if (m_engine != Engine::PostgreSQL || statements.isEmpty())
+        return {};
+    for (const QString &s : statements)
+        if (s.contains(QLatin1Char('$')))
+            return {};
+    return QStringLiteral("do $tez$begin\n%1;\nend$tez$")
+        .arg(statements.join(QStringLiteral(";\n")));
+}
+
 QString Dialect::beginStatement() const
 {
     return m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");

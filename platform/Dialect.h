@@ -78,6 +78,14 @@ public:
     // (Connection::takeOverSession); empty where sessions are not taken over.
     QString sessionTakeOver() const;
 
+    // Statements without values (schema statements and what goes with them; no "$") as one
+    // statement, where the engine takes them so: on PostgreSQL an anonymous code block, one
+    // round trip that does all or nothing and fails with the failing statement's text. Empty
+    // elsewhere: the statements are run one by one (SQLite's driver would run the first of
+    // several and skip the rest). The driver is never handed several statements in one text:
+    // it reads the first one's outcome only, so a failure after it would pass for success.
+    QString block(const QStringList &statements) const;
+
     // "BEGIN IMMEDIATE" on SQLite, so a writer takes the lock before it reads.
     QString beginStatement() const;
 

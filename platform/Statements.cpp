@@ -88,7 +88,7 @@ void bindAndRun(QSqlQuery &q, const QVariantList &values, Dialect::Engine engine
 
 bool changesSchema(const QString &sql)
 {
-    static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop)\\b"),
+    static const QRegularExpression schema(QStringLiteral("^\\s*(alter|create|drop|do)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     return schema.match(sql).hasMatch();
 }

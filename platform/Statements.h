@@ -20,7 +20,7 @@ namespace Statements {
 // The engine's own text of a failure.
 QString errorText(const QSqlError &e);
 
-// Whether `sql` is a schema statement (ALTER, CREATE, DROP).
+// Whether `sql` is a schema statement (ALTER, CREATE, DROP) or a block of them (DO).
 bool changesSchema(const QString &sql);
 
 // Whether the columns of `sql`'s result follow the tables ("select *", "t.*"): a text whose

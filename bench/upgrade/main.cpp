@@ -61,10 +61,11 @@ std::unique_ptr<ConexionGrabadora> abrir()
     return c;
 }
 
-// One start's upgrade, as Principal runs it.
+// One start's upgrade, as Principal runs it: both upgrades under one hold of the lock.
 void actualizar(Connection &c, const OpcionesActualizacion &o)
 {
     CopiaPrevia copia;
+    const CerrojoActualizacion cerrojo(c);
     ActualizarBaseDatos(c, o, &copia);
     if (o.TipoPrograma == QLatin1String("RESTAURANTE"))
         ActualizarTablasAndroid(c, &copia);
@@ -217,8 +218,9 @@ int main(int argc, char **argv)
             }
             bases.copia(QStringLiteral("hosteleria"), antigua);
             auto d = abrir();
-            raw << directo(*d, sentencias, copia);
-            // The copy alone, as the upgrade makes it: what of the start the file's size costs.
+            // The copy alone, as the upgrade makes it of the database an older version left
+            // (the upgraded one has more tables to dump): what of the start the file's size
+            // costs.
             QFile::remove(copia);
             if (proxy)
                 proxy->reiniciar();
@@ -231,6 +233,8 @@ int main(int argc, char **argv)
                 enRedCopia = proxy->sentencias();
                 idasCopia = proxy->idasYVueltas();
             }
+            QFile::remove(copia);
+            raw << directo(*d, sentencias, copia);
         }
         const double mu = MedianaMs(primera), mr = MedianaMs(raw), mc = MedianaMs(soloCopia);
         std::printf("first start after an update, large database (the copy before the first "

@@ -1225,7 +1225,7 @@ void tst_Actualizar::loggedStepsLogAndGoOn()
     Entorno e(engine);
     // Without the permission catalogue, its upkeep steps fail one after the other.
     e.c.fallo = [](const QString &sql) -> std::optional<QString> {
-        if (sql.startsWith(QLatin1String("create table Atributos")))
+        if (sql.contains(QLatin1String("create table Atributos")))
             return QStringLiteral("permission denied");
         return std::nullopt;
     };

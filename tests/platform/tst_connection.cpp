@@ -75,6 +75,8 @@ private Q_SLOTS:
     void manyRunsRefuseARunWithFewerValues_data() { addEngineRows(); }
     void manyRunsRefuseARunWithFewerValues();
     void schemaStatementsAreCounted();
+    void schemaBlockIsAllOrNothing_data() { addEngineRows(); }
+    void schemaBlockIsAllOrNothing();
     void sessionIsSetUpInOneStatement_data() { addEngineRows(); }
     void sessionIsSetUpInOneStatement();
     void takenOverSessionIsANewOne();
@@ -1306,6 +1308,48 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
 
 // Only statements whose first word changes the schema count, whatever their case and the
 // blanks before it; one that fails is counted too.
+void tst_Connection::schemaBlockIsAllOrNothing()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    const QStringList partes{QStringLiteral("create table uno (n integer)"),
+                             QStringLiteral("create index uno_n on uno (n)"),
+                             QStringLiteral("alter table uno add column m integer")};
+    const QString bloque = c.dialect().block(partes);
+    if (engine == TestEngine::SQLite) {
+        // Its driver would run the first statement of several and skip the rest.
+        QVERIFY(bloque.isEmpty());
+        return;
+    }
+    // A text with a value marker is never made a block.
+    QVERIFY(c.dialect().block({QStringLiteral("update uno set n = $1")}).isEmpty());
+
+    // The second table's index names a column it lacks: the first table goes too.
+    const QString fallido = c.dialect().block({QStringLiteral("create table dos (n integer)"),
+                                               QStringLiteral("create index dos_x on dos (x)")});
+    quint64 antes = c.schemaGeneration();
+    try {
+        c.execute(fallido);
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("\"x\"")), qPrintable(e.message()));
+    }
+    QCOMPARE(
+        c.scalar(QStringLiteral("select count(*) from pg_class where relname = 'dos'")).toInt(), 0);
+    QVERIFY(!c.inTransaction());
+
+    antes = c.schemaGeneration();
+    c.execute(bloque);
+    QCOMPARE(c.schemaGeneration(), antes + 1);
+    c.execute(QStringLiteral("insert into uno (n, m) values (?, ?)"), {1, 2});
+    QCOMPARE(c.scalar(QStringLiteral("select m from uno where n = ?"), {1}).toInt(), 2);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from pg_indexes where indexname = 'uno_n'"))
+                 .toInt(),
+             1);
+}
+
 void tst_Connection::schemaStatementsAreCounted()
 {
     TestInstallation inst;
