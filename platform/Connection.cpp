@@ -9,7 +9,6 @@
 #include "StorableText.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,16 +20,6 @@ namespace {
 QString closedText()
 {
     return QStringLiteral("La conexión está cerrada.");
-}
-
-// Whether a failure is the server ending the session: an operator's or a crash's shutdown, a
-// dropped database, a session timed out (SQLSTATE 57P0x, 25P03), or a failure of the
-// connection itself (class 08). The driver gives the SQLSTATE after the server's text.
-bool sessionEndedBy(const QString &why)
-{
-    static const QRegularExpression ended(
-        QStringLiteral(R"(\((57P0\d|25P03|08[0-9A-Z]{3})\)\s*$)"));
-    return ended.match(why).hasMatch();
 }
 
 QString busyText()
@@ -148,7 +137,7 @@ void Connection::noteFailure(const QString &why)
 {
     // A server that ends the session says why first, and the driver may not have read the
     // end of the connection yet: the session is gone all the same, and nothing more is sent.
-    if (m_dialect.engine() == Dialect::Engine::PostgreSQL && sessionEndedBy(why) && isOpen()) {
+    if (m_dialect.isSessionEnd(why) && isOpen()) {
         m_prepared.clear();
         database().close();
     }
@@ -225,8 +214,11 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
         throw DbError(closedText());
     QVariantList values;
     values.reserve(params.size());
+    // Booleans as the connection binds them; dates keep their type in the copied table
+    // (runWithCopiedValues writes them as the venue's wall-clock time).
     for (const QVariant &v : params)
-        values << Statements::boundValue(v, m_dialect.engine());
+        values << (v.typeId() == QMetaType::Bool ? Statements::boundValue(v, m_dialect.engine())
+                                                 : v);
     // The values' temporary table lives as long as this transaction (a savepoint inside the
     // caller's): a failure anywhere undoes it with the rest.
     Transaction t(*this);

@@ -358,6 +358,16 @@ Dialect::DiskFailure Dialect::diskFailure(const QString &engineText) const
     return DiskFailure::None;
 }
 
+bool Dialect::isSessionEnd(const QString &engineText) const
+{
+    // An operator's or a crash's shutdown, a dropped database, a session timed out (SQLSTATE
+    // 57P0x, 25P03), or a failure of the connection itself (class 08). The driver gives the
+    // SQLSTATE after the server's text.
+    static const QRegularExpression ended(
+        QStringLiteral(R"(\((57P0\d|25P03|08[0-9A-Z]{3})\)\s*$)"));
+    return m_engine == Engine::PostgreSQL && ended.match(engineText).hasMatch();
+}
+
 bool Dialect::isMissingObject(const QString &engineText) const
 {
     // SQLite (directly or through an ODBC driver): "no such table: x", "no such column: x".

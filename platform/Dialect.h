@@ -108,6 +108,9 @@ public:
     // disk also causes; the space left there tells those apart.
     enum class DiskFailure { None, Full, Write };
     DiskFailure diskFailure(const QString &engineText) const;
+    // Whether the engine's text says the server ended the session (a server's alone: a file
+    // engine has none to end).
+    bool isSessionEnd(const QString &engineText) const;
 
     // Access booleans.
     static constexpr int True = -1;

@@ -67,12 +67,19 @@ Valor valor(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return {QByteArray::number(v.toDouble(), 'g', 17), "double precision"};
+    // Dates as the venue's wall-clock time; one that is no date is Null, as a bound one is.
     case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return {};
         return {v.toDate().toString(Qt::ISODate).toUtf8(), "date"};
     case QMetaType::QDateTime:
+        if (!v.toDateTime().isValid())
+            return {};
         return {v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(),
                 "timestamp"};
     case QMetaType::QTime:
+        if (!v.toTime().isValid())
+            return {};
         return {v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(), "time"};
     default:
         return {v.toString().toUtf8(), "text"};

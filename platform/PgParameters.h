@@ -12,7 +12,8 @@ struct pg_conn;
 // logs, and the statement reads each one from there. Each `?` of `sql` (outside quotes) stands
 // for the value in its place; a Null is written as null. Numbers, dates and times keep their
 // type; any other value is text. Must run inside a transaction, which undoes the temporary
-// table with everything else when a step fails. `values` are already in the form the
-// connection binds (booleans as numbers). Returns the rows the statement changed; throws
+// table with everything else when a step fails. `values` hold booleans in the form the
+// connection binds them (as numbers); dates are written as the venue's wall-clock time, and
+// one that is no date is Null. Returns the rows the statement changed; throws
 // DbError with the server's text, which never holds a value.
 int runWithCopiedValues(pg_conn *session, const QString &sql, const QVariantList &values);

@@ -63,10 +63,9 @@ QVariant boundValue(const QVariant &v, Dialect::Engine engine)
     // driver would send a date-time as a moment in UTC, which the server turns into its own
     // zone's time for a column without a zone, a day earlier at a server left at UTC.
     case QMetaType::QDate:
-        if (!v.toDate().isValid())
-            return sqlite ? QVariant(storedDateText(v.toDate(), QTime(0, 0)))
-                          : QVariant(QDateTime(v.toDate(), QTime(0, 0)));
-        return storedDateText(v.toDate(), QTime(0, 0));
+        if (sqlite || v.toDate().isValid())
+            return storedDateText(v.toDate(), QTime(0, 0));
+        return QDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (sqlite)

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void manyRunsRefuseARunWithFewerValues();
     void schemaStatementsAreCounted();
     void schemaBlockIsAllOrNothing_data() { addEngineRows(); }
+    void secretValuesAreStoredAsBoundOnes_data() { addEngineRows(); }
+    void secretValuesAreStoredAsBoundOnes();
     void schemaBlockIsAllOrNothing();
     void sessionIsSetUpInOneStatement_data() { addEngineRows(); }
     void sessionIsSetUpInOneStatement();
@@ -1308,6 +1310,42 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
 
 // Only statements whose first word changes the schema count, whatever their case and the
 // blanks before it; one that fails is counted too.
+// A value sent apart from the statement's log lands in the row as a bound one does, whatever
+// its kind.
+void tst_Connection::secretValuesAreStoredAsBoundOnes()
+{
+    TEZ_FETCH_ENGINE(engine);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    createTable(c,
+                QStringLiteral("t"),
+                {{"n", "long"},
+                 {"s", "text(50)"},
+                 {"d", "date"},
+                 {"f", "date"},
+                 {"b", "bit"},
+                 {"x", "double"},
+                 {"z", "date"}});
+    const QVariantList valores{1,
+                               QStringLiteral("Clave ñ"),
+                               QDate(2026, 7, 1),
+                               QDateTime(QDate(2026, 7, 1), QTime(0, 30, 15)),
+                               true,
+                               2.5,
+                               QDateTime()};
+    const QString insertar
+        = QStringLiteral("insert into t (n, s, d, f, b, x, z) values (?, ?, ?, ?, ?, ?, ?)");
+    c.execute(insertar, valores);
+    QVariantList secretos = valores;
+    secretos[0] = 2;
+    QCOMPARE(c.executeSecret(insertar, secretos), 1);
+    const QString fila
+        = QStringLiteral("select s, cast(d as text), cast(f as text), b, x, z from t where n = ?");
+    QCOMPARE(c.query(fila, {2}).row(0), c.query(fila, {1}).row(0));
+    QVERIFY(c.query(fila, {2}).isNull(QStringLiteral("z")));
+}
+
 void tst_Connection::schemaBlockIsAllOrNothing()
 {
     TEZ_FETCH_ENGINE(engine);
