@@ -162,13 +162,13 @@ void InstalarAvisoFallos()
         // handler that met the loss has ended. (Asked first: the error window is a screen
         // too, and what it runs as it shows must not change the answer.)
         const bool perdida = ConexionPerdida();
-        GrabarError(donde, que);
+        // Told once, so that the log and the message say the same.
+        const QString dicho = ExplicarFallo(que);
+        GrabarError(donde, dicho);
         if (perdida)
             return;
         Platform::current().dialogs().error(
-            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, ExplicarFallo(que)),
-            {},
-            &formu);
+            QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, dicho), {}, &formu);
     });
     Form::setHandlerWatch([]() -> Form::HandlerEnd {
         // A handler that starts inside another one with the connection already lost runs

@@ -6,6 +6,7 @@
 #include "PasosEsquema.h"
 #include "Platform.h"
 #include "Semillas.h"
+#include "TablasAndroid.h"
 
 #include <cmath>
 
@@ -245,6 +246,8 @@ private:
                   return qstrcmp(v.paso, paso) == 0;
               });
         Q_ASSERT(esta != std::end(kColumnas));
+        if (esta->edicion && !edicion(QLatin1String(esta->edicion)))
+            return;
         QStringList columnas;
         QVariantList valores;
         for (auto v = esta; v != std::end(kColumnas); ++v)
@@ -262,15 +265,14 @@ private:
     // or the run has changed the database since).
     bool hayFilas(const Consulta &q) const { return m_p.filasPrevias(q).value_or(0) > 0; }
 
-    // A row step: `insertar` runs when the look-up finds no row. Every row step's insert is
-    // one statement.
+    // A row step: `insertar`, one statement, runs when the look-up finds no row.
     void fila(const QString &paso,
               const QString &tabla,
               const Consulta &q,
               const std::function<void()> &insertar)
     {
         if (!hayFilas(q))
-            m_p.fila(paso, tabla, q.sql, q.valores, insertar, PasosEsquema::Sentencias::Una);
+            m_p.fila(paso, tabla, q.sql, q.valores, insertar);
     }
 
     // A settings row added with its default values when the look-up finds none.
@@ -400,10 +402,8 @@ void Actualizador::ejecutar()
     columna("S50");
     columna("S51");
     columna("S52");
-    if (edicion(kCopas)) {
-        columna("S53");
-        columna("S54");
-    }
+    columna("S53");
+    columna("S54");
     p.tabla("S55", "obsPredefinidas", {}, [&] {
         InsertarObservaciones(m_c, ObservacionesPredefinidas(m_o.TipoPrograma));
     });
@@ -505,24 +505,15 @@ void Actualizador::fijoConReparacion(const QString &paso, const QString &indice)
     const FilaRelacion fila = FilaRelacionFija(indice);
     if (rs->isEmpty()) {
         m_p.añadirFila(
-            paso,
-            consulta.sql,
-            consulta.valores,
-            [&] { InsertarFilaRelacion(m_c, fila); },
-            PasosEsquema::Sentencias::Una);
+            paso, consulta.sql, consulta.valores, [&] { InsertarFilaRelacion(m_c, fila); });
         return;
     }
     if (!rs->isNull(QStringLiteral("datoA"))
         && !rs->text(QStringLiteral("datoA")).trimmed().isEmpty())
         return;
-    m_p.cambiar(
-        [&] {
-            m_c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ? "
-                                       "and (datoa is null or trim(datoa) = ?)"),
-                        {fila.datoA, indice, TextoVacio()});
-        },
-        PasosEsquema::Copia::Antes,
-        PasosEsquema::Sentencias::Una);
+    m_p.ejecutar(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ? and "
+                                "(datoa is null or trim(datoa) = ?)"),
+                 {fila.datoA, indice, TextoVacio()});
 }
 
 void Actualizador::filaRegistrada(int paso,
@@ -537,10 +528,7 @@ void Actualizador::filaRegistrada(int paso,
     m_p.errores().clear();
     const auto rs = m_p.consultar(q.sql, q.valores);
     const bool hecho
-        = rs
-          && (!rs->isEmpty()
-              || m_p.añadirFila(
-                  QString(), q.sql, q.valores, insertar, PasosEsquema::Sentencias::Una));
+        = rs && (!rs->isEmpty() || m_p.añadirFila(QString(), q.sql, q.valores, insertar));
     if (!hecho && !m_p.enUso())
         trap.set(m_p.errores().description());
     m_p.errores().clear();
@@ -576,14 +564,8 @@ void Actualizador::s44NumDecimales()
     for (int i = 0; i < rs->RecordCount() && !hayNulos; ++i)
         hayNulos = rs->row(i).at(0).isNull();
     if (hayNulos)
-        m_p.cambiar(
-            [&] {
-                m_c.execute(QStringLiteral(
-                                "update Opciones set NumDecimales = ? where NumDecimales is null"),
-                            {2});
-            },
-            PasosEsquema::Copia::Antes,
-            PasosEsquema::Sentencias::Una);
+        m_p.ejecutar(
+            QStringLiteral("update Opciones set NumDecimales = ? where NumDecimales is null"), {2});
 }
 
 void Actualizador::s49ProductoEspecial()
@@ -662,9 +644,7 @@ void Actualizador::s92Atributos()
         {"update atributos set boton_auxiliar = ? where codigo = ?", {TextoVacio(), 108}},
     };
     for (const auto &sentencia : sentencias)
-        m_p.cambiar([&] { m_c.execute(QString::fromLatin1(sentencia.first), sentencia.second); },
-                    PasosEsquema::Copia::Antes,
-                    PasosEsquema::Sentencias::Una);
+        m_p.ejecutar(QString::fromLatin1(sentencia.first), sentencia.second);
 }
 
 void Actualizador::s97DescripcionBorrarVenta()
@@ -679,15 +659,10 @@ void Actualizador::s97DescripcionBorrarVenta()
     const bool hecho
         = rs
           && (rs->isEmpty()
-              || m_p.cambiar(
-                  [&] {
-                      m_c.execute(
-                          QStringLiteral("update atributos set boton_desc = ? where "
-                                         "boton like ? and boton_desc like ?"),
-                          {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()});
-                  },
-                  PasosEsquema::Copia::Antes,
-                  PasosEsquema::Sentencias::Una));
+              || m_p.ejecutar(
+                  QStringLiteral("update atributos set boton_desc = ? where boton "
+                                 "like ? and boton_desc like ?"),
+                  {DescripcionBorrarVentaNueva(), boton, DescripcionBorrarVentaAntigua()}));
     if (!hecho && !m_p.enUso())
         trap.set(m_p.errores().description());
     m_p.errores().clear();
@@ -716,15 +691,10 @@ void Actualizador::s106Esquema4()
         asignaciones << QStringLiteral("%1 = ?").arg(QLatin1String(cc.columna));
         valores << QString::fromLatin1(cc.valor);
     }
-    m_p.cambiar(
-        [&] {
-            m_c.execute(QStringLiteral("update colores set %1 where color_Padre = ? and "
-                                       "color_Hijo = ? and id_color = ?")
-                            .arg(asignaciones.join(QStringLiteral(", "))),
-                        valores + clave);
-        },
-        PasosEsquema::Copia::Antes,
-        PasosEsquema::Sentencias::Una);
+    m_p.ejecutar(QStringLiteral("update colores set %1 where color_Padre = ? and color_Hijo = ? "
+                                "and id_color = ?")
+                     .arg(asignaciones.join(QStringLiteral(", "))),
+                 valores + clave);
 }
 
 void Actualizador::s112FacturaEcuador()
@@ -779,6 +749,25 @@ ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones,
         a.marcarEnUso();
     a.ejecutar();
     return {a.aplazados(), a.motivos(), a.enUso(), a.cambioFallido()};
+}
+
+ResultadoActualizacion ActualizarAlArrancar(Connection &conexion,
+                                            const OpcionesActualizacion &opciones)
+{
+    CopiaPrevia copia;
+    const CerrojoActualizacion cerrojo(conexion);
+    if (cerrojo.enUso())
+        return {{QStringLiteral("todos")}, {TextoBaseEnUso()}, true, {}};
+    ResultadoActualizacion r = ActualizarBaseDatos(conexion, opciones, &copia);
+    if (!r.enUso && opciones.TipoPrograma == QLatin1String("RESTAURANTE")) {
+        const ResultadoActualizacion movil = ActualizarTablasAndroid(conexion, &copia);
+        r.aplazados << movil.aplazados;
+        r.motivos << movil.motivos;
+        r.enUso = movil.enUso;
+        if (r.cambioFallido.isEmpty())
+            r.cambioFallido = movil.cambioFallido;
+    }
+    return r;
 }
 
 void CopiarHechoEnProductos(Connection &conexion)

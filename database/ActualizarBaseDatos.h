@@ -41,6 +41,14 @@ ResultadoActualizacion ActualizarBaseDatos(Connection &conexion,
                                            const OpcionesActualizacion &opciones,
                                            CopiaPrevia *copia = nullptr);
 
+// The start's upgrade as Principal runs it: the shared database and, in the RESTAURANTE
+// edition, the mobile-order tables, under one hold of the upgrade's lock (another computer
+// starting now waits for both) and sharing one copy of the database. When another computer
+// holds the lock longer than a statement waits, nothing is tried and every step waits for the
+// next start.
+ResultadoActualizacion ActualizarAlArrancar(Connection &conexion,
+                                            const OpcionesActualizacion &opciones);
+
 // Copies each product family's `hechoen` to the products of that family. A family whose
 // value is Null (or no number) is skipped.
 void CopiarHechoEnProductos(Connection &conexion);

@@ -100,21 +100,25 @@ void CopiaPrevia::asegurar(Connection &c)
 
 namespace {
 
-// How many holders each session has of the upgrade's lock: the server counts a session's
-// locks alike, so only the first takes it and the last gives it back.
+// The upgrade's lock as each session holds it: how many holders it has (the server counts a
+// session's locks alike, so only the first takes it and the last gives it back), and the number
+// the session got when it took the lock from the server, kept while it holds it: what was read
+// of the schema under one number has seen every change made since, as no other computer
+// changes the schema while the lock is held.
+struct Tenencia
+{
+    int veces = 0;
+    quint64 mandato = 0;
+};
 QMutex g_cerrojos;
-QHash<quint64, int> g_tenencias;
-// Each time a session takes the lock from the server it gets a new number, kept while it holds
-// it: what was read of the schema under one number has seen every change made since, as no
-// other computer changes the schema while the lock is held.
-QHash<quint64, quint64> g_mandatos;
+QHash<quint64, Tenencia> g_tenencias;
 quint64 g_ultimoMandato = 0;
 
 // The number of the lock the session holds now; 0 when it holds none.
 quint64 mandatoActual(quint64 sesion)
 {
     QMutexLocker l(&g_cerrojos);
-    return g_mandatos.value(sesion, 0);
+    return g_tenencias.value(sesion).mandato;
 }
 
 } // namespace
@@ -128,8 +132,8 @@ CerrojoActualizacion::CerrojoActualizacion(Connection &c)
     {
         QMutexLocker l(&g_cerrojos);
         auto it = g_tenencias.find(m_sesion);
-        if (it != g_tenencias.end() && *it > 0) {
-            ++*it;
+        if (it != g_tenencias.end() && it->veces > 0) {
+            ++it->veces;
             m_tomado = true;
             return;
         }
@@ -139,8 +143,7 @@ CerrojoActualizacion::CerrojoActualizacion(Connection &c)
         c.query(QStringLiteral("select pg_advisory_lock(?)"), {QVariant(Clave)});
         m_tomado = true;
         QMutexLocker l(&g_cerrojos);
-        g_tenencias[m_sesion] = 1;
-        g_mandatos[m_sesion] = ++g_ultimoMandato;
+        g_tenencias[m_sesion] = {1, ++g_ultimoMandato};
     } catch (const DbError &e) {
         // Any other failure leaves each step to its own transaction, as without the lock.
         m_enUso = c.dialect().isLockConflict(e.message());
@@ -153,10 +156,9 @@ CerrojoActualizacion::~CerrojoActualizacion()
         return;
     {
         QMutexLocker l(&g_cerrojos);
-        if (--g_tenencias[m_sesion] > 0)
+        if (--g_tenencias[m_sesion].veces > 0)
             return;
         g_tenencias.remove(m_sesion);
-        g_mandatos.remove(m_sesion);
     }
     // A session that has ended took its lock with it.
     if (m_c.sessionId() != m_sesion)
@@ -494,6 +496,11 @@ bool PasosEsquema::cambiar(const std::function<void()> &cambios, Copia copia, Se
     return false;
 }
 
+bool PasosEsquema::ejecutar(const QString &sql, const QVariantList &valores)
+{
+    return cambiar([&] { m_c.execute(sql, valores); }, Copia::Antes, Sentencias::Una);
+}
+
 bool PasosEsquema::cambiarPaso(const QString &paso,
                                const std::function<void()> &cambios,
                                Copia copia,
@@ -602,21 +609,11 @@ bool PasosEsquema::columnasY(const QString &paso,
     const auto faltan = columnasQueFaltan(paso, tabla, cols);
     if (!faltan || faltan->isEmpty())
         return false;
-    const auto altas = [&] {
-        QStringList out;
-        const Catalogue::Table &t = definicion(tabla);
-        for (const QString &nombre : *faltan) {
-            const Catalogue::Column *c = t.column(nombre);
-            if (!c)
-                throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
-            out << Catalogue::addColumnStatement(t, *c, m_c.dialect());
-        }
-        return out + sentencias;
-    };
     std::function<void()> luego;
     if (despues)
         luego = [&] { despues(*faltan); };
-    const bool hecho = cambiarEsquema(paso, altas, luego);
+    const bool hecho = cambiarEsquema(
+        paso, [&] { return altas(tabla, *faltan, {}) + sentencias; }, luego);
     if (hecho)
         anotar(tabla, *faltan);
     return hecho;
@@ -649,6 +646,47 @@ QString literal(const QVariant &valor)
 
 } // namespace
 
+QStringList PasosEsquema::altas(const QString &tabla,
+                                const QStringList &faltan,
+                                const QVariantList &valores,
+                                QStringList *asignaciones,
+                                QVariantList *asignados) const
+{
+    const bool servidor = m_c.dialect().engine() == Dialect::Engine::PostgreSQL;
+    const Catalogue::Table &t = definicion(tabla);
+    QStringList out, columnas, sinValor;
+    for (qsizetype i = 0; i < faltan.size(); ++i) {
+        const QString &nombre = faltan.at(i);
+        const Catalogue::Column *c = t.column(nombre);
+        if (!c)
+            throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
+        const QVariant valor = valores.value(i);
+        if (servidor) {
+            // The rows there read the default kept beside the table; dropped at once, so a
+            // row added later gets Null. The columns go in one statement, their defaults in
+            // another (the server takes a column's default away only once it is there).
+            QString alta
+                = QStringLiteral("add column %1 %2").arg(nombre, m_c.dialect().columnType(c->type));
+            if (valor.isValid()) {
+                alta += QStringLiteral(" default ") + literal(valor);
+                sinValor << QStringLiteral("alter column %1 drop default").arg(nombre);
+            }
+            columnas << alta;
+        } else {
+            out << Catalogue::addColumnStatement(t, *c, m_c.dialect());
+            if (valor.isValid() && asignaciones && asignados) {
+                *asignaciones << QStringLiteral("%1 = ?").arg(nombre);
+                *asignados << valor;
+            }
+        }
+    }
+    for (const QStringList *partes : {&columnas, &sinValor})
+        if (!partes->isEmpty())
+            out << QStringLiteral("alter table %1 %2")
+                       .arg(t.name, partes->join(QStringLiteral(", ")));
+    return out;
+}
+
 bool PasosEsquema::columnasConValor(const QString &paso,
                                     const QString &tabla,
                                     const QStringList &cols,
@@ -658,54 +696,25 @@ bool PasosEsquema::columnasConValor(const QString &paso,
     const auto faltan = columnasQueFaltan(paso, tabla, cols);
     if (!faltan || faltan->isEmpty())
         return false;
-    const bool servidor = m_c.dialect().engine() == Dialect::Engine::PostgreSQL;
+    QVariantList deFaltan;
+    for (const QString &c : *faltan)
+        deFaltan << valores.at(cols.indexOf(c));
     QStringList asignaciones;
-    QVariantList valoresFaltan;
-    const auto esquema = [&] {
-        const Catalogue::Table &t = definicion(tabla);
-        QStringList out, altas, sinValor;
-        for (const QString &nombre : *faltan) {
-            const Catalogue::Column *c = t.column(nombre);
-            if (!c)
-                throw DbError(QStringLiteral("Columna desconocida: %1.%2").arg(tabla, nombre));
-            const QVariant valor = valores.at(cols.indexOf(nombre));
-            if (servidor) {
-                // The rows there read the default kept beside the table; dropped at once, so
-                // a row added later gets Null. The columns go in one statement, their defaults
-                // in another (the server takes a column's default away only once it is there).
-                QString alta = QStringLiteral("add column %1 %2")
-                                   .arg(nombre, m_c.dialect().columnType(c->type));
-                if (valor.isValid()) {
-                    alta += QStringLiteral(" default ") + literal(valor);
-                    sinValor << QStringLiteral("alter column %1 drop default").arg(nombre);
-                }
-                altas << alta;
-            } else {
-                out << Catalogue::addColumnStatement(t, *c, m_c.dialect());
-                if (valor.isValid()) {
-                    asignaciones << QStringLiteral("%1 = ?").arg(nombre);
-                    valoresFaltan << valor;
-                }
-            }
-        }
-        for (const QStringList *partes : {&altas, &sinValor})
-            if (!partes->isEmpty())
-                out << QStringLiteral("alter table %1 %2")
-                           .arg(t.name, partes->join(QStringLiteral(", ")));
-        return out;
-    };
-    // Elsewhere one update gives the rows there every value at once.
+    QVariantList asignados;
+    // Elsewhere than on a server one update gives the rows there every value at once.
     const auto despues = [&] {
         m_c.execute(
             QStringLiteral("update %1 set %2").arg(tabla, asignaciones.join(QStringLiteral(", "))),
-            valoresFaltan);
+            asignados);
     };
-    const bool conValor
-        = !servidor && std::any_of(faltan->cbegin(), faltan->cend(), [&](const QString &c) {
-              return valores.at(cols.indexOf(c)).isValid();
-          });
-    const bool hecho
-        = cambiarEsquema(paso, esquema, conValor ? std::function<void()>(despues) : nullptr);
+    const bool conValor = m_c.dialect().engine() != Dialect::Engine::PostgreSQL
+                          && std::any_of(deFaltan.cbegin(), deFaltan.cend(), [](const QVariant &v) {
+                                 return v.isValid();
+                             });
+    const bool hecho = cambiarEsquema(
+        paso,
+        [&] { return altas(tabla, *faltan, deFaltan, &asignaciones, &asignados); },
+        conValor ? std::function<void()>(despues) : nullptr);
     if (hecho)
         anotar(tabla, *faltan);
     return hecho;
@@ -811,8 +820,7 @@ bool PasosEsquema::fila(const QString &paso,
                         const QString &tabla,
                         const QString &consulta,
                         const QVariantList &valores,
-                        const std::function<void()> &insertar,
-                        Sentencias sentencias)
+                        const std::function<void()> &insertar)
 {
     m_trap.clear();
     const auto rs = consultar(consulta, valores);
@@ -824,17 +832,16 @@ bool PasosEsquema::fila(const QString &paso,
     if (!rs->isEmpty())
         return false;
     bool añadida = false;
-    return añadirFila(paso, consulta, valores, insertar, sentencias, &añadida) && añadida;
+    return añadirFila(paso, consulta, valores, insertar, &añadida) && añadida;
 }
 
 bool PasosEsquema::añadirFila(const QString &paso,
                               const QString &consulta,
                               const QVariantList &valores,
                               const std::function<void()> &insertar,
-                              Sentencias sentencias,
                               bool *añadida)
 {
-    const bool sola = sentencias == Sentencias::Una && bajoCerrojo();
+    const bool sola = bajoCerrojo();
     const auto cambio = [&] {
         if (!sola && !m_c.query(consulta, valores).isEmpty())
             return;

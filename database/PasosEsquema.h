@@ -142,6 +142,8 @@ public:
     bool cambiar(const std::function<void()> &cambios,
                  Copia copia = Copia::Antes,
                  Sentencias sentencias = Sentencias::Varias);
+    // A change of one statement, after the copy (cambiar() with Sentencias::Una).
+    bool ejecutar(const QString &sql, const QVariantList &valores = {});
 
     // Column step: adds the column when the probe says it is missing, then runs `despues`
     // in the same transaction. True when the column was added.
@@ -194,19 +196,17 @@ public:
               const QString &tabla,
               const QString &consulta,
               const QVariantList &valores,
-              const std::function<void()> &insertar,
-              Sentencias sentencias = Sentencias::Varias);
-    // The change of a row step whose look-up has just found no row: `insertar` runs when the
-    // look-up finds none still, in one transaction with it, so that two computers do not both
-    // add the row. While this session holds the upgrade's lock no other computer upgrades:
-    // the look-up made holds, and an insert of one statement (Sentencias::Una) runs alone.
-    // Without the copy. A step named `paso` that meets another computer's lock is left for
-    // the next start. False when it failed (pending).
+              const std::function<void()> &insertar);
+    // The change of a row step whose look-up has just found no row: `insertar`, one
+    // statement, runs when the look-up finds none still, in one transaction with it, so that
+    // two computers do not both add the row. While this session holds the upgrade's lock no
+    // other computer upgrades: the look-up made holds, and the insert runs alone. Without the
+    // copy. A step named `paso` that meets another computer's lock is left for the next
+    // start. False when it failed (pending).
     bool añadirFila(const QString &paso,
                     const QString &consulta,
                     const QVariantList &valores,
                     const std::function<void()> &insertar,
-                    Sentencias sentencias = Sentencias::Varias,
                     bool *añadida = nullptr);
 
 private:
@@ -216,6 +216,16 @@ private:
     // step cannot tell (it is then left for the next start).
     std::optional<QStringList>
     columnasQueFaltan(const QString &paso, const QString &tabla, const QStringList &columnas);
+    // The statements that add `faltan` to `tabla`, the rows already there taking `valores`
+    // (one per column; an invalid QVariant, or none, leaves them Null). A server keeps such a
+    // value beside the table, in the statements; elsewhere the rows take them by the update
+    // `asignaciones` = `asignados` after the statements. Throws DbError for a column the
+    // catalogue lacks.
+    QStringList altas(const QString &tabla,
+                      const QStringList &faltan,
+                      const QVariantList &valores,
+                      QStringList *asignaciones = nullptr,
+                      QVariantList *asignados = nullptr) const;
     // columnas() with statements without values `sentencias` run after the columns.
     bool columnasY(const QString &paso,
                    const QString &tabla,

@@ -22,7 +22,6 @@
 #include "ProgramControl.h"
 #include "Programas.h"
 #include "RegistroTerminal.h"
-#include "TablasAndroid.h"
 #include "TablasCliente.h"
 #include "VariablesGlobales.h"
 #include "frmClave1024.h"
@@ -313,24 +312,8 @@ FinArranque Main(const PantallasArranque &pantallas)
               QDir(platform.programFolder()).filePath(QStringLiteral("fotos"))})
             BorrarCopiasInterrumpidas(carpeta);
         {
-            CopiaPrevia copia;
-            // Held across both upgrades: another computer starting now waits for them whole.
-            const CerrojoActualizacion cerrojo(Conexion());
-            ResultadoActualizacion r;
-            if (cerrojo.enUso()) {
-                r = {{QStringLiteral("todos")}, {TextoBaseEnUso()}, true};
-            } else {
-                r = ActualizarBaseDatos(Conexion(), {g.TipoPrograma, g.Identificador1}, &copia);
-                if (!r.enUso && g.TipoPrograma == QLatin1String("RESTAURANTE")) {
-                    const ResultadoActualizacion movil
-                        = ActualizarTablasAndroid(Conexion(), &copia);
-                    r.aplazados << movil.aplazados;
-                    r.motivos << movil.motivos;
-                    r.enUso = movil.enUso;
-                    if (r.cambioFallido.isEmpty())
-                        r.cambioFallido = movil.cambioFallido;
-                }
-            }
+            const ResultadoActualizacion r
+                = ActualizarAlArrancar(Conexion(), {g.TipoPrograma, g.Identificador1});
             RegistrarAplazados(r);
             // What was left waits for the next start, and this one goes on. Should a later
             // step fail now, it is for what the other computer holds (the lock itself, or a

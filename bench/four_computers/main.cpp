@@ -12,10 +12,8 @@
 #include "Connection.h"
 #include "DataSource.h"
 #include "DemoData.h"
-#include "PasosEsquema.h"
 #include "Platform.h"
 #include "ShippedDatabase.h"
-#include "TablasAndroid.h"
 #include "WithTransaction.h"
 
 #include <QApplication>
@@ -45,11 +43,7 @@ double arrancar(const QString &edicion, const QString &identificador)
         salir(c.lastError());
     QElapsedTimer t;
     t.start();
-    CopiaPrevia copia;
-    const CerrojoActualizacion cerrojo(c);
-    const ResultadoActualizacion r = ActualizarBaseDatos(c, {edicion, identificador}, &copia);
-    if (edicion == QLatin1String("RESTAURANTE"))
-        ActualizarTablasAndroid(c, &copia);
+    const ResultadoActualizacion r = ActualizarAlArrancar(c, {edicion, identificador});
     const double ms = t.nsecsElapsed() / 1e6;
     if (!r.aplazados.isEmpty())
         salir(QStringLiteral("steps left: %1").arg(r.aplazados.join(QLatin1Char(' '))));

@@ -22,11 +22,9 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "DemoData.h"
-#include "PasosEsquema.h"
 #include "Platform.h"
 #include "ProxyRetardo.h"
 #include "ShippedDatabase.h"
-#include "TablasAndroid.h"
 #include "WithTransaction.h"
 
 #include <QApplication>
@@ -61,14 +59,10 @@ std::unique_ptr<ConexionGrabadora> abrir()
     return c;
 }
 
-// One start's upgrade, as Principal runs it: both upgrades under one hold of the lock.
+// One start's upgrade, as Principal runs it.
 void actualizar(Connection &c, const OpcionesActualizacion &o)
 {
-    CopiaPrevia copia;
-    const CerrojoActualizacion cerrojo(c);
-    ActualizarBaseDatos(c, o, &copia);
-    if (o.TipoPrograma == QLatin1String("RESTAURANTE"))
-        ActualizarTablasAndroid(c, &copia);
+    ActualizarAlArrancar(c, o);
 }
 
 // The recorded statements sent straight to the engine through QSqlQuery, rows read as the data

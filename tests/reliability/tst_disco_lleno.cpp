@@ -12,15 +12,14 @@
 #include "Identity.h"
 #include "Lanzador.h"
 #include "ProgramFakes.h"
+#include "ScreenFixtures.h"
 #include "ShippedDatabase.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -152,24 +151,6 @@ struct InstalacionEnDiscoPequeno
     std::unique_ptr<Form> menu;
 };
 
-// Presses the connection notice's only button, which ends the program, whenever one shows.
-class CerrarAvisoConexion
-{
-public:
-    CerrarAvisoConexion()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *f = qobject_cast<frmAvisoConexion *>(w); f && f->isVisible())
-                    f->ctl<QPushButton>(QStringLiteral("Command3"))->click();
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
-
 } // namespace
 
 class tst_DiscoLleno : public QObject
@@ -218,7 +199,8 @@ void tst_DiscoLleno::primerArranqueDePrincipal()
     QFETCH(QString, inicio);
     InstalacionEnDiscoPequeno equipo;
     equipo.llenar(quedan);
-    const CerrarAvisoConexion aviso;
+    // Presses the connection notice's only button, which ends the program, whenever one shows.
+    ScreenClicker aviso(QStringLiteral("frmAvisoConexion"), QStringLiteral("Command3"));
     const QString lleno = QStringLiteral("No queda espacio en el disco donde está %1")
                               .arg(QFileInfo(equipo.base).absolutePath());
     for (int vez = 1; vez <= 2; ++vez) {
@@ -260,7 +242,8 @@ void tst_DiscoLleno::lanzador()
     InstalacionEnDiscoPequeno equipo;
     equipo.llenar(quedan);
     {
-        const CerrarAvisoConexion aviso;
+        // Presses the connection notice's only button, which ends the program, whenever one shows.
+        ScreenClicker aviso(QStringLiteral("frmAvisoConexion"), QStringLiteral("Command3"));
         Lanzador lanzador(QStringLiteral("FASTFOOD"));
         QCOMPARE(lanzador.Main(), 1);
     }

@@ -30,7 +30,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -76,36 +75,6 @@ private:
 
     QString m_marca;
     std::function<void()> m_corte;
-};
-
-// Clicks `boton` on each screen named `pantalla` that comes up while it lives.
-class Pulsador : public QObject
-{
-public:
-    Pulsador(QString pantalla, QString boton)
-        : m_pantalla(std::move(pantalla))
-        , m_boton(std::move(boton))
-    {
-        m_t.setInterval(10);
-        QObject::connect(&m_t, &QTimer::timeout, this, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *f = qobject_cast<Form *>(w);
-                if (!f || !f->isVisible() || f == m_ultima || f->formName() != m_pantalla)
-                    continue;
-                m_ultima = f;
-                ++vistas;
-                clickControl(*f, m_boton);
-            }
-        });
-        m_t.start();
-    }
-    int vistas = 0;
-
-private:
-    QString m_pantalla;
-    QString m_boton;
-    QTimer m_t;
-    QPointer<Form> m_ultima;
 };
 
 // What a screen of each program needs of its run.
@@ -229,11 +198,6 @@ private:
     }
     // The posting screen of Stock in direct-entry mode with the test's product chosen.
     std::unique_ptr<frmRegularizacionStock> pantallaEntrada(const QString &unidades);
-    void pulsarIntro(QLineEdit *caja)
-    {
-        caja->setFocus();
-        QTest::keyClick(caja, Qt::Key_Return);
-    }
     QStringList textos() const { return m_inst->dialogs().texts(); }
 
     ServidorPg m_servidor;
@@ -315,7 +279,7 @@ std::unique_ptr<frmRegularizacionStock> tst_Reinicio::pantallaEntrada(const QStr
     nombre->clear();
     nombre->setFocus();
     QTest::keyClicks(nombre, kNombreProducto);
-    pulsarIntro(nombre);
+    pressEnter(nombre);
     if (f->panel().codigoElegido() != kProducto)
         return nullptr;
     QLineEdit *cantidad = f->ctl<QLineEdit>(QStringLiteral("Text_Unidades"));
@@ -358,9 +322,9 @@ void tst_Reinicio::accionTrasReinicio()
         auto f = pantallaEntrada(QStringLiteral("2"));
         QCOMPARE(textos(), QStringList{recuperada});
         QVERIFY(f);
-        Pulsador si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
-        pulsarIntro(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
-        QCOMPARE(si.vistas, 1);
+        ScreenClicker si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
+        pressEnter(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
+        QCOMPARE(si.seen, 1);
         QCOMPARE(stockDelProducto(Conexion()), 12.0);
         QCOMPARE(descuadres(Conexion()), m_descuadres);
         break;
@@ -442,13 +406,13 @@ void tst_Reinicio::registroCortado()
     case Programa::Stock: {
         auto f = pantallaEntrada(QStringLiteral("5"));
         QVERIFY(f);
-        Pulsador si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
+        ScreenClicker si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
         // The history row is written; the product's stock is not yet.
         c().cortarAntesDe(QStringLiteral("update Productos"), [this] { reiniciar(); });
         QLineEdit *cantidad = f->ctl<QLineEdit>(QStringLiteral("Text_Unidades"));
-        pulsarIntro(cantidad);
+        pressEnter(cantidad);
         QVERIFY(c().cortada());
-        QCOMPARE(si.vistas, 1);
+        QCOMPARE(si.seen, 1);
         // Told once, by the reopening; the failure is logged where it happened.
         QCOMPARE(textos(), QStringList{recuperada});
         QVERIFY(errorLogText(*m_inst).startsWith(
@@ -458,8 +422,8 @@ void tst_Reinicio::registroCortado()
         // The typed units wait for the user, who posts them again.
         QCOMPARE(cantidad->text(), QStringLiteral("5"));
         QCOMPARE(f->panel().codigoElegido(), kProducto);
-        pulsarIntro(cantidad);
-        QCOMPARE(si.vistas, 2);
+        pressEnter(cantidad);
+        QCOMPARE(si.seen, 2);
         QCOMPARE(textos().size(), 1);
         QCOMPARE(historiaDelProducto(Conexion()), 1);
         QCOMPARE(stockDelProducto(Conexion()), 15.0);
@@ -500,7 +464,7 @@ void tst_Reinicio::servidorQueVuelveDuranteLaEspera()
     abrir(Programa::Stock);
     auto f = pantallaEntrada(QStringLiteral("4"));
     QVERIFY(f);
-    Pulsador si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
+    ScreenClicker si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
     c().cortarAntesDe(QStringLiteral("update Productos"), [this] {
         QString error;
         QVERIFY2(m_servidor.parar(&error), qPrintable(error));
@@ -518,7 +482,7 @@ void tst_Reinicio::servidorQueVuelveDuranteLaEspera()
             ++conPunteroOcupado;
     });
     latido.start();
-    pulsarIntro(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
+    pressEnter(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
     latido.stop();
     QVERIFY(m_servidor.esperarReanudacion());
     QVERIFY(conPunteroOcupado > 0);
@@ -537,16 +501,16 @@ void tst_Reinicio::servidorQueNoVuelve()
     m_inst->platform().setReconnectWaitMs(0);
     auto f = pantallaEntrada(QStringLiteral("3"));
     QVERIFY(f);
-    Pulsador si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
-    Pulsador aviso(QStringLiteral("frmAvisoConexion"), QStringLiteral("Command3"));
+    ScreenClicker si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
+    ScreenClicker aviso(QStringLiteral("frmAvisoConexion"), QStringLiteral("Command3"));
     c().cortarAntesDe(QStringLiteral("update Productos"), [this] {
         QString error;
         QVERIFY2(m_servidor.parar(&error), qPrintable(error));
     });
-    pulsarIntro(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
+    pressEnter(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
     QString error;
     QVERIFY2(m_servidor.reanudar(&error), qPrintable(error));
-    QCOMPARE(aviso.vistas, 1);
+    QCOMPARE(aviso.seen, 1);
     QCOMPARE(m_inst->ended, QList<int>{0});
     const auto &vistos = m_inst->dialogs().shown;
     QCOMPARE(vistos.size(), 1);
@@ -570,9 +534,9 @@ void tst_Reinicio::confirmacionCortada()
     abrir(Programa::Stock);
     auto f = pantallaEntrada(QStringLiteral("6"));
     QVERIFY(f);
-    Pulsador si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
+    ScreenClicker si(QStringLiteral("frmAviso"), QStringLiteral("command1"));
     c().cortarAntesDe(QStringLiteral("COMMIT"), [this] { reiniciar(); });
-    pulsarIntro(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
+    pressEnter(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
     QVERIFY(c().cortada());
     QCOMPARE(textos(), QStringList{TextoConexionRecuperada(true)});
     QVERIFY(Conexion().isOpen());

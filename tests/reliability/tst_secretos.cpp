@@ -7,7 +7,6 @@
 #include "ButtonPanel.h"
 #include "Conexion.h"
 #include "Connection.h"
-#include "DataSource.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "GlobalesStock.h"
@@ -17,6 +16,7 @@
 #include "ProcesoHijo.h"
 #include "ProgramFakes.h"
 #include "ScreenFixtures.h"
+#include "ServidorPg.h"
 #include "ShippedDatabase.h"
 #include "TestSupport.h"
 #include "frmClave1024.h"
@@ -24,7 +24,6 @@
 #include "frmMenu.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +32,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -210,60 +208,10 @@ QString espere(int segundos)
                : QStringLiteral("Espere %1 segundos antes de volver a intentarlo.").arg(segundos);
 }
 
-// The server a test starts for itself, logging as the test sets it; stopped with the object.
-class ServidorPropio
-{
-public:
-    ~ServidorPropio()
-    {
-        if (!m_ajustes.isEmpty())
-            QProcess::execute(QStringLiteral("/bin/bash"),
-                              {script(), QStringLiteral("stop"), carpeta()});
-    }
-    bool arrancar(QString *error)
-    {
-        QProcess p;
-        p.start(QStringLiteral("/bin/bash"), {script(), QStringLiteral("start"), carpeta()});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            *error = QString::fromLocal8Bit(p.readAllStandardError());
-            return false;
-        }
-        for (const QString &parte : QString::fromLocal8Bit(p.readAllStandardOutput())
-                                        .trimmed()
-                                        .split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            m_ajustes.insert(parte.section(QLatin1Char('='), 0, 0),
-                             parte.section(QLatin1Char('='), 1));
-        return !m_ajustes.isEmpty();
-    }
-    QString ajuste(const char *nombre) const { return m_ajustes.value(QLatin1String(nombre)); }
-    QString registro() const
-    {
-        QFile f(QDir(carpeta()).filePath(QStringLiteral("server.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    // A session of its own, as another computer's.
-    QSqlDatabase sesion(const QString &nombre, const QString &base) const
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
-        db.setHostName(ajuste("host"));
-        db.setPort(ajuste("port").toInt());
-        db.setUserName(ajuste("user"));
-        db.setPassword(ajuste("password"));
-        db.setDatabaseName(base);
-        return db;
-    }
-
-private:
-    static QString script() { return QFINDTESTDATA("../../scripts/pg-test-server"); }
-    QString carpeta() const { return QDir(m_dir.path()).filePath(QStringLiteral("pg")); }
-    QTemporaryDir m_dir;
-    QMap<QString, QString> m_ajustes;
-};
-
 // The test's own server, started for the first test that needs it and stopped at the end.
-std::unique_ptr<ServidorPropio> &servidorPropio()
+std::unique_ptr<ServidorPg> &servidorPropio()
 {
-    static std::unique_ptr<ServidorPropio> s;
+    static std::unique_ptr<ServidorPg> s;
     return s;
 }
 
@@ -272,26 +220,15 @@ std::unique_ptr<ServidorPropio> &servidorPropio()
 // program's connection on it with the shipped tables, one employee and this terminal.
 void baseEnServidorPropio(const QString &base, const QString &ajuste)
 {
-    ServidorPropio &servidor = *servidorPropio();
-    {
-        QSqlDatabase admin = servidor.sesion(QStringLiteral("admin"), QStringLiteral("postgres"));
-        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
-        QSqlQuery q(admin);
-        QVERIFY2(q.exec(QStringLiteral("create database %1").arg(base)),
-                 qPrintable(q.lastError().text()));
-        if (!ajuste.isEmpty())
-            QVERIFY2(q.exec(QStringLiteral("alter database %1 set %2").arg(base, ajuste)),
-                     qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-    DataSource::write(QStringLiteral("hosteleria"),
-                      {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                       {QStringLiteral("Servername"), servidor.ajuste("host")},
-                       {QStringLiteral("Port"), servidor.ajuste("port")},
-                       {QStringLiteral("Database"), base},
-                       {QStringLiteral("Username"), servidor.ajuste("user")},
-                       {QStringLiteral("Password"), servidor.ajuste("password")}},
-                      DataSource::Scope::User);
+    ServidorPg &servidor = *servidorPropio();
+    QString error;
+    QVERIFY2(servidor.administrar(QStringLiteral("create database %1").arg(base), &error),
+             qPrintable(error));
+    if (!ajuste.isEmpty())
+        QVERIFY2(servidor.administrar(QStringLiteral("alter database %1 set %2").arg(base, ajuste),
+                                      &error),
+                 qPrintable(error));
+    servidor.registrarOrigen(QStringLiteral("hosteleria"), base);
     AbrirConexion();
     Connection &c = Conexion();
     QVERIFY2(c.isOpen(), qPrintable(c.lastError()));
@@ -338,7 +275,7 @@ void tst_Secretos::init()
     }
     if (servidorPropio())
         return;
-    auto servidor = std::make_unique<ServidorPropio>();
+    auto servidor = std::make_unique<ServidorPg>();
     QString error;
     QVERIFY2(servidor->arrancar(&error), qPrintable(error));
     servidorPropio() = std::move(servidor);
@@ -432,7 +369,7 @@ void tst_Secretos::adivinarCuestaTiempo()
 // but none of the log's lines holds a password that was typed, checked or stored.
 void tst_Secretos::registroDelServidorSinClaves()
 {
-    ServidorPropio &servidor = *servidorPropio();
+    ServidorPg &servidor = *servidorPropio();
     TestInstallation inst;
     baseEnServidorPropio(QStringLiteral("secretos"),
                          QStringLiteral("log_min_error_statement = 'error'"));
@@ -541,7 +478,7 @@ void tst_Secretos::claveNuevaFueraDelRegistro()
 {
     QFETCH(QString, base);
     QFETCH(QString, ajuste);
-    ServidorPropio &servidor = *servidorPropio();
+    ServidorPg &servidor = *servidorPropio();
     const qsizetype desde = servidor.registro().size();
     TestInstallation inst;
     baseEnServidorPropio(base, ajuste);

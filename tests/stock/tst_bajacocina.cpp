@@ -75,19 +75,13 @@ void teclear(QLineEdit *box, const QString &texto)
     QTest::keyClicks(box, texto);
 }
 
-void pulsarIntro(QLineEdit *box)
-{
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 // Searches by the start of the name; a single product found is chosen at once.
 void buscarPorNombre(const Form &f, const QString &nombre)
 {
     QLineEdit *box = caja(f, QStringLiteral("TxtBusProd"), 2);
     box->clear();
     teclear(box, nombre);
-    pulsarIntro(box);
+    pressEnter(box);
 }
 
 bool botonVisible(const Form &f)
@@ -333,7 +327,7 @@ void tst_BajaCocina::baja()
     caja(*f, QStringLiteral("TxtBusProd"), 2)->clear();
     teclear(unidades(*f), cantidad);
     Contestador si(true);
-    pulsarIntro(unidades(*f));
+    pressEnter(unidades(*f));
 
     QCOMPARE(si.vistos, registrado ? 1 : 0);
     QCOMPARE(f->control(QStringLiteral("frMensajeCant"))->isVisible(), !registrado);
@@ -497,7 +491,7 @@ void tst_BajaCocina::botonTrasAceptar()
         buscarPorNombre(*f, QStringLiteral("Cal"));
     const int vistos = respuesta->vistos;
     m_inst->dialogs().shown.clear();
-    pulsarIntro(unidades(*f));
+    pressEnter(unidades(*f));
     QCOMPARE(respuesta->vistos, vistos);
     respuesta.reset();
     QCOMPARE(m_inst->dialogs().texts(), QStringList());
@@ -509,7 +503,7 @@ void tst_BajaCocina::botonTrasAceptar()
     teclear(unidades(*f), QStringLiteral("1"));
     QVERIFY(botonVisible(*f));
     Contestador si(true);
-    pulsarIntro(unidades(*f));
+    pressEnter(unidades(*f));
     QCOMPARE(si.vistos, elegido ? 1 : 0);
     QCOMPARE(filas(c, QStringLiteral("stockconsumointerno")), elegido ? bajas + 1 : 0);
     QVERIFY(!botonVisible(*f));

@@ -189,19 +189,13 @@ void teclear(QLineEdit *box, const QString &texto)
     QTest::keyClicks(box, texto);
 }
 
-void pulsarIntro(QLineEdit *box)
-{
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 // Finds a product by the start of its name with Enter in the name box.
 void buscarPorNombre(const Form &f, const QString &nombre)
 {
     QLineEdit *box = caja(f, QStringLiteral("TxtBusProd"), 2);
     box->clear();
     teclear(box, nombre);
-    pulsarIntro(box);
+    pressEnter(box);
 }
 
 // Scrolls the result list down to its end until it has read every line, checking that each
@@ -1144,7 +1138,7 @@ void tst_Movimientos::regularizacion()
     teclear(caja(*f, QStringLiteral("Text_Unidades")), cantidad);
     caja(*f, QStringLiteral("Text5"))->setText(observacion);
     Contestador si(true);
-    pulsarIntro(caja(*f, QStringLiteral("Text_Unidades")));
+    pressEnter(caja(*f, QStringLiteral("Text_Unidades")));
     QCOMPARE(si.vistos, registrado ? 1 : 0);
     QCOMPARE(f->control(QStringLiteral("frMensajeCant"))->isVisible(), !registrado);
     QVERIFY(cerca(columna(c, QStringLiteral("stock"), codigo), stockDespues));

@@ -5,11 +5,13 @@
 #include "ErrorLog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 FormSpec testFormSpec(const QString &name, int width, int height)
 {
@@ -54,6 +56,30 @@ Connection &openConexion(TestInstallation &inst, TestEngine engine)
     if (!c.isOpen())
         qFatal("cannot open hosteleria: %s", qPrintable(c.lastError()));
     return c;
+}
+
+void pressEnter(QLineEdit *box)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+ScreenClicker::ScreenClicker(QString screen, QString button)
+    : m_screen(std::move(screen))
+    , m_button(std::move(button))
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *f = qobject_cast<Form *>(w);
+            if (!f || !f->isVisible() || f == m_last || f->formName() != m_screen)
+                continue;
+            m_last = f;
+            ++seen;
+            clickControl(*f, m_button);
+        }
+    });
+    m_timer.start();
 }
 
 void clickControl(const Form &f, const QString &name)

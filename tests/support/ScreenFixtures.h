@@ -4,9 +4,12 @@
 #include "Form.h"
 #include "TestSupport.h"
 
+#include <QLineEdit>
 #include <QList>
 #include <QListWidget>
 #include <QPair>
+#include <QPointer>
+#include <QTimer>
 
 #include <source_location>
 
@@ -50,9 +53,26 @@ void clickItem(QListWidget *list, int row);
 void doubleClickItem(QListWidget *list, int row);
 // Types `text` key by key into the named box.
 void typeInto(const Form &f, const QString &name, const QString &text);
+// Gives the box the focus and presses Enter in it.
+void pressEnter(QLineEdit *box);
 // Waits until `w` is the active window; a failure of the running test when it never is.
 bool waitUntilActive(QWidget *w,
                      int ms = 5000,
                      std::source_location where = std::source_location::current());
 // The text of the red window of the last logged failure, "" when none was shown.
 QString shownErrorText();
+
+// Clicks `button` on each screen named `screen` that comes up while it lives.
+class ScreenClicker : public QObject
+{
+public:
+    ScreenClicker(QString screen, QString button);
+    // The screens it has clicked on.
+    int seen = 0;
+
+private:
+    QString m_screen;
+    QString m_button;
+    QTimer m_timer;
+    QPointer<Form> m_last;
+};

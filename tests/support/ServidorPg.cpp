@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,11 +25,15 @@ ServidorPg::~ServidorPg()
         script(QStringLiteral("stop"), nullptr);
 }
 
+QString ServidorPg::carpeta() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("pg"));
+}
+
 bool ServidorPg::script(const QString &orden, QString *salida)
 {
     QProcess p;
-    p.start(QStringLiteral("/bin/bash"),
-            {scriptServidor(), orden, QDir(m_dir.path()).filePath(QStringLiteral("pg"))});
+    p.start(QStringLiteral("/bin/bash"), {scriptServidor(), orden, carpeta()});
     const bool ok
         = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     const QString texto
@@ -70,9 +75,7 @@ bool ServidorPg::reanudar(QString *error)
 void ServidorPg::reanudarSinEsperar()
 {
     m_reanudacion.start(QStringLiteral("/bin/bash"),
-                        {scriptServidor(),
-                         QStringLiteral("resume"),
-                         QDir(m_dir.path()).filePath(QStringLiteral("pg"))});
+                        {scriptServidor(), QStringLiteral("resume"), carpeta()});
 }
 
 bool ServidorPg::esperarReanudacion()
@@ -88,12 +91,7 @@ bool ServidorPg::administrar(const QString &sentencia, QString *error) const
     const QString nombre = QStringLiteral("tez_servidor_propio");
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
-        db.setHostName(m_ajustes.value(QStringLiteral("host")));
-        db.setPort(m_ajustes.value(QStringLiteral("port")).toInt());
-        db.setUserName(m_ajustes.value(QStringLiteral("user")));
-        db.setPassword(m_ajustes.value(QStringLiteral("password")));
-        db.setDatabaseName(QStringLiteral("postgres"));
+        QSqlDatabase db = sesion(nombre, QStringLiteral("postgres"));
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(sentencia);
@@ -106,6 +104,23 @@ bool ServidorPg::administrar(const QString &sentencia, QString *error) const
     }
     QSqlDatabase::removeDatabase(nombre);
     return ok;
+}
+
+QSqlDatabase ServidorPg::sesion(const QString &nombre, const QString &base) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
+    db.setHostName(m_ajustes.value(QStringLiteral("host")));
+    db.setPort(m_ajustes.value(QStringLiteral("port")).toInt());
+    db.setUserName(m_ajustes.value(QStringLiteral("user")));
+    db.setPassword(m_ajustes.value(QStringLiteral("password")));
+    db.setDatabaseName(base);
+    return db;
+}
+
+QString ServidorPg::registro() const
+{
+    QFile f(QDir(carpeta()).filePath(QStringLiteral("server.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 void ServidorPg::registrarOrigen(const QString &nombre, const QString &baseDatos) const

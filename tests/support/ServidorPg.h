@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,11 +28,17 @@ public:
 
     // Runs one statement on the server's administration database.
     bool administrar(const QString &sentencia, QString *error = nullptr) const;
+    // A session of its own on `base`, as another computer's (added as the connection
+    // `nombre`, not opened).
+    QSqlDatabase sesion(const QString &nombre, const QString &base) const;
+    // What the server has logged so far.
+    QString registro() const;
     // Registers the user data source `nombre` on the database `baseDatos` of this server.
     void registrarOrigen(const QString &nombre, const QString &baseDatos) const;
 
 private:
     bool script(const QString &orden, QString *salida);
+    QString carpeta() const;
 
     QTemporaryDir m_dir;
     QMap<QString, QString> m_ajustes;
