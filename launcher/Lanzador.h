@@ -52,10 +52,10 @@ public:
     // Creates `colores` with the four schemes when the table is missing; an existing table is
     // never touched. Failures are ignored.
     void CrearColores();
-    // The daily copy of the shared database into the program folder and its "fotos" folder,
-    // named after the active company's database and the day of the month. Opens Conexion
-    // itself and leaves it closed. Failures of the copies are logged and passed over; any other
-    // failure throws.
+    // The daily copy of the shared database into the program folder, and that file copied on
+    // into its "fotos" folder, named after the active company's database and the day of the
+    // month. Opens Conexion itself and leaves it closed. Failures of the copies are logged and
+    // passed over; any other failure throws.
     void CopiaDiariaBase();
     // Adds the registration columns of `opciones_terminal` when missing and runs the
     // registration step when the terminal's mark or version asks for it. Failures are ignored.
