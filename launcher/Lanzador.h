@@ -24,8 +24,8 @@ public:
     // The whole run: Main, then the splash window until it has closed itself. The exit code.
     int Ejecutar();
 
-    // The start sequence. 0 when Principal was started (or another launcher already runs on
-    // this computer, in which case nothing at all happened); 1 when a failure ended the start,
+    // The start sequence. 0 when Principal was started (or another launcher already runs for
+    // this user, in which case nothing at all happened); 1 when a failure ended the start,
     // which the user has been told of.
     int Main();
 
@@ -71,7 +71,7 @@ public:
     static QString ArchivoLoteOcx() { return QStringLiteral("zentravo.sh"); }
     static QString VersionOcx() { return QStringLiteral("2"); }
 
-    // This program's name: one copy per computer.
+    // This program's name: one copy per user.
     QString NombrePrograma() const { return QStringLiteral("Merlux_") + TipoPrograma; }
     QString IdentificadorTerminal() const { return Identificador1 + Identificador2; }
 
