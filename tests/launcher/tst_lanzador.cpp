@@ -690,15 +690,22 @@ void tst_Lanzador::copiaDelDia()
     Equipo equipo;
     equipo.inst.clock().set(QDateTime(hoy, QTime(9, 0)));
     const QDir carpeta(equipo.carpeta());
-    for (const QString &a : antes)
+    const QDir fotos(carpeta.filePath(QStringLiteral("fotos")));
+    for (const QString &a : antes) {
         escribir(carpeta.filePath(a), "copia antigua");
+        escribir(fotos.filePath(a), "copia antigua");
+    }
 
     Lanzador lanzador(QStringLiteral("FASTFOOD"));
     lanzador.CopiaDiariaBase();
     QVERIFY(!ConexionSlot());
     QCOMPARE(carpeta.entryList({QStringLiteral("Hosteleria*")}, QDir::Files, QDir::Name), despues);
     const QString copia = QStringLiteral("Hosteleria%1.db").arg(hoy.day());
-    QVERIFY(QFile::exists(carpeta.filePath(QStringLiteral("fotos/") + copia)));
+    // "fotos" keeps a copy of every day of the month.
+    QStringList enFotos = antes;
+    enFotos << copia;
+    enFotos.sort();
+    QCOMPARE(fotos.entryList(QDir::Files, QDir::Name), enFotos);
     // A real copy of the database, not a stray file.
     auto c = abrirArchivo(carpeta.filePath(copia));
     QVERIFY(existeTabla(*c, QStringLiteral("empresas")));
