@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -446,23 +447,31 @@ void tst_Secretos::registroDelServidorSinClaves()
     QSqlDatabase::removeDatabase(QStringLiteral("otro"));
 
     const QString registro = servidor.registro();
-    // A statement of the programs' on the tables the actions write.
+    // The statements did fail for the lock (the server's code, whatever its language) and were
+    // logged, each with its text (the programs' own SQL) on a line of the same process after it.
     static const QRegularExpression sentencia(
-        QStringLiteral(R"(\b(select|update|insert)\b.*\b(empleados|opciones_terminal|)"
-                       R"(relaciones_fijas|valores_fijos)\b)"),
+        QStringLiteral(R"(\b(select|update|insert|delete|execute)\b)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression proceso(QStringLiteral(R"(\[(\d+)\])"));
     QStringList errores;
-    int sentencias = 0;
+    QSet<QString> sinTexto;
+    int fallidas = 0;
+    int conTexto = 0;
     for (const QString &linea : registro.split(QLatin1Char('\n'))) {
-        const bool esSentencia = sentencia.match(linea).hasMatch();
-        sentencias += esSentencia;
-        if (linea.contains(QLatin1String("55P03:")) || esSentencia)
-            errores << linea.section(QStringLiteral("UTC "), 1);
+        const QString pid = proceso.match(linea).captured(1);
+        if (linea.contains(QLatin1String("55P03:"))) {
+            ++fallidas;
+            sinTexto.insert(pid);
+        } else if (sinTexto.contains(pid) && sentencia.match(linea).hasMatch()) {
+            ++conTexto;
+            sinTexto.remove(pid);
+        } else {
+            continue;
+        }
+        errores << linea.section(QStringLiteral("UTC "), 1);
     }
-    // The statements did fail for the lock and were logged, with their text.
-    QVERIFY2(registro.count(QStringLiteral("55P03:")) >= 5,
-             qPrintable(errores.join(QLatin1Char('\n'))));
-    QVERIFY2(sentencias >= 5, qPrintable(errores.join(QLatin1Char('\n'))));
+    QVERIFY2(fallidas >= 5, qPrintable(errores.join(QLatin1Char('\n'))));
+    QVERIFY2(conTexto == fallidas, qPrintable(errores.join(QLatin1Char('\n'))));
     for (const QString &clave :
          {claveEmpleado, claveGerencia, claveGerencia + QStringLiteral("0"), claveNueva})
         QVERIFY2(!registro.contains(clave),
