@@ -53,7 +53,7 @@ void AbrirConexion(bool escalarAviso)
     if (slot->open(NombreOrigenDatos()))
         return;
 
-    platform.dialogs().message(ExplicarFallo(slot->lastError()));
+    platform.dialogs().message(ExplicarFalloConDetalle(slot->lastError()));
     frmAvisoConexion aviso(escalarAviso);
     aviso.showModal();
 }
@@ -100,7 +100,7 @@ void RecuperarConexion(QWidget *parent)
     if (!abierta) {
         if (platform.ending())
             return;
-        platform.dialogs().message(slot->lastError());
+        platform.dialogs().message(ExplicarFalloConDetalle(slot->lastError()));
         frmAvisoConexion aviso;
         aviso.showModal();
         return;

@@ -1,6 +1,7 @@
 #include "ErrorLog.h"
 
 #include "Conexion.h"
+#include "DbError.h"
 #include "ExplicarFallo.h"
 #include "FileAccess.h"
 #include "Platform.h"
@@ -157,6 +158,7 @@ bool GrabarError(const QString &codigo, const QString &descripcionMotor)
 
 void InstalarAvisoFallos()
 {
+    DbError::setExplainer(&ExplicarFallo);
     Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
         // The server lost the connection: the user is told once it is open again, when the
         // handler that met the loss has ended. (Asked first: the error window is a screen
