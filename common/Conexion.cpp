@@ -64,30 +64,61 @@ bool ConexionPerdida()
     return slot && slot->lost();
 }
 
-QString TextoConexionRecuperada(bool confirmacionCortada)
+namespace {
+bool g_reconectando = false;
+} // namespace
+
+bool ReconexionEnCurso()
 {
-    if (confirmacionCortada)
+    return g_reconectando;
+}
+
+QString TextoConexionRecuperada(QueSePerdio perdido)
+{
+    switch (perdido) {
+    case QueSePerdio::Nada:
+        return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
+                              "conectar.\n\nNo se ha perdido nada; puede seguir trabajando.");
+    case QueSePerdio::UltimaAccion:
+        break;
+    case QueSePerdio::QuizaLaUltimaAccion:
         return QStringLiteral("Se perdió la conexión con la base de datos mientras se guardaba la "
                               "última acción, y se ha vuelto a conectar.\n\nNo se sabe si la "
                               "última acción llegó a guardarse: compruébelo antes de hacerla de "
                               "nuevo.");
+    }
     return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
                           "conectar.\n\nLa última acción no se ha guardado; puede hacerla de "
                           "nuevo.");
 }
 
+QString TextoSinReconexion(const QString &motivo)
+{
+    // The driver's own words follow the cause as the venue understands it.
+    QString texto = QStringLiteral("Se perdió la conexión con la base de datos y no se ha podido "
+                                   "volver a conectar.");
+    const QString causa = ExplicarFallo(motivo);
+    for (const QString &parte : {causa, motivo})
+        if (!parte.trimmed().isEmpty() && !texto.contains(parte.trimmed()))
+            texto += QStringLiteral("\n\n") + parte.trimmed();
+    return texto;
+}
+
 void RecuperarConexion(QWidget *parent)
 {
-    // The wait lets timers run, whose handlers end here too.
-    static bool enCurso = false;
     auto &slot = ConexionSlot();
-    if (enCurso || !slot || !slot->lost())
+    // Inside a transaction the session cannot change under it: the transaction is undone
+    // first, and whatever ends it opens the connection again. The wait lets timers run,
+    // whose statements and handlers end here too.
+    if (g_reconectando || !slot || !slot->lost() || slot->inTransaction())
         return;
-    enCurso = true;
-    const auto fin = qScopeGuard([] { enCurso = false; });
+    g_reconectando = true;
+    const auto fin = qScopeGuard([] { g_reconectando = false; });
     Platform &platform = Platform::current();
-    // Read before the reopening forgets it.
-    const bool confirmacionCortada = slot->commitCut();
+    // Read before the reopening forgets them.
+    const QueSePerdio perdido = slot->commitCut()             ? QueSePerdio::QuizaLaUltimaAccion
+                                : slot->lossFailedStatement() ? QueSePerdio::UltimaAccion
+                                                              : QueSePerdio::Nada;
     bool abierta = false;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -100,13 +131,13 @@ void RecuperarConexion(QWidget *parent)
     if (!abierta) {
         if (platform.ending())
             return;
-        platform.dialogs().message(slot->lastError());
+        platform.dialogs().message(TextoSinReconexion(slot->lastError()));
         frmAvisoConexion aviso;
         aviso.showModal();
         return;
     }
     platform.dialogs().message(
-        TextoConexionRecuperada(confirmacionCortada), QString(), Dialogs::Icon::Warning, parent);
+        TextoConexionRecuperada(perdido), QString(), Dialogs::Icon::Warning, parent);
 }
 
 QString frmAvisoConexion::correoSoporte()

@@ -54,6 +54,12 @@ Form::HandlerWatch &handlerWatch()
     return watch;
 }
 
+Form::LoadWatch &loadWatch()
+{
+    static Form::LoadWatch watch;
+    return watch;
+}
+
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
 const char *kFlags = "tezFlags";
@@ -584,6 +590,11 @@ void Form::setHandlerWatch(HandlerWatch watch)
     handlerWatch() = std::move(watch);
 }
 
+void Form::setLoadWatch(LoadWatch watch)
+{
+    loadWatch() = std::move(watch);
+}
+
 Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
 {
     try {
@@ -638,7 +649,15 @@ void Form::load()
     for (const auto &t : std::as_const(m_timers))
         if (t && t->property("tezEnabled").toBool() && t->interval() > 0)
             t->start();
+    const LoadWatch &watch = loadWatch();
+    const LoadAgain again = watch ? watch() : LoadAgain();
     Form_Load();
+    // A load whose reads met a lost connection, open again now, shows nothing it could not
+    // read: it runs again (once more at most, should the server go again meanwhile).
+    for (int vez = 0; vez < 2 && again && again(*this); ++vez) {
+        restoreFirstLoadState();
+        Form_Load();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -204,6 +204,12 @@ public:
     using HandlerEnd = std::function<void(Form &form)>;
     using HandlerWatch = std::function<HandlerEnd()>;
     static void setHandlerWatch(HandlerWatch watch);
+    // Asked as a load starts; what it gives runs once Form_Load has ended and says whether the
+    // load must run again from the first load's controls (its reads met a connection that was
+    // lost and is open again). common/ installs one (InstalarAvisoFallos).
+    using LoadAgain = std::function<bool(Form &form)>;
+    using LoadWatch = std::function<LoadAgain()>;
+    static void setLoadWatch(LoadWatch watch);
 
     // Runs fn as the handler `handler` of this screen. A failure fn lets out (DbError or any
     // other exception) goes to the failure handler under "<form>_<handler>" and the screen
