@@ -651,12 +651,21 @@ void Form::load()
             t->start();
     const LoadWatch &watch = loadWatch();
     const LoadAgain again = watch ? watch() : LoadAgain();
-    Form_Load();
     // A load whose reads met a lost connection, open again now, shows nothing it could not
-    // read: it runs again (once more at most, should the server go again meanwhile).
-    for (int vez = 0; vez < 2 && again && again(*this); ++vez) {
-        restoreFirstLoadState();
-        Form_Load();
+    // read: it runs again (twice more at most, should the server go again meanwhile), also
+    // when the failed read left the load itself.
+    for (int vez = 0;; ++vez) {
+        if (vez > 0)
+            restoreFirstLoadState();
+        try {
+            Form_Load();
+        } catch (...) {
+            if (vez < 2 && again && again(*this))
+                continue;
+            throw;
+        }
+        if (vez >= 2 || !again || !again(*this))
+            break;
     }
 }
 
