@@ -88,9 +88,10 @@ public:
     // large to materialise. `row` returns false to stop early. Dates come back as query()
     // gives them. While it runs, the connection refuses other statements (a server
     // connection cannot serve a second one while it streams). Failures throw DbError.
-    void forEachRow(const QString &sql,
-                    const QVariantList &params,
-                    const std::function<bool(const QueryRow &)> &row);
+    // Virtual for the same tests as execute() and query().
+    virtual void forEachRow(const QString &sql,
+                            const QVariantList &params,
+                            const std::function<bool(const QueryRow &)> &row);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs one statement once per entry of `runs` (each the statement's values in order),
