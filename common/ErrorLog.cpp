@@ -1,6 +1,7 @@
 #include "ErrorLog.h"
 
 #include "Conexion.h"
+#include "DbError.h"
 #include "ExplicarFallo.h"
 #include "FileAccess.h"
 #include "Platform.h"
@@ -157,6 +158,7 @@ bool GrabarError(const QString &codigo, const QString &descripcionMotor)
 
 void InstalarAvisoFallos()
 {
+    DbError::setExplainer(&ExplicarFallo);
     Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
         // A statement refused while the lost connection is being opened again: the loss that
         // caused it is logged already, and the reopening tells the user.

@@ -9,6 +9,7 @@
 #include "DbError.h"
 #include "DemoData.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "Fonts.h"
 #include "Gerencia.h"
 #include "Globales.h"
@@ -447,7 +448,7 @@ void frmClave1024::claveNuevaAceptar()
             Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva);
         } catch (const DbError &e) {
             mensaje(QStringLiteral("No se ha podido guardar la contraseña de Direccion.\n\n%1")
-                        .arg(e.message()),
+                        .arg(ExplicarFallo(e.message())),
                     QStringLiteral("Claves"),
                     Dialogs::Icon::Critical);
             enfocar(txtClave());
@@ -494,7 +495,8 @@ void frmClave1024::cmd_aceptar_Click()
         else
             esperada = Login::ClaveEmpleadoActivo(Conexion(), m_codigoElegido);
     } catch (const DbError &e) {
-        mensaje(QStringLiteral("No se ha podido comprobar la clave.\n\n%1").arg(e.message()),
+        mensaje(QStringLiteral("No se ha podido comprobar la clave.\n\n%1")
+                    .arg(ExplicarFallo(e.message())),
                 QStringLiteral("Claves"),
                 Dialogs::Icon::Critical);
         return;
@@ -539,7 +541,7 @@ void frmClave1024::entrar()
             0);
     } catch (const DbError &e) {
         mensaje(QStringLiteral("No se ha podido guardar el empleado de este terminal.\n\n%1")
-                    .arg(e.message()),
+                    .arg(ExplicarFallo(e.message())),
                 QStringLiteral("Claves"),
                 Dialogs::Icon::Critical);
         return;

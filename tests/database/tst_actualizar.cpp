@@ -82,7 +82,8 @@ QString textoBloqueo(TestEngine engine)
 {
     return engine == TestEngine::SQLite
                ? QStringLiteral("database is locked")
-               : QStringLiteral("ERROR:  canceling statement due to lock timeout");
+               : QStringLiteral("ERROR:  cancelando la sentencia debido a que se agotó el tiempo "
+                                "de espera de candados (locks)\n(55P03)");
 }
 
 // An installation with the shipped database on "hosteleria" and, unless told otherwise, an
