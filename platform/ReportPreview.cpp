@@ -1,6 +1,5 @@
 #include "ReportPreview.h"
 
-#include "Appearance.h"
 #include "DbError.h"
 #include "Dialogs.h"
 #include "Platform.h"
@@ -282,7 +281,6 @@ QString ReportPreview::askFile(QWidget *parent, const QString &suggested)
 {
     QFileDialog dialog(
         parent, QStringLiteral("Guardar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
-    Appearance::prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -90,6 +90,7 @@ frmClave1024::frmClave1024(QWidget *parent)
     diseno.height = 8790;
     diseno.borderless = true;
     diseno.showInTaskbar = false;
+    diseno.scaling = WindowScaling::Proportional;
     // Only Aceptar or the end of the program close it.
     diseno.closableByKeyboard = false;
 
