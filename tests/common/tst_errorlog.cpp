@@ -20,7 +20,7 @@ private Q_SLOTS:
     void windowShowsCodeAtTheTopRight();
     void windowShowsTheWholeCode_data();
     void windowShowsTheWholeCode();
-    void windowStaysAboveFullScreenForms();
+    void windowShowsAgainOverLaterForms();
     void unwritableLogNeverStopsTheCaller();
     void trapKeepsTheFailurePendingUntilLogged();
     void failuresToldAsAVenueUnderstandsThem_data();
@@ -139,27 +139,28 @@ void tst_ErrorLog::windowShowsTheWholeCode()
     QCOMPARE(w->pos(), QPoint(pantalla.width() - 279, 0));
 }
 
-void tst_ErrorLog::windowStaysAboveFullScreenForms()
+// Stacked by the program (the stacking itself is tested on a display of its own, in
+// principal_ventanaerror): never kept on top, or the screens opened later would stay under it.
+void tst_ErrorLog::windowShowsAgainOverLaterForms()
 {
     TestInstallation inst;
     GrabarError(QStringLiteral("**Error Nro:  6"), QStringLiteral("antes del menú"));
     frmError *w = VentanaError();
     QVERIFY(w);
-    QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
 
     // A full-screen window opened after the window was created covers its corner.
     QWidget pantalla;
     pantalla.setGeometry(QRect(QPoint(0, 0), inst.platform().screenSize()));
     pantalla.show();
-    pantalla.raise();
     QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
 
     GrabarError(QStringLiteral("**Error Nro:  48"), QStringLiteral("El archivo no existe"));
     QVERIFY(w->isVisible());
     // What the window system is asked for (the headless platform keeps no stacking order).
     QVERIFY(w->windowHandle());
-    QVERIFY(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     QVERIFY(w->windowHandle()->isVisible());
+    QVERIFY(!(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(w->windowHandle()->flags() & Qt::BypassWindowManagerHint);
 }
 
 void tst_ErrorLog::unwritableLogNeverStopsTheCaller()
