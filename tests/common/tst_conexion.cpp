@@ -205,11 +205,10 @@ void terminarSesion()
     QVERIFY(killer.open(QStringLiteral("hosteleria")));
     const QVariant pid = Conexion().scalar(QStringLiteral("select pg_backend_pid()"));
     killer.query(QStringLiteral("select pg_terminate_backend(?)"), {pid});
-    QTRY_COMPARE(killer
-                     .scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"),
-                             {pid})
-                     .toInt(),
-                 0);
+    QTRY_COMPARE(
+        killer.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
+            .toInt(),
+        0);
 }
 
 // A screen with a button and a label, whose load reads into the label in two steps with
@@ -297,9 +296,8 @@ void tst_Conexion::lostConnection()
     // What the user's touch runs: the statement, or a handler inside the handler running it.
     int leido = -1;
     bool perdidaTrasInterior = false;
-    const auto leer = [&] {
-        leido = Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt();
-    };
+    const auto leer
+        = [&] { leido = Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt(); };
     f.onClick(QStringLiteral("cmdAceptar"), [&] {
         if (donde == QLatin1String("manejador interior")) {
             f.guard(QStringLiteral("Interior"), leer);
@@ -363,7 +361,8 @@ void tst_Conexion::lostConnectionInsideATransaction()
     inst.addSource(QStringLiteral("hosteleria"), TestEngine::PostgreSQL);
     ConexionSlot() = std::make_unique<ConexionDePrueba>();
     QVERIFY(Conexion().open(QStringLiteral("hosteleria")));
-    createTable(Conexion(), QStringLiteral("prueba"), {{QStringLiteral("n"), QStringLiteral("long")}});
+    createTable(
+        Conexion(), QStringLiteral("prueba"), {{QStringLiteral("n"), QStringLiteral("long")}});
 
     PantallaDePrueba f;
     bool abiertaDentro = true;
@@ -391,8 +390,8 @@ void tst_Conexion::lostConnectionInsideATransaction()
     QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt(), 0);
     QCOMPARE(inst.dialogs().texts(),
              QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
-    QVERIFY(errorLogText(inst).startsWith(
-        QLatin1String("frmPrueba_cmdAceptar_Click, Descripcion: ")));
+    QVERIFY(
+        errorLogText(inst).startsWith(QLatin1String("frmPrueba_cmdAceptar_Click, Descripcion: ")));
     CerrarVentanaError();
 }
 
