@@ -120,7 +120,7 @@ FinArranqueClientes MainClientes()
     GlobalesClientes &g = VariablesClientes();
     RegistrarEntorno(g);
 
-    // 1. One copy per computer; a second one ends without a word.
+    // 1. One copy per user; a second one ends without a word.
     g_copiaUnica = std::make_unique<SingleInstanceLock>(platform.runtimeFolder(),
                                                         QStringLiteral("Clientes"));
     if (!g_copiaUnica->tryLock()) {

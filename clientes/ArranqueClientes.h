@@ -19,7 +19,7 @@ enum class FinArranqueClientes {
     Terminado, // the program ended during the start (second copy, no Principal, failure)
 };
 
-// The start of Clientes: one copy per computer, only while our own Principal runs; then the
+// The start of Clientes: one copy per user, only while our own Principal runs; then the
 // connection, identity, settings, the call mode of another program, the terminal's employee
 // and the record screen, shown modeless. A failure is told in Spanish and ends the program.
 FinArranqueClientes MainClientes();

@@ -7,6 +7,7 @@
 #include "Conexion.h"
 #include "Connection.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "Fonts.h"
 #include "GlobalesClientes.h"
 #include "GridView.h"
@@ -813,7 +814,8 @@ void frmClientes::GuardarCliente()
         // lost the connection, its reopening tells the user.
         if (ConexionPerdida())
             return;
-        dialogos.error(QStringLiteral("No se ha podido guardar el cliente.\n\n%1").arg(r.detalle),
+        dialogos.error(QStringLiteral("No se ha podido guardar el cliente.\n\n%1")
+                           .arg(ExplicarFallo(r.detalle)),
                        mantenimiento,
                        this);
         return;
@@ -842,7 +844,8 @@ void frmClientes::Borrar_Datos()
     default:
         if (ConexionPerdida())
             return;
-        dialogos.error(QStringLiteral("No se ha podido eliminar el cliente.\n\n%1").arg(r.detalle),
+        dialogos.error(QStringLiteral("No se ha podido eliminar el cliente.\n\n%1")
+                           .arg(ExplicarFallo(r.detalle)),
                        QStringLiteral("Clientes"),
                        this);
         return;

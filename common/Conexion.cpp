@@ -53,7 +53,7 @@ void AbrirConexion(bool escalarAviso)
     if (slot->open(NombreOrigenDatos()))
         return;
 
-    platform.dialogs().message(ExplicarFallo(slot->lastError()));
+    platform.dialogs().message(ExplicarFalloConDetalle(slot->lastError()));
     frmAvisoConexion aviso(escalarAviso);
     aviso.showModal();
 }
@@ -95,13 +95,9 @@ QString TextoConexionRecuperada(QueSePerdio perdido)
 QString TextoSinReconexion(const QString &motivo)
 {
     // The driver's own words follow the cause as the venue understands it.
-    QString texto = QStringLiteral("Se perdió la conexión con la base de datos y no se ha podido "
-                                   "volver a conectar.");
-    const QString causa = ExplicarFallo(motivo);
-    for (const QString &parte : {causa, motivo})
-        if (!parte.trimmed().isEmpty() && !texto.contains(parte.trimmed()))
-            texto += QStringLiteral("\n\n") + parte.trimmed();
-    return texto;
+    return QStringLiteral("Se perdió la conexión con la base de datos y no se ha podido volver a "
+                          "conectar.\n\n")
+           + ExplicarFalloConDetalle(motivo);
 }
 
 void RecuperarConexion(QWidget *parent)

@@ -15,6 +15,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -111,7 +112,13 @@ QString ExtensionCopia(const Connection &c)
     return QStringLiteral(".dump");
 }
 
-bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
+namespace {
+
+// Puts a copy in place at `destino`: `escribir` fills the temporary file it is given, which
+// is then renamed over `destino`.
+bool ponerCopia(const QString &destino,
+                QString *error,
+                const std::function<bool(const QString &temp, QString *why)> &escribir)
 {
     const QFileInfo target(destino);
     // A copy holds everything the database does: it and its folder are the owner's alone.
@@ -124,20 +131,8 @@ bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
     // Made empty with its mode before anything is written into it; the rename keeps it.
     if (!createPrivateFile(temp))
         return fail(error, QStringLiteral("No se puede crear la copia %1").arg(temp));
-    bool ok = false;
     QString why;
-    switch (c.dialect().engine()) {
-    case Dialect::Engine::SQLite:
-        ok = c.backupTo(temp, &why);
-        break;
-    case Dialect::Engine::PostgreSQL:
-        ok = dumpPostgres(c, temp, &why);
-        break;
-    case Dialect::Engine::Odbc:
-        why = QStringLiteral("Este origen de datos no permite copias.");
-        break;
-    }
-    if (!ok) {
+    if (!escribir(temp, &why)) {
         QFile::remove(temp);
         return fail(error, why);
     }
@@ -159,4 +154,53 @@ bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
             && other.compare(target.fileName(), Qt::CaseInsensitive) == 0)
             QFile::remove(folder.filePath(other));
     return true;
+}
+
+// The bytes of `origen` into the file `temp`, which is there already (and keeps its mode).
+bool copiarBytes(const QString &origen, const QString &temp, QString *why)
+{
+    QFile in(origen);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(why, QStringLiteral("No se puede leer la copia %1").arg(origen));
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return fail(why, QStringLiteral("No se puede crear la copia %1").arg(temp));
+    QByteArray bloque(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(bloque.data(), bloque.size());
+        if (n < 0)
+            return fail(why, QStringLiteral("No se puede leer la copia %1").arg(origen));
+        if (n == 0)
+            break;
+        if (out.write(bloque.constData(), n) != n)
+            return fail(why, QStringLiteral("No se puede escribir la copia %1").arg(temp));
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return fail(why, QStringLiteral("No se puede escribir la copia %1").arg(temp));
+    return true;
+}
+
+} // namespace
+
+bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
+{
+    return ponerCopia(destino, error, [&c](const QString &temp, QString *why) {
+        switch (c.dialect().engine()) {
+        case Dialect::Engine::SQLite:
+            return c.backupTo(temp, why);
+        case Dialect::Engine::PostgreSQL:
+            return dumpPostgres(c, temp, why);
+        case Dialect::Engine::Odbc:
+            break;
+        }
+        return fail(why, QStringLiteral("Este origen de datos no permite copias."));
+    });
+}
+
+bool CopiarArchivoCopia(const QString &origen, const QString &destino, QString *error)
+{
+    return ponerCopia(destino, error, [&origen](const QString &temp, QString *why) {
+        return copiarBytes(origen, temp, why);
+    });
 }

@@ -13,6 +13,11 @@ class Connection;
 // the reason when nothing was copied.
 bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error = nullptr);
 
+// Puts the finished copy `origen` at `destino` too, as a file, in the same way (temporary name,
+// rename, owner-only, the other letter case replaced): a second place for one copy, without
+// making it again. Returns false with the reason when nothing was copied.
+bool CopiarArchivoCopia(const QString &origen, const QString &destino, QString *error = nullptr);
+
 // Removes from `carpeta` the temporary files of copies that never finished: files of the
 // temporary naming above (and their journals) whose process is gone. Anything else, and the
 // files of a copy another program is still writing, stay. Returns how many went.

@@ -1,6 +1,8 @@
 #include "ErrorLog.h"
 
 #include "Conexion.h"
+#include "DbError.h"
+#include "DisplayWindows.h"
 #include "ExplicarFallo.h"
 #include "FileAccess.h"
 #include "Platform.h"
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStringConverter>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 std::unique_ptr<frmError> g_window;
@@ -54,12 +57,17 @@ frmError::frmError(QWidget *parent)
           });
     setFixedSize(size());
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // The programs' windows fill the screen. A window manager keeps an undecorated window
-    // that fills the screen above every "stay on top" window while it has the focus, so the
-    // window is left out of the manager's hands and stacked by us instead: on top when shown,
-    // and again whenever another window of the program comes up over it.
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The programs' windows fill the screen, and a window manager keeps an undecorated window
+    // that fills the screen above every window it manages while it has the focus. So the window
+    // is left out of the manager's hands and stacked by the program, the same with or without
+    // one: on top at each failure, below what comes up over it later.
     setWindowFlag(Qt::BypassWindowManagerHint, true);
+    m_pantalla = new DisplayWindows(this);
+    connect(m_pantalla, &DisplayWindows::shown, this, &frmError::ventanaMostrada);
+    connect(m_pantalla, &DisplayWindows::moved, this, &frmError::ventanaMovida);
+    connect(m_pantalla, &DisplayWindows::hidden, this, [this](quintptr ventana) {
+        m_posteriores.remove(ventana);
+    });
 }
 
 void frmError::mostrar(const QString &texto, const QSize &pantalla)
@@ -86,21 +94,67 @@ void frmError::mostrar(const QString &texto, const QSize &pantalla)
     move(pantalla.width() - width(), 0);
 }
 
+void frmError::alzar()
+{
+    m_posteriores.clear();
+    // The screens shown and not yet on the display are being opened.
+    m_deAhora.clear();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed())
+            m_deAhora << w;
+    m_momento = true;
+    QTimer::singleShot(0, this, [this] { m_momento = false; });
+    m_encima = true;
+    raise();
+}
+
 bool frmError::eventFilter(QObject *watched, QEvent *event)
 {
-    // Another window of the program has come up: the error window goes back on top once that
-    // window is on the screen. Menus, lists and tool tips (its own among them) stay above it.
-    if (event->type() == QEvent::Show && watched != this && isVisible()
-        && watched->isWidgetType()) {
-        const auto *w = static_cast<QWidget *>(watched);
-        const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip)
-            QTimer::singleShot(0, this, [this] {
-                if (isVisible())
-                    raise();
-            });
+    // A screen of the program shown at the failure's moment (the one whose load failed) is
+    // covered by the window as it comes up.
+    const QEvent::Type tipo = event->type();
+    if ((tipo == QEvent::Show || tipo == QEvent::Hide) && watched != this && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isWindow()) {
+        auto *w = static_cast<QWidget *>(watched);
+        m_deAhora.removeAll(w);
+        m_deAhora.removeAll(nullptr);
+        if (tipo == QEvent::Show && m_momento)
+            m_deAhora << w;
     }
     return Form::eventFilter(watched, event);
+}
+
+void frmError::ventanaMostrada(quintptr ventana, const QRect &marco)
+{
+    if (!m_encima)
+        return;
+    for (qsizetype i = 0; i < m_deAhora.size(); ++i)
+        if (m_deAhora.at(i) && m_pantalla->topLevelOf(m_deAhora.at(i)->winId()) == ventana) {
+            m_deAhora.removeAt(i);
+            // The display puts a window on top as it comes up (a window manager may not).
+            raise();
+            return;
+        }
+    m_posteriores.insert(ventana);
+    ventanaMovida(ventana, marco);
+}
+
+void frmError::ventanaMovida(quintptr ventana, const QRect &marco)
+{
+    // A window that came up later and now lies over it (a screen sliding in does on its way).
+    if (m_encima && m_posteriores.contains(ventana)
+        && marco.intersects(m_pantalla->frameOf(winId())))
+        cubierta();
+}
+
+void frmError::cubierta()
+{
+    // Not brought back until the next failure: below every window, so that it stays covered
+    // when the window over it goes.
+    m_encima = false;
+    m_posteriores.clear();
+    m_deAhora.clear();
+    lower();
 }
 
 namespace {
@@ -150,13 +204,14 @@ bool GrabarError(const QString &codigo, const QString &descripcionMotor)
     g_window->ctl<QLabel>(QStringLiteral("lblError"))->setToolTip(descripcion);
     g_window->mostrar(codigo + QStringLiteral("/Reparando..."), platform.screenSize());
     g_window->show();
-    // A window opened since the last failure may cover it.
-    g_window->raise();
+    // Over what has come up since the last failure.
+    g_window->alzar();
     return written;
 }
 
 void InstalarAvisoFallos()
 {
+    DbError::setExplainer(&ExplicarFallo);
     Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
         // A statement refused while the lost connection is being opened again: the loss that
         // caused it is logged already, and the reopening tells the user.

@@ -50,15 +50,49 @@ QString TextoBaseOcupada()
                           "falta. Espere un momento y vuelva a intentarlo.");
 }
 
-QString ExplicarFallo(const QString &texto)
+QString TextoConexionServidorPerdida()
+{
+    return QStringLiteral("Se ha perdido la conexión con el servidor de la base de datos.");
+}
+
+namespace {
+
+QString textoFaltaObjeto()
+{
+    return QStringLiteral("Falta en la base de datos una tabla o una columna que el programa "
+                          "necesita.");
+}
+
+QString textoClaveRepetida()
+{
+    return QStringLiteral("Ya hay en la base de datos un registro con la misma clave.");
+}
+
+// The causes whose engine text names what failed (the table, the column, the key): the text
+// follows the cause.
+QString causaConTexto(const QString &texto)
 {
     // The words of either engine: the failure may come from any of the program's databases.
     const Dialect cualquiera(Dialect::Engine::Odbc);
+    if (cualquiera.isMissingObject(texto))
+        return textoFaltaObjeto();
+    if (cualquiera.isKeyClash(texto))
+        return textoClaveRepetida();
+    return {};
+}
+
+// The cause that says all a venue can use: the engine's words would add nothing. Empty when
+// the text says none of them.
+QString causaSola(const QString &texto)
+{
+    const Dialect cualquiera(Dialect::Engine::Odbc);
     if (cualquiera.isLockConflict(texto))
         return TextoBaseOcupada();
+    if (cualquiera.isSessionEnd(texto))
+        return TextoConexionServidorPerdida();
     const Dialect::DiskFailure disco = cualquiera.diskFailure(texto);
     if (disco == Dialect::DiskFailure::None)
-        return texto;
+        return {};
     const auto donde = [](const QString &carpeta) {
         return textoDiscoLleno(
             QStringLiteral("donde está %1").arg(QDir::toNativeSeparators(carpeta)));
@@ -69,7 +103,7 @@ QString ExplicarFallo(const QString &texto)
             return donde(carpeta);
     // A failed write on a disk with room is something else.
     if (disco == Dialect::DiskFailure::Write)
-        return texto;
+        return {};
     // The engine says full though no disk here is nearly so: the server's, or the one whose
     // room went again as the failed change was undone.
     if (const auto o = DataSource::find(NombreOrigenDatos());
@@ -77,4 +111,29 @@ QString ExplicarFallo(const QString &texto)
         return textoDiscoLleno(QStringLiteral("del servidor de la base de datos (%1)")
                                    .arg(o->entry(QStringLiteral("Servername"))));
     return donde(carpetas.first());
+}
+
+QString conTexto(const QString &causa, const QString &texto)
+{
+    return causa + QStringLiteral("\n\n") + texto.trimmed();
+}
+
+} // namespace
+
+// A text that holds its cause already (told before, maybe within a screen's own words) is
+// told as it is.
+QString ExplicarFallo(const QString &texto)
+{
+    if (const QString causa = causaConTexto(texto); !causa.isEmpty())
+        return texto.contains(causa) ? texto : conTexto(causa, texto);
+    if (const QString causa = causaSola(texto); !causa.isEmpty())
+        return texto.contains(causa) ? texto : causa;
+    return texto;
+}
+
+QString ExplicarFalloConDetalle(const QString &texto)
+{
+    if (const QString causa = causaSola(texto); !causa.isEmpty())
+        return texto.contains(causa) ? texto : conTexto(causa, texto);
+    return ExplicarFallo(texto);
 }

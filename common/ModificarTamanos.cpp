@@ -26,7 +26,6 @@ ReglasEscalado ReglasEscalado::para(Programa programa)
                                           "lblProductoImagen",
                                           "lblSalonImagen"};
     if (programa == Programa::Stock) {
-        r.formasSinEscalar = {QStringLiteral("frmAviso")};
         r.controlesSinRedimensionar
             = etiquetasMosaico + QStringList{QStringLiteral("lblMesaImagen")};
         r.rejillas = {QStringLiteral("grid_ListaPrecios"), QStringLiteral("Grid")};
@@ -35,17 +34,11 @@ ReglasEscalado ReglasEscalado::para(Programa programa)
         r.ignorarFallos = false;
         return r;
     }
-    r.formasProporcionadas = {QStringLiteral("frmClave1024"),
-                              QStringLiteral("ComisionEmpleado"),
-                              QStringLiteral("frmCondiciones"),
-                              QStringLiteral("frmAsistencia"),
-                              QStringLiteral("frmEncuesta")};
     r.controlesSinRedimensionar = etiquetasMosaico
                                   + QStringList{QStringLiteral("Image17"),
                                                 QStringLiteral("Image3"),
                                                 QStringLiteral("lbl_Impresora")};
     r.rejillas = {QStringLiteral("grid_ListaPrecios")};
-    r.formaBuscar = true;
     return r;
 }
 
@@ -121,12 +114,6 @@ void escalarControl(
         // Both ends move by the ratios.
         Form::setTwipsGeometry(
             w, QRect(por(t.left(), pw), por(t.top(), pa), por(t.width(), pw), por(t.height(), pa)));
-    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar")
-               && nombre == QLatin1String("shape1")) {
-        Form::setTwipsGeometry(w, QRect(t.left(), t.top(), t.width(), por(t.height(), pa)));
-    } else if (reglas.formaBuscar && formu.formName() == QLatin1String("Buscar")
-               && nombre == QLatin1String("shape2")) {
-        // Only its font.
     } else {
         if (kind != ControlKind::ComboBox && !reglas.controlesSinRedimensionar.contains(nombre)) {
             t.setWidth(por(t.width(), pw));
@@ -193,11 +180,16 @@ void ModificarTamaños(Form &formu, const ReglasEscalado &reglas)
 
     paso([&] {
         const QRect t = formu.twipsGeometry();
-        const QString nombre = formu.formName();
-        if (reglas.formasProporcionadas.contains(nombre))
-            formu.setTwipsSize(por(t.width(), pw), por(t.height(), pa));
-        else if (!reglas.formasSinEscalar.contains(nombre))
+        switch (formu.diseno().scaling) {
+        case WindowScaling::WholeDisplay:
             formu.setTwipsSize(int(std::lround(W)), int(std::lround(H)));
+            break;
+        case WindowScaling::Proportional:
+            formu.setTwipsSize(por(t.width(), pw), por(t.height(), pa));
+            break;
+        case WindowScaling::DesignSize:
+            break;
+        }
         if (reglas.colorDelMenu && Entorno().colorFondoMenu)
             formu.setFormBackColour(Entorno().colorFondoMenu());
     });

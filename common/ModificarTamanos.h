@@ -14,20 +14,14 @@ class QWidget;
 extern double ProporcionAncho;
 extern double ProporcionAlto;
 
-// What tells the programs' screen scaling apart.
+// What tells the programs' screen scaling apart. How a screen's window is sized is the
+// screen's own rule (FormSpec::scaling).
 struct ReglasEscalado
 {
-    // Forms scaled by the ratios, keeping their proportions; every other form takes the
-    // screen's full size.
-    QStringList formasProporcionadas;
-    // Forms left at their design size (their controls are still scaled).
-    QStringList formasSinEscalar;
     // Controls moved but not resized (combo boxes never are).
     QStringList controlesSinRedimensionar;
     // Grids whose column widths are scaled.
     QStringList rejillas;
-    // The shapes of the search screen "Buscar" keep their width.
-    bool formaBuscar = false;
     // Month views shrink their fonts as well.
     bool calendarios = false;
     // Every form takes the back colour of the program's menu (Entorno().colorFondoMenu).
@@ -39,9 +33,9 @@ struct ReglasEscalado
     static ReglasEscalado para(Programa programa);
 };
 
-// Brings formu to the size of the screen and moves, resizes and (on smaller screens) shrinks
-// the fonts of its controls by the ratios, working from each control's current twips. Sets
-// ProporcionAncho and ProporcionAlto.
+// Sizes formu's window by its own rule (FormSpec::scaling), and moves, resizes and (on smaller
+// screens) shrinks the fonts of its controls by the ratios, working from each control's current
+// twips. Sets ProporcionAncho and ProporcionAlto.
 void ModificarTamaños(Form &formu);
 void ModificarTamaños(Form &formu, const ReglasEscalado &reglas);
 

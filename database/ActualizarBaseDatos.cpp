@@ -9,6 +9,7 @@
 #include "TablasAndroid.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -241,22 +242,9 @@ private:
     // through once, not once per column.
     void columna(const char *paso)
     {
-        const auto esta
-            = std::find_if(std::begin(kColumnas), std::end(kColumnas), [&](const Columna &v) {
-                  return qstrcmp(v.paso, paso) == 0;
-              });
-        Q_ASSERT(esta != std::end(kColumnas));
-        if (esta->edicion && !edicion(QLatin1String(esta->edicion)))
-            return;
-        QStringList columnas;
-        QVariantList valores;
-        for (auto v = esta; v != std::end(kColumnas); ++v)
-            if (qstricmp(v->tabla, esta->tabla) == 0
-                && (!v->edicion || edicion(QLatin1String(v->edicion)))) {
-                columnas << QString::fromUtf8(v->columna);
-                valores << v->valor();
-            }
-        m_p.columnasConValor(QLatin1String(paso), QLatin1String(esta->tabla), columnas, valores);
+        const ColumnasDePaso c = ColumnasDelPaso(paso, m_o.TipoPrograma);
+        if (!c.columnas.isEmpty())
+            m_p.columnasConValor(QLatin1String(paso), c.tabla, c.columnas, c.valores);
     }
 
     // Every look-up of the row steps, in the order of their steps.
@@ -738,6 +726,31 @@ double ValorNumerico(const QString &texto)
 }
 
 } // namespace
+
+ColumnasDePaso ColumnasDelPaso(const char *paso, const QString &edicion)
+{
+    const auto esta = std::find_if(std::begin(kColumnas),
+                                   std::end(kColumnas),
+                                   [&](const Columna &v) { return qstrcmp(v.paso, paso) == 0; });
+    // A step added to the upgrade without its line: the lines after it are not its columns.
+    if (esta == std::end(kColumnas))
+        throw std::logic_error(
+            QStringLiteral("El paso %1 de la actualización no tiene su línea en kColumnas")
+                .arg(QLatin1String(paso))
+                .toStdString());
+    const auto deLaEdicion
+        = [&](const Columna &v) { return !v.edicion || edicion == QLatin1String(v.edicion); };
+    ColumnasDePaso c;
+    c.tabla = QLatin1String(esta->tabla);
+    if (!deLaEdicion(*esta))
+        return c;
+    for (auto v = esta; v != std::end(kColumnas); ++v)
+        if (qstricmp(v->tabla, esta->tabla) == 0 && deLaEdicion(*v)) {
+            c.columnas << QString::fromUtf8(v->columna);
+            c.valores << v->valor();
+        }
+    return c;
+}
 
 ResultadoActualizacion
 ActualizarBaseDatos(Connection &conexion, const OpcionesActualizacion &opciones, CopiaPrevia *copia)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class Connection;
 class CopiaPrevia;
@@ -48,6 +49,18 @@ ResultadoActualizacion ActualizarBaseDatos(Connection &conexion,
 // next start.
 ResultadoActualizacion ActualizarAlArrancar(Connection &conexion,
                                             const OpcionesActualizacion &opciones);
+
+// What a column step adds: its table, and its column with those that later column steps add
+// to the same table (they come with it, when missing too), each with the value the rows
+// already there get. No columns when the step's column belongs to another edition. A step that
+// has no line among the column steps throws std::logic_error naming it, in every build.
+struct ColumnasDePaso
+{
+    QString tabla;
+    QStringList columnas;
+    QVariantList valores;
+};
+ColumnasDePaso ColumnasDelPaso(const char *paso, const QString &edicion);
 
 // Copies each product family's `hechoen` to the products of that family. A family whose
 // value is Null (or no number) is skipped.

@@ -411,14 +411,16 @@ void Lanzador::CopiaDiariaBase()
     // Each copy is written under a temporary name and renamed, so a failed copy never
     // replaces a good one.
     QString motivo;
-    const bool hoy = CopiarBaseDatos(c, programa.filePath(nombre), &motivo);
-    if (!hoy)
-        GrabarError(QStringLiteral("CopiaDiariaBase"), motivo);
-    else if (!CopiarBaseDatos(c, programa.filePath(QStringLiteral("fotos/") + nombre), &motivo))
-        GrabarError(QStringLiteral("CopiaDiariaBase"), motivo);
+    const QString copia = programa.filePath(nombre);
+    const bool hoy = CopiarBaseDatos(c, copia, &motivo);
     cerrarConexion();
-    if (!hoy)
+    if (!hoy) {
+        GrabarError(QStringLiteral("CopiaDiariaBase"), motivo);
         return; // yesterday's copy stays: it is the newest there is
+    }
+    // "fotos" gets the same bytes as a file: a server's whole database is dumped once per start.
+    if (!CopiarArchivoCopia(copia, programa.filePath(QStringLiteral("fotos/") + nombre), &motivo))
+        GrabarError(QStringLiteral("CopiaDiariaBase"), motivo);
 
     const QString ayer = programa.filePath(base + QString::number(dia - 1) + extension);
     if (QFileInfo(ayer).isFile() && !QFile::remove(ayer))

@@ -24,8 +24,8 @@ public:
     // The whole run: Main, then the splash window until it has closed itself. The exit code.
     int Ejecutar();
 
-    // The start sequence. 0 when Principal was started (or another launcher already runs on
-    // this computer, in which case nothing at all happened); 1 when a failure ended the start,
+    // The start sequence. 0 when Principal was started (or another launcher already runs for
+    // this user, in which case nothing at all happened); 1 when a failure ended the start,
     // which the user has been told of.
     int Main();
 
@@ -52,10 +52,10 @@ public:
     // Creates `colores` with the four schemes when the table is missing; an existing table is
     // never touched. Failures are ignored.
     void CrearColores();
-    // The daily copy of the shared database into the program folder and its "fotos" folder,
-    // named after the active company's database and the day of the month. Opens Conexion
-    // itself and leaves it closed. Failures of the copies are logged and passed over; any other
-    // failure throws.
+    // The daily copy of the shared database into the program folder, and that file copied on
+    // into its "fotos" folder, named after the active company's database and the day of the
+    // month. Opens Conexion itself and leaves it closed. Failures of the copies are logged and
+    // passed over; any other failure throws.
     void CopiaDiariaBase();
     // Adds the registration columns of `opciones_terminal` when missing and runs the
     // registration step when the terminal's mark or version asks for it. Failures are ignored.
@@ -71,7 +71,7 @@ public:
     static QString ArchivoLoteOcx() { return QStringLiteral("zentravo.sh"); }
     static QString VersionOcx() { return QStringLiteral("2"); }
 
-    // This program's name: one copy per computer.
+    // This program's name: one copy per user.
     QString NombrePrograma() const { return QStringLiteral("Merlux_") + TipoPrograma; }
     QString IdentificadorTerminal() const { return Identificador1 + Identificador2; }
 

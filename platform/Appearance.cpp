@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -67,6 +68,33 @@ public:
     }
 };
 
+void prepare(QFileDialog &dialog)
+{
+    if (!dynamic_cast<SpanishDates *>(dialog.proxyModel()))
+        dialog.setProxyModel(new SpanishDates(&dialog));
+}
+
+// Qt's own code opens file dialogs too (the print dialog's "..."): each gets its Spanish dates
+// as it is shown, whoever made it.
+class FileDialogs : public QObject
+{
+public:
+    explicit FileDialogs(QObject *parent)
+        : QObject(parent)
+    {
+        setObjectName(name());
+    }
+    static QString name() { return QStringLiteral("Appearance::FileDialogs"); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QFileDialog *>(watched))
+                prepare(*dialog);
+        return false;
+    }
+};
+
 } // namespace
 
 bool install(const QString &programFolder)
@@ -76,6 +104,12 @@ bool install(const QString &programFolder)
     // Qt's widgets and the file types' names speak the interface's language; the programs'
     // own number and date texts go through Formats in the computer's locale.
     QLocale::setDefault(spanish());
+    // A desktop's own dialogs would speak the desktop's language, and their dates could not be
+    // reached.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app->findChild<QObject *>(FileDialogs::name(), Qt::FindDirectChildrenOnly))
+        app->installEventFilter(new FileDialogs(app));
     // Debian's qt6-translations-l10n, then ours for what it lacks: the later one is asked first.
     const bool qt = installTranslator(QStringLiteral("qtbase_es"),
                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
@@ -83,13 +117,6 @@ bool install(const QString &programFolder)
         QLatin1String(QtExtraTranslation),
         programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
     return qt && extra;
-}
-
-void prepare(QFileDialog &dialog)
-{
-    // A desktop's own dialog would speak the desktop's language.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setProxyModel(new SpanishDates(&dialog));
 }
 
 } // namespace Appearance

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QFileDialog;
-
 // What every program sets up before its first screen: the fonts the installation guarantees
 // (Fonts) and Qt's own texts (its dialogs, tool tips and tool bars) in Spanish, the language of
 // the interface. The screenshot tool and the layout check set up the same.
@@ -16,13 +14,12 @@ namespace Appearance {
 // the program folder.
 inline constexpr char QtExtraTranslation[] = "qt_extra_es.qm";
 
+// Every file dialog, Qt's own included, is Qt's dialog (translated, whatever the desktop offers
+// instead) with its files' dates in Spanish.
+//
 // Call once, after the QApplication exists and before anything prints. `programFolder` holds
 // QtExtraTranslation (empty: the folder of the running program). Returns false when a Spanish
 // catalogue is missing (Qt's texts it would give then stay English; a warning is logged).
 bool install(const QString &programFolder = {});
-
-// Qt's file dialog as the programs show it: Qt's own dialog (translated, whatever the
-// desktop offers instead), its file dates in Spanish.
-void prepare(QFileDialog &dialog);
 
 } // namespace Appearance

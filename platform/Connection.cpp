@@ -161,15 +161,23 @@ void Connection::beforeStatement()
             handler(*this);
 }
 
+void Connection::refuseClosed()
+{
+    if (!lost())
+        throw DbError(closedText());
+    failedWithLoss();
+    // The server ended the session: told as a failure of the connection itself (SQLSTATE
+    // 08006), whichever language the server or the client library speak.
+    throw DbError(QStringLiteral("Se ha perdido la sesión con el servidor de la base de datos. "
+                                 "(08006)"));
+}
+
 std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantList &params)
 {
     beforeStatement();
     const QSqlDatabase db = database();
-    if (!db.isOpen()) {
-        if (lost())
-            failedWithLoss();
-        throw DbError(closedText());
-    }
+    if (!db.isOpen())
+        refuseClosed();
     const Dialect::Engine engine = m_dialect.engine();
     try {
         // Kept for the next run of the same text: on SQLite its compiled form, on a server
@@ -239,11 +247,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs)
 {
     beforeStatement();
-    if (!isOpen()) {
-        if (lost())
-            failedWithLoss();
-        throw DbError(closedText());
-    }
+    if (!isOpen())
+        refuseClosed();
     if (runs.isEmpty())
         return;
     for (const QVariantList &one : runs)
@@ -275,11 +280,8 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
         return execute(sql, params);
     refuseUnstorableText(params);
     beforeStatement();
-    if (!isOpen()) {
-        if (lost())
-            failedWithLoss();
-        throw DbError(closedText());
-    }
+    if (!isOpen())
+        refuseClosed();
     QVariantList values;
     values.reserve(params.size());
     // Booleans as the connection binds them; dates keep their type in the copied table

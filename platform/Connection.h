@@ -139,6 +139,8 @@ private:
     // the server ended and hands a lost one to the loss handler.
     void beforeStatement();
     void failedWithLoss();
+    // Throws DbError for a statement the connection cannot run, being closed or lost.
+    [[noreturn]] void refuseClosed();
     // The driver's libpq session on PostgreSQL; nullptr elsewhere.
     pg_conn *pgSession() const;
     // The statement run with `params`, its rows ready to read. Whoever reads them finishes

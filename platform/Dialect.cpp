@@ -293,20 +293,51 @@ QString Dialect::beginStatement() const
 
 namespace {
 
-// Whether an engine's error text matches that engine's pattern; behind ODBC the engine is
-// unknown here, so either pattern counts.
-bool saysEither(Dialect::Engine engine,
-                const QRegularExpression &sqlite,
-                const QRegularExpression &pg,
-                const QString &engineText)
+// Qt's PostgreSQL driver ends the server's text with its code in brackets, on a line of its
+// own or after the last line (QSqlError::text() puts the driver's own words after it); the
+// parameter path writes it so too. Empty brackets: the driver had a failed result that no
+// server sent.
+QString lastCode(const QString &engineText)
 {
+    static const QRegularExpression code(QStringLiteral(R"((?:^|\s)\(([0-9A-Z]{5})?\)(?=\s|$))"));
+    const QString text = engineText.trimmed();
+    QString found;
+    for (auto it = code.globalMatch(text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1));
+         it.hasNext();)
+        found = QLatin1Char('(') + it.next().captured(1) + QLatin1Char(')');
+    return found;
+}
+
+} // namespace
+
+QString Dialect::sqlState(const QString &engineText)
+{
+    // Five digits and capitals, a digit among them (a word in brackets is no code).
+    static const QRegularExpression state(QStringLiteral(R"(^\(((?=[A-Z]*[0-9])[0-9A-Z]{5})\)$)"));
+    return state.match(lastCode(engineText)).captured(1);
+}
+
+namespace {
+
+// Whether a failure's text says the condition: by the SQLSTATE where the engine gives one (a
+// server's words are in the language it was installed in), by SQLite's own words (which are
+// never translated). Behind ODBC the engine is unknown here, so either counts.
+bool says(Dialect::Engine engine,
+          const QRegularExpression &sqlite,
+          const QStringList &codes,
+          const QString &engineText)
+{
+    const auto coded = [&] {
+        const QString state = Dialect::sqlState(engineText);
+        return !state.isEmpty() && codes.contains(state);
+    };
     switch (engine) {
     case Dialect::Engine::SQLite:
         return sqlite.match(engineText).hasMatch();
     case Dialect::Engine::PostgreSQL:
-        return pg.match(engineText).hasMatch();
+        return coded();
     case Dialect::Engine::Odbc:
-        return sqlite.match(engineText).hasMatch() || pg.match(engineText).hasMatch();
+        return sqlite.match(engineText).hasMatch() || coded();
     }
     return false;
 }
@@ -316,15 +347,11 @@ bool saysEither(Dialect::Engine engine,
 bool Dialect::isLockConflict(const QString &engineText) const
 {
     // SQLite: "database is locked", "database table is locked", "database schema is locked".
-    // PostgreSQL: "canceling statement due to lock timeout", "could not obtain lock on ..."
-    // (SQLSTATE 55P03).
+    // PostgreSQL: its lock time-out, or a lock asked not to wait (lock_not_available).
     static const QRegularExpression sqlite(
         QStringLiteral(R"(\bdatabase (table |schema )?is locked\b)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pg(
-        QStringLiteral(R"(\block timeout\b|\bcould not obtain lock\b|\b55P03\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return saysEither(m_engine, sqlite, pg, engineText);
+    return says(m_engine, sqlite, {QStringLiteral("55P03")}, engineText);
 }
 
 bool Dialect::isKeyClash(const QString &engineText) const
@@ -332,51 +359,43 @@ bool Dialect::isKeyClash(const QString &engineText) const
     static const QRegularExpression sqlite(
         QStringLiteral(R"(\bUNIQUE constraint failed\b|\bis not unique\b)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pg(
-        QStringLiteral(R"(\bduplicate key value violates unique constraint\b|\b23505\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return saysEither(m_engine, sqlite, pg, engineText);
+    return says(m_engine, sqlite, {QStringLiteral("23505")}, engineText);
 }
 
 Dialect::DiskFailure Dialect::diskFailure(const QString &engineText) const
 {
     // SQLite: "database or disk is full" (SQLITE_FULL); "disk I/O error" (SQLITE_IOERR), which a
-    // journal that cannot grow also gives. PostgreSQL: "could not extend file ...: No space left
-    // on device" (SQLSTATE 53100); an I/O failure there is the server's own business.
+    // journal that cannot grow also gives. PostgreSQL: disk_full; an I/O failure there is the
+    // server's own business.
     static const QRegularExpression sqliteFull(QStringLiteral(R"(\bdatabase or disk is full\b)"),
                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pgFull(
-        QStringLiteral(R"(\bNo space left on device\b|\b53100\b)"),
-        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sqliteIo(QStringLiteral(R"(\bdisk I/O error\b)"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression nothing(QStringLiteral("(?!)"));
-    if (saysEither(m_engine, sqliteFull, pgFull, engineText))
+    if (says(m_engine, sqliteFull, {QStringLiteral("53100")}, engineText))
         return DiskFailure::Full;
-    if (saysEither(m_engine, sqliteIo, nothing, engineText))
+    if (says(m_engine, sqliteIo, {}, engineText))
         return DiskFailure::Write;
     return DiskFailure::None;
 }
 
 bool Dialect::isSessionEnd(const QString &engineText) const
 {
-    // An operator's or a crash's shutdown, a dropped database, a session timed out (SQLSTATE
-    // 57P0x, 25P03), or a failure of the connection itself (class 08). The driver gives the
-    // SQLSTATE after the server's text.
-    static const QRegularExpression ended(
-        QStringLiteral(R"(\((57P0\d|25P03|08[0-9A-Z]{3})\)\s*$)"));
-    return m_engine == Engine::PostgreSQL && ended.match(engineText).hasMatch();
+    // An operator's or a crash's shutdown, a dropped database, a session timed out (57P0x,
+    // 25P03), or a failure of the connection itself (class 08, or a failed result no server
+    // sent: the client library's own when it found the connection closed, which is all the
+    // driver gives when it reads the server's farewell and the closed connection together). A
+    // file engine has no session to end.
+    if (m_engine == Engine::SQLite)
+        return false;
+    static const QRegularExpression ended(QStringLiteral(R"(^\((57P0\d|25P03|08[0-9A-Z]{3})?\)$)"));
+    return ended.match(lastCode(engineText)).hasMatch();
 }
 
 bool Dialect::isMissingObject(const QString &engineText) const
 {
     // SQLite (directly or through an ODBC driver): "no such table: x", "no such column: x".
-    // PostgreSQL: 'relation "x" does not exist', 'column "x" does not exist',
-    // 'column x.y does not exist'.
+    // PostgreSQL: undefined_table, undefined_column.
     static const QRegularExpression sqlite(QStringLiteral(R"(\bno such (table|column)\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pg(
-        QStringLiteral(R"(\b(relation|column) \S+ does not exist\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return saysEither(m_engine, sqlite, pg, engineText);
+    return says(m_engine, sqlite, {QStringLiteral("42P01"), QStringLiteral("42703")}, engineText);
 }

@@ -89,27 +89,35 @@ public:
     // "BEGIN IMMEDIATE" on SQLite, so a writer takes the lock before it reads.
     QString beginStatement() const;
 
-    // True when a failing statement's text (DbError::message) says that a table or column it
-    // names does not exist, as opposed to any other failure (locked, unreachable, refused).
+    // What a failing statement's text (DbError::message) says of the engine's condition. A
+    // server's condition is told by its SQLSTATE, which the text carries at its end (a server
+    // speaks the language it was installed in); SQLite's by its own words, which are never
+    // translated; behind ODBC by either.
+    //
+    // The SQLSTATE that ends the text ("(42P01)"); empty when it carries none.
+    static QString sqlState(const QString &engineText);
+    // A table or column the statement names does not exist (SQLite "no such table", "no such
+    // column"; 42P01, 42703), as opposed to any other failure (locked, unreachable, refused).
     bool isMissingObject(const QString &engineText) const;
-    // Whether the engine's text says a statement gave up waiting on another connection's lock
-    // (SQLite busy, PostgreSQL's lock time-out).
+    // The statement gave up waiting on another connection's lock (SQLite busy; 55P03, a
+    // server's lock time-out).
     bool isLockConflict(const QString &engineText) const;
     // How long a statement waits on another connection's lock before it fails: long enough
     // for another computer's own change to end, short enough that a start-up held up by a
     // forgotten transaction says so instead of freezing.
     static constexpr int LockWaitMs = 5000;
-    // Whether the engine's text says a row was refused because a unique key already holds
-    // its value (SQLite "UNIQUE constraint failed", PostgreSQL SQLSTATE 23505).
+    // A row was refused because a unique key already holds its value (SQLite "UNIQUE
+    // constraint failed"; 23505).
     bool isKeyClash(const QString &engineText) const;
 
-    // What the engine's text says of its disk: full (SQLite "database or disk is full",
-    // PostgreSQL SQLSTATE 53100), or a write that failed (SQLite "disk I/O error"), which a full
-    // disk also causes; the space left there tells those apart.
+    // What the text says of the engine's disk: full (SQLite "database or disk is full"; 53100),
+    // or a write that failed (SQLite "disk I/O error"), which a full disk also causes; the
+    // space left there tells those apart.
     enum class DiskFailure { None, Full, Write };
     DiskFailure diskFailure(const QString &engineText) const;
-    // Whether the engine's text says the server ended the session (a server's alone: a file
-    // engine has none to end).
+    // The server ended the session (57P0x, 25P03, class 08, or the empty code of a failed
+    // result no server sent: the connection itself failed; a server's alone: a file engine has
+    // none to end).
     bool isSessionEnd(const QString &engineText) const;
 
     // Access booleans.

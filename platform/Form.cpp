@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Fonts.h"
+#include "FormFirstLoad.h"
 #include "GridView.h"
 #include "Platform.h"
 #include "VbColor.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,10 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSet>
-#include <QSignalBlocker>
 #include <QStyle>
-#include <QTableView>
 #include <QTimer>
 
 #include <optional>
@@ -667,227 +664,6 @@ void Form::load()
         if (vez >= 2 || !again || !again(*this))
             break;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Loading again
-
-namespace {
-
-// The screen services keep their own state of a control in dynamic properties named "tez...".
-QHash<QByteArray, QVariant> ownProperties(const QObject *o)
-{
-    QHash<QByteArray, QVariant> out;
-    for (const QByteArray &name : o->dynamicPropertyNames())
-        if (name.startsWith("tez"))
-            out.insert(name, o->property(name.constData()));
-    return out;
-}
-
-void setOwnProperties(QObject *o, const QHash<QByteArray, QVariant> &properties)
-{
-    for (const QByteArray &name : o->dynamicPropertyNames())
-        if (name.startsWith("tez") && !properties.contains(name))
-            o->setProperty(name.constData(), QVariant());
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        if (o->property(it.key().constData()) != it.value())
-            o->setProperty(it.key().constData(), it.value());
-}
-
-// The caption of a label, button or frame, or the text of a box.
-std::optional<QString> shownText(const QWidget *w)
-{
-    if (auto *l = qobject_cast<const QLabel *>(w))
-        return l->text();
-    if (auto *b = qobject_cast<const QAbstractButton *>(w))
-        return b->text();
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text();
-    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
-        return p->toPlainText();
-    if (auto *g = qobject_cast<const QGroupBox *>(w))
-        return g->title();
-    return std::nullopt;
-}
-
-void setShownText(QWidget *w, const QString &text)
-{
-    if (auto *l = qobject_cast<QLabel *>(w))
-        l->setText(text);
-    else if (auto *b = qobject_cast<QAbstractButton *>(w))
-        b->setText(text);
-    else if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(text);
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-        p->setPlainText(text);
-    else if (auto *g = qobject_cast<QGroupBox *>(w))
-        g->setTitle(text);
-}
-
-// Hidden by the screen itself: a control that was never hidden or shown goes with its container.
-bool hiddenByScreen(const QWidget *w)
-{
-    return w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden();
-}
-
-// Column widths: a grid's in twips, any other table's in pixels.
-QVector<int> columnWidths(const QWidget *w)
-{
-    QVector<int> out;
-    if (auto *g = qobject_cast<const GridView *>(w)) {
-        for (int i = 0; i < g->model()->columnCount(); ++i)
-            out << g->columnWidthTwips(i);
-    } else if (auto *t = qobject_cast<const QTableView *>(w)) {
-        for (int i = 0; i < t->horizontalHeader()->count(); ++i)
-            out << t->horizontalHeader()->sectionSize(i);
-    }
-    return out;
-}
-
-void setColumnWidths(QWidget *w, const QVector<int> &widths)
-{
-    if (widths == columnWidths(w))
-        return;
-    if (auto *g = qobject_cast<GridView *>(w)) {
-        for (int i = 0; i < widths.size() && i < g->model()->columnCount(); ++i)
-            g->setColumnWidthTwips(i, widths.at(i));
-    } else if (auto *t = qobject_cast<QTableView *>(w)) {
-        for (int i = 0; i < widths.size() && i < t->horizontalHeader()->count(); ++i)
-            t->horizontalHeader()->resizeSection(i, widths.at(i));
-    }
-}
-
-} // namespace
-
-struct Form::FirstLoadState
-{
-    struct Control
-    {
-        QPointer<QWidget> widget;
-        QRect geometry;
-        QFont font;
-        bool hidden = false;
-        bool enabled = true;
-        std::optional<QString> text;
-        std::optional<bool> checked;
-        QSize iconSize;
-        QVector<int> columnWidths;
-        QHash<QByteArray, QVariant> properties;
-    };
-    QList<Control> controls;
-    QSet<QString> keys;
-
-    QPoint place;
-    QSize size;
-    QSize minimumSize;
-    QSize maximumSize;
-    QString title;
-    QFont font;
-    bool ownPalette = false;
-    QPalette palette;
-    bool fillsBackground = false;
-    QHash<QByteArray, QVariant> properties;
-};
-
-void Form::keepFirstLoadState()
-{
-    auto state = std::make_unique<FirstLoadState>();
-    for (QWidget *w : controls()) {
-        FirstLoadState::Control c;
-        c.widget = w;
-        c.geometry = w->geometry();
-        c.font = w->font();
-        c.hidden = hiddenByScreen(w);
-        c.enabled = !w->testAttribute(Qt::WA_ForceDisabled);
-        c.text = shownText(w);
-        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
-            if (b->isCheckable())
-                c.checked = b->isChecked();
-            c.iconSize = b->iconSize();
-        }
-        c.columnWidths = columnWidths(w);
-        c.properties = ownProperties(w);
-        state->controls << c;
-        state->keys << key(w->objectName(), indexOf(w));
-    }
-    state->place = pos();
-    state->size = size();
-    state->minimumSize = minimumSize();
-    state->maximumSize = maximumSize();
-    state->title = windowTitle();
-    state->font = font();
-    state->ownPalette = testAttribute(Qt::WA_SetPalette);
-    state->palette = palette();
-    state->fillsBackground = autoFillBackground();
-    state->properties = ownProperties(this);
-    m_firstLoad = std::move(state);
-}
-
-void Form::restoreFirstLoadState()
-{
-    const FirstLoadState &s = *m_firstLoad;
-    // The window would give the focus back to the control that had it when it was left.
-    if (QWidget *focused = focusWidget())
-        focused->clearFocus();
-    // Elements loaded since the first load go, as they would with the window.
-    const QList<QPointer<QWidget>> present(m_order);
-    for (const QPointer<QWidget> &w : present) {
-        // An element may hold others: they went with it.
-        if (!w)
-            continue;
-        const int index = indexOf(w);
-        if (index > 0 && !s.keys.contains(key(w->objectName(), index)))
-            unloadElement(w->objectName(), index);
-    }
-    for (const FirstLoadState::Control &c : s.controls) {
-        QWidget *w = c.widget;
-        if (!w)
-            continue;
-        // Nothing of this is the user's doing: no handler hears of it.
-        const QSignalBlocker quiet(w);
-        const qint64 fore = c.properties.value(kFore, qint64(-1)).toLongLong();
-        const qint64 back = c.properties.value(kBack, qint64(-1)).toLongLong();
-        const unsigned flags = c.properties.value(kFlags, 0u).toUInt();
-        const bool recolour
-            = foreColour(w) != fore || backColour(w) != back || colourFlags(w) != flags;
-        setOwnProperties(w, c.properties);
-        if (recolour)
-            applyColours(w, kindOf(w), fore, back, flags);
-        if (w->geometry() != c.geometry)
-            w->setGeometry(c.geometry);
-        if (w->font() != c.font)
-            w->setFont(c.font);
-        if (c.text && shownText(w) != c.text)
-            setShownText(w, *c.text);
-        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
-            if (c.checked && b->isChecked() != *c.checked) {
-                // A checked option button would not be unchecked while it is the only one.
-                const bool exclusive = b->autoExclusive();
-                b->setAutoExclusive(false);
-                b->setChecked(*c.checked);
-                b->setAutoExclusive(exclusive);
-            }
-            if (b->iconSize() != c.iconSize)
-                b->setIconSize(c.iconSize);
-        }
-        setColumnWidths(w, c.columnWidths);
-        if (hiddenByScreen(w) != c.hidden)
-            w->setVisible(!c.hidden);
-        if (w->testAttribute(Qt::WA_ForceDisabled) == c.enabled)
-            w->setEnabled(c.enabled);
-    }
-    setOwnProperties(this, s.properties);
-    setMinimumSize(s.minimumSize);
-    setMaximumSize(s.maximumSize);
-    resize(s.size);
-    move(s.place);
-    if (windowTitle() != s.title)
-        setWindowTitle(s.title);
-    if (font() != s.font)
-        setFont(s.font);
-    if (testAttribute(Qt::WA_SetPalette) != s.ownPalette || palette() != s.palette)
-        setPalette(s.ownPalette ? s.palette : QPalette());
-    setAutoFillBackground(s.fillsBackground);
 }
 
 void Form::centreOnScreen()

@@ -96,6 +96,14 @@ struct ControlSpec
     QVector<GridColumn> columns; // grids
 };
 
+// How a screen's window is sized when the screen is scaled to the display; its controls follow
+// the display whatever the rule.
+enum class WindowScaling {
+    WholeDisplay, // the display's whole size: a borderless screen
+    Proportional, // its design size times the display's ratios, keeping its proportions
+    DesignSize,   // its design size
+};
+
 struct FormSpec
 {
     QString name;
@@ -108,6 +116,7 @@ struct FormSpec
     bool showInTaskbar = true;
     bool centred = true;
     bool closableByKeyboard = true; // Escape and the window manager's close
+    WindowScaling scaling = WindowScaling::WholeDisplay;
 };
 
 // Base of every screen: builds its controls from a layout table, looks them up by name

@@ -1,6 +1,5 @@
 #include "ReportPreview.h"
 
-#include "Appearance.h"
 #include "DbError.h"
 #include "Dialogs.h"
 #include "Platform.h"
@@ -135,8 +134,8 @@ const QVector<ReportData::Row> &ReportPageView::rowsOf(int page)
         m_failure.clear();
     } catch (const DbError &e) {
         // Told on the page; asked again when the page is drawn again.
-        m_failure
-            = QStringLiteral("No se pudieron leer las líneas del informe: %1").arg(e.message());
+        m_failure = QStringLiteral("No se pudieron leer las líneas del informe: %1")
+                        .arg(DbError::explained(e.message()));
         static const QVector<ReportData::Row> none;
         return none;
     }
@@ -282,7 +281,6 @@ QString ReportPreview::askFile(QWidget *parent, const QString &suggested)
 {
     QFileDialog dialog(
         parent, QStringLiteral("Guardar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
-    Appearance::prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -310,7 +308,7 @@ void ReportPreview::savePdf()
     } catch (const DbError &e) {
         Platform::current().dialogs().error(
             QStringLiteral("No se pudo escribir el informe \"%1\": %2")
-                .arg(m_report.definition().name, e.message()),
+                .arg(m_report.definition().name, DbError::explained(e.message())),
             {},
             this);
     }
@@ -331,7 +329,7 @@ void ReportPreview::printReport()
     } catch (const DbError &e) {
         Platform::current().dialogs().error(
             QStringLiteral("No se pudo imprimir el informe \"%1\": %2")
-                .arg(m_report.definition().name, e.message()),
+                .arg(m_report.definition().name, DbError::explained(e.message())),
             {},
             this);
     }

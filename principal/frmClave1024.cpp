@@ -9,6 +9,7 @@
 #include "DbError.h"
 #include "DemoData.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "Fonts.h"
 #include "Gerencia.h"
 #include "Globales.h"
@@ -89,6 +90,7 @@ frmClave1024::frmClave1024(QWidget *parent)
     diseno.height = 8790;
     diseno.borderless = true;
     diseno.showInTaskbar = false;
+    diseno.scaling = WindowScaling::Proportional;
     // Only Aceptar or the end of the program close it.
     diseno.closableByKeyboard = false;
 
@@ -447,7 +449,7 @@ void frmClave1024::claveNuevaAceptar()
             Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva);
         } catch (const DbError &e) {
             mensaje(QStringLiteral("No se ha podido guardar la contraseña de Direccion.\n\n%1")
-                        .arg(e.message()),
+                        .arg(ExplicarFallo(e.message())),
                     QStringLiteral("Claves"),
                     Dialogs::Icon::Critical);
             enfocar(txtClave());
@@ -494,7 +496,8 @@ void frmClave1024::cmd_aceptar_Click()
         else
             esperada = Login::ClaveEmpleadoActivo(Conexion(), m_codigoElegido);
     } catch (const DbError &e) {
-        mensaje(QStringLiteral("No se ha podido comprobar la clave.\n\n%1").arg(e.message()),
+        mensaje(QStringLiteral("No se ha podido comprobar la clave.\n\n%1")
+                    .arg(ExplicarFallo(e.message())),
                 QStringLiteral("Claves"),
                 Dialogs::Icon::Critical);
         return;
@@ -539,7 +542,7 @@ void frmClave1024::entrar()
             0);
     } catch (const DbError &e) {
         mensaje(QStringLiteral("No se ha podido guardar el empleado de este terminal.\n\n%1")
-                    .arg(e.message()),
+                    .arg(ExplicarFallo(e.message())),
                 QStringLiteral("Claves"),
                 Dialogs::Icon::Critical);
         return;

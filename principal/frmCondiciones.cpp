@@ -45,6 +45,7 @@ frmCondiciones::frmCondiciones(QWidget *parent)
     diseno.backColor = 0xFFFFFF;
     diseno.borderless = true;
     diseno.showInTaskbar = false;
+    diseno.scaling = WindowScaling::Proportional;
     // The about box places it over its own frame.
     diseno.centred = false;
 

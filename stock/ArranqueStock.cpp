@@ -97,7 +97,7 @@ FinArranqueStock MainStock(const std::function<Form *()> &menu)
         g.Identificador1 = identidad.Identificador1;
         g.Identificador2 = identidad.Identificador2;
 
-        // 4. One copy per computer; the lock goes with the program.
+        // 4. One copy per user; the lock goes with the program.
         auto lock = std::make_unique<SingleInstanceLock>(platform.runtimeFolder(),
                                                          QStringLiteral("Stock"));
         if (!lock->tryLock()) {

@@ -14,10 +14,10 @@ enum class FinArranqueStock {
     Terminado, // the program ended during the start (no Principal, a second copy, a failure)
 };
 
-// The start of Stock: Principal must run, then identity, one copy per computer, the
+// The start of Stock: Principal must run, then identity, one copy per user, the
 // connection, the edition, the store, this computer's settings, the terminal's colour
-// scheme and employee, and the menu. Stock never runs without Principal or twice on one
-// computer: those ends show nothing. A failure to connect or to read the settings is told
+// scheme and employee, and the menu. Stock never runs without Principal or twice for one
+// user: those ends show nothing. A failure to connect or to read the settings is told
 // in Spanish and ends the program (code 1).
 // `menu` shows the menu modeless (the program's own by default) and returns it.
 FinArranqueStock MainStock(const std::function<Form *()> &menu = {});

@@ -101,6 +101,7 @@ MtoVersiones::MtoVersiones(QWidget *parent)
     diseno.caption = QStringLiteral("Form1");
     diseno.width = 13635;
     diseno.height = 10995;
+    diseno.scaling = WindowScaling::Proportional;
 
     // clang-format off
     build(diseno, {
@@ -174,9 +175,7 @@ void MtoVersiones::Form_Load()
     const QSize propia = toPixels(QRect(0, 0, diseno().width, diseno().height)).size();
     if (pantalla.isValid()
         && (pantalla.width() < propia.width() || pantalla.height() < propia.height())) {
-        ReglasEscalado reglas;
-        reglas.formasProporcionadas = {diseno().name};
-        ModificarTamaños(*this, reglas);
+        ModificarTamaños(*this, ReglasEscalado{});
         // The scaling moves combo boxes without narrowing them: here they would run under the
         // control list.
         for (const char *nombre : {"cb_Version", "cb_Formularios"}) {

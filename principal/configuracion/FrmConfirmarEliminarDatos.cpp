@@ -2,6 +2,7 @@
 
 #include "CargaPrincipal.h"
 #include "Conexion.h"
+#include "ExplicarFallo.h"
 #include "Mantenimiento.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -96,7 +97,7 @@ bool FrmConfirmarEliminarDatos::EliminarDatosPrueba()
     Platform::current().dialogs().error(
         QStringLiteral(
             "No se han podido eliminar los datos de prueba; los datos siguen como estaban.\n\n%1")
-            .arg(error),
+            .arg(ExplicarFallo(error)),
         QStringLiteral("Eliminar Datos de Prueba"),
         this);
     return false;

@@ -7,6 +7,7 @@
 #include "Dialect.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
+#include "ExplicarFallo.h"
 #include "Globales.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -676,7 +677,8 @@ void PaginaImpresoras::cmd_AceptarNombre_Click()
         const QString error = trap.description();
         trap.logIfPending(kFormularioOpciones + QStringLiteral("  200"));
         mensaje(&m_f,
-                QStringLiteral("No se ha podido comprobar el nombre de la impresora:\n") + error,
+                QStringLiteral("No se ha podido comprobar el nombre de la impresora:\n")
+                    + ExplicarFallo(error),
                 Dialogs::Icon::Critical);
         return;
     }

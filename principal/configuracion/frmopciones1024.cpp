@@ -15,6 +15,7 @@
 #include "Pictures.h"
 #include "Platform.h"
 #include "Programas.h"
+#include "Semillas.h"
 #include "Utilidades.h"
 #include "VbColor.h"
 #include "frmConexionODBC.h"
@@ -500,7 +501,7 @@ void frmopciones1024::GuardarIdentificadorFiscal()
     c.execute(QStringLiteral("delete from relaciones_fijas where indice = ?"), {kIndiceFiscal});
     c.execute(QStringLiteral(
                   "insert into relaciones_fijas (indice, daton, datoa, otros) values (?, ?, ?, ?)"),
-              {kIndiceFiscal, 0, texto, QString()});
+              {kIndiceFiscal, 0, texto, TextoVacio()});
     t.commit();
     m_idFiscalGuardado = texto;
     m_idFiscalLeido = true;

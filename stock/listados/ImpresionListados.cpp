@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "ErrorLog.h"
+#include "ExplicarFallo.h"
 #include "Platform.h"
 #include "ReportEngine.h"
 #include "frmparar.h"
@@ -322,8 +323,8 @@ bool MostrarInforme(QWidget *pantalla, const QString &nombre, TablaInformes &tab
     } catch (const ReportError &e) {
         fallo = e.message();
     } catch (const DbError &e) {
-        fallo
-            = QStringLiteral("No se pudo preparar el informe \"%1\": %2").arg(nombre, e.message());
+        fallo = QStringLiteral("No se pudo preparar el informe \"%1\": %2")
+                    .arg(nombre, ExplicarFallo(e.message()));
     } catch (const std::exception &e) {
         fallo = QStringLiteral("No se pudo mostrar el informe \"%1\": %2")
                     .arg(nombre, QString::fromLocal8Bit(e.what()));

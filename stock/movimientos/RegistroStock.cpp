@@ -5,11 +5,10 @@
 #include "DbError.h"
 #include "Dialect.h"
 #include "ErrorLog.h"
+#include "ExplicarFallo.h"
 #include "Grabacion_BD.h"
 #include "Platform.h"
 #include "StorableText.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -23,14 +22,6 @@ constexpr int Intentos = 3;
 constexpr qint64 ClaveCerrojo = 0x53544F4B;
 
 const QString Espacio = QStringLiteral(" ");
-
-bool esChoqueDeClave(const QString &texto)
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"(UNIQUE constraint failed|duplicate key value|\b23505\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re.match(texto).hasMatch();
-}
 
 // Kinds 1, 3, 9 and 10 number per store; 4 and 7 over every store of the day.
 bool indicePorTienda(TipoMovimiento t)
@@ -228,9 +219,10 @@ QString ResultadoRegistro::mensaje() const
     case EstadoRegistro::Fallo:
         break;
     }
+    // The cause as the log tells it (AvisarResultadoRegistro).
     return QStringLiteral("No se ha podido registrar el movimiento de stock; no se ha guardado "
                           "nada.\n\n%1")
-        .arg(error);
+        .arg(ExplicarFallo(error));
 }
 
 RegistroStock::RegistroStock(Connection &c, QString codigoTienda, std::function<QDate()> hoy)
@@ -324,7 +316,7 @@ ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
             return {rechazo.estado};
         } catch (const DbError &e) {
             r = {EstadoRegistro::Fallo, 0, e.message()};
-            if (!esChoqueDeClave(e.message()))
+            if (!m_c.dialect().isKeyClash(e.message()))
                 break;
         } catch (const std::exception &e) {
             r = {EstadoRegistro::Fallo, 0, QString::fromLocal8Bit(e.what())};

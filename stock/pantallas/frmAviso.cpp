@@ -25,8 +25,9 @@ FormSpec frmAviso::DisenoFormulario()
     diseno.height = 3540;
     diseno.borderless = true;
     diseno.showInTaskbar = false;
-    // Placed by its load: the caller's place, or centred at its scaled size.
+    // Placed and sized by its load: the caller's place, or centred at its scaled size.
     diseno.centred = false;
+    diseno.scaling = WindowScaling::DesignSize;
     return diseno;
 }
 

@@ -20,7 +20,7 @@ private Q_SLOTS:
     void windowShowsCodeAtTheTopRight();
     void windowShowsTheWholeCode_data();
     void windowShowsTheWholeCode();
-    void windowStaysAboveFullScreenForms();
+    void windowShowsAgainOverLaterForms();
     void unwritableLogNeverStopsTheCaller();
     void trapKeepsTheFailurePendingUntilLogged();
     void failuresToldAsAVenueUnderstandsThem_data();
@@ -139,27 +139,28 @@ void tst_ErrorLog::windowShowsTheWholeCode()
     QCOMPARE(w->pos(), QPoint(pantalla.width() - 279, 0));
 }
 
-void tst_ErrorLog::windowStaysAboveFullScreenForms()
+// Stacked by the program (the stacking itself is tested on a display of its own, in
+// principal_ventanaerror): never kept on top, or the screens opened later would stay under it.
+void tst_ErrorLog::windowShowsAgainOverLaterForms()
 {
     TestInstallation inst;
     GrabarError(QStringLiteral("**Error Nro:  6"), QStringLiteral("antes del menú"));
     frmError *w = VentanaError();
     QVERIFY(w);
-    QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
 
     // A full-screen window opened after the window was created covers its corner.
     QWidget pantalla;
     pantalla.setGeometry(QRect(QPoint(0, 0), inst.platform().screenSize()));
     pantalla.show();
-    pantalla.raise();
     QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
 
     GrabarError(QStringLiteral("**Error Nro:  48"), QStringLiteral("El archivo no existe"));
     QVERIFY(w->isVisible());
     // What the window system is asked for (the headless platform keeps no stacking order).
     QVERIFY(w->windowHandle());
-    QVERIFY(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     QVERIFY(w->windowHandle()->isVisible());
+    QVERIFY(!(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(w->windowHandle()->flags() & Qt::BypassWindowManagerHint);
 }
 
 void tst_ErrorLog::unwritableLogNeverStopsTheCaller()
@@ -198,19 +199,75 @@ void tst_ErrorLog::failuresToldAsAVenueUnderstandsThem_data()
     const QString lleno = QStringLiteral(
         "No queda espacio en el disco del servidor de la base de datos (192.0.2.7): no se ha "
         "podido guardar nada. Libere espacio en ese disco y vuelva a intentarlo.");
+    const QString perdida = TextoConexionServidorPerdida();
+    const QString falta = QStringLiteral(
+        "Falta en la base de datos una tabla o una columna que el programa necesita.\n\n");
+    const QString clave
+        = QStringLiteral("Ya hay en la base de datos un registro con la misma clave.\n\n");
     QTest::newRow("SQLite busy") << false << "database is locked" << ocupada;
     QTest::newRow("server lock time-out")
         << true << "ERROR:  canceling statement due to lock timeout\n(55P03)" << ocupada;
+    QTest::newRow("Spanish server's lock time-out")
+        << true
+        << "ERROR:  cancelando la sentencia debido a que se agotó el tiempo de espera de "
+           "candados (locks)\n(55P03)"
+        << ocupada;
     QTest::newRow("server lock not obtained")
         << true << "could not obtain lock on row in relation \"opciones\" (55P03)" << ocupada;
     QTest::newRow("server disk full")
         << true << "could not extend file \"base/16384/2619\": No space left on device (53100)"
         << lleno;
+    QTest::newRow("Spanish server's disk full")
+        << true
+        << "ERROR:  no se pudo extender el archivo «base/16384/2619»: No queda espacio en el "
+           "dispositivo\n(53100)"
+        << lleno;
+    // The server ended the session: its reopening tells what was not saved.
+    QTest::newRow("server's session ended")
+        << true
+        << "FATAL:  terminating connection due to administrator command\nserver closed the "
+           "connection unexpectedly\n(57P01)"
+        << perdida;
+    QTest::newRow("closed connection read with the farewell")
+        << true
+        << "FATAL:  terminando la conexión debido a una orden del administrador\nserver closed "
+           "the connection unexpectedly\n()"
+        << perdida;
+    QTest::newRow("Spanish server's session ended")
+        << true
+        << "FATAL:  terminando la conexión debido a una orden del administrador\nserver closed "
+           "the connection unexpectedly\n(57P01)"
+        << perdida;
+    // What is missing or taken is named by the engine's text, which follows the cause.
+    QTest::newRow("SQLite's missing table")
+        << false << "no such table: colores" << falta + QStringLiteral("no such table: colores");
+    QTest::newRow("Spanish server's missing column")
+        << true << "ERROR:  no existe la columna «regocx»\n(42703)"
+        << falta + QStringLiteral("ERROR:  no existe la columna «regocx»\n(42703)");
+    QTest::newRow("SQLite's key clash")
+        << false << "UNIQUE constraint failed: clientes.codigo"
+        << clave + QStringLiteral("UNIQUE constraint failed: clientes.codigo");
+    QTest::newRow("Spanish server's key clash")
+        << true << "ERROR:  llave duplicada viola restricción de unicidad «t_pkey»\n(23505)"
+        << clave
+               + QStringLiteral(
+                   "ERROR:  llave duplicada viola restricción de unicidad «t_pkey»\n(23505)");
+    // Said within a screen's own words, the engine's text is told once.
+    QTest::newRow("told within a screen's words")
+        << false
+        << QStringLiteral("No se pudo preparar el informe \"x\": ") + falta
+               + QStringLiteral("no such table: informes")
+        << QStringLiteral("No se pudo preparar el informe \"x\": ") + falta
+               + QStringLiteral("no such table: informes");
     // A failed write on disks with room left is not said to be a full disk.
     QTest::newRow("I/O error, disks with room") << false << "disk I/O error"
                                                 << "disk I/O error";
-    QTest::newRow("anything else") << true << "relation \"x\" does not exist"
-                                   << "relation \"x\" does not exist";
+    QTest::newRow("anything else")
+        << true << "ERROR:  error de sintaxis en o cerca de «selec»\n(42601)"
+        << "ERROR:  error de sintaxis en o cerca de «selec»\n(42601)";
+    // A server's words without their code are not read: the server may speak any language.
+    QTest::newRow("server's words alone") << true << "relation \"x\" does not exist"
+                                          << "relation \"x\" does not exist";
 }
 
 void tst_ErrorLog::failuresToldAsAVenueUnderstandsThem()
@@ -230,6 +287,15 @@ void tst_ErrorLog::failuresToldAsAVenueUnderstandsThem()
     QCOMPARE(ExplicarFallo(motor), dicho);
     // Told once, it is told the same again.
     QCOMPARE(ExplicarFallo(dicho), dicho);
+    // Where the driver's own text must be shown, it follows a cause that stands for it.
+    const QString detalle = ExplicarFalloConDetalle(motor);
+    if (dicho == motor || dicho.contains(motor))
+        QCOMPARE(detalle, dicho);
+    else
+        QCOMPARE(detalle, dicho + QStringLiteral("\n\n") + motor);
+    QCOMPARE(ExplicarFalloConDetalle(detalle), detalle);
+    // The platform's windows tell it the same.
+    QCOMPARE(DbError::explained(motor), dicho);
 }
 
 QTEST_MAIN(tst_ErrorLog)

@@ -108,8 +108,8 @@ void tst_Handlers::uncaughtFailureIsLoggedShownAndTheScreenGoesOn_data()
     QTest::addColumn<Fallo>("fallo");
     QTest::addColumn<QString>("texto");
     QTest::newRow("failing statement")
-        << Fallo([] { throw DbError(QStringLiteral("no such table: cajas")); })
-        << QStringLiteral("no such table: cajas");
+        << Fallo([] { throw DbError(QStringLiteral("near \"selec\": syntax error")); })
+        << QStringLiteral("near \"selec\": syntax error");
     QTest::newRow("standard exception")
         << Fallo([] { throw std::runtime_error("disco lleno"); }) << QStringLiteral("disco lleno");
     QTest::newRow("anything else")

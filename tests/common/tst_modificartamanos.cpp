@@ -16,6 +16,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(Programa)
+Q_DECLARE_METATYPE(WindowScaling)
 
 class tst_ModificarTamanos : public QObject
 {
@@ -39,11 +40,13 @@ private Q_SLOTS:
 
 namespace {
 
-std::unique_ptr<TestForm> screen(const QString &name = QStringLiteral("frmPrueba"))
+std::unique_ptr<TestForm> screen(WindowScaling scaling = WindowScaling::WholeDisplay)
 {
+    FormSpec diseno = testFormSpec(QStringLiteral("frmPrueba"), 9000, 6000);
+    diseno.scaling = scaling;
     // clang-format off
     auto f = std::make_unique<TestForm>(
-        testFormSpec(name, 9000, 6000),
+        diseno,
         QVector<ControlSpec>{
             {.name = "fr1", .kind = ControlKind::Frame, .caption = "Datos", .left = 1500, .top = 1500, .width = 6000,
              .height = 3000, .font = {"Verdana", 12}},
@@ -117,36 +120,38 @@ QRect scaled(const QRect &r, double pw, double pa, bool resize = true)
 
 } // namespace
 
+// The window follows the screen's own rule, in either program.
 void tst_ModificarTamanos::ratiosAndFormSize_data()
 {
     QTest::addColumn<Programa>("programa");
-    QTest::addColumn<QString>("forma");
+    QTest::addColumn<WindowScaling>("regla");
     QTest::addColumn<QSize>("pantalla"); // pixels
     QTest::addColumn<QSize>("tamano");   // twips
 
-    QTest::newRow("menu takes the screen")
-        << Programa::Principal << "frmMenu1024" << QSize(800, 600) << QSize(12000, 9000);
-    QTest::newRow("login keeps its proportions")
-        << Programa::Principal << "frmClave1024" << QSize(800, 600) << QSize(7031, 4787);
-    QTest::newRow("large screen") << Programa::Principal << "frmClave1024" << QSize(1920, 1080)
-                                  << QSize(16875, 8617);
-    QTest::newRow("Stock has no proportional forms")
-        << Programa::Stock << "frmClave1024" << QSize(800, 600) << QSize(12000, 9000);
-    QTest::newRow("Stock keeps frmAviso")
-        << Programa::Stock << "frmAviso" << QSize(800, 600) << QSize(9000, 6000);
-    QTest::newRow("Principal sizes frmAviso")
-        << Programa::Principal << "frmAviso" << QSize(1920, 1080) << QSize(28800, 16200);
+    for (const Programa programa : {Programa::Principal, Programa::Stock}) {
+        const char *nombre = programa == Programa::Principal ? "Principal" : "Stock";
+        QTest::addRow("%s, whole display", nombre)
+            << programa << WindowScaling::WholeDisplay << QSize(800, 600) << QSize(12000, 9000);
+        QTest::addRow("%s, whole display, large screen", nombre)
+            << programa << WindowScaling::WholeDisplay << QSize(1920, 1080) << QSize(28800, 16200);
+        QTest::addRow("%s, proportions kept", nombre)
+            << programa << WindowScaling::Proportional << QSize(800, 600) << QSize(7031, 4787);
+        QTest::addRow("%s, proportions kept, large screen", nombre)
+            << programa << WindowScaling::Proportional << QSize(1920, 1080) << QSize(16875, 8617);
+        QTest::addRow("%s, design size", nombre)
+            << programa << WindowScaling::DesignSize << QSize(800, 600) << QSize(9000, 6000);
+    }
 }
 
 void tst_ModificarTamanos::ratiosAndFormSize()
 {
     QFETCH(Programa, programa);
-    QFETCH(QString, forma);
+    QFETCH(WindowScaling, regla);
     QFETCH(QSize, pantalla);
     QFETCH(QSize, tamano);
     TestInstallation inst;
     inst.platform().setScreenSize(pantalla);
-    auto f = screen(forma);
+    auto f = screen(regla);
     ModificarTamaños(*f, ReglasEscalado::para(programa));
     QCOMPARE(ProporcionAncho, pantalla.width() * 15 / 15360.0);
     QCOMPARE(ProporcionAlto, pantalla.height() * 15 / 11280.0);
@@ -288,7 +293,7 @@ void tst_ModificarTamanos::stockGivesEveryFormTheMenuColour()
     TestInstallation inst;
     Entorno().programa = Programa::Stock;
     Entorno().colorFondoMenu = [] { return qint64(0xE0E0E0); };
-    auto f = screen(QStringLiteral("frmAviso"));
+    auto f = screen(WindowScaling::DesignSize);
     ModificarTamaños(*f);
     QCOMPARE(f->formBackColour(), 0xE0E0E0);
     QCOMPARE(f->twipsGeometry().size(), QSize(9000, 6000));

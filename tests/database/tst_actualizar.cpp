@@ -82,7 +82,8 @@ QString textoBloqueo(TestEngine engine)
 {
     return engine == TestEngine::SQLite
                ? QStringLiteral("database is locked")
-               : QStringLiteral("ERROR:  canceling statement due to lock timeout");
+               : QStringLiteral("ERROR:  cancelando la sentencia debido a que se agotó el tiempo "
+                                "de espera de candados (locks)\n(55P03)");
 }
 
 // An installation with the shipped database on "hosteleria" and, unless told otherwise, an
@@ -188,6 +189,7 @@ private Q_SLOTS:
     void entryProductsGetConsecutiveCodesOnce();
     void nextProductCode_data();
     void nextProductCode();
+    void columnStepsOfEachEdition();
     void familyValueCopySkipsNullFamilies_data() { addEngineRows(); }
     void familyValueCopySkipsNullFamilies();
     void partlyMissingColumnsAreAddedOneByOne_data() { addEngineRows(); }
@@ -716,6 +718,29 @@ void tst_Actualizar::nextProductCode()
     for (const QString &codigo : codigos)
         c.execute(QStringLiteral("insert into productos (codigo) values (?)"), {codigo});
     QCOMPARE(SiguienteCodigoProducto(c), siguiente);
+}
+
+// A column step brings the later columns of its table that its edition gets; a step added
+// without its line among the column steps fails in every build, naming the step, rather than
+// taking whatever lies past the table's end.
+void tst_Actualizar::columnStepsOfEachEdition()
+{
+    const QString restaurante = QStringLiteral("RESTAURANTE");
+    const ColumnasDePaso terminal = ColumnasDelPaso("S50", restaurante);
+    QCOMPARE(terminal.tabla, QStringLiteral("Opciones_Terminal"));
+    QCOMPARE(terminal.columnas, QStringList({"ImprimirTicket", "AbrirCajetin", "EnvioCocina"}));
+    QVERIFY(ColumnasDelPaso("S53", restaurante).columnas.isEmpty());
+    QCOMPARE(ColumnasDelPaso("S53", QStringLiteral("COPAS")).columnas,
+             QStringList({"ImprimirEntrada", "ImprimirValeRopero"}));
+
+    for (const char *desconocido : {"S113", "S21", "s1"}) {
+        try {
+            ColumnasDelPaso(desconocido, restaurante);
+            QFAIL(qPrintable(QStringLiteral("%1 gave columns").arg(QLatin1String(desconocido))));
+        } catch (const std::logic_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String(desconocido)), e.what());
+        }
+    }
 }
 
 void tst_Actualizar::familyValueCopySkipsNullFamilies()

@@ -17,8 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -199,6 +202,9 @@ private Q_SLOTS:
     void copiaDelDia_data();
     void copiaDelDia();
     void unaSolaCopiaPorDiaEnFotos();
+    void copiasDelDiaIgualesYPrivadas_data() { addEngineRows(); }
+    void copiasDelDiaIgualesYPrivadas();
+    void copiaEnFotosFallidaSeAnota();
     void nombreDeLaEmpresaActiva_data();
     void nombreDeLaEmpresaActiva();
     void dosArranquesElMismoDia();
@@ -684,15 +690,22 @@ void tst_Lanzador::copiaDelDia()
     Equipo equipo;
     equipo.inst.clock().set(QDateTime(hoy, QTime(9, 0)));
     const QDir carpeta(equipo.carpeta());
-    for (const QString &a : antes)
+    const QDir fotos(carpeta.filePath(QStringLiteral("fotos")));
+    for (const QString &a : antes) {
         escribir(carpeta.filePath(a), "copia antigua");
+        escribir(fotos.filePath(a), "copia antigua");
+    }
 
     Lanzador lanzador(QStringLiteral("FASTFOOD"));
     lanzador.CopiaDiariaBase();
     QVERIFY(!ConexionSlot());
     QCOMPARE(carpeta.entryList({QStringLiteral("Hosteleria*")}, QDir::Files, QDir::Name), despues);
     const QString copia = QStringLiteral("Hosteleria%1.db").arg(hoy.day());
-    QVERIFY(QFile::exists(carpeta.filePath(QStringLiteral("fotos/") + copia)));
+    // "fotos" keeps a copy of every day of the month.
+    QStringList enFotos = antes;
+    enFotos << copia;
+    enFotos.sort();
+    QCOMPARE(fotos.entryList(QDir::Files, QDir::Name), enFotos);
     // A real copy of the database, not a stray file.
     auto c = abrirArchivo(carpeta.filePath(copia));
     QVERIFY(existeTabla(*c, QStringLiteral("empresas")));
@@ -721,6 +734,111 @@ void tst_Lanzador::unaSolaCopiaPorDiaEnFotos()
     // The one copy is the latest.
     auto copia = abrirArchivo(fotos.filePath(copias.first()));
     QVERIFY(existeTabla(*copia, QStringLiteral("al_salir")));
+}
+
+namespace {
+
+// The usual umask, and a pg_dump on PATH that notes each run before the real one works; both
+// given back when the object goes.
+struct DumpsContados
+{
+    explicit DumpsContados(const QString &carpeta)
+        : nota(QDir(carpeta).filePath(QStringLiteral("dumps.txt")))
+        , m_path(qgetenv("PATH"))
+        , m_umask(::umask(022))
+    {
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+        QDir().mkpath(carpeta);
+        const QString guion = QDir(carpeta).filePath(QStringLiteral("pg_dump"));
+        escribir(guion,
+                 QStringLiteral("#!/bin/sh\necho x >> '%1'\nexec '%2' \"$@\"\n")
+                     .arg(nota, real)
+                     .toUtf8());
+        QFile::setPermissions(guion, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", carpeta.toLocal8Bit() + ':' + m_path);
+    }
+    ~DumpsContados()
+    {
+        qputenv("PATH", m_path);
+        ::umask(m_umask);
+    }
+    int corridas() const { return int(leer(nota).count(QLatin1Char('x'))); }
+
+    const QString nota;
+
+private:
+    QByteArray m_path;
+    mode_t m_umask;
+};
+
+mode_t modo(const QString &ruta)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// One copy per start, in two places: "fotos" gets the program folder's file byte for byte (a
+// server's whole database is dumped once), owner-only whatever the umask, and it replaces that
+// day's copy of either letter case there.
+void tst_Lanzador::copiasDelDiaIgualesYPrivadas()
+{
+    TEZ_FETCH_ENGINE(engine);
+    Equipo equipo(engine);
+    DumpsContados dumps(QDir(equipo.inst.path()).filePath(QStringLiteral("bin")));
+    const QDir carpeta(equipo.carpeta());
+    const QString extension
+        = engine == TestEngine::SQLite ? QStringLiteral(".db") : QStringLiteral(".dump");
+    const QString nombre
+        = QStringLiteral("Hosteleria%1").arg(equipo.inst.clock().today().day()) + extension;
+    // What the main program wrote on leaving a month ago, as others could read it then.
+    const QString alSalir = carpeta.filePath(QStringLiteral("fotos/") + nombre.toLower());
+    escribir(alSalir, "copia al salir");
+    QFile::setPermissions(alSalir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
+
+    Lanzador lanzador(QStringLiteral("FASTFOOD"));
+    lanzador.CopiaDiariaBase();
+    QCOMPARE(equipo.log(), QString());
+    if (engine == TestEngine::PostgreSQL)
+        QCOMPARE(dumps.corridas(), 1);
+
+    const QString copia = carpeta.filePath(nombre);
+    const QString enFotos = carpeta.filePath(QStringLiteral("fotos/") + nombre);
+    QCOMPARE(QDir(carpeta.filePath(QStringLiteral("fotos"))).entryList(QDir::Files),
+             QStringList{nombre});
+    QFile a(copia), b(enFotos);
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    QVERIFY(bytes.size() > 100);
+    QVERIFY(bytes == b.readAll());
+    QCOMPARE(modo(copia), mode_t(0600));
+    QCOMPARE(modo(enFotos), mode_t(0600));
+    QCOMPARE(modo(carpeta.filePath(QStringLiteral("fotos"))), mode_t(0700));
+}
+
+// The copy in "fotos" cannot be made: it is logged, and the day's copy in the program folder
+// takes the place of yesterday's as always.
+void tst_Lanzador::copiaEnFotosFallidaSeAnota()
+{
+    Equipo equipo;
+    const QDir carpeta(equipo.carpeta());
+    escribir(carpeta.filePath(QStringLiteral("Hosteleria2.db")), "la de ayer");
+    escribir(carpeta.filePath(QStringLiteral("fotos")), "un archivo, no una carpeta");
+
+    Lanzador lanzador(QStringLiteral("FASTFOOD"));
+    lanzador.CopiaDiariaBase();
+    QVERIFY(equipo.log().startsWith(QLatin1String("CopiaDiariaBase, Descripcion: ")));
+    QCOMPARE(carpeta.entryList({QStringLiteral("Hosteleria*")}, QDir::Files),
+             QStringList{QStringLiteral("Hosteleria3.db")});
+    QCOMPARE(leer(carpeta.filePath(QStringLiteral("fotos"))),
+             QStringLiteral("un archivo, no una carpeta"));
+    QCOMPARE(carpeta.entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
 }
 
 void tst_Lanzador::nombreDeLaEmpresaActiva_data()

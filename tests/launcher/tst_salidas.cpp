@@ -149,30 +149,6 @@ QString recorrer(const Raton &raton,
     return {};
 }
 
-// The process of ours whose program is `ejecutable` (one another program started), 0 when
-// none runs. Zombies are gone.
-qint64 procesoDe(const QString &ejecutable)
-{
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &pid : pids) {
-        bool numero = false;
-        const qint64 n = pid.toLongLong(&numero);
-        if (!numero)
-            continue;
-        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != ejecutable)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray campos = stat.readAll();
-            const int cierre = campos.lastIndexOf(')');
-            if (cierre > 0 && campos.mid(cierre + 2, 1) == "Z")
-                continue;
-        }
-        return n;
-    }
-    return 0;
-}
-
 // What in `carpeta` others may read, write or enter, one line each.
 QStringList abiertoAOtros(const QString &carpeta)
 {

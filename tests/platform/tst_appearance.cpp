@@ -278,6 +278,7 @@ private Q_SLOTS:
     void qtTexts();
     void numbersKeepTheComputersSettings();
     void printDialogSpeaksSpanish();
+    void fileDialogSpeaksSpanish_data();
     void fileDialogSpeaksSpanish();
 
 private:
@@ -454,10 +455,21 @@ void tst_Appearance::printDialogSpeaksSpanish()
     QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QStringLiteral("; "))));
 }
 
-// The file dialog a PDF is saved through, in its detailed view of a folder with a folder and a
-// file in it: the kinds and the dates as well.
+// Every file dialog a venue can reach, in its detailed view of a folder with a folder and a
+// file in it: the kinds and the dates as well. Besides the one a PDF is saved through, Qt's print
+// dialog opens one of its own ("Imprimir a archivo (PDF)", then "...").
+void tst_Appearance::fileDialogSpeaksSpanish_data()
+{
+    QTest::addColumn<bool>("desdeImpresion");
+    QTest::newRow("saving a PDF") << false;
+    QTest::newRow("printing to a file") << true;
+}
+
 void tst_Appearance::fileDialogSpeaksSpanish()
 {
+    QFETCH(bool, desdeImpresion);
+    // Here no desktop offers a dialog of its own; where one does, it must not be used.
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
     QTemporaryDir carpeta;
     QVERIFY(QDir(carpeta.path()).mkdir(QStringLiteral("Cierres")));
     QFile pdf(QDir(carpeta.path()).filePath(QStringLiteral("caja.pdf")));
@@ -465,7 +477,9 @@ void tst_Appearance::fileDialogSpeaksSpanish()
     pdf.close();
     QStringList textos;
     QString fecha;
-    alAbrirse(nullptr, [&](QDialog &dialogo) {
+    bool visto = false;
+    const auto leer = [&](QDialog &dialogo) {
+        visto = true;
         dialogo.findChild<QAbstractButton *>(QStringLiteral("detailModeButton"))->click();
         auto *lista = dialogo.findChild<QTreeView *>(QStringLiteral("treeView"));
         QVERIFY(lista);
@@ -476,8 +490,26 @@ void tst_Appearance::fileDialogSpeaksSpanish()
             if (m->index(r, 0, lista->rootIndex()).data().toString() == QLatin1String("caja.pdf"))
                 fecha = m->index(r, 3, lista->rootIndex()).data().toString();
         dialogo.reject();
-    });
-    QVERIFY(ReportPreview::askFile(nullptr, pdf.fileName()).isEmpty());
+    };
+    if (desdeImpresion) {
+        alAbrirse(nullptr, [&](QDialog &impresion) {
+            auto *impresoras = impresion.findChild<QComboBox *>(QStringLiteral("printers"));
+            QVERIFY(impresoras);
+            const int aFichero = impresoras->findText(QStringLiteral("Imprimir a archivo (PDF)"));
+            QVERIFY(aFichero >= 0);
+            impresoras->setCurrentIndex(aFichero);
+            impresion.findChild<QLineEdit *>(QStringLiteral("filename"))->setText(pdf.fileName());
+            alAbrirse(&impresion, leer);
+            impresion.findChild<QAbstractButton *>(QStringLiteral("fileBrowser"))->click();
+            impresion.reject();
+        });
+        QPrinter printer;
+        QVERIFY(!ReportPreview::askPrinter(printer, nullptr));
+    } else {
+        alAbrirse(nullptr, leer);
+        QVERIFY(ReportPreview::askFile(nullptr, pdf.fileName()).isEmpty());
+    }
+    QVERIFY(visto);
     QVERIFY2(textos.contains(QStringLiteral("Carpeta")), qPrintable(textos.join('|')));
     QCOMPARE(fecha,
              kEspanol.toString(QFileInfo(pdf.fileName()).lastModified(), QLocale::ShortFormat));

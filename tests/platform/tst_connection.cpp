@@ -1372,7 +1372,10 @@ void tst_Connection::schemaBlockIsAllOrNothing()
         c.execute(fallido);
         QFAIL("no error");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains(QLatin1String("\"x\"")), qPrintable(e.message()));
+        // The column it lacks, and the statement that named it.
+        QVERIFY2(c.dialect().isMissingObject(e.message()), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("create index dos_x on dos (x)")),
+                 qPrintable(e.message()));
     }
     QCOMPARE(
         c.scalar(QStringLiteral("select count(*) from pg_class where relname = 'dos'")).toInt(), 0);

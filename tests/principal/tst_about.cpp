@@ -2,6 +2,7 @@
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
 #include "Globales.h"
+#include "ModificarTamanos.h"
 #include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
@@ -169,6 +170,7 @@ void tst_About::termsOpenOverTheFrame()
     f.showModeless();
 
     QPoint donde;
+    QSize tamano;
     QString titulo;
     bool modal = false;
     QTimer::singleShot(0, [&] {
@@ -176,6 +178,7 @@ void tst_About::termsOpenOverTheFrame()
         if (!terms)
             return;
         donde = terms->pos();
+        tamano = terms->twipsGeometry().size();
         titulo = terms->windowTitle();
         modal = terms->isModal();
         clickControl(*terms, QStringLiteral("Command1"));
@@ -185,6 +188,8 @@ void tst_About::termsOpenOverTheFrame()
     QCOMPARE(titulo, QStringLiteral("Condiciones de uso"));
     QVERIFY(modal);
     QCOMPARE(donde, f.control(QStringLiteral("Frame3"))->pos());
+    // Its proportions kept, not the whole screen.
+    QCOMPARE(tamano, QSize(qRound(12405 * ProporcionAncho), qRound(9360 * ProporcionAlto)));
     QVERIFY(f.isLoaded());
 }
 

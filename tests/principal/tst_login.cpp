@@ -6,6 +6,7 @@
 #include "Gerencia.h"
 #include "Globales.h"
 #include "Login.h"
+#include "ModificarTamanos.h"
 #include "OnScreenKeyboard.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
@@ -780,6 +781,9 @@ void tst_Login::panelLayoutOnShortScreens()
         = f->ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"))->buttonLayout();
     QCOMPARE(l.boton_posx, inicio);
     QCOMPARE(l.margen_entre_botones, separacion);
+    // The window keeps its proportions rather than taking the whole screen.
+    QCOMPARE(f->twipsGeometry().size(),
+             QSize(qRound(15060 * ProporcionAncho), qRound(8790 * ProporcionAlto)));
 }
 
 void tst_Login::messagesNeverStack()

@@ -594,6 +594,7 @@ void tst_Opciones::fiscalIdCaption_data()
         QTest::addRow("%s, 60 characters", m.nombre)
             << m.engine << largo + QStringLiteral("123456789") << false << largo.left(50) << true;
         QTest::addRow("%s, unchanged", m.nombre) << m.engine << "CIF" << false << "CIF" << false;
+        QTest::addRow("%s, emptied", m.nombre) << m.engine << "" << false << "" << true;
         QTest::addRow("%s, employee denied the options", m.nombre)
             << m.engine << "NIF" << true << "CIF" << false;
     }
@@ -643,6 +644,9 @@ void tst_Opciones::fiscalIdCaption()
     QCOMPARE(rs.text(QStringLiteral("datoa")), guardado);
     QCOMPARE(rs.integer(QStringLiteral("daton")), 0);
     QCOMPARE(rs.text(QStringLiteral("otros")), reescrito ? QString() : QStringLiteral("antigua"));
+    // Empty texts are written as such, not as Null.
+    QVERIFY(!rs.isNull(QStringLiteral("datoa")));
+    QVERIFY(!rs.isNull(QStringLiteral("otros")));
     QCOMPARE(p.i.log(), QString());
 }
 

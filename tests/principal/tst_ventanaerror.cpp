@@ -1,34 +1,50 @@
-// The red error window of the installed Principal on a screen of the test's own, with and
-// without a window manager: it must be seen above the full-screen screens, the modal ones too.
+// The red error window of the installed programs on a screen of the test's own, with and
+// without a window manager: on top when a failure is logged, over the screen being opened at
+// that moment too; covered by any program's window that comes up later, whose controls under
+// it then take the user's touch.
+#include "Appearance.h"
+#include "Connection.h"
+#include "DbError.h"
+#include "ErrorLog.h"
+#include "Form.h"
 #include "PantallaVirtual.h"
+#include "PantallasRegistradas.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
 
 constexpr int kEsperaMs = 20000;
-// Full-screen screens are as wide as the screen; the status window is narrower.
-constexpr int kAnchoPantalla = 900;
 const char *const kCapturaArg = "--captura";
 
-// The menu's Proveedores and Configuración buttons (a suite program this system lacks, and the
-// configuration screen, modal), and the configuration screen's Importar Datos (another one).
+// Principal's menu: Proveedores (a suite program this system lacks), Caja (the till, missing
+// too), Stock and Configuración (modal); the configuration screen's Importar Datos (another
+// missing program).
 const QPoint kMenuProveedores(4455 + 510, 1395 + 570);
+const QPoint kMenuCaja(10365 + 510, 1395 + 570);
+const QPoint kMenuStock(10365 + 510, 2490 + 570);
 const QPoint kMenuConfiguracion(10365 + 510, 3600 + 570);
 const QSize kOpciones(15360, 11460);
 const QPoint kOpcionesImportar(660 + 120 + 1650, 900 + 6000 + 390);
+const QString kNoHay = QStringLiteral("**Error Nro:  48");
 
 // This test run again as: --captura FILE, on the display of DISPLAY: the whole screen to FILE.
 int capturar(int argc, char **argv)
@@ -40,6 +56,44 @@ int capturar(int argc, char **argv)
     return pantalla && pantalla->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }
 
+// The points of `marco` in the dark red of the error window.
+int rojos(const QImage &imagen, const QRect &marco)
+{
+    int n = 0;
+    for (int y = marco.top(); y <= marco.bottom(); ++y)
+        for (int x = marco.left(); x <= marco.right(); ++x) {
+            const QColor c = imagen.pixelColor(x, y);
+            n += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+        }
+    return n;
+}
+
+// The points of `marco` that differ between two images.
+int distintos(const QImage &a, const QImage &b, const QRect &marco)
+{
+    int n = 0;
+    for (int y = marco.top(); y <= marco.bottom(); ++y)
+        for (int x = marco.left(); x <= marco.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+QRect enVentana(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+// Where the user touches Stock's screens on a screen of a size, in each window's pixels, as
+// the screens lay themselves out there (the menu spreads over the screen, the month views fit
+// their letter).
+struct SitiosStock
+{
+    QPoint verMovimientos; // the menu's entry
+    QPoint salir;          // the listing's exit
+    QRect hasta;           // the listing's "Hasta" month view
+    QPoint siguienteMes;   // its next-month arrow
+};
+
 } // namespace
 
 class tst_VentanaError : public QObject
@@ -47,12 +101,209 @@ class tst_VentanaError : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void encimaDeTodo_data();
-    void encimaDeTodo();
+    void encimaAlFallar_data();
+    void encimaAlFallar();
+    void pantallasDeStock_data();
+    void pantallasDeStock();
 
 private:
+    SitiosStock sitiosStock(QSize tamano);
+
     Instalacion m_inst;
+    std::unique_ptr<TestInstallation> m_enProceso;
 };
+
+namespace {
+
+// The user's screen: an X server of the test's own, a window manager or none, and Principal
+// started on it; what the user sees there and does.
+class Escena
+{
+public:
+    explicit Escena(const Instalacion &inst)
+        : m_inst(inst)
+    {}
+
+    // Empty when all has started; else what has not.
+    QString arrancar(bool gestor, QSize tamano)
+    {
+        QString error;
+        if (!m_x.arrancar(&error, tamano))
+            return error;
+        if (gestor && !m_wm.arrancar(m_x.display(), &error))
+            return error;
+        m_raton = std::make_unique<Raton>(m_x.display());
+        m_principal = std::make_unique<ProgramaEnPantalla>(
+            m_inst, QStringLiteral("Principal"), m_x.display());
+        return m_principal->arrancado(&error) ? QString() : error;
+    }
+
+    const Raton &raton() const { return *m_raton; }
+    qint64 principal() const { return m_principal->proceso().processId(); }
+    bool vivo() const { return m_principal->proceso().state() != QProcess::NotRunning; }
+    // Lets the programs run for up to `ms`.
+    void esperar(int ms) { m_principal->proceso().waitForFinished(ms); }
+    QString informe(const QString &que) { return m_principal->informe(que); }
+
+    // A window of process `pid` that `vale` accepts, once it stays where it is (a listing
+    // slides in from the left).
+    std::optional<Ventana> ventana(qint64 pid, const std::function<bool(const Ventana &)> &vale)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        std::optional<Ventana> antes;
+        while (reloj.elapsed() < kEsperaMs && vivo()) {
+            std::optional<Ventana> ahora;
+            for (const Ventana &v : m_raton->ventanas(pid))
+                if (vale(v))
+                    ahora = v;
+            if (ahora && antes && ahora->id == antes->id && ahora->marco == antes->marco
+                && ahora->marco.left() >= 0)
+                return ahora;
+            antes = ahora;
+            esperar(100);
+        }
+        return std::nullopt;
+    }
+    // A full-screen window of `pid` that has not come up before.
+    std::optional<Ventana> nuevaPantalla(qint64 pid)
+    {
+        const int ancho = m_x.tamano().width() * 85 / 100;
+        auto v = ventana(pid, [&](const Ventana &w) {
+            return w.marco.width() >= ancho && !m_vistas.contains(w.id);
+        });
+        if (v)
+            m_vistas << v->id;
+        return v;
+    }
+    // Waits until window `id` of `pid` has left the screen.
+    bool esperarCerrada(qint64 pid, qulonglong id)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < kEsperaMs && vivo()) {
+            const QList<Ventana> vs = m_raton->ventanas(pid);
+            if (std::none_of(vs.begin(), vs.end(), [&](const Ventana &v) { return v.id == id; }))
+                return true;
+            esperar(100);
+        }
+        return false;
+    }
+
+    // Logs in with the first demo employee; the main menu.
+    std::optional<Ventana> entrar()
+    {
+        const auto login = nuevaPantalla(principal());
+        if (!login || !m_raton->pulsar(*login, puntoEmpleado(login->marco, 0))
+            || !m_raton->pulsar(*login, puntoDiseno(login->marco, kClave, kClaveAceptar.center())))
+            return std::nullopt;
+        return nuevaPantalla(principal());
+    }
+
+    // The whole screen as the user sees it.
+    QImage captura()
+    {
+        const QString archivo = QDir(m_inst.ruta("casa")).filePath(QStringLiteral("pantalla.png"));
+        QFile::remove(archivo);
+        QProcess p;
+        QProcessEnvironment entorno = m_inst.entorno();
+        entorno.insert(QStringLiteral("DISPLAY"), m_x.display());
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        p.setProcessEnvironment(entorno);
+        p.start(QCoreApplication::applicationFilePath(), {QLatin1String(kCapturaArg), archivo});
+        p.waitForFinished(kEsperaMs);
+        return QImage(archivo);
+    }
+
+    // The window on top of the stacking at `marco`.
+    std::optional<Ventana> encimaDe(const QRect &marco) const
+    {
+        for (const Ventana &v : m_raton->apiladas())
+            if (v.marco.intersects(marco))
+                return v;
+        return std::nullopt;
+    }
+
+    // The error window of `pid` once the log holds `codigos`: at the top right, above every
+    // window on the screen, and seen there. Empty when so; else what is not.
+    QString encima(qint64 pid, const QStringList &codigos, std::optional<Ventana> *roja = nullptr)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (m_inst.codigosErrores() != codigos && reloj.elapsed() < kEsperaMs && vivo())
+            esperar(100);
+        if (m_inst.codigosErrores() != codigos)
+            return informe(QStringLiteral("no se ha registrado"));
+        const auto ventana = this->ventana(pid, esVentanaError);
+        if (!ventana)
+            return informe(QStringLiteral("no se ve"));
+        if (roja)
+            *roja = ventana;
+        const QRect marco = ventana->marco;
+        if (marco.topRight() != QPoint(m_x.tamano().width() - 1, 0))
+            return informe(QStringLiteral("no está arriba a la derecha: %1,%2")
+                               .arg(marco.left())
+                               .arg(marco.top()));
+        std::optional<Ventana> arriba;
+        reloj.restart();
+        do {
+            esperar(100);
+            arriba = encimaDe(marco);
+        } while ((!arriba || arriba->id != ventana->id) && reloj.elapsed() < 5000);
+        if (!arriba || arriba->id != ventana->id)
+            return informe(
+                QStringLiteral("la ventana 0x%1 está encima").arg(arriba ? arriba->id : 0, 0, 16));
+        const int vistos = rojos(captura(), marco);
+        if (vistos <= marco.width() * marco.height() / 2)
+            return informe(QStringLiteral("%1 de %2 puntos rojos")
+                               .arg(vistos)
+                               .arg(marco.width() * marco.height()));
+        return {};
+    }
+
+    // The error window `roja` under a window come up later, and not seen. Empty when so; else
+    // what is not.
+    QString cubierta(const Ventana &roja)
+    {
+        std::optional<Ventana> arriba;
+        QElapsedTimer reloj;
+        reloj.start();
+        do {
+            esperar(100);
+            arriba = encimaDe(roja.marco);
+        } while ((!arriba || arriba->id == roja.id) && reloj.elapsed() < 5000);
+        if (!arriba || arriba->id == roja.id)
+            return informe(QStringLiteral("sigue encima"));
+        const int vistos = rojos(captura(), roja.marco);
+        if (vistos > roja.marco.width() * roja.marco.height() / 10)
+            return informe(QStringLiteral("se ven %1 puntos rojos").arg(vistos));
+        return {};
+    }
+
+private:
+    const Instalacion &m_inst;
+    ServidorX m_x;
+    GestorVentanas m_wm;
+    std::unique_ptr<Raton> m_raton;
+    std::unique_ptr<ProgramaEnPantalla> m_principal;
+    QList<qulonglong> m_vistas;
+};
+
+// Renames a table of the installation's database, as a broken database would lack it.
+QString renombrar(const Instalacion &inst, const QString &de, const QString &a)
+{
+    try {
+        Connection c;
+        if (!c.openSqliteFile(inst.baseDatos()))
+            return QStringLiteral("no se abre %1").arg(inst.baseDatos());
+        c.execute(QStringLiteral("alter table %1 rename to %2").arg(de, a));
+    } catch (const DbError &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+    return {};
+}
+
+} // namespace
 
 void tst_VentanaError::initTestCase()
 {
@@ -63,145 +314,170 @@ void tst_VentanaError::initTestCase()
                                .arg(QLatin1String(herramienta))));
     const QString fallo = m_inst.preparar();
     QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    // Stock's screens laid out here as the installed Stock lays them out.
+    Appearance::install(qEnvironmentVariable("TEZ_PROGRAM_BIN"));
+    m_enProceso = std::make_unique<TestInstallation>();
 }
 
-void tst_VentanaError::encimaDeTodo_data()
+SitiosStock tst_VentanaError::sitiosStock(QSize tamano)
+{
+    m_enProceso->platform().setScreenSize(tamano);
+    SitiosStock s;
+    std::unique_ptr<QWidget> menu(PantallasRegistradas::crear(QStringLiteral("frmMenu")));
+    if (auto *f = qobject_cast<Form *>(menu.get()))
+        s.verMovimientos = enVentana(f->control(QStringLiteral("btnCompras"))).center();
+    menu.reset();
+    auto *f = qobject_cast<Form *>(
+        PantallasRegistradas::crear(QStringLiteral("frmlistadoMovimientos")));
+    if (f) {
+        s.salir = enVentana(f->control(QStringLiteral("command2"))).center();
+        QWidget *hasta = f->control(QStringLiteral("calendar2"));
+        s.hasta = enVentana(hasta);
+        if (auto *flecha = hasta->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
+            s.siguienteMes = enVentana(flecha).center();
+    }
+    CerrarVentanaError();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return s;
+}
+
+void tst_VentanaError::encimaAlFallar_data()
 {
     QTest::addColumn<bool>("gestor");
     QTest::newRow("sin gestor de ventanas") << false;
     QTest::newRow("openbox") << true;
 }
 
-void tst_VentanaError::encimaDeTodo()
+// At each failure the window comes up over the full-screen screens, the modal ones too; a
+// screen opened afterwards covers it until the next failure.
+void tst_VentanaError::encimaAlFallar()
 {
     QFETCH(bool, gestor);
-    ServidorX x;
-    QString error;
-    QVERIFY2(x.arrancar(&error), qPrintable(error));
-    GestorVentanas wm;
-    if (gestor)
-        QVERIFY2(wm.arrancar(x.display(), &error), qPrintable(error));
     QFile::remove(QDir(m_inst.carpeta()).filePath(QStringLiteral("Errores.log")));
+    Escena e(m_inst);
+    const QString error = e.arrancar(gestor, QSize(1024, 768));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Raton &raton = e.raton();
 
-    ProgramaEnPantalla principal(m_inst, QStringLiteral("Principal"), x.display());
-    QVERIFY2(principal.arrancado(&error), qPrintable(error));
-    QProcess &p = principal.proceso();
-    const auto informe = [&](const QString &que) { return principal.informe(que); };
-    const Raton raton(x.display());
-
-    // Waits for a window of the program that `vale` accepts.
-    const auto esperar = [&](const std::function<bool(const Ventana &)> &vale) {
-        QElapsedTimer reloj;
-        reloj.start();
-        while (reloj.elapsed() < kEsperaMs && p.state() != QProcess::NotRunning) {
-            for (const Ventana &v : raton.ventanas(p.processId()))
-                if (vale(v))
-                    return std::optional<Ventana>(v);
-            p.waitForFinished(100);
-        }
-        return std::optional<Ventana>();
-    };
-    QList<qulonglong> vistas;
-    const auto nuevaPantalla = [&] {
-        auto pantalla = esperar([&](const Ventana &v) {
-            return v.marco.width() >= kAnchoPantalla && !vistas.contains(v.id);
-        });
-        if (pantalla)
-            vistas << pantalla->id;
-        return pantalla;
-    };
-    // The error window once the log holds `codigos`: above every window on the screen that
-    // covers any of it, and seen there.
-    const auto comprobarEncima = [&](const QStringList &codigos, const char *paso) {
-        QElapsedTimer reloj;
-        reloj.start();
-        while (m_inst.codigosErrores() != codigos && reloj.elapsed() < kEsperaMs)
-            p.waitForFinished(100);
-        QVERIFY2(m_inst.codigosErrores() == codigos,
-                 qPrintable(informe(QStringLiteral("%1: no se ha registrado").arg(paso))));
-        const auto ventana
-            = esperar([](const Ventana &v) { return v.marco.size() == kVentanaError; });
-        QVERIFY2(ventana, qPrintable(informe(QStringLiteral("%1: no se ve").arg(paso))));
-        QCOMPARE(ventana->marco.topLeft(), QPoint(1024 - kVentanaError.width(), 0));
-        // The stacking: nothing on the screen lies over it.
-        std::optional<Ventana> encima;
-        reloj.restart();
-        do {
-            QTest::qWait(100);
-            for (const Ventana &v : raton.apiladas())
-                if (v.marco.intersects(ventana->marco)) {
-                    encima = v;
-                    break;
-                }
-        } while ((!encima || encima->id != ventana->id) && reloj.elapsed() < 5000);
-        QVERIFY2(encima && encima->id == ventana->id,
-                 qPrintable(informe(QStringLiteral("%1: la ventana 0x%2 está encima")
-                                        .arg(QString::fromUtf8(paso))
-                                        .arg(encima ? encima->id : 0, 0, 16))));
-        // The screen as the user sees it: the window's dark red where it is.
-        const QString archivo = QDir(m_inst.ruta("casa")).filePath(QStringLiteral("pantalla.png"));
-        QProcess captura;
-        QProcessEnvironment entorno = m_inst.entorno();
-        entorno.insert(QStringLiteral("DISPLAY"), x.display());
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        captura.setProcessEnvironment(entorno);
-        captura.start(QCoreApplication::applicationFilePath(),
-                      {QString::fromLatin1(kCapturaArg), archivo});
-        QVERIFY(captura.waitForFinished(kEsperaMs));
-        QCOMPARE(captura.exitCode(), 0);
-        const QImage pantalla(archivo);
-        QCOMPARE(pantalla.size(), QSize(1024, 768));
-        int rojos = 0;
-        const QRect marco = ventana->marco;
-        for (int y = marco.top(); y <= marco.bottom(); ++y)
-            for (int px = marco.left(); px <= marco.right(); ++px) {
-                const QColor c = pantalla.pixelColor(px, y);
-                rojos += c.red() > 150 && c.green() < 60 && c.blue() < 60;
-            }
-        QVERIFY2(rojos > marco.width() * marco.height() / 2,
-                 qPrintable(informe(QStringLiteral("%1: %2 de %3 puntos rojos")
-                                        .arg(QString::fromUtf8(paso))
-                                        .arg(rojos)
-                                        .arg(marco.width() * marco.height()))));
-    };
-
-    // The login: the first demo employee's button fills the password in, Aceptar logs in.
-    const auto login = nuevaPantalla();
-    QVERIFY2(login, qPrintable(informe(QStringLiteral("sin login"))));
-    QVERIFY(raton.pulsar(*login, puntoEmpleado(login->marco, 0)));
-    QVERIFY(raton.pulsar(*login, puntoDiseno(login->marco, kClave, kClaveAceptar.center())));
-
-    // The menu, full-screen: a program the installation lacks.
-    const auto menu = nuevaPantalla();
-    QVERIFY2(menu, qPrintable(informe(QStringLiteral("sin menú"))));
+    const auto menu = e.entrar();
+    QVERIFY2(menu, qPrintable(e.informe(QStringLiteral("sin menú"))));
     QVERIFY(raton.pulsar(*menu, puntoDiseno(menu->marco, kMenu, kMenuProveedores)));
-    const QString noHay = QStringLiteral("**Error Nro:  48");
-    comprobarEncima({noHay}, "menú");
-    if (QTest::currentTestFailed())
-        return;
+    std::optional<Ventana> roja;
+    QString fallo = e.encima(e.principal(), {kNoHay}, &roja);
+    QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("menú: ") + fallo));
 
-    // The configuration screen, modal and full-screen, comes up over the menu: the window
-    // stays above it.
+    // The configuration screen, modal and full-screen, comes up over the menu, and over it.
     QVERIFY(raton.pulsar(*menu, puntoDiseno(menu->marco, kMenu, kMenuConfiguracion)));
-    const auto opciones = nuevaPantalla();
-    QVERIFY2(opciones, qPrintable(informe(QStringLiteral("sin configuración"))));
-    comprobarEncima({noHay}, "configuración");
-    if (QTest::currentTestFailed())
-        return;
+    const auto opciones = e.nuevaPantalla(e.principal());
+    QVERIFY2(opciones, qPrintable(e.informe(QStringLiteral("sin configuración"))));
+    fallo = e.cubierta(*roja);
+    QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("configuración: ") + fallo));
 
-    // A new failure on the modal screen shows there, with its own description.
+    // A new failure on the modal screen shows over it, with its own description.
     QVERIFY(raton.pulsar(*opciones, puntoDiseno(opciones->marco, kOpciones, kOpcionesImportar)));
-    QElapsedTimer reloj;
-    reloj.start();
     const QString registro = QDir(m_inst.carpeta()).filePath(QStringLiteral("Errores.log"));
     const auto linea = [&] {
         QFile f(registro);
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     };
+    QElapsedTimer reloj;
+    reloj.start();
     while (!linea().contains(QLatin1String("Calbrenu")) && reloj.elapsed() < kEsperaMs)
-        p.waitForFinished(100);
-    QVERIFY2(linea().contains(QLatin1String("Calbrenu")), qPrintable(informe(linea())));
-    comprobarEncima({noHay}, "configuración, otro fallo");
+        e.esperar(100);
+    QVERIFY2(linea().contains(QLatin1String("Calbrenu")), qPrintable(e.informe(linea())));
+    fallo = e.encima(e.principal(), {kNoHay});
+    QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("configuración, otro fallo: ") + fallo));
+}
+
+void tst_VentanaError::pantallasDeStock_data()
+{
+    QTest::addColumn<bool>("gestor");
+    QTest::addColumn<QSize>("tamano");
+    for (const QSize tamano : {QSize(1024, 768), QSize(800, 600)}) {
+        QTest::addRow("sin gestor de ventanas, %dx%d", tamano.width(), tamano.height())
+            << false << tamano;
+        QTest::addRow("openbox, %dx%d", tamano.width(), tamano.height()) << true << tamano;
+    }
+}
+
+// After the till failed to start, Stock's screens (another program) come up over Principal's
+// window, and the controls at their top right take the touch; a failure while Stock opens a
+// screen shows Stock's window over that screen.
+void tst_VentanaError::pantallasDeStock()
+{
+    QFETCH(bool, gestor);
+    QFETCH(QSize, tamano);
+    const SitiosStock sitios = sitiosStock(tamano);
+    QVERIFY(!sitios.siguienteMes.isNull() && !sitios.verMovimientos.isNull());
+    QFile::remove(QDir(m_inst.carpeta()).filePath(QStringLiteral("Errores.log")));
+    Escena e(m_inst);
+    const QString error = e.arrancar(gestor, tamano);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Raton &raton = e.raton();
+
+    const auto menu = e.entrar();
+    QVERIFY2(menu, qPrintable(e.informe(QStringLiteral("sin menú"))));
+    QVERIFY(raton.pulsar(*menu, puntoDiseno(menu->marco, kMenu, kMenuCaja)));
+    std::optional<Ventana> rojaPrincipal;
+    QString fallo = e.encima(e.principal(), {kNoHay}, &rojaPrincipal);
+    QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("caja: ") + fallo));
+
+    // Stock's menu covers it.
+    QVERIFY(raton.pulsar(*menu, puntoDiseno(menu->marco, kMenu, kMenuStock)));
+    const QString archivoStock = QDir(m_inst.carpeta()).filePath(QStringLiteral("Stock"));
+    qint64 stock = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!(stock = procesoDe(archivoStock)) && reloj.elapsed() < kEsperaMs)
+        e.esperar(100);
+    QVERIFY2(stock, qPrintable(e.informe(QStringLiteral("Stock no ha arrancado"))));
+    const auto menuStock = e.nuevaPantalla(stock);
+    QVERIFY2(menuStock, qPrintable(e.informe(QStringLiteral("sin menú de Stock"))));
+    fallo = e.cubierta(*rojaPrincipal);
+    QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("menú de Stock: ") + fallo));
+
+    // The listing's first opening fails on a database without its colours: Stock's window
+    // comes up over the listing being opened.
+    QVERIFY2(
+        renombrar(m_inst, QStringLiteral("colores"), QStringLiteral("colores_aparte")).isEmpty(),
+        "no se ha podido renombrar la tabla");
+    auto devolver = qScopeGuard(
+        [this] { renombrar(m_inst, QStringLiteral("colores_aparte"), QStringLiteral("colores")); });
+    QVERIFY(raton.pulsar(*menuStock, sitios.verMovimientos));
+    const auto listado = e.nuevaPantalla(stock);
+    QVERIFY2(listado, qPrintable(e.informe(QStringLiteral("sin Ver Movimientos"))));
+    std::optional<Ventana> rojaStock;
+    fallo = e.encima(stock, {QStringLiteral("frmlistadoMovimientos_Load")}, &rojaStock);
+    QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("Ver Movimientos: ") + fallo));
+    devolver.dismiss();
+    QVERIFY(
+        renombrar(m_inst, QStringLiteral("colores_aparte"), QStringLiteral("colores")).isEmpty());
+
+    // Opened again, the listing covers it, and its "Hasta" month view turns to the next month
+    // at the touch of its arrow, which lay under the window.
+    QVERIFY(raton.pulsar(*listado, sitios.salir));
+    QVERIFY2(e.esperarCerrada(stock, listado->id),
+             qPrintable(e.informe(QStringLiteral("Ver Movimientos no se cierra"))));
+    QVERIFY(raton.pulsar(*menuStock, sitios.verMovimientos));
+    const auto deNuevo = e.nuevaPantalla(stock);
+    QVERIFY2(deNuevo, qPrintable(e.informe(QStringLiteral("Ver Movimientos no vuelve"))));
+    fallo = e.cubierta(*rojaStock);
+    QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("Ver Movimientos otra vez: ") + fallo));
+    QVERIFY(rojaStock->marco.contains(deNuevo->marco.topLeft() + sitios.siguienteMes));
+    const QRect hasta = sitios.hasta.translated(deNuevo->marco.topLeft());
+    const QImage antes = e.captura();
+    QVERIFY(raton.pulsar(*deNuevo, sitios.siguienteMes));
+    int cambiados = 0;
+    reloj.restart();
+    do {
+        e.esperar(100);
+        cambiados = distintos(antes, e.captura(), hasta);
+    } while (cambiados < hasta.width() * hasta.height() / 20 && reloj.elapsed() < 5000);
+    QVERIFY2(cambiados >= hasta.width() * hasta.height() / 20,
+             qPrintable(e.informe(QStringLiteral("el mes no cambia: %1 puntos").arg(cambiados))));
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "Conexion.h"
 #include "Connection.h"
 #include "DemoData.h"
+#include "DiscoPropio.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Identity.h"
@@ -21,50 +22,7 @@
 #include <QFile>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 namespace {
-
-// Why this process could not have mounts of its own ("" when it has them).
-QString &sinEspacioPropio()
-{
-    static QString motivo;
-    return motivo;
-}
-
-bool escribirArchivo(const char *archivo, const QByteArray &texto)
-{
-    const int fd = ::open(archivo, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size();
-    ::close(fd);
-    return ok;
-}
-
-// Gives the process a user and mount namespace of its own, where it may mount file systems
-// that nobody else sees and that go when it ends. Before any thread starts.
-void entrarEnEspacioPropio()
-{
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-        sinEspacioPropio()
-            = QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return;
-    }
-    if (!escribirArchivo("/proc/self/setgroups", "deny")
-        || !escribirArchivo("/proc/self/uid_map", QByteArray("0 ") + QByteArray::number(uid) + " 1")
-        || !escribirArchivo("/proc/self/gid_map", QByteArray("0 ") + QByteArray::number(gid) + " 1")
-        || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        sinEspacioPropio() = QStringLiteral("namespace set-up: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 const qint32 kSerial = 20260403;
 
@@ -77,17 +35,12 @@ struct InstalacionEnDiscoPequeno
     QString base = QDir(carpeta).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
     std::shared_ptr<FakeProgramStarter> arranques = std::make_shared<FakeProgramStarter>();
 
+    DiscoPequeno disco{carpeta, 8};
+
     InstalacionEnDiscoPequeno()
     {
         qputenv("TEZMARIN_HOME", carpeta.toLocal8Bit());
         Globales() = {};
-        if (::mount("tmpfs",
-                    QFile::encodeName(carpeta).constData(),
-                    "tmpfs",
-                    MS_NOSUID | MS_NODEV,
-                    "size=8m,mode=0700")
-            != 0)
-            qFatal("mount: %s", std::strerror(errno));
         inst.platform().setIdentity(
             std::make_shared<FixedIdentity>(kSerial, QStringLiteral("caja")));
         inst.platform().setProgramStarter(arranques);
@@ -115,27 +68,11 @@ struct InstalacionEnDiscoPequeno
     {
         ConexionSlot().reset();
         CerrarVentanaError();
-        ::umount2(QFile::encodeName(carpeta).constData(), MNT_DETACH);
         qunsetenv("TEZMARIN_HOME");
     }
 
-    QString relleno() const { return QDir(carpeta).filePath(QStringLiteral("relleno")); }
-    // Takes every byte the disk has left but `quedan`.
-    void llenar(qint64 quedan)
-    {
-        {
-            QFile f(relleno());
-            if (!f.open(QIODevice::Append))
-                qFatal("cannot fill the disk");
-            const QByteArray bloque(4096, 'x');
-            while (f.write(bloque) == bloque.size() && f.flush()) {
-            }
-        }
-        if (quedan > 0
-            && !QFile::resize(relleno(), std::max<qint64>(0, QFileInfo(relleno()).size() - quedan)))
-            qFatal("cannot leave room on the disk");
-    }
-    void vaciar() { QFile::remove(relleno()); }
+    void llenar(qint64 quedan) { disco.llenar(quedan); }
+    void vaciar() { disco.vaciar(); }
 
     FinArranque principal()
     {

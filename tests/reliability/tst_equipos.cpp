@@ -1,9 +1,11 @@
 // Two computers of a venue on one PostgreSQL server, set up as the README's "Several
 // computers on one server" says: the database made once with make_database --dsn, the other
 // computer's settings row with make_database --computer, each computer with its own odbc.ini,
-// installation folder, settings and identity. Both start Principal (upgrade and login with a
-// demo employee), post stock, and see each other's postings. This executable plays a
-// computer when started with "--equipo", and the launcher's identity step with "--identidad".
+// installation folder, settings and identity. Both take the launcher's daily copy, start
+// Principal (upgrade and login with a demo employee), post stock, see each other's postings and
+// leave as "Salir" does, with its copy; each keeps the copies the README lists. This executable
+// plays a computer when started with "--equipo", and the launcher's identity step with
+// "--identidad".
 
 #include "Arranque.h"
 #include "ButtonPanel.h"
@@ -14,6 +16,7 @@
 #include "Globales.h"
 #include "Identidad.h"
 #include "Identity.h"
+#include "Index21024.h"
 #include "Instalacion.h"
 #include "Lanzador.h"
 #include "ProgramStarter.h"
@@ -33,6 +36,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,9 +119,9 @@ void entrar(frmClave1024 &login)
 // A computer of the venue, in the environment the test gives it (its own HOME, odbc.ini,
 // installation folder, settings):
 //   --equipo <volume serial> <machine> <units>
-// The launcher's identity steps, then Principal's start with the login, then one direct entry
-// of <units> of product 1 remarked with the machine's name. Prints "empleado <code>", then
-// "visto <remark>" for every direct entry of today.
+// The launcher's identity steps and daily copy, then Principal's start with the login, then one
+// direct entry of <units> of product 1 remarked with the machine's name, and the copy "Salir"
+// takes. Prints "empleado <code>", then "visto <remark>" for every direct entry of today.
 //   --identidad <volume serial> <machine>
 // The launcher's identity steps alone.
 int equipo(int argc, char **argv)
@@ -135,6 +140,7 @@ int equipo(int argc, char **argv)
         Platform::setCurrent(nullptr);
         return 0;
     }
+    Lanzador(kEdicion).CopiaDiariaBase();
 
     Globales() = {};
     PantallasArranque pantallas = PantallasArranque::Principal();
@@ -167,6 +173,7 @@ int equipo(int argc, char **argv)
         {platform.clock().today()});
     for (int i = 0; i < vistos.RecordCount(); ++i)
         std::printf("visto %s\n", qPrintable(vistos.row(i).at(0).toString()));
+    Index21024::CopiaDiaria();
     menu.reset();
     LiberarPantallasArranque();
     ConexionSlot().reset();
@@ -262,6 +269,14 @@ struct Equipo
                       codigo);
     }
 };
+
+mode_t modo(const QString &ruta)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 QStringList lineas(const QString &salida, const QString &clave)
 {
@@ -381,6 +396,33 @@ void tst_Equipos::twoComputersShareOneServer()
                           {t.value(0)})
                      .toInt(),
                  1);
+
+    // The copies each computer keeps, its user's alone: the day's in the installation folder;
+    // in fotos/ the day's as leaving wrote it last (the launcher's, named alike but for the
+    // letter case, is gone), and on the computer whose start upgraded the database the copy
+    // from before that.
+    const int dia = QDate::currentDate().day();
+    for (const Equipo *e : {&caja, &barra}) {
+        const QDir instalacion(e->instalacion());
+        const QDir fotos(instalacion.filePath(QStringLiteral("fotos")));
+        QVERIFY2(!instalacion.exists(QStringLiteral("Errores.log")), qPrintable(e->nombre));
+        QCOMPARE(instalacion.entryList({QStringLiteral("*.dump")}, QDir::Files),
+                 QStringList{QStringLiteral("Hosteleria%1.dump").arg(dia)});
+        QStringList enFotos = fotos.entryList({QStringLiteral("*.dump")}, QDir::Files);
+        QVERIFY(enFotos.removeOne(QStringLiteral("hosteleria%1.dump").arg(dia)));
+        if (e == &caja) {
+            QCOMPARE(enFotos.size(), 1);
+            QVERIFY2(enFotos.first().startsWith(servidor.value(QStringLiteral("Database"))
+                                                + QStringLiteral("_antes_de_actualizar_")),
+                     qPrintable(enFotos.first()));
+        } else {
+            QCOMPARE(enFotos, QStringList());
+        }
+        QCOMPARE(modo(fotos.path()), mode_t(0700));
+        for (const QString &f : fotos.entryList({QStringLiteral("*.dump")}, QDir::Files)
+                                    + QStringList{QStringLiteral("../Hosteleria%1.dump").arg(dia)})
+            QCOMPARE(modo(fotos.filePath(f)), mode_t(0600));
+    }
 }
 
 int main(int argc, char **argv)

@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -218,13 +220,13 @@ std::unique_ptr<ServidorPg> &servidorPropio()
 // Points this computer's shared database at a new database `base` of the test's own server,
 // each of whose sessions logs as `ajuste` says (empty: as the server does), and opens the
 // program's connection on it with the shipped tables, one employee and this terminal.
-void baseEnServidorPropio(const QString &base, const QString &ajuste)
+void baseEnServidorPropio(const QString &base, const QStringList &ajustes)
 {
     ServidorPg &servidor = *servidorPropio();
     QString error;
     QVERIFY2(servidor.administrar(QStringLiteral("create database %1").arg(base), &error),
              qPrintable(error));
-    if (!ajuste.isEmpty())
+    for (const QString &ajuste : ajustes)
         QVERIFY2(servidor.administrar(QStringLiteral("alter database %1 set %2").arg(base, ajuste),
                                       &error),
                  qPrintable(error));
@@ -371,8 +373,11 @@ void tst_Secretos::registroDelServidorSinClaves()
 {
     ServidorPg &servidor = *servidorPropio();
     TestInstallation inst;
+    // Each failure logged with its statement, and with its code: the server's words are
+    // Spanish.
     baseEnServidorPropio(QStringLiteral("secretos"),
-                         QStringLiteral("log_min_error_statement = 'error'"));
+                         {QStringLiteral("log_min_error_statement = 'error'"),
+                          QStringLiteral("log_error_verbosity = 'verbose'")});
     Connection &c = Conexion();
     const QString claveEmpleado = QStringLiteral("73310468");
     const QString claveGerencia = QStringLiteral("55119922");
@@ -442,15 +447,31 @@ void tst_Secretos::registroDelServidorSinClaves()
     QSqlDatabase::removeDatabase(QStringLiteral("otro"));
 
     const QString registro = servidor.registro();
+    // The statements did fail for the lock (the server's code, whatever its language) and were
+    // logged, each with its text (the programs' own SQL) on a line of the same process after it.
+    static const QRegularExpression sentencia(
+        QStringLiteral(R"(\b(select|update|insert|delete|execute)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression proceso(QStringLiteral(R"(\[(\d+)\])"));
     QStringList errores;
-    for (const QString &linea : registro.split(QLatin1Char('\n')))
-        if (linea.contains(QLatin1String("ERROR:")) || linea.contains(QLatin1String("STATEMENT:")))
-            errores << linea.section(QStringLiteral("UTC "), 1);
-    // The statements did fail and were logged, with their text.
-    QVERIFY2(registro.count(QStringLiteral("lock timeout")) >= 5,
-             qPrintable(errores.join(QLatin1Char('\n'))));
-    QVERIFY2(registro.count(QStringLiteral("STATEMENT:")) >= 5,
-             qPrintable(errores.join(QLatin1Char('\n'))));
+    QSet<QString> sinTexto;
+    int fallidas = 0;
+    int conTexto = 0;
+    for (const QString &linea : registro.split(QLatin1Char('\n'))) {
+        const QString pid = proceso.match(linea).captured(1);
+        if (linea.contains(QLatin1String("55P03:"))) {
+            ++fallidas;
+            sinTexto.insert(pid);
+        } else if (sinTexto.contains(pid) && sentencia.match(linea).hasMatch()) {
+            ++conTexto;
+            sinTexto.remove(pid);
+        } else {
+            continue;
+        }
+        errores << linea.section(QStringLiteral("UTC "), 1);
+    }
+    QVERIFY2(fallidas >= 5, qPrintable(errores.join(QLatin1Char('\n'))));
+    QVERIFY2(conTexto == fallidas, qPrintable(errores.join(QLatin1Char('\n'))));
     for (const QString &clave :
          {claveEmpleado, claveGerencia, claveGerencia + QStringLiteral("0"), claveNueva})
         QVERIFY2(!registro.contains(clave),
@@ -481,7 +502,7 @@ void tst_Secretos::claveNuevaFueraDelRegistro()
     ServidorPg &servidor = *servidorPropio();
     const qsizetype desde = servidor.registro().size();
     TestInstallation inst;
-    baseEnServidorPropio(base, ajuste);
+    baseEnServidorPropio(base, {ajuste});
     Connection &c = Conexion();
     c.execute(QStringLiteral("update valores_fijos set ClaveGerencia = ?"), {QString()});
     GlobalesPrincipal &g = Globales();

@@ -119,10 +119,13 @@ int terminal(int argc, char **argv)
                     hecho = QStringLiteral("ok");
                     break;
                 }
-                hecho
-                    = res.resultado == ModeloClientes::Resultado::CodigoExiste
-                          ? QStringLiteral("existe")
-                          : QStringLiteral("fallo %1 %2").arg(int(res.resultado)).arg(res.detalle);
+                // The engine's text on the line too: a server's code ends it.
+                hecho = res.resultado == ModeloClientes::Resultado::CodigoExiste
+                            ? QStringLiteral("existe")
+                            : QStringLiteral("fallo %1 %2")
+                                  .arg(int(res.resultado))
+                                  .arg(QString(res.detalle)
+                                           .replace(QLatin1Char('\n'), QLatin1Char(' ')));
                 std::printf("cli %s %s\n", qPrintable(codigo), qPrintable(hecho));
                 if (res.resultado != ModeloClientes::Resultado::CodigoExiste)
                     break;

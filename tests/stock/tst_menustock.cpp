@@ -524,7 +524,7 @@ void tst_MenuStock::pantallaConLaBaseOcupada()
     QCOMPARE(VentanaError()->ctl<QLabel>(QStringLiteral("lblError"))->toolTip(),
              TextoBaseOcupada());
     for (const QString &texto : equipo.inst.dialogs().texts())
-        QVERIFY2(!texto.contains(QLatin1String("lock timeout")), qPrintable(texto));
+        QVERIFY2(!texto.contains(QLatin1String("55P03")), qPrintable(texto));
     CerrarVentanaError();
     // The connection goes before the server's database does.
     LiberarStock();

@@ -16,6 +16,28 @@ QString ejecutable(const char *nombre)
     return QStandardPaths::findExecutable(QLatin1String(nombre));
 }
 
+qint64 procesoDe(const QString &ejecutable)
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        bool numero = false;
+        const qint64 n = pid.toLongLong(&numero);
+        if (!numero)
+            continue;
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != ejecutable)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray campos = stat.readAll();
+            const int cierre = campos.lastIndexOf(')');
+            if (cierre > 0 && campos.mid(cierre + 2, 1) == "Z")
+                continue;
+        }
+        return n;
+    }
+    return 0;
+}
+
 // --- ServidorX ---------------------------------------------------------------------------------
 
 ServidorX::~ServidorX()
@@ -29,8 +51,9 @@ ServidorX::~ServidorX()
     }
 }
 
-bool ServidorX::arrancar(QString *error)
+bool ServidorX::arrancar(QString *error, QSize tamano)
 {
+    m_tamano = tamano;
     // -displayfd picks a free display and writes its number on the descriptor given.
     m_x.start(ejecutable("Xvfb"),
               {QStringLiteral("-displayfd"),
@@ -39,7 +62,7 @@ bool ServidorX::arrancar(QString *error)
                QStringLiteral("tcp"),
                QStringLiteral("-screen"),
                QStringLiteral("0"),
-               QStringLiteral("1024x768x24")});
+               QStringLiteral("%1x%2x24").arg(tamano.width()).arg(tamano.height())});
     QElapsedTimer reloj;
     reloj.start();
     QByteArray salida;

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -16,18 +17,23 @@
 
 // A program on PATH; empty when it is not installed.
 QString ejecutable(const char *nombre);
+// The process of ours running the program file `ejecutable` (one that another program
+// started), 0 when none runs. Zombies are gone.
+qint64 procesoDe(const QString &ejecutable);
 
 // An X server on the first free display, gone with the object.
 class ServidorX
 {
 public:
     ~ServidorX();
-    bool arrancar(QString *error);
+    bool arrancar(QString *error, QSize tamano = QSize(1024, 768));
     QString display() const { return m_display; }
+    QSize tamano() const { return m_tamano; }
 
 private:
     QProcess m_x;
     QString m_display;
+    QSize m_tamano;
 };
 
 // openbox managing a display, gone with the object.
