@@ -811,9 +811,12 @@ void frmClientes::GuardarCliente()
     case ModeloClientes::Resultado::TieneVentas:
     case ModeloClientes::Resultado::Fallo:
         // The typed values stay in the boxes, so the user can try again. When the server
-        // lost the connection, its reopening tells the user.
-        if (ConexionPerdida())
+        // lost the connection, its reopening tells the user that the save, undone whole, was
+        // not kept.
+        if (ConexionPerdida()) {
+            RecuperarConexion(this, QueSePerdio::UltimaAccion);
             return;
+        }
         dialogos.error(QStringLiteral("No se ha podido guardar el cliente.\n\n%1")
                            .arg(ExplicarFallo(r.detalle)),
                        mantenimiento,
@@ -842,8 +845,10 @@ void frmClientes::Borrar_Datos()
                              this);
         return;
     default:
-        if (ConexionPerdida())
+        if (ConexionPerdida()) {
+            RecuperarConexion(this, QueSePerdio::UltimaAccion);
             return;
+        }
         dialogos.error(QStringLiteral("No se ha podido eliminar el cliente.\n\n%1")
                            .arg(ExplicarFallo(r.detalle)),
                        QStringLiteral("Clientes"),

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <optional>
+
 std::unique_ptr<Connection> &ConexionSlot()
 {
     static std::unique_ptr<Connection> conexion;
@@ -82,10 +84,9 @@ QString TextoConexionRecuperada(QueSePerdio perdido)
     case QueSePerdio::UltimaAccion:
         break;
     case QueSePerdio::QuizaLaUltimaAccion:
-        return QStringLiteral("Se perdió la conexión con la base de datos mientras se guardaba la "
-                              "última acción, y se ha vuelto a conectar.\n\nNo se sabe si la "
-                              "última acción llegó a guardarse: compruébelo antes de hacerla de "
-                              "nuevo.");
+        return QStringLiteral("Se perdió la conexión con la base de datos durante la última "
+                              "acción, y se ha vuelto a conectar.\n\nNo se sabe si la última "
+                              "acción llegó a guardarse: compruébelo antes de hacerla de nuevo.");
     }
     return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
                           "conectar.\n\nLa última acción no se ha guardado; puede hacerla de "
@@ -100,7 +101,25 @@ QString TextoSinReconexion(const QString &motivo)
            + ExplicarFalloConDetalle(motivo);
 }
 
+namespace {
+
+void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido);
+
+} // namespace
+
 void RecuperarConexion(QWidget *parent)
+{
+    recuperar(parent, std::nullopt);
+}
+
+void RecuperarConexion(QWidget *parent, QueSePerdio perdido)
+{
+    recuperar(parent, perdido);
+}
+
+namespace {
+
+void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido)
 {
     auto &slot = ConexionSlot();
     // Inside a transaction the session cannot change under it: the transaction is undone
@@ -111,10 +130,19 @@ void RecuperarConexion(QWidget *parent)
     g_reconectando = true;
     const auto fin = qScopeGuard([] { g_reconectando = false; });
     Platform &platform = Platform::current();
-    // Read before the reopening forgets them.
-    const QueSePerdio perdido = slot->commitCut()             ? QueSePerdio::QuizaLaUltimaAccion
-                                : slot->lossFailedStatement() ? QueSePerdio::UltimaAccion
-                                                              : QueSePerdio::Nada;
+    // Read before the reopening forgets them. A loss found before any statement met it took
+    // nothing. After a failed statement: what the caller knows; a screen's load runs again on
+    // the new connection; otherwise the work went on past the failure, and only the user can
+    // tell what of it was kept.
+    QueSePerdio perdido = QueSePerdio::QuizaLaUltimaAccion;
+    if (slot->commitCut())
+        perdido = QueSePerdio::QuizaLaUltimaAccion;
+    else if (!slot->lossFailedStatement())
+        perdido = QueSePerdio::Nada;
+    else if (sabido)
+        perdido = *sabido;
+    else if (Form::loading())
+        perdido = QueSePerdio::Nada;
     bool abierta = false;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -135,6 +163,8 @@ void RecuperarConexion(QWidget *parent)
     platform.dialogs().message(
         TextoConexionRecuperada(perdido), QString(), Dialogs::Icon::Warning, parent);
 }
+
+} // namespace
 
 QString frmAvisoConexion::correoSoporte()
 {

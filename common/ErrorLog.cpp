@@ -236,8 +236,13 @@ void InstalarAvisoFallos()
     // window coming up, a timer during a message) and leaves that to the one that met it, or
     // to the next statement.
     Form::setHandlerWatch([]() -> Form::HandlerEnd {
-        return [yaPerdida = ConexionPerdida()](Form &formu) {
-            if (!yaPerdida)
+        return [yaPerdida = ConexionPerdida()](Form &formu, bool fallido) {
+            if (yaPerdida)
+                return;
+            // A handler that the failure ended did not do what it was for.
+            if (fallido)
+                RecuperarConexion(&formu, QueSePerdio::UltimaAccion);
+            else
                 RecuperarConexion(&formu);
         };
     });

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -56,6 +57,8 @@ Form::LoadWatch &loadWatch()
     static Form::LoadWatch watch;
     return watch;
 }
+
+int g_loads = 0;
 
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
@@ -592,6 +595,11 @@ void Form::setLoadWatch(LoadWatch watch)
     loadWatch() = std::move(watch);
 }
 
+bool Form::loading()
+{
+    return g_loads > 0;
+}
+
 Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
 {
     try {
@@ -605,12 +613,12 @@ Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
     return {};
 }
 
-void Form::handlerEnded(const QString &handler, const HandlerEnd &end) noexcept
+void Form::handlerEnded(const QString &handler, const HandlerEnd &end, bool failed) noexcept
 {
     if (!end)
         return;
     try {
-        end(*this);
+        end(*this, failed);
     } catch (const std::exception &e) {
         // Nothing may reach Qt's event loop: the failure is reported as the handler's.
         reportFailure(handler, e);
@@ -646,6 +654,8 @@ void Form::load()
     for (const auto &t : std::as_const(m_timers))
         if (t && t->property("tezEnabled").toBool() && t->interval() > 0)
             t->start();
+    ++g_loads;
+    const auto fin = qScopeGuard([] { --g_loads; });
     const LoadWatch &watch = loadWatch();
     const LoadAgain again = watch ? watch() : LoadAgain();
     // A load whose reads met a lost connection, open again now, shows nothing it could not

@@ -268,10 +268,18 @@ void tst_Conexion::lostConnection_data()
         QTest::newRow(qPrintable(QStringLiteral("hallada antes: %1").arg(QLatin1String(donde))))
             << QString::fromLatin1(donde) << false << int(QueSePerdio::Nada);
     // The session went while the statement was on its way: that statement fails, and the
-    // connection is open again before the next one, at any depth of handlers.
-    for (const char *donde : {"manejador", "manejador interior", "carga"})
+    // connection is open again before the next one, at any depth of handlers. What the user is
+    // told follows what became of the work: a handler the failure ended did not do it; a load
+    // runs again; a handler that let the failure pass went on, and may have kept part of it.
+    const std::pair<const char *, QueSePerdio> enCamino[] = {
+        {"manejador", QueSePerdio::UltimaAccion},
+        {"manejador interior", QueSePerdio::UltimaAccion},
+        {"carga", QueSePerdio::Nada},
+        {"manejador que sigue", QueSePerdio::QuizaLaUltimaAccion},
+    };
+    for (const auto &[donde, perdido] : enCamino)
         QTest::newRow(qPrintable(QStringLiteral("en camino: %1").arg(QLatin1String(donde))))
-            << QString::fromLatin1(donde) << true << int(QueSePerdio::UltimaAccion);
+            << QString::fromLatin1(donde) << true << int(perdido);
 }
 
 // The program's connection, lost to the server, is open again on the same object before the
@@ -296,12 +304,18 @@ void tst_Conexion::lostConnection()
     // What the user's touch runs: the statement, or a handler inside the handler running it.
     int leido = -1;
     bool perdidaTrasInterior = false;
+    bool pasoFallido = false;
     const auto leer
         = [&] { leido = Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt(); };
     f.onClick(QStringLiteral("cmdAceptar"), [&] {
         if (donde == QLatin1String("manejador interior")) {
             f.guard(QStringLiteral("Interior"), leer);
             perdidaTrasInterior = ConexionPerdida();
+        } else if (donde == QLatin1String("manejador que sigue")) {
+            // A step whose failure is passed over, as the old procedures do.
+            ErrorTrap trap;
+            trap.run(leer);
+            pasoFallido = trap.pending();
         }
         leer();
     });
@@ -323,6 +337,7 @@ void tst_Conexion::lostConnection()
         // The outer handler's next statement ran on the connection opened again; a statement
         // that met the loss itself failed with it.
         QVERIFY(!perdidaTrasInterior);
+        QCOMPARE(pasoFallido, donde == QLatin1String("manejador que sigue"));
         QCOMPARE(leido, enCamino && donde == QLatin1String("manejador") ? -1 : 3);
         // The next touch works, and is not told anything more.
         leido = -1;
@@ -336,9 +351,10 @@ void tst_Conexion::lostConnection()
     QVERIFY(Conexion().isOpen());
     QCOMPARE(inst.dialogs().texts(), QStringList{TextoConexionRecuperada(QueSePerdio(perdido))});
     QCOMPARE(inst.dialogs().shown.first().icon, Dialogs::Icon::Warning);
-    // A failure is logged where it happened; a loss found in time is no failure.
+    // A failure is logged where it happened (a step passed over logs nothing); a loss found in
+    // time is no failure.
     const QString log = errorLogText(inst);
-    if (!enCamino)
+    if (!enCamino || donde == QLatin1String("manejador que sigue"))
         QVERIFY2(log.isEmpty(), qPrintable(log));
     else if (donde == QLatin1String("carga"))
         QVERIFY2(log.startsWith(QLatin1String("frmPrueba_Load, Descripcion: ")), qPrintable(log));

@@ -176,6 +176,11 @@ struct Pantalla
     std::function<void(tst_ReinicioMenus &, Form &)> cifras;
     // Once the screen is closed: what it handed to the screen it was opened from.
     std::function<void(tst_ReinicioMenus &)> despues;
+    // What the user is told when a statement of the opening, or of the touch, met the loss: a
+    // screen's load runs again, so nothing; a handler that the failure ended did not do its
+    // work; one that let the failure pass went on, and only the user can tell what was kept.
+    QueSePerdio alAbrirEnCamino = QueSePerdio::Nada;
+    QueSePerdio alTocarEnCamino = QueSePerdio::UltimaAccion;
 };
 
 QList<Pantalla> pantallas();
@@ -1133,7 +1138,9 @@ QList<Pantalla> pantallas()
          .tocar
          = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("cmd_aceptar")); },
          .actuar = entrarEnLaClave,
-         .cifras = cifrasClave},
+         .cifras = cifrasClave,
+         // The wrong-try count that cannot be read lets the login go on.
+         .alTocarEnCamino = QueSePerdio::QuizaLaUltimaAccion},
         // Principal: "Configuración" and its pages.
         {.nombre = QStringLiteral("Principal, configuración"),
          .programa = Programa::Principal,
@@ -1143,7 +1150,9 @@ QList<Pantalla> pantallas()
          .tocar
          = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("cmd_aceptar")); },
          .actuar = guardarEmpresa,
-         .cifras = cifrasOpciones},
+         .cifras = cifrasOpciones,
+         // The company's rows are saved one by one, failures logged and passed.
+         .alTocarEnCamino = QueSePerdio::QuizaLaUltimaAccion},
         {.nombre = QStringLiteral("Principal, salones"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmd_Salones")),
@@ -1156,7 +1165,11 @@ QList<Pantalla> pantallas()
              },
          .marcaToque = QStringLiteral("from mesas"),
          .actuar = [](tst_ReinicioMenus &t, Form &f) { mostrarSalon(t, f, false, 1); },
-         .cifras = [](tst_ReinicioMenus &t, Form &f) { cifrasSalones(t, f, false); }},
+         .cifras = [](tst_ReinicioMenus &t, Form &f) { cifrasSalones(t, f, false); },
+         // The page is filled by the handler that opens it, which the failure ends; a room's
+         // details are read one by one, a failure passed.
+         .alAbrirEnCamino = QueSePerdio::UltimaAccion,
+         .alTocarEnCamino = QueSePerdio::QuizaLaUltimaAccion},
         {.nombre = QStringLiteral("Principal, barras"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmd_barras")),
@@ -1168,7 +1181,9 @@ QList<Pantalla> pantallas()
          = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("cmd_barras")); },
          .marcaToque = QStringLiteral("from salones"),
          .actuar = [](tst_ReinicioMenus &t, Form &f) { mostrarSalon(t, f, true, 0); },
-         .cifras = [](tst_ReinicioMenus &t, Form &f) { cifrasSalones(t, f, true); }},
+         .cifras = [](tst_ReinicioMenus &t, Form &f) { cifrasSalones(t, f, true); },
+         // The page is filled by the handler that opens it, which the failure ends.
+         .alAbrirEnCamino = QueSePerdio::UltimaAccion},
         {.nombre = QStringLiteral("Principal, impresoras"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmdImTicket")),
@@ -1176,7 +1191,9 @@ QList<Pantalla> pantallas()
          .preparar = {},
          .tocar = [](tst_ReinicioMenus &, Form &f) { elegirImpresora(f); },
          .actuar = verImpresora,
-         .cifras = cifrasImpresoras},
+         .cifras = cifrasImpresoras,
+         // A page of the screen, filled by a handler that passes a failed read and goes on.
+         .alAbrirEnCamino = QueSePerdio::QuizaLaUltimaAccion},
         {.nombre = QStringLiteral("Principal, usuarios"),
          .programa = Programa::Principal,
          .abrir
@@ -1326,7 +1343,9 @@ QList<Pantalla> pantallas()
          .preparar = elegirVersion,
          .tocar = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("aceptar")); },
          .actuar = guardarVersion,
-         .cifras = [](tst_ReinicioMenus &, Form &f) { QVERIFY(f.isVisible()); }},
+         .cifras = [](tst_ReinicioMenus &, Form &f) { QVERIFY(f.isVisible()); },
+         // The management password's check, which the failure ends: typed again.
+         .alAbrirEnCamino = QueSePerdio::UltimaAccion},
         // Clientes: its record screen, and the customer search.
         {.nombre = QStringLiteral("Clientes, ficha"),
          .programa = Programa::Clientes,
@@ -1621,7 +1640,9 @@ void tst_ReinicioMenus::reinicio()
         return;
     Connection *antes = &Conexion();
     const QString dicho
-        = TextoConexionRecuperada(fila.enCamino ? QueSePerdio::UltimaAccion : QueSePerdio::Nada);
+        = TextoConexionRecuperada(!fila.enCamino                   ? QueSePerdio::Nada
+                                  : fila.momento == Momento::Carga ? p->alAbrirEnCamino
+                                                                   : p->alTocarEnCamino);
     bool visto = false;
     const auto armar = [&] {
         if (fila.momento == Momento::Reposo)
