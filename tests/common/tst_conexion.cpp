@@ -231,7 +231,8 @@ public:
                 .left = 300,
                 .top = 1200,
                 .width = 3000,
-                .height = 300}});
+                .height = 300},
+               {.name = "tmrLeer", .kind = ControlKind::Timer, .interval = 0}});
     }
     std::function<void()> alCargar;
     int cargas = 0;
@@ -264,7 +265,7 @@ void tst_Conexion::lostConnection_data()
     QTest::addColumn<int>("perdido");
     // The server ended the session while the program sat idle: the next statement, wherever it
     // runs, finds it first, so nothing fails and nothing is lost.
-    for (const char *donde : {"suelto", "manejador", "manejador interior", "carga"})
+    for (const char *donde : {"suelto", "manejador", "manejador interior", "carga", "temporizador"})
         QTest::newRow(qPrintable(QStringLiteral("hallada antes: %1").arg(QLatin1String(donde))))
             << QString::fromLatin1(donde) << false << int(QueSePerdio::Nada);
     // The session went while the statement was on its way: that statement fails, and the
@@ -274,6 +275,7 @@ void tst_Conexion::lostConnection_data()
     const std::pair<const char *, QueSePerdio> enCamino[] = {
         {"manejador", QueSePerdio::UltimaAccion},
         {"manejador interior", QueSePerdio::UltimaAccion},
+        {"temporizador", QueSePerdio::UltimaAccion},
         {"carga", QueSePerdio::Nada},
         {"manejador que sigue", QueSePerdio::QuizaLaUltimaAccion},
     };
@@ -319,6 +321,7 @@ void tst_Conexion::lostConnection()
         }
         leer();
     });
+    f.onTimer(QStringLiteral("tmrLeer"), leer);
     const bool carga = donde == QLatin1String("carga");
     if (!carga && donde != QLatin1String("suelto"))
         f.showModeless();
@@ -327,6 +330,12 @@ void tst_Conexion::lostConnection()
 
     if (donde == QLatin1String("suelto")) {
         leer();
+    } else if (donde == QLatin1String("temporizador")) {
+        QMetaObject::invokeMethod(f.timer(QStringLiteral("tmrLeer")), "timeout");
+        QCOMPARE(leido, enCamino ? -1 : 3);
+        // Its next tick reads.
+        QMetaObject::invokeMethod(f.timer(QStringLiteral("tmrLeer")), "timeout");
+        QCOMPARE(leido, 3);
     } else if (carga) {
         f.showModeless();
         QCOMPARE(f.cargas, enCamino ? 2 : 1);
@@ -346,6 +355,9 @@ void tst_Conexion::lostConnection()
     }
     if (donde == QLatin1String("suelto"))
         QCOMPARE(leido, 3);
+    const QString dondeFallo = donde == QLatin1String("temporizador")
+                                   ? QStringLiteral("frmPrueba_tmrLeer_Timer")
+                                   : QStringLiteral("frmPrueba_cmdAceptar_Click");
 
     QCOMPARE(&Conexion(), c);
     QVERIFY(Conexion().isOpen());
@@ -362,8 +374,7 @@ void tst_Conexion::lostConnection()
         QVERIFY2(log.startsWith(QLatin1String("frmPrueba_Interior, Descripcion: ")),
                  qPrintable(log));
     else
-        QVERIFY2(log.startsWith(QLatin1String("frmPrueba_cmdAceptar_Click, Descripcion: ")),
-                 qPrintable(log));
+        QVERIFY2(log.startsWith(dondeFallo + QLatin1String(", Descripcion: ")), qPrintable(log));
     CerrarVentanaError();
 }
 
