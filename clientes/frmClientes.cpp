@@ -637,7 +637,40 @@ void frmClientes::LimpiarFicha()
     caja("txtCodigo")->clear();
 }
 
+void frmClientes::moverYMostrar(const std::function<bool()> &paso)
+{
+    const qint64 mostrado = ctl<QLabel>(QStringLiteral("lblCod"))->text().trimmed().toLongLong();
+    QList<std::pair<QWidget *, bool>> flechas;
+    for (const char *nombre : {"cmdPrimero", "cmdAnterior", "cmdSiguiente", "cmdUltimo"}) {
+        QWidget *w = control(QLatin1String(nombre));
+        flechas.append({w, w->isHidden()});
+    }
+    const bool cambios = CambiosActivos;
+    try {
+        const bool mostrar = paso();
+        CambiosActivos = false;
+        if (mostrar)
+            MostrarCliente();
+        CambiosActivos = true;
+    } catch (...) {
+        if (mostrado > 0)
+            m_modelo->IrACodigo(mostrado);
+        for (const auto &[w, oculto] : flechas)
+            w->setHidden(oculto);
+        CambiosActivos = cambios;
+        throw;
+    }
+}
+
 void frmClientes::MoverRegistro(bool sinMostrar, int movimiento)
+{
+    moverYMostrar([&] {
+        mover(movimiento);
+        return !sinMostrar;
+    });
+}
+
+void frmClientes::mover(int movimiento)
 {
     const auto ver = [this](const char *nombre, bool visible) {
         control(QLatin1String(nombre))->setVisible(visible);
@@ -692,18 +725,11 @@ void frmClientes::MoverRegistro(bool sinMostrar, int movimiento)
             break;
         }
     }
-    CambiosActivos = false;
-    if (!sinMostrar)
-        MostrarCliente();
-    CambiosActivos = true;
 }
 
 void frmClientes::IrACodigo(qint64 codigo)
 {
-    CambiosActivos = false;
-    if (m_modelo->IrACodigo(codigo))
-        MostrarCliente();
-    CambiosActivos = true;
+    moverYMostrar([&] { return m_modelo->IrACodigo(codigo); });
 }
 
 void frmClientes::mostrarPregunta(bool mostrar)
@@ -785,9 +811,12 @@ void frmClientes::GuardarCliente()
     case ModeloClientes::Resultado::TieneVentas:
     case ModeloClientes::Resultado::Fallo:
         // The typed values stay in the boxes, so the user can try again. When the server
-        // lost the connection, its reopening tells the user.
-        if (ConexionPerdida())
+        // lost the connection, its reopening tells the user that the save, undone whole, was
+        // not kept.
+        if (ConexionPerdida()) {
+            RecuperarConexion(this, QueSePerdio::UltimaAccion);
             return;
+        }
         dialogos.error(QStringLiteral("No se ha podido guardar el cliente.\n\n%1")
                            .arg(ExplicarFallo(r.detalle)),
                        mantenimiento,
@@ -816,8 +845,10 @@ void frmClientes::Borrar_Datos()
                              this);
         return;
     default:
-        if (ConexionPerdida())
+        if (ConexionPerdida()) {
+            RecuperarConexion(this, QueSePerdio::UltimaAccion);
             return;
+        }
         dialogos.error(QStringLiteral("No se ha podido eliminar el cliente.\n\n%1")
                            .arg(ExplicarFallo(r.detalle)),
                        QStringLiteral("Clientes"),

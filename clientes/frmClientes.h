@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class ListaClientes;
@@ -62,6 +63,11 @@ private:
     void LimpiarFicha();
     void ponerFicha(const FichaCliente &f);
     void MoverRegistro(bool sinMostrar, int movimiento);
+    void mover(int movimiento);
+    // Moves the record (`paso` says whether to show its customer) and shows it. A customer
+    // that cannot be read leaves the record, the arrows and the edit switch at the customer
+    // still shown, so that the next touch starts from what the user sees.
+    void moverYMostrar(const std::function<bool()> &paso);
     void NuevoCliente();
     void IniciarModificacion();
     void GuardarCliente();

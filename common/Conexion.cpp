@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <optional>
+
 std::unique_ptr<Connection> &ConexionSlot()
 {
     static std::unique_ptr<Connection> conexion;
@@ -64,30 +66,83 @@ bool ConexionPerdida()
     return slot && slot->lost();
 }
 
-QString TextoConexionRecuperada(bool confirmacionCortada)
+namespace {
+bool g_reconectando = false;
+} // namespace
+
+bool ReconexionEnCurso()
 {
-    if (confirmacionCortada)
-        return QStringLiteral("Se perdió la conexión con la base de datos mientras se guardaba la "
-                              "última acción, y se ha vuelto a conectar.\n\nNo se sabe si la "
-                              "última acción llegó a guardarse: compruébelo antes de hacerla de "
-                              "nuevo.");
+    return g_reconectando;
+}
+
+QString TextoConexionRecuperada(QueSePerdio perdido)
+{
+    switch (perdido) {
+    case QueSePerdio::Nada:
+        return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
+                              "conectar.\n\nNo se ha perdido nada; puede seguir trabajando.");
+    case QueSePerdio::UltimaAccion:
+        break;
+    case QueSePerdio::QuizaLaUltimaAccion:
+        return QStringLiteral("Se perdió la conexión con la base de datos durante la última "
+                              "acción, y se ha vuelto a conectar.\n\nNo se sabe si la última "
+                              "acción llegó a guardarse: compruébelo antes de hacerla de nuevo.");
+    }
     return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
                           "conectar.\n\nLa última acción no se ha guardado; puede hacerla de "
                           "nuevo.");
 }
 
+QString TextoSinReconexion(const QString &motivo)
+{
+    // The driver's own words follow the cause as the venue understands it.
+    return QStringLiteral("Se perdió la conexión con la base de datos y no se ha podido volver a "
+                          "conectar.\n\n")
+           + ExplicarFalloConDetalle(motivo);
+}
+
+namespace {
+
+void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido);
+
+} // namespace
+
 void RecuperarConexion(QWidget *parent)
 {
-    // The wait lets timers run, whose handlers end here too.
-    static bool enCurso = false;
+    recuperar(parent, std::nullopt);
+}
+
+void RecuperarConexion(QWidget *parent, QueSePerdio perdido)
+{
+    recuperar(parent, perdido);
+}
+
+namespace {
+
+void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido)
+{
     auto &slot = ConexionSlot();
-    if (enCurso || !slot || !slot->lost())
+    // Inside a transaction the session cannot change under it: the transaction is undone
+    // first, and whatever ends it opens the connection again. The wait lets timers run,
+    // whose statements and handlers end here too.
+    if (g_reconectando || !slot || !slot->lost() || slot->inTransaction())
         return;
-    enCurso = true;
-    const auto fin = qScopeGuard([] { enCurso = false; });
+    g_reconectando = true;
+    const auto fin = qScopeGuard([] { g_reconectando = false; });
     Platform &platform = Platform::current();
-    // Read before the reopening forgets it.
-    const bool confirmacionCortada = slot->commitCut();
+    // Read before the reopening forgets them. A loss found before any statement met it took
+    // nothing. After a failed statement: what the caller knows; a screen's load runs again on
+    // the new connection; otherwise the work went on past the failure, and only the user can
+    // tell what of it was kept.
+    QueSePerdio perdido = QueSePerdio::QuizaLaUltimaAccion;
+    if (slot->commitCut())
+        perdido = QueSePerdio::QuizaLaUltimaAccion;
+    else if (!slot->lossFailedStatement())
+        perdido = QueSePerdio::Nada;
+    else if (sabido)
+        perdido = *sabido;
+    else if (Form::loading())
+        perdido = QueSePerdio::Nada;
     bool abierta = false;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -100,14 +155,16 @@ void RecuperarConexion(QWidget *parent)
     if (!abierta) {
         if (platform.ending())
             return;
-        platform.dialogs().message(ExplicarFalloConDetalle(slot->lastError()));
+        platform.dialogs().message(TextoSinReconexion(slot->lastError()));
         frmAvisoConexion aviso;
         aviso.showModal();
         return;
     }
     platform.dialogs().message(
-        TextoConexionRecuperada(confirmacionCortada), QString(), Dialogs::Icon::Warning, parent);
+        TextoConexionRecuperada(perdido), QString(), Dialogs::Icon::Warning, parent);
 }
+
+} // namespace
 
 QString frmAvisoConexion::correoSoporte()
 {

@@ -26,18 +26,31 @@ void AbrirConexion(bool escalarAviso = true);
 // Whether the server lost the program's connection under it (Connection::lost).
 bool ConexionPerdida();
 
-// After a handler that found the program's connection lost: reopens it on the same object
-// (the screens keep references to it), trying again while the server restarts for at most
-// Platform::reconnectWaitMs, with the busy pointer and the windows painting. Then tells the
-// user that the last action was not saved and can be done again (or, when the loss cut its
-// confirmation, that it may have been saved); nothing is run again. When it cannot be
-// reopened: the driver's text in a plain box, then the connection-loss notice. Does nothing
-// when the connection is not lost, or while it is already at work.
-void RecuperarConexion(QWidget *parent = nullptr);
+// What a loss took with it, as the user is told once the connection is open again.
+enum class QueSePerdio { Nada, UltimaAccion, QuizaLaUltimaAccion };
 
-// What the user is told once the lost connection is open again: `confirmacionCortada` when
-// the loss cut the last action's confirmation.
-QString TextoConexionRecuperada(bool confirmacionCortada);
+// Opens the program's connection again when the server lost it: before the next statement
+// outside a transaction (Connection's loss handler), after a handler that met the loss, after a
+// screen's load. Reopens on the same object (the screens keep references to it), trying again
+// while the server restarts for at most Platform::reconnectWaitMs, with the busy pointer and the
+// windows painting. Then tells the user once what was lost: nothing, when the loss was found
+// before a statement met it or a screen's load met it (the load runs again); the last action,
+// when a failure ended the handler (or the caller knows its change was undone); perhaps the
+// last action, when the loss cut its confirmation, or a failed statement was let pass and the
+// work went on. Nothing is run again. When it cannot be
+// reopened: the cause in a plain box, then the connection-loss notice. Does nothing when the
+// connection is not lost, inside a transaction, or while it is already at work.
+void RecuperarConexion(QWidget *parent = nullptr);
+// The same, for a caller that knows what a failed statement took with it (a handler that a
+// failure ended, a change undone whole): `perdido` is told, unless the loss cut a COMMIT.
+void RecuperarConexion(QWidget *parent, QueSePerdio perdido);
+// Whether RecuperarConexion is at work (statements refused meanwhile are the loss's doing).
+bool ReconexionEnCurso();
+
+QString TextoConexionRecuperada(QueSePerdio perdido);
+// What the user is told when the lost connection cannot be opened again: the cause as a venue
+// understands it, the driver's own words included.
+QString TextoSinReconexion(const QString &motivo);
 
 // The full-screen connection-loss notice. Its only way out is its button, which ends the
 // program; the keyboard and the window manager cannot close it.

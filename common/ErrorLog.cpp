@@ -213,9 +213,14 @@ void InstalarAvisoFallos()
 {
     DbError::setExplainer(&ExplicarFallo);
     Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
-        // The server lost the connection: the user is told once it is open again, when the
-        // handler that met the loss has ended. (Asked first: the error window is a screen
-        // too, and what it runs as it shows must not change the answer.)
+        // A statement refused while the lost connection is being opened again: the loss that
+        // caused it is logged already, and the reopening tells the user.
+        if (ReconexionEnCurso())
+            return;
+        // The server lost the connection: the user is told once it is open again, before the
+        // next statement or when the handler that met the loss has ended. (Asked first: the
+        // error window is a screen too, and what it runs as it shows must not change the
+        // answer.)
         const bool perdida = ConexionPerdida();
         // Told once, so that the log and the message say the same.
         const QString dicho = ExplicarFallo(que);
@@ -225,18 +230,39 @@ void InstalarAvisoFallos()
         Platform::current().dialogs().error(
             QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, dicho), {}, &formu);
     });
+    // A handler that met the loss, at any depth, opens the connection again as it ends (outside
+    // a transaction: one still open is undone first by the handler that holds it). One that
+    // started with the connection already lost runs inside the failure's report (the error
+    // window coming up, a timer during a message) and leaves that to the one that met it, or
+    // to the next statement.
     Form::setHandlerWatch([]() -> Form::HandlerEnd {
-        // A handler that starts inside another one with the connection already lost runs
-        // meanwhile (the error window coming up, a timer during the failure's message): the
-        // handler that met the loss reopens it when it ends.
-        static int enCurso = 0;
-        const bool dentroDeLaPerdida = enCurso > 0 && ConexionPerdida();
-        ++enCurso;
-        return [dentroDeLaPerdida](Form &formu) {
-            --enCurso;
-            if (!dentroDeLaPerdida)
+        return [yaPerdida = ConexionPerdida()](Form &formu, bool fallido) {
+            if (yaPerdida)
+                return;
+            // A handler that the failure ended did not do what it was for.
+            if (fallido)
+                RecuperarConexion(&formu, QueSePerdio::UltimaAccion);
+            else
                 RecuperarConexion(&formu);
         };
+    });
+    // A screen whose load met the loss loads again once the connection is open again, so it
+    // never shows what it could not read nor works on without a connection.
+    Form::setLoadWatch([]() -> Form::LoadAgain {
+        return [yaPerdida = ConexionPerdida(),
+                antes = Connection::lossFailures()](Form &formu) mutable {
+            if (!std::exchange(yaPerdida, false))
+                RecuperarConexion(&formu);
+            const quint64 ahora = Connection::lossFailures();
+            const bool otraVez = ahora != antes && !ConexionPerdida();
+            antes = ahora;
+            return otraVez;
+        };
+    });
+    // The next statement on a connection found lost opens it again first.
+    Connection::setLossHandler([](Connection &c) {
+        if (&c == ConexionSlot().get())
+            RecuperarConexion();
     });
 }
 

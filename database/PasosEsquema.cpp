@@ -141,6 +141,8 @@ CerrojoActualizacion::CerrojoActualizacion(Connection &c)
     try {
         // Waits no longer than the session's lock_timeout.
         c.query(QStringLiteral("select pg_advisory_lock(?)"), {QVariant(Clave)});
+        // The session that holds it: a lost one is opened again before the statement.
+        m_sesion = c.sessionId();
         m_tomado = true;
         QMutexLocker l(&g_cerrojos);
         g_tenencias[m_sesion] = {1, ++g_ultimoMandato};

@@ -4,18 +4,29 @@
 
 #include "DbError.h"
 #include "PgParameters.h"
+#include "PgSession.h"
 #include "RowReader.h"
 #include "SqliteHandles.h"
 #include "StorableText.h"
 
+#include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <exception>
 #include <utility>
 
 namespace {
+
+Connection::LossHandler &lossHandler()
+{
+    static Connection::LossHandler handler;
+    return handler;
+}
+
+QAtomicInteger<quint64> g_lossFailures;
 
 QString closedText()
 {
@@ -95,13 +106,78 @@ private:
     bool m_began = false;
 };
 
-std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantList &params)
+void Connection::setLossHandler(LossHandler handler)
+{
+    lossHandler() = std::move(handler);
+}
+
+quint64 Connection::lossFailures()
+{
+    return g_lossFailures.loadRelaxed();
+}
+
+void Connection::failedWithLoss()
+{
+    m_lossFailed = true;
+    g_lossFailures.fetchAndAddRelaxed(1);
+}
+
+pg_conn *Connection::pgSession() const
+{
+    if (m_dialect.engine() != Dialect::Engine::PostgreSQL || !isOpen())
+        return nullptr;
+    // The driver's libpq session (PGconn is libpq's name for struct pg_conn).
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0
+            && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn *const *>(handle.constData());
+}
+
+bool Connection::serverEndedSession()
+{
+    if (m_dialect.engine() != Dialect::Engine::PostgreSQL)
+        return false;
+    pg_conn *session = pgSession();
+    return session && pgSessionEnded(session);
+}
+
+void Connection::beforeStatement()
 {
     if (m_streaming)
         throw DbError(busyText());
+    // Inside a transaction the session cannot change: what the transaction did so far would
+    // be gone. Its statements fail, and it is undone whole.
+    if (m_depth > 0 || !m_session)
+        return;
+    if (isOpen() && serverEndedSession()) {
+        m_prepared.clear();
+        database().close();
+    }
+    // Not from a destructor's statement while a failure unwinds: the handler may wait and ask.
+    if (lost() && std::uncaught_exceptions() == 0)
+        if (const LossHandler &handler = lossHandler())
+            handler(*this);
+}
+
+void Connection::refuseClosed()
+{
+    if (!lost())
+        throw DbError(closedText());
+    failedWithLoss();
+    // The server ended the session: told as a failure of the connection itself (SQLSTATE
+    // 08006), whichever language the server or the client library speak.
+    throw DbError(QStringLiteral("Se ha perdido la sesión con el servidor de la base de datos. "
+                                 "(08006)"));
+}
+
+std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantList &params)
+{
+    beforeStatement();
     const QSqlDatabase db = database();
     if (!db.isOpen())
-        throw DbError(closedText());
+        refuseClosed();
     const Dialect::Engine engine = m_dialect.engine();
     try {
         // Kept for the next run of the same text: on SQLite its compiled form, on a server
@@ -137,9 +213,12 @@ void Connection::noteFailure(const QString &why)
 {
     // A server that ends the session says why first, and the driver may not have read the
     // end of the connection yet: the session is gone all the same, and nothing more is sent.
-    if (m_dialect.isSessionEnd(why) && isOpen()) {
-        m_prepared.clear();
-        database().close();
+    if (m_session && (m_dialect.isSessionEnd(why) || !isOpen() || serverEndedSession())) {
+        failedWithLoss();
+        if (isOpen()) {
+            m_prepared.clear();
+            database().close();
+        }
     }
     // PostgreSQL refuses every statement after a failure until the innermost savepoint is
     // rolled back to; SQLite undoes the failing statement alone.
@@ -167,10 +246,9 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 
 void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs)
 {
-    if (m_streaming)
-        throw DbError(busyText());
+    beforeStatement();
     if (!isOpen())
-        throw DbError(closedText());
+        refuseClosed();
     if (runs.isEmpty())
         return;
     for (const QVariantList &one : runs)
@@ -201,17 +279,9 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
     if (m_dialect.engine() != Dialect::Engine::PostgreSQL)
         return execute(sql, params);
     refuseUnstorableText(params);
-    if (m_streaming)
-        throw DbError(busyText());
-    const QSqlDatabase db = database();
-    if (!db.isOpen())
-        throw DbError(closedText());
-    // The driver's libpq session (PGconn is libpq's name for struct pg_conn).
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "PGconn*") != 0
-            && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        throw DbError(closedText());
+    beforeStatement();
+    if (!isOpen())
+        refuseClosed();
     QVariantList values;
     values.reserve(params.size());
     // Booleans as the connection binds them; dates keep their type in the copied table
@@ -222,9 +292,12 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
     // The values' temporary table lives as long as this transaction (a savepoint inside the
     // caller's): a failure anywhere undoes it with the rest.
     Transaction t(*this);
+    pg_conn *session = pgSession();
+    if (!session)
+        throw DbError(closedText());
     int rows = 0;
     try {
-        rows = runWithCopiedValues(*static_cast<pg_conn *const *>(handle.constData()), sql, values);
+        rows = runWithCopiedValues(session, sql, values);
     } catch (const DbError &e) {
         noteFailure(e.message());
         throw;

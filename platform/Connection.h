@@ -13,6 +13,7 @@
 #include <memory>
 
 class QSqlQuery;
+struct pg_conn;
 
 class Transaction;
 
@@ -52,6 +53,19 @@ public:
     // Whether the loss cut the COMMIT of a transaction: the server may have committed it
     // before the answer was lost. Until the connection is closed or opened again.
     bool commitCut() const { return m_commitCut; }
+    // Whether a statement failed with the loss (what it was part of is undone), as opposed to a
+    // loss found before any statement went. Until the connection is closed or opened again.
+    bool lossFailedStatement() const { return m_lossFailed; }
+
+    // Called when a statement is about to go on a connection whose session is lost, outside
+    // any transaction and not while an exception unwinds: it may open the same object again,
+    // and the statement then runs on the new session. Each statement outside a transaction
+    // first looks whether the server has ended the session while it sat idle, so a restart is
+    // found before a statement meets it. One for the process (the program installs it).
+    using LossHandler = std::function<void(Connection &)>;
+    static void setLossHandler(LossHandler handler);
+    // How many statements of the process have failed with a lost session, on any connection.
+    static quint64 lossFailures();
     QString lastError() const { return m_lastError; }
 
     QString dataSourceName() const { return m_dataSource.name; }
@@ -74,9 +88,10 @@ public:
     // large to materialise. `row` returns false to stop early. Dates come back as query()
     // gives them. While it runs, the connection refuses other statements (a server
     // connection cannot serve a second one while it streams). Failures throw DbError.
-    void forEachRow(const QString &sql,
-                    const QVariantList &params,
-                    const std::function<bool(const QueryRow &)> &row);
+    // Virtual for the same tests as execute() and query().
+    virtual void forEachRow(const QString &sql,
+                            const QVariantList &params,
+                            const std::function<bool(const QueryRow &)> &row);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs one statement once per entry of `runs` (each the statement's values in order),
@@ -102,6 +117,12 @@ public:
     // execute() on this connection.
     quint64 schemaGeneration() const { return m_schemaGeneration; }
 
+protected:
+    // Whether the server has ended the open session (on a server whose words have arrived
+    // unread; never on SQLite). Virtual so that tests can let a statement go out on a session
+    // the server has just ended, as when it ends while the statement is on its way.
+    virtual bool serverEndedSession();
+
 private:
     // Lives exactly as long as one open session: whatever must not outlive the session
     // (a recordset's requery, a transaction) holds it weakly.
@@ -114,6 +135,14 @@ private:
 
     bool finishOpen();
     void startSession();
+    // Before any statement: refuses while a read streams; outside a transaction finds a session
+    // the server ended and hands a lost one to the loss handler.
+    void beforeStatement();
+    void failedWithLoss();
+    // Throws DbError for a statement the connection cannot run, being closed or lost.
+    [[noreturn]] void refuseClosed();
+    // The driver's libpq session on PostgreSQL; nullptr elsewhere.
+    pg_conn *pgSession() const;
     // The statement run with `params`, its rows ready to read. Whoever reads them finishes
     // the query (a kept statement must not hold the database between runs).
     std::shared_ptr<QSqlQuery> run(const QString &sql, const QVariantList &params);
@@ -135,6 +164,7 @@ private:
     int m_spoilt = 0;
     bool m_streaming = false;
     bool m_commitCut = false;
+    bool m_lossFailed = false;
     Statements::PreparedQueries m_prepared;
     quint64 m_sessionId = 0;
     quint64 m_schemaGeneration = 0;

@@ -113,6 +113,7 @@ void Connection::close()
     m_depth = 0;
     m_spoilt = 0;
     m_commitCut = false;
+    m_lossFailed = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
 
@@ -50,6 +51,14 @@ Form::HandlerWatch &handlerWatch()
     static Form::HandlerWatch watch;
     return watch;
 }
+
+Form::LoadWatch &loadWatch()
+{
+    static Form::LoadWatch watch;
+    return watch;
+}
+
+int g_loads = 0;
 
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
@@ -581,6 +590,16 @@ void Form::setHandlerWatch(HandlerWatch watch)
     handlerWatch() = std::move(watch);
 }
 
+void Form::setLoadWatch(LoadWatch watch)
+{
+    loadWatch() = std::move(watch);
+}
+
+bool Form::loading()
+{
+    return g_loads > 0;
+}
+
 Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
 {
     try {
@@ -594,12 +613,12 @@ Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
     return {};
 }
 
-void Form::handlerEnded(const QString &handler, const HandlerEnd &end) noexcept
+void Form::handlerEnded(const QString &handler, const HandlerEnd &end, bool failed) noexcept
 {
     if (!end)
         return;
     try {
-        end(*this);
+        end(*this, failed);
     } catch (const std::exception &e) {
         // Nothing may reach Qt's event loop: the failure is reported as the handler's.
         reportFailure(handler, e);
@@ -635,7 +654,26 @@ void Form::load()
     for (const auto &t : std::as_const(m_timers))
         if (t && t->property("tezEnabled").toBool() && t->interval() > 0)
             t->start();
-    Form_Load();
+    ++g_loads;
+    const auto fin = qScopeGuard([] { --g_loads; });
+    const LoadWatch &watch = loadWatch();
+    const LoadAgain again = watch ? watch() : LoadAgain();
+    // A load whose reads met a lost connection, open again now, shows nothing it could not
+    // read: it runs again (twice more at most, should the server go again meanwhile), also
+    // when the failed read left the load itself.
+    for (int vez = 0;; ++vez) {
+        if (vez > 0)
+            restoreFirstLoadState();
+        try {
+            Form_Load();
+        } catch (...) {
+            if (vez < 2 && again && again(*this))
+                continue;
+            throw;
+        }
+        if (vez >= 2 || !again || !again(*this))
+            break;
+    }
 }
 
 void Form::centreOnScreen()

@@ -208,11 +208,19 @@ public:
         = std::function<void(Form &form, const QString &where, const QString &what)>;
     static void setFailureHandler(FailureHandler handler);
     // Asked as each handler starts; what it gives runs once that handler has ended, however it
-    // ended. common/ installs one that reopens the program's connection after the handler that
-    // found it lost (RecuperarConexion).
-    using HandlerEnd = std::function<void(Form &form)>;
+    // ended (`failed`: a failure left it). common/ installs one that reopens the program's
+    // connection after the handler that found it lost (RecuperarConexion).
+    using HandlerEnd = std::function<void(Form &form, bool failed)>;
     using HandlerWatch = std::function<HandlerEnd()>;
     static void setHandlerWatch(HandlerWatch watch);
+    // Asked as a load starts; what it gives runs once Form_Load has ended and says whether the
+    // load must run again from the first load's controls (its reads met a connection that was
+    // lost and is open again). common/ installs one (InstalarAvisoFallos).
+    using LoadAgain = std::function<bool(Form &form)>;
+    using LoadWatch = std::function<LoadAgain()>;
+    static void setLoadWatch(LoadWatch watch);
+    // Whether a screen's Form_Load is running (a load that met a lost connection runs again).
+    static bool loading();
 
     // Runs fn as the handler `handler` of this screen. A failure fn lets out (DbError or any
     // other exception) goes to the failure handler under "<form>_<handler>" and the screen
@@ -231,7 +239,7 @@ public:
         } catch (...) {
             reportFailure(handler);
         }
-        handlerEnded(handler, end);
+        handlerEnded(handler, end, !ended);
         return ended;
     }
 
@@ -337,7 +345,7 @@ private:
     void reportFailure(const QString &handler, const std::exception &e) noexcept;
     void reportFailure(const QString &handler) noexcept;
     HandlerEnd handlerStarting(const QString &handler) noexcept;
-    void handlerEnded(const QString &handler, const HandlerEnd &end) noexcept;
+    void handlerEnded(const QString &handler, const HandlerEnd &end, bool failed) noexcept;
 
     // The form the user is in now (the one a modal form returns to).
     Form *currentForm() const;

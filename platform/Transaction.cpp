@@ -32,11 +32,13 @@ void Connection::commitLevel(int level)
         m_depth = level - 1;
         return;
     }
+    // A session already found lost never got the COMMIT.
+    const bool sent = isOpen();
     try {
         execute(QStringLiteral("COMMIT"));
     } catch (const DbError &) {
         // Sent, perhaps carried out, and the answer lost with the session.
-        m_commitCut = lost();
+        m_commitCut = sent && lost();
         throw;
     }
     m_depth = 0;
@@ -47,6 +49,11 @@ void Connection::rollbackLevel(int level)
     if (level < 1 || level > m_depth)
         return;
     m_depth = level - 1;
+    // The server ended the session and undid the whole transaction with it.
+    if (lost()) {
+        m_spoilt = m_depth > 0 ? 1 : 0;
+        return;
+    }
     if (level == 1) {
         m_spoilt = 0;
         execute(QStringLiteral("ROLLBACK"));
@@ -67,9 +74,11 @@ void Connection::rollbackLevel(int level)
 
 Transaction::Transaction(Connection &c)
     : m_c(c)
-    , m_session(c.m_session)
     , m_level(c.beginLevel())
-{}
+{
+    // The session the transaction began on: a lost one is opened again before its BEGIN.
+    m_session = c.m_session;
+}
 
 Transaction::~Transaction()
 {

@@ -484,9 +484,11 @@ void PaginaSalones::MostrarPanelSalones()
     Form::setTwipsGeometry(pagina, QRect(0, 0, r.width(), r.height()));
     pagina->show();
     pagina->raise();
+    // Emptied before the reads: a page whose rooms cannot be read shows none, never those of
+    // the page shown before (the rooms and the bars share the panel).
+    panel()->ReiniciarPanel();
     CargarDiseñoPaneles();
     CargarSalones();
-    panel()->ReiniciarPanel();
     panel()->PrepararPanel();
     CargarPanelBotones(*panel(), m_botones, m_opcionColorPanel);
 }
@@ -630,14 +632,16 @@ void PaginaSalones::cargarSalon()
             ->setChecked(rsSalones.integer(QStringLiteral("activo")) != 0);
     });
     trap.run([&] { ponerPosicion(rsSalones.integer(QStringLiteral("posicion"), 0)); });
-    // The room's tables: the designer's other pieces are no tables and are never counted.
+    // The room's tables: the designer's other pieces are no tables and are never counted. A
+    // count that cannot be read leaves the box empty, not with the room shown before.
     trap.run([&] {
-        caja("txt_CapacidadMesas")
-            ->setText(Conexion()
-                          .scalar(QStringLiteral("select count(*) from mesas where salon = ? and "
-                                                 "tipoMesa = 0"),
-                                  {codigo})
-                          .toString());
+        QLineEdit *mesas = caja("txt_CapacidadMesas");
+        mesas->clear();
+        mesas->setText(Conexion()
+                           .scalar(QStringLiteral("select count(*) from mesas where salon = ? and "
+                                                  "tipoMesa = 0"),
+                                   {codigo})
+                           .toString());
     });
     trap.run([&] { m_imagenSalon = rsSalones.text(QStringLiteral("imagen")); });
     // Only the preview's own failure is logged from here on.

@@ -480,9 +480,13 @@ bool AvisarResultadoRegistro(const ResultadoRegistro &r, const QString &donde, Q
         return true;
     if (r.estado == EstadoRegistro::Fallo) {
         GrabarError(donde, r.error);
-        // The server lost the connection: its reopening tells the user what was not saved.
-        if (ConexionPerdida())
+        // The server lost the connection: its reopening tells the user that the movement,
+        // undone whole, was not saved (or, when the loss cut its confirmation, that it may
+        // have been).
+        if (ConexionPerdida()) {
+            RecuperarConexion(parent, QueSePerdio::UltimaAccion);
             return false;
+        }
     }
     Platform::current().dialogs().message(
         r.mensaje(),

@@ -616,8 +616,16 @@ void PanelBusquedaProducto::elegirLinea()
 {
     if (filaElegida() < 0)
         return;
-    if (m_opciones.lineaElegida)
+    if (!m_opciones.lineaElegida)
+        return;
+    try {
         m_opciones.lineaElegida(codigoElegido(), nombreElegido());
+    } catch (...) {
+        // The screen could not show the line's figures: nothing stays chosen that the user has
+        // not seen, so an Aceptar cannot post against it.
+        quitarSeleccion();
+        throw;
+    }
 }
 
 QString PanelBusquedaProducto::codigoElegido() const

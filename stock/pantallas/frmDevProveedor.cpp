@@ -104,9 +104,14 @@ void frmDevProveedor::Form_Activate()
 void frmDevProveedor::elegirLinea(const QString &codigo, const QString &nombre)
 {
     control(QStringLiteral("frMensajeCant"))->hide();
-    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(RecortarNombre(nombre, 30));
-    ctl<QLabel>(QStringLiteral("lblStockActual"))
-        ->setText(QStringLiteral("Stock Actual: ") + frmRegularizacionStock::dobtenerStock(codigo));
+    // The product shows with its own figure or not at all.
+    auto *nombreProducto = ctl<QLabel>(QStringLiteral("lblNombreProducto"));
+    auto *stockActual = ctl<QLabel>(QStringLiteral("lblStockActual"));
+    nombreProducto->clear();
+    stockActual->setText(QStringLiteral("Stock Actual: "));
+    const QString stock = frmRegularizacionStock::dobtenerStock(codigo);
+    nombreProducto->setText(RecortarNombre(nombre, 30));
+    stockActual->setText(QStringLiteral("Stock Actual: ") + stock);
     m_panel->Text_Unidades()->setFocus(Qt::OtherFocusReason);
 }
 

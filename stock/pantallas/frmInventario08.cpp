@@ -146,12 +146,16 @@ void frmInventario08::Form_Activate()
 
 void frmInventario08::elegirLinea(const QString &codigo, const QString &nombre)
 {
+    // The product shows with its own figure or not at all.
+    auto *nombreProducto = ctl<QLabel>(QStringLiteral("lblNombreProducto"));
+    auto *stockActual = ctl<QLabel>(QStringLiteral("lblStockActual"));
+    nombreProducto->clear();
+    stockActual->setText(kStockAlmacen);
     double stock = 0;
     double interno = 0;
     obtenerStock(codigo, stock, interno);
-    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(RecortarNombre(nombre, 30));
-    ctl<QLabel>(QStringLiteral("lblStockActual"))
-        ->setText(kStockAlmacen + Platform::current().formats().text(stock));
+    nombreProducto->setText(RecortarNombre(nombre, 30));
+    stockActual->setText(kStockAlmacen + Platform::current().formats().text(stock));
     m_panel->Text_Unidades()->setFocus(Qt::OtherFocusReason);
 }
 

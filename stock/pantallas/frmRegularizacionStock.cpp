@@ -234,9 +234,15 @@ void frmRegularizacionStock::Form_Activate()
 void frmRegularizacionStock::elegirLinea(const QString &codigo, const QString &nombre)
 {
     control(QStringLiteral("frMensajeCant"))->hide();
-    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(RecortarNombre(nombre, 30));
-    ctl<QLabel>(QStringLiteral("lblStockActual"))
-        ->setText(QStringLiteral("Stock Actual: ") + dobtenerStock(codigo));
+    // The product shows with its own figure or not at all: nothing of the last one stays
+    // beside the new name should the read fail.
+    auto *nombreProducto = ctl<QLabel>(QStringLiteral("lblNombreProducto"));
+    auto *stockActual = ctl<QLabel>(QStringLiteral("lblStockActual"));
+    nombreProducto->clear();
+    stockActual->setText(QStringLiteral("Stock Actual: "));
+    const QString stock = dobtenerStock(codigo);
+    nombreProducto->setText(RecortarNombre(nombre, 30));
+    stockActual->setText(QStringLiteral("Stock Actual: ") + stock);
     if (!Busqueda)
         m_panel->Text_Unidades()->setFocus(Qt::OtherFocusReason);
 }

@@ -192,8 +192,16 @@ void frmTraspasosConsumoInterno::buscado(bool encontrados)
 void frmTraspasosConsumoInterno::elegirLinea(const QString &codigo, const QString &nombre)
 {
     control(QStringLiteral("frMensajeCant"))->hide();
-    ctl<QLabel>(QStringLiteral("lblNombreProducto"))->setText(RecortarNombre(nombre, 30));
+    // The product shows with its own figures or not at all: a failed read leaves neither the
+    // last product's figures on screen nor its stocks for the checks.
+    auto *nombreProducto = ctl<QLabel>(QStringLiteral("lblNombreProducto"));
+    nombreProducto->clear();
+    ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(kStockAlmacenGeneral);
+    ctl<QLabel>(QStringLiteral("lblStockConsumoInterno"))->setText(kStockCocina);
+    m_stockAlmacen = 0;
+    m_stockCocina = 0;
     PonerStocks(codigo);
+    nombreProducto->setText(RecortarNombre(nombre, 30));
     m_panel->Text_Unidades()->setFocus(Qt::OtherFocusReason);
 }
 

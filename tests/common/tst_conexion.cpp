@@ -2,6 +2,7 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "ErrorLog.h"
+#include "ErrorTrap.h"
 #include "ScreenFixtures.h"
 #include "TestSupport.h"
 
@@ -61,7 +62,9 @@ private Q_SLOTS:
     void callWhileOpenReplacesTheConnection();
     void opensTheDataSourceWhateverItsCase();
     void noticeBlinksAndCannotBeClosedByKeyboard();
-    void lostConnectionReopenedAfterTheHandler();
+    void lostConnection_data();
+    void lostConnection();
+    void lostConnectionInsideATransaction();
 };
 
 void tst_Conexion::firstOpenFailsSecondSucceeds()
@@ -171,47 +174,251 @@ void tst_Conexion::noticeBlinksAndCannotBeClosedByKeyboard()
     QCOMPARE(inst.ended, QList<int>{0});
 }
 
-void tst_Conexion::lostConnectionReopenedAfterTheHandler()
+namespace {
+
+// The program's connection, whose next statement can be let go out on a session the server has
+// just ended, as when the server goes while the statement is on its way.
+class ConexionDePrueba : public Connection
 {
-    // The server ends the session while no screen's handler runs (a step of the start, say):
-    // the next handler, which finds it lost, reopens it when it ends; a handler it runs inside
-    // itself meanwhile leaves that to it. The same object, told once, nothing else shown.
+public:
+    bool ciega = false; // the next look at the session sees nothing
+
+protected:
+    bool serverEndedSession() override
+    {
+        if (std::exchange(ciega, false))
+            return false;
+        return Connection::serverEndedSession();
+    }
+};
+
+ConexionDePrueba &conexionDePrueba()
+{
+    return static_cast<ConexionDePrueba &>(Conexion());
+}
+
+// Ends the program's session from another one, as a restart of the server does, and returns
+// once the server has let it go (its farewell and the end of the socket wait to be read).
+void terminarSesion()
+{
+    Connection killer;
+    QVERIFY(killer.open(QStringLiteral("hosteleria")));
+    const QVariant pid = Conexion().scalar(QStringLiteral("select pg_backend_pid()"));
+    killer.query(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    QTRY_COMPARE(
+        killer.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
+            .toInt(),
+        0);
+}
+
+// A screen with a button and a label, whose load reads into the label in two steps with
+// failures kept, as the screens' loads do.
+class PantallaDePrueba : public Form
+{
+public:
+    PantallaDePrueba()
+    {
+        build(testFormSpec(QStringLiteral("frmPrueba"), 6000, 3000),
+              {{.name = "cmdAceptar",
+                .kind = ControlKind::CommandButton,
+                .left = 300,
+                .top = 300,
+                .width = 1200,
+                .height = 600},
+               {.name = "lblValor",
+                .kind = ControlKind::Label,
+                .caption = "sin leer",
+                .left = 300,
+                .top = 1200,
+                .width = 3000,
+                .height = 300},
+               {.name = "tmrLeer", .kind = ControlKind::Timer, .interval = 0}});
+    }
+    std::function<void()> alCargar;
+    int cargas = 0;
+
+protected:
+    void Form_Load() override
+    {
+        ++cargas;
+        if (alCargar)
+            alCargar();
+        ErrorTrap trap;
+        trap.run([this] {
+            const int n = Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt();
+            ctl<QLabel>(QStringLiteral("lblValor"))->setText(QString::number(n));
+        });
+        trap.run([this] {
+            Conexion().query(QStringLiteral("select 1"));
+            setWindowTitle(QStringLiteral("cargada"));
+        });
+        trap.logIfPending(formName() + QStringLiteral("_Load"));
+    }
+};
+
+} // namespace
+
+void tst_Conexion::lostConnection_data()
+{
+    QTest::addColumn<QString>("donde");
+    QTest::addColumn<bool>("enCamino");
+    QTest::addColumn<int>("perdido");
+    // The server ended the session while the program sat idle: the next statement, wherever it
+    // runs, finds it first, so nothing fails and nothing is lost.
+    for (const char *donde : {"suelto", "manejador", "manejador interior", "carga", "temporizador"})
+        QTest::newRow(qPrintable(QStringLiteral("hallada antes: %1").arg(QLatin1String(donde))))
+            << QString::fromLatin1(donde) << false << int(QueSePerdio::Nada);
+    // The session went while the statement was on its way: that statement fails, and the
+    // connection is open again before the next one, at any depth of handlers. What the user is
+    // told follows what became of the work: a handler the failure ended did not do it; a load
+    // runs again; a handler that let the failure pass went on, and may have kept part of it.
+    const std::pair<const char *, QueSePerdio> enCamino[] = {
+        {"manejador", QueSePerdio::UltimaAccion},
+        {"manejador interior", QueSePerdio::UltimaAccion},
+        {"temporizador", QueSePerdio::UltimaAccion},
+        {"carga", QueSePerdio::Nada},
+        {"manejador que sigue", QueSePerdio::QuizaLaUltimaAccion},
+    };
+    for (const auto &[donde, perdido] : enCamino)
+        QTest::newRow(qPrintable(QStringLiteral("en camino: %1").arg(QLatin1String(donde))))
+            << QString::fromLatin1(donde) << true << int(perdido);
+}
+
+// The program's connection, lost to the server, is open again on the same object before the
+// next statement; the user is told once what was lost; a screen whose load met the loss loads
+// again and shows what the database holds.
+void tst_Conexion::lostConnection()
+{
+    QFETCH(QString, donde);
+    QFETCH(bool, enCamino);
+    QFETCH(int, perdido);
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
     TestInstallation inst;
     inst.addSource(QStringLiteral("hosteleria"), TestEngine::PostgreSQL);
-    AbrirConexion();
+    ConexionSlot() = std::make_unique<ConexionDePrueba>();
+    QVERIFY(Conexion().open(QStringLiteral("hosteleria")));
     Connection *c = &Conexion();
-    TestForm f(testFormSpec(QStringLiteral("frmPrueba"), 6000, 3000),
-               {{.name = "cmdAceptar",
-                 .kind = ControlKind::CommandButton,
-                 .left = 300,
-                 .top = 300,
-                 .width = 1200,
-                 .height = 600}});
-    bool lostAfterInner = false;
+    createTable(*c, QStringLiteral("prueba"), {{QStringLiteral("n"), QStringLiteral("long")}});
+    c->execute(QStringLiteral("insert into prueba (n) values (1), (2), (3)"));
+
+    PantallaDePrueba f;
+    // What the user's touch runs: the statement, or a handler inside the handler running it.
+    int leido = -1;
+    bool perdidaTrasInterior = false;
+    bool pasoFallido = false;
+    const auto leer
+        = [&] { leido = Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt(); };
     f.onClick(QStringLiteral("cmdAceptar"), [&] {
-        f.guard(QStringLiteral("Interior"), [&] { Conexion().query(QStringLiteral("select 1")); });
-        lostAfterInner = ConexionPerdida();
+        if (donde == QLatin1String("manejador interior")) {
+            f.guard(QStringLiteral("Interior"), leer);
+            perdidaTrasInterior = ConexionPerdida();
+        } else if (donde == QLatin1String("manejador que sigue")) {
+            // A step whose failure is passed over, as the old procedures do.
+            ErrorTrap trap;
+            trap.run(leer);
+            pasoFallido = trap.pending();
+        }
+        leer();
+    });
+    f.onTimer(QStringLiteral("tmrLeer"), leer);
+    const bool carga = donde == QLatin1String("carga");
+    if (!carga && donde != QLatin1String("suelto"))
+        f.showModeless();
+    terminarSesion();
+    conexionDePrueba().ciega = enCamino;
+
+    if (donde == QLatin1String("suelto")) {
+        leer();
+    } else if (donde == QLatin1String("temporizador")) {
+        QMetaObject::invokeMethod(f.timer(QStringLiteral("tmrLeer")), "timeout");
+        QCOMPARE(leido, enCamino ? -1 : 3);
+        // Its next tick reads.
+        QMetaObject::invokeMethod(f.timer(QStringLiteral("tmrLeer")), "timeout");
+        QCOMPARE(leido, 3);
+    } else if (carga) {
+        f.showModeless();
+        QCOMPARE(f.cargas, enCamino ? 2 : 1);
+        QCOMPARE(f.ctl<QLabel>(QStringLiteral("lblValor"))->text(), QStringLiteral("3"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("cargada"));
+    } else {
+        clickControl(f, QStringLiteral("cmdAceptar"));
+        // The outer handler's next statement ran on the connection opened again; a statement
+        // that met the loss itself failed with it.
+        QVERIFY(!perdidaTrasInterior);
+        QCOMPARE(pasoFallido, donde == QLatin1String("manejador que sigue"));
+        QCOMPARE(leido, enCamino && donde == QLatin1String("manejador") ? -1 : 3);
+        // The next touch works, and is not told anything more.
+        leido = -1;
+        clickControl(f, QStringLiteral("cmdAceptar"));
+        QCOMPARE(leido, 3);
+    }
+    if (donde == QLatin1String("suelto"))
+        QCOMPARE(leido, 3);
+    const QString dondeFallo = donde == QLatin1String("temporizador")
+                                   ? QStringLiteral("frmPrueba_tmrLeer_Timer")
+                                   : QStringLiteral("frmPrueba_cmdAceptar_Click");
+
+    QCOMPARE(&Conexion(), c);
+    QVERIFY(Conexion().isOpen());
+    QCOMPARE(inst.dialogs().texts(), QStringList{TextoConexionRecuperada(QueSePerdio(perdido))});
+    QCOMPARE(inst.dialogs().shown.first().icon, Dialogs::Icon::Warning);
+    // A failure is logged where it happened (a step passed over logs nothing); a loss found in
+    // time is no failure.
+    const QString log = errorLogText(inst);
+    if (!enCamino || donde == QLatin1String("manejador que sigue"))
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    else if (donde == QLatin1String("carga"))
+        QVERIFY2(log.startsWith(QLatin1String("frmPrueba_Load, Descripcion: ")), qPrintable(log));
+    else if (donde == QLatin1String("manejador interior"))
+        QVERIFY2(log.startsWith(QLatin1String("frmPrueba_Interior, Descripcion: ")),
+                 qPrintable(log));
+    else
+        QVERIFY2(log.startsWith(dondeFallo + QLatin1String(", Descripcion: ")), qPrintable(log));
+    CerrarVentanaError();
+}
+
+// The loss met inside a transaction: its statements fail and it is undone whole; the session
+// does not change under it. The connection is open again once the transaction has ended.
+void tst_Conexion::lostConnectionInsideATransaction()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), TestEngine::PostgreSQL);
+    ConexionSlot() = std::make_unique<ConexionDePrueba>();
+    QVERIFY(Conexion().open(QStringLiteral("hosteleria")));
+    createTable(
+        Conexion(), QStringLiteral("prueba"), {{QStringLiteral("n"), QStringLiteral("long")}});
+
+    PantallaDePrueba f;
+    bool abiertaDentro = true;
+    f.onClick(QStringLiteral("cmdAceptar"), [&] {
+        Transaction t(Conexion());
+        Conexion().execute(QStringLiteral("insert into prueba (n) values (1)"));
+        terminarSesion();
+        try {
+            Conexion().execute(QStringLiteral("insert into prueba (n) values (2)"));
+        } catch (const DbError &) {
+            // Another statement of the transaction is refused, not run on a new session.
+            try {
+                Conexion().execute(QStringLiteral("insert into prueba (n) values (3)"));
+            } catch (const DbError &) {
+            }
+            abiertaDentro = Conexion().isOpen();
+            throw;
+        }
+        t.commit();
     });
     f.showModeless();
-    {
-        Connection killer;
-        QVERIFY(killer.open(QStringLiteral("hosteleria")));
-        killer.query(QStringLiteral("select pg_terminate_backend(?)"),
-                     {c->scalar(QStringLiteral("select pg_backend_pid()"))});
-    }
-    QVERIFY_THROWS_EXCEPTION(DbError, c->query(QStringLiteral("select 1")));
-    QVERIFY(ConexionPerdida());
-    QVERIFY(inst.dialogs().shown.isEmpty());
-
     clickControl(f, QStringLiteral("cmdAceptar"));
-    QVERIFY(lostAfterInner);
-    QCOMPARE(inst.dialogs().texts(), QStringList{TextoConexionRecuperada(false)});
-    QCOMPARE(&Conexion(), c);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select 1")).toInt(), 1);
-    // The inner handler's failure is logged; the user is only told of the reopening.
-    QVERIFY(errorLogText(inst).startsWith(QLatin1String("frmPrueba_Interior, Descripcion: ")));
+    QVERIFY(!abiertaDentro);
+    QVERIFY(Conexion().isOpen());
+    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt(), 0);
+    QCOMPARE(inst.dialogs().texts(),
+             QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
+    QVERIFY(
+        errorLogText(inst).startsWith(QLatin1String("frmPrueba_cmdAceptar_Click, Descripcion: ")));
     CerrarVentanaError();
 }
 

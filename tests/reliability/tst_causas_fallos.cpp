@@ -453,7 +453,7 @@ void tst_CausasFallos::causaEnElMensajeYEnElRegistro()
     QStringList textos = p.inst.dialogs().texts();
     if (estado == Estado::SesionTerminada) {
         // Told by the connection's reopening, which says what was not saved.
-        QCOMPARE(textos, QStringList{TextoConexionRecuperada(false)});
+        QCOMPARE(textos, QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
         QVERIFY(Conexion().isOpen());
     } else {
         QCOMPARE(textos.size(), 1);

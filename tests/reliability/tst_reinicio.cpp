@@ -294,13 +294,14 @@ void tst_Reinicio::accionTrasReinicio_data()
 }
 
 // The server restarts while the program waits for the user. The next action finds the
-// connection gone: the program reopens it and says so once, and every action after works.
+// connection gone before its first statement: the program reopens it, says so once, and the
+// action itself goes through.
 void tst_Reinicio::accionTrasReinicio()
 {
     QFETCH(Programa, programa);
     abrir(programa);
     Connection *antes = &Conexion();
-    const QString recuperada = TextoConexionRecuperada(false);
+    const QString recuperada = TextoConexionRecuperada(QueSePerdio::Nada);
 
     switch (programa) {
     case Programa::Lanzador:
@@ -312,7 +313,6 @@ void tst_Reinicio::accionTrasReinicio()
         reiniciar();
         clickControl(f, QStringLiteral("cmd_Salones"));
         QCOMPARE(textos(), QStringList{recuperada});
-        clickControl(f, QStringLiteral("cmd_Salones"));
         QVERIFY(f.control(QStringLiteral("fr_DatosSalones"))->isVisibleTo(&f));
         break;
     }
@@ -338,19 +338,20 @@ void tst_Reinicio::accionTrasReinicio()
         frmClientes f;
         f.showModeless();
         reiniciar();
-        clickControl(f, QStringLiteral("cmdSiguiente"));
-        QCOMPARE(textos(), QStringList{recuperada});
         clickControl(f, QStringLiteral("cmdUltimo"));
+        QCOMPARE(textos(), QStringList{recuperada});
         QCOMPARE(f.ctl<QLineEdit>(QStringLiteral("txtNombre"))->text(),
                  QStringLiteral("Cliente 3"));
         break;
     }
     }
-    // Reopened on the object the screens hold, and told once.
+    // Reopened on the object the screens hold, and told once; a loss found in time is no
+    // failure of the action.
     QCOMPARE(&Conexion(), antes);
     QVERIFY(Conexion().isOpen());
     QCOMPARE(textos().size(), 1);
     QCOMPARE(m_inst->dialogs().shown.first().icon, Dialogs::Icon::Warning);
+    QCOMPARE(errorLogText(*m_inst), QString());
 }
 
 void tst_Reinicio::registroCortado_data()
@@ -366,7 +367,7 @@ void tst_Reinicio::registroCortado()
 {
     QFETCH(Programa, programa);
     abrir(programa);
-    const QString recuperada = TextoConexionRecuperada(false);
+    const QString recuperada = TextoConexionRecuperada(QueSePerdio::UltimaAccion);
 
     switch (programa) {
     case Programa::Lanzador:
@@ -487,7 +488,7 @@ void tst_Reinicio::servidorQueVuelveDuranteLaEspera()
     QVERIFY(m_servidor.esperarReanudacion());
     QVERIFY(conPunteroOcupado > 0);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(textos(), QStringList{TextoConexionRecuperada(false)});
+    QCOMPARE(textos(), QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
     QVERIFY(Conexion().isOpen());
     QCOMPARE(descuadres(Conexion()), m_descuadres);
     QCOMPARE(historiaDelProducto(Conexion()), 0);
@@ -516,7 +517,7 @@ void tst_Reinicio::servidorQueNoVuelve()
     QCOMPARE(vistos.size(), 1);
     // The driver's own text, in a plain box.
     QVERIFY(!vistos.last().text.isEmpty());
-    QVERIFY(vistos.last().text != TextoConexionRecuperada(false));
+    QVERIFY(vistos.last().text != TextoConexionRecuperada(QueSePerdio::UltimaAccion));
     QCOMPARE(vistos.last().icon, Dialogs::Icon::None);
     QCOMPARE(vistos.last().title, QString());
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -538,7 +539,7 @@ void tst_Reinicio::confirmacionCortada()
     c().cortarAntesDe(QStringLiteral("COMMIT"), [this] { reiniciar(); });
     pressEnter(f->ctl<QLineEdit>(QStringLiteral("Text_Unidades")));
     QVERIFY(c().cortada());
-    QCOMPARE(textos(), QStringList{TextoConexionRecuperada(true)});
+    QCOMPARE(textos(), QStringList{TextoConexionRecuperada(QueSePerdio::QuizaLaUltimaAccion)});
     QVERIFY(Conexion().isOpen());
     // Whole or absent: here the server never had the confirmation.
     QCOMPARE(stockDelProducto(Conexion()), 10.0);
