@@ -9,6 +9,7 @@
 
 #include "ActualizarBaseDatos.h"
 #include "Conexion.h"
+#include "ConexionConCorte.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "GlobalesClientes.h"
@@ -42,40 +43,6 @@ using namespace ProcesoHijo;
 Q_DECLARE_METATYPE(Programa)
 
 namespace {
-
-// The program's connection, which can stop the server before a chosen statement goes out.
-class ConexionConCorte : public Connection
-{
-public:
-    // Runs `corte` once, before the first statement whose text holds `marca`.
-    void cortarAntesDe(const QString &marca, std::function<void()> corte)
-    {
-        m_marca = marca;
-        m_corte = std::move(corte);
-    }
-    bool cortada() const { return !m_corte; }
-
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::execute(sql, params);
-    }
-
-private:
-    void antes(const QString &sql)
-    {
-        if (m_corte && sql.contains(m_marca, Qt::CaseInsensitive))
-            std::exchange(m_corte, {})();
-    }
-
-    QString m_marca;
-    std::function<void()> m_corte;
-};
 
 // What a screen of each program needs of its run.
 void prepararPrograma(Programa p, TestInstallation &inst)

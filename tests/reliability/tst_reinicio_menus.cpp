@@ -11,6 +11,7 @@
 #include "ButtonPanel.h"
 #include "Colorear.h"
 #include "Conexion.h"
+#include "ConexionConCorte.h"
 #include "Controles.h"
 #include "ErrorLog.h"
 #include "Globales.h"
@@ -56,59 +57,6 @@
 using namespace ProcesoHijo;
 
 namespace {
-
-// The program's connection. It can restart the server before a chosen statement goes out, and
-// let that statement go out on the session the server has just ended, as when the server goes
-// while the statement is on its way.
-class ConexionConCorte : public Connection
-{
-public:
-    // Runs `corte` once, before the first statement whose text holds `marca` ("" for any).
-    void cortarAntesDe(const QString &marca, std::function<void()> corte)
-    {
-        m_marca = marca;
-        m_corte = std::move(corte);
-    }
-    bool cortada() const { return !m_corte; }
-    // The next look at the session sees nothing of its end.
-    bool ciega = false;
-
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::execute(sql, params);
-    }
-    void forEachRow(const QString &sql,
-                    const QVariantList &params,
-                    const std::function<bool(const QueryRow &)> &row) override
-    {
-        antes(sql);
-        Connection::forEachRow(sql, params, row);
-    }
-
-protected:
-    bool serverEndedSession() override
-    {
-        if (std::exchange(ciega, false))
-            return false;
-        return Connection::serverEndedSession();
-    }
-
-private:
-    void antes(const QString &sql)
-    {
-        if (m_corte && sql.contains(m_marca, Qt::CaseInsensitive))
-            std::exchange(m_corte, {})();
-    }
-
-    QString m_marca;
-    std::function<void()> m_corte;
-};
 
 ConexionConCorte &conexion()
 {
