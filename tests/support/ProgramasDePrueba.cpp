@@ -14,16 +14,20 @@
 
 void prepararGlobales(Programa programa, const PuestoDePrueba &puesto, TestInstallation &inst)
 {
-    switch (programa) {
-    case Programa::Principal: {
-        GlobalesPrincipal &g = Globales();
+    // What Principal's and Stock's starts set alike.
+    const auto delPuesto = [&puesto](auto &g) {
         g = {};
         g.TipoPrograma = puesto.edicion;
         g.Identificador1 = puesto.identificador1;
         g.Identificador2 = puesto.identificador2;
-        g.IdentificadorTerminal = puesto.identificador1 + puesto.identificador2;
-        g.Idioma = QStringLiteral("CASTELLANO");
         g.IdColor = 1;
+        g.Idioma = QStringLiteral("CASTELLANO");
+    };
+    switch (programa) {
+    case Programa::Principal: {
+        GlobalesPrincipal &g = Globales();
+        delPuesto(g);
+        g.IdentificadorTerminal = puesto.identificador1 + puesto.identificador2;
         g.NombreTerminal = puesto.terminal;
         g.RutaFotos
             = QDir(inst.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/');
@@ -33,12 +37,7 @@ void prepararGlobales(Programa programa, const PuestoDePrueba &puesto, TestInsta
     }
     case Programa::Stock: {
         GlobalesStock &g = GlobalesDeStock();
-        g = {};
-        g.TipoPrograma = puesto.edicion;
-        g.Identificador1 = puesto.identificador1;
-        g.Identificador2 = puesto.identificador2;
-        g.IdColor = 1;
-        g.Idioma = QStringLiteral("CASTELLANO");
+        delPuesto(g);
         g.NumeroDecimales = 2;
         RegistrarEntornoStock();
         break;
