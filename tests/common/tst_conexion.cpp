@@ -1,4 +1,5 @@
 #include "Conexion.h"
+#include "ConexionConCorte.h"
 #include "DataSource.h"
 #include "DbError.h"
 #include "ErrorLog.h"
@@ -176,25 +177,17 @@ void tst_Conexion::noticeBlinksAndCannotBeClosedByKeyboard()
 
 namespace {
 
-// The program's connection, whose next statement can be let go out on a session the server has
-// just ended, as when the server goes while the statement is on its way.
-class ConexionDePrueba : public Connection
+// The program's connection, on a database of the server with an empty table `prueba`; its next
+// statement can be let go out on a session the server has just ended. Null when it cannot open.
+ConexionConCorte *abrirConexionDePrueba(TestInstallation &inst)
 {
-public:
-    bool ciega = false; // the next look at the session sees nothing
-
-protected:
-    bool serverEndedSession() override
-    {
-        if (std::exchange(ciega, false))
-            return false;
-        return Connection::serverEndedSession();
-    }
-};
-
-ConexionDePrueba &conexionDePrueba()
-{
-    return static_cast<ConexionDePrueba &>(Conexion());
+    inst.addSource(QStringLiteral("hosteleria"), TestEngine::PostgreSQL);
+    ConexionSlot() = std::make_unique<ConexionConCorte>();
+    if (!Conexion().open(QStringLiteral("hosteleria")))
+        return nullptr;
+    createTable(
+        Conexion(), QStringLiteral("prueba"), {{QStringLiteral("n"), QStringLiteral("long")}});
+    return static_cast<ConexionConCorte *>(&Conexion());
 }
 
 // Ends the program's session from another one, as a restart of the server does, and returns
@@ -295,11 +288,8 @@ void tst_Conexion::lostConnection()
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
     TestInstallation inst;
-    inst.addSource(QStringLiteral("hosteleria"), TestEngine::PostgreSQL);
-    ConexionSlot() = std::make_unique<ConexionDePrueba>();
-    QVERIFY(Conexion().open(QStringLiteral("hosteleria")));
-    Connection *c = &Conexion();
-    createTable(*c, QStringLiteral("prueba"), {{QStringLiteral("n"), QStringLiteral("long")}});
+    ConexionConCorte *c = abrirConexionDePrueba(inst);
+    QVERIFY2(c, qPrintable(Conexion().lastError()));
     c->execute(QStringLiteral("insert into prueba (n) values (1), (2), (3)"));
 
     PantallaDePrueba f;
@@ -326,7 +316,7 @@ void tst_Conexion::lostConnection()
     if (!carga && donde != QLatin1String("suelto"))
         f.showModeless();
     terminarSesion();
-    conexionDePrueba().ciega = enCamino;
+    c->ciega = enCamino;
 
     if (donde == QLatin1String("suelto")) {
         leer();
@@ -385,11 +375,7 @@ void tst_Conexion::lostConnectionInsideATransaction()
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
     TestInstallation inst;
-    inst.addSource(QStringLiteral("hosteleria"), TestEngine::PostgreSQL);
-    ConexionSlot() = std::make_unique<ConexionDePrueba>();
-    QVERIFY(Conexion().open(QStringLiteral("hosteleria")));
-    createTable(
-        Conexion(), QStringLiteral("prueba"), {{QStringLiteral("n"), QStringLiteral("long")}});
+    QVERIFY2(abrirConexionDePrueba(inst), qPrintable(Conexion().lastError()));
 
     PantallaDePrueba f;
     bool abiertaDentro = true;

@@ -7,6 +7,7 @@
 #include "ActualizarBaseDatos.h"
 #include "ButtonPanel.h"
 #include "Conexion.h"
+#include "ConexionConCorte.h"
 #include "Dialect.h"
 #include "DiscoPropio.h"
 #include "ErrorLog.h"
@@ -66,8 +67,8 @@ const QString kParte2 = QStringLiteral("AB12");
 const QString kClave = QStringLiteral("Secreta");
 
 // Every connection the programs open waits little for another's lock: the engine's own
-// condition, sooner.
-class ConexionImpaciente : public Connection
+// condition, sooner. The session can be ended before a chosen statement.
+class ConexionImpaciente : public ConexionConCorte
 {
 public:
     bool open(const QString &origen) override
@@ -79,33 +80,6 @@ public:
                     : QStringLiteral("set lock_timeout = 300"));
         return true;
     }
-
-    // Runs `antes` once, before the first statement whose text holds `marca`.
-    void antesDe(const QString &marca, std::function<void()> antes)
-    {
-        m_marca = marca;
-        m_antes = std::move(antes);
-    }
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        avisar(sql);
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        avisar(sql);
-        return Connection::execute(sql, params);
-    }
-
-private:
-    void avisar(const QString &sql)
-    {
-        if (m_antes && sql.contains(m_marca, Qt::CaseInsensitive))
-            std::exchange(m_antes, {})();
-    }
-
-    QString m_marca;
-    std::function<void()> m_antes;
 };
 
 // A computer of the venue: the shared database (a file of its data folder, or on the test's
@@ -280,7 +254,7 @@ void tst_CausasFallos::conEstado(Puesto &p,
     case Estado::SesionTerminada: {
         Connection &otro = p.otro();
         const QVariant sesion = Conexion().scalar(QStringLiteral("select pg_backend_pid()"));
-        p.conexion().antesDe(QStringLiteral("update Productos"), [&] {
+        p.conexion().cortarAntesDe(QStringLiteral("update Productos"), [&] {
             QVERIFY(
                 otro.scalar(QStringLiteral("select pg_terminate_backend(?)"), {sesion}).toBool());
             // Gone before the next statement goes out.

@@ -9,14 +9,15 @@
 
 #include "ActualizarBaseDatos.h"
 #include "Conexion.h"
+#include "ConexionConCorte.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "GlobalesClientes.h"
 #include "GlobalesStock.h"
-#include "Identity.h"
 #include "Index21024.h"
 #include "PaginaSalones.h"
 #include "PanelBusquedaProducto.h"
+#include "ProgramasDePrueba.h"
 #include "ScreenFixtures.h"
 #include "ServidorPg.h"
 #include "TablasAndroid.h"
@@ -34,7 +35,6 @@
 #include <QTimer>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 using namespace ProcesoHijo;
@@ -42,87 +42,6 @@ using namespace ProcesoHijo;
 Q_DECLARE_METATYPE(Programa)
 
 namespace {
-
-// The program's connection, which can stop the server before a chosen statement goes out.
-class ConexionConCorte : public Connection
-{
-public:
-    // Runs `corte` once, before the first statement whose text holds `marca`.
-    void cortarAntesDe(const QString &marca, std::function<void()> corte)
-    {
-        m_marca = marca;
-        m_corte = std::move(corte);
-    }
-    bool cortada() const { return !m_corte; }
-
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::execute(sql, params);
-    }
-
-private:
-    void antes(const QString &sql)
-    {
-        if (m_corte && sql.contains(m_marca, Qt::CaseInsensitive))
-            std::exchange(m_corte, {})();
-    }
-
-    QString m_marca;
-    std::function<void()> m_corte;
-};
-
-// What a screen of each program needs of its run.
-void prepararPrograma(Programa p, TestInstallation &inst)
-{
-    switch (p) {
-    case Programa::Principal: {
-        GlobalesPrincipal &g = Globales();
-        g = {};
-        g.TipoPrograma = kEdicion;
-        g.Identificador1 = kId1;
-        g.Identificador2 = kId2;
-        g.IdentificadorTerminal = kId1 + kId2;
-        g.Idioma = QStringLiteral("CASTELLANO");
-        g.IdColor = 1;
-        g.NombreTerminal = kTerminal;
-        g.RutaFotos
-            = QDir(inst.programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/');
-        g.codis = [] { return kId1; };
-        RegistrarEntorno(g);
-        break;
-    }
-    case Programa::Stock: {
-        GlobalesStock &g = GlobalesDeStock();
-        g = {};
-        g.IdColor = 1;
-        g.Idioma = QStringLiteral("CASTELLANO");
-        g.CodigoTienda = QStringLiteral("T1");
-        g.NumeroDecimales = 2;
-        RegistrarEntornoStock();
-        break;
-    }
-    case Programa::Lanzador:
-        break;
-    case Programa::Clientes: {
-        GlobalesClientes &g = VariablesClientes();
-        g = {};
-        RegistrarEntorno(g);
-        inst.platform().setIdentity(std::make_shared<FixedIdentity>(4242, QStringLiteral("caja")));
-        g.Identificador1 = Identity::serialText(4242);
-        g.Identificador2 = Identity::part2From(QStringLiteral("caja"));
-        g.IdColor = 1;
-        g.Idioma = QStringLiteral("CASTELLANO");
-        g.EmpleadoActual = 0;
-        break;
-    }
-    }
-}
 
 const QString kProducto = QStringLiteral("990001");
 const QString kNombreProducto = QStringLiteral("Producto del reinicio");
@@ -147,25 +66,6 @@ void filasPorPrograma(const std::array<const char *, 3> &nombres)
     const Programa programas[] = {Programa::Principal, Programa::Stock, Programa::Clientes};
     for (int i = 0; i < 3; ++i)
         QTest::newRow(nombres[i]) << programas[i];
-}
-
-// Each product's stock less what its movements in the history add up to. The demo's
-// products start with stock of their own; a posting whole or absent leaves this as it was.
-QMap<QString, double> descuadres(Connection &c)
-{
-    QMap<QString, double> out;
-    const Recordset p = c.query(QStringLiteral("select Codigo, stock from Productos"));
-    for (int i = 0; i < p.RecordCount(); ++i)
-        out[p.row(i).at(0).toString()] += p.row(i).at(1).toDouble();
-    const Recordset h
-        = c.query(QStringLiteral("select Codigo, DescripcionTipo, Cantidad from HistoricoStock"));
-    for (int i = 0; i < h.RecordCount(); ++i) {
-        const QVariantList f = h.row(i);
-        // The test posts direct entries only; the demo's history holds other kinds.
-        const double signo = f.at(1).toInt() == int(TipoMovimiento::EntradaDirecta) ? 1 : -1;
-        out[f.at(0).toString()] -= signo * f.at(2).toDouble();
-    }
-    return out;
 }
 
 } // namespace
@@ -193,8 +93,7 @@ private:
     void reiniciar()
     {
         QString error;
-        QVERIFY2(m_servidor.parar(&error), qPrintable(error));
-        QVERIFY2(m_servidor.reanudar(&error), qPrintable(error));
+        QVERIFY2(m_servidor.reiniciar(&error), qPrintable(error));
     }
     // The posting screen of Stock in direct-entry mode with the test's product chosen.
     std::unique_ptr<frmRegularizacionStock> pantallaEntrada(const QString &unidades);
@@ -202,7 +101,6 @@ private:
 
     ServidorPg m_servidor;
     bool m_hayServidor = false;
-    int m_bases = 0;
     std::unique_ptr<TestInstallation> m_inst;
     // Each product's stock against its history when the test began.
     QMap<QString, double> m_descuadres;
@@ -217,30 +115,25 @@ void tst_Reinicio::initTestCase()
     m_hayServidor = true;
     // The venue's database as a start of Principal leaves it, kept as the template each test
     // copies.
-    QVERIFY2(m_servidor.administrar(QStringLiteral("create database venue"), &error),
+    const auto llenar = [](Connection &c) {
+        crearBaseDemo(c);
+        ActualizarBaseDatos(c, {kEdicion, kId1});
+        ActualizarTablasAndroid(c);
+        c.execute(QStringLiteral("insert into Productos (Codigo, Nombre, Coste, stock, entrada, "
+                                 "salida, stockconsumointerno, Borrar) values (?, ?, 1.5, 10, 10, "
+                                 "0, 0, 0)"),
+                  {kProducto, kNombreProducto});
+    };
+    QVERIFY2(m_servidor.crearPlantilla(
+                 QStringLiteral("venue"), QStringLiteral("hosteleria"), llenar, &error),
              qPrintable(error));
-    TestInstallation inst;
-    m_servidor.registrarOrigen(QStringLiteral("hosteleria"), QStringLiteral("venue"));
-    Connection c;
-    QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
-    crearBaseDemo(c);
-    ActualizarBaseDatos(c, {kEdicion, kId1});
-    ActualizarTablasAndroid(c);
-    c.execute(QStringLiteral("insert into Productos (Codigo, Nombre, Coste, stock, entrada, "
-                             "salida, stockconsumointerno, Borrar) values (?, ?, 1.5, 10, 10, 0, "
-                             "0, 0)"),
-              {kProducto, kNombreProducto});
 }
 
 void tst_Reinicio::init()
 {
     if (!m_hayServidor)
         QSKIP("no server of the test's own");
-    m_inst = std::make_unique<TestInstallation>();
-    m_inst->clock().set(QDateTime(kHoy, QTime(10, 30)));
-    m_inst->platform().setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
-    // A wait that only the server's coming back ends: the machine may be slow.
-    m_inst->platform().setReconnectWaitMs(600000);
+    m_inst = instalacionAnteReinicios(QDateTime(kHoy, QTime(10, 30)));
 }
 
 void tst_Reinicio::cleanup()
@@ -258,15 +151,14 @@ void tst_Reinicio::cleanup()
 
 void tst_Reinicio::abrir(Programa p)
 {
-    const QString base = QStringLiteral("puesto%1").arg(++m_bases);
     QString error;
-    QVERIFY2(m_servidor.administrar(QStringLiteral("create database %1 template venue").arg(base),
-                                    &error),
+    QVERIFY2(m_servidor.copiar(QStringLiteral("venue"), QStringLiteral("hosteleria"), &error),
              qPrintable(error));
-    m_servidor.registrarOrigen(QStringLiteral("hosteleria"), base);
     ConexionSlot() = std::make_unique<ConexionConCorte>();
     QVERIFY2(Conexion().open(QStringLiteral("hosteleria")), qPrintable(Conexion().lastError()));
-    prepararPrograma(p, *m_inst);
+    prepararGlobales(p, {kEdicion, kId1, kId2, kTerminal}, *m_inst);
+    if (p == Programa::Stock)
+        GlobalesDeStock().CodigoTienda = QStringLiteral("T1");
     m_descuadres = descuadres(Conexion());
 }
 

@@ -11,6 +11,7 @@
 #include "ButtonPanel.h"
 #include "Colorear.h"
 #include "Conexion.h"
+#include "ConexionConCorte.h"
 #include "Controles.h"
 #include "ErrorLog.h"
 #include "Globales.h"
@@ -18,12 +19,12 @@
 #include "GlobalesStock.h"
 #include "GridModel.h"
 #include "GridView.h"
-#include "Identity.h"
 #include "ImpresionListados.h"
 #include "Index21024.h"
 #include "Login.h"
 #include "MovimientosStock.h"
 #include "PanelBusquedaProducto.h"
+#include "ProgramasDePrueba.h"
 #include "RegistroStock.h"
 #include "ReportEngine.h"
 #include "ScreenFixtures.h"
@@ -56,59 +57,6 @@
 using namespace ProcesoHijo;
 
 namespace {
-
-// The program's connection. It can restart the server before a chosen statement goes out, and
-// let that statement go out on the session the server has just ended, as when the server goes
-// while the statement is on its way.
-class ConexionConCorte : public Connection
-{
-public:
-    // Runs `corte` once, before the first statement whose text holds `marca` ("" for any).
-    void cortarAntesDe(const QString &marca, std::function<void()> corte)
-    {
-        m_marca = marca;
-        m_corte = std::move(corte);
-    }
-    bool cortada() const { return !m_corte; }
-    // The next look at the session sees nothing of its end.
-    bool ciega = false;
-
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        antes(sql);
-        return Connection::execute(sql, params);
-    }
-    void forEachRow(const QString &sql,
-                    const QVariantList &params,
-                    const std::function<bool(const QueryRow &)> &row) override
-    {
-        antes(sql);
-        Connection::forEachRow(sql, params, row);
-    }
-
-protected:
-    bool serverEndedSession() override
-    {
-        if (std::exchange(ciega, false))
-            return false;
-        return Connection::serverEndedSession();
-    }
-
-private:
-    void antes(const QString &sql)
-    {
-        if (m_corte && sql.contains(m_marca, Qt::CaseInsensitive))
-            std::exchange(m_corte, {})();
-    }
-
-    QString m_marca;
-    std::function<void()> m_corte;
-};
 
 ConexionConCorte &conexion()
 {
@@ -219,12 +167,12 @@ public:
     bool m_recienAbierta = false;
 
 private:
+    static void llenarLocal(Connection &c);
     // A copy of the venue's database, the program's connection on it and its menu up.
     void abrirPrograma(Programa p, bool conMenu);
 
     ServidorPg m_servidor;
     bool m_hayServidor = false;
-    int m_bases = 0;
     int m_reinicios = 0;
     int m_reiniciosLector = -1;
     std::unique_ptr<TestInstallation> m_inst;
@@ -238,41 +186,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // What the rows share
-
-// Each product's stock less what its movements in the history add up to. A posting whole or
-// absent, and made once, leaves this as it was (an inventory count sets the stock, and a
-// kitchen write-off moves another column: neither counts here).
-QMap<QString, double> descuadres(Connection &c)
-{
-    QMap<QString, double> out;
-    const Recordset p = c.query(QStringLiteral("select Codigo, stock from Productos"));
-    for (int i = 0; i < p.RecordCount(); ++i)
-        out[p.row(i).at(0).toString()] += p.row(i).at(1).toDouble();
-    // Goods received against an order are noted with the order, not in the history.
-    const Recordset e = c.query(QStringLiteral("select producto, unidades from detalle_entrada"));
-    for (int i = 0; i < e.RecordCount(); ++i)
-        out[e.row(i).at(0).toString()] -= e.row(i).at(1).toDouble();
-    const Recordset h
-        = c.query(QStringLiteral("select Codigo, DescripcionTipo, Cantidad from HistoricoStock"));
-    for (int i = 0; i < h.RecordCount(); ++i) {
-        const QVariantList f = h.row(i);
-        switch (TipoMovimiento(f.at(1).toInt())) {
-        case TipoMovimiento::EntradaPedido:
-        case TipoMovimiento::EntradaDirecta:
-            out[f.at(0).toString()] -= f.at(2).toDouble();
-            break;
-        case TipoMovimiento::Regularizacion:
-        case TipoMovimiento::DevolucionProveedor:
-        case TipoMovimiento::Merma:
-            out[f.at(0).toString()] += f.at(2).toDouble();
-            break;
-        case TipoMovimiento::Inventario:
-        case TipoMovimiento::BajaCocina:
-            break;
-        }
-    }
-    return out;
-}
 
 int historia(Connection &c, TipoMovimiento tipo)
 {
@@ -1392,14 +1305,17 @@ void tst_ReinicioMenus::initTestCase()
     QString error;
     QVERIFY2(m_servidor.arrancar(&error), qPrintable(error));
     m_hayServidor = true;
-    // The venue's database as a start of Principal leaves it, with what the test works on, kept
-    // as the template each row copies.
-    QVERIFY2(m_servidor.administrar(QStringLiteral("create database venue"), &error),
+    // Kept as the template each row copies.
+    QVERIFY2(m_servidor.crearPlantilla(
+                 QStringLiteral("venue"), QStringLiteral("hosteleria"), llenarLocal, &error),
              qPrintable(error));
-    TestInstallation inst;
-    m_servidor.registrarOrigen(QStringLiteral("hosteleria"), QStringLiteral("venue"));
-    Connection c;
-    QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+}
+
+// The venue's database as a start of Principal leaves it, with what the rows work on: the test's
+// products, supplier and order, the day's movements, an employee, the terminal's colours and
+// printer, the management password and three customers.
+void tst_ReinicioMenus::llenarLocal(Connection &c)
+{
     crearBaseDemo(c);
     ActualizarBaseDatos(c, {kEdicion, kId1});
     ActualizarTablasAndroid(c);
@@ -1459,11 +1375,7 @@ void tst_ReinicioMenus::init()
 {
     if (!m_hayServidor)
         QSKIP("no server of the test's own");
-    m_inst = std::make_unique<TestInstallation>();
-    m_inst->clock().set(QDateTime(kHoy, QTime(10, 30)));
-    m_inst->platform().setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
-    // A wait that only the server's coming back ends: the machine may be slow.
-    m_inst->platform().setReconnectWaitMs(600000);
+    m_inst = instalacionAnteReinicios(QDateTime(kHoy, QTime(10, 30)));
     m_inst->platform().setConnectionFactory([] { return std::make_unique<ConexionConCorte>(); });
     m_enCamino = false;
     m_recienAbierta = false;
@@ -1510,8 +1422,7 @@ Connection &tst_ReinicioMenus::lector()
 void tst_ReinicioMenus::reiniciar()
 {
     QString error;
-    QVERIFY2(m_servidor.parar(&error), qPrintable(error));
-    QVERIFY2(m_servidor.reanudar(&error), qPrintable(error));
+    QVERIFY2(m_servidor.reiniciar(&error), qPrintable(error));
     ++m_reinicios;
 }
 
@@ -1532,48 +1443,25 @@ Form &tst_ReinicioMenus::abrirClientes()
 
 void tst_ReinicioMenus::abrirPrograma(Programa p, bool conMenu)
 {
-    const QString base = QStringLiteral("puesto%1").arg(++m_bases);
     QString error;
-    QVERIFY2(m_servidor.administrar(QStringLiteral("create database %1 template venue").arg(base),
-                                    &error),
+    QVERIFY2(m_servidor.copiar(QStringLiteral("venue"), QStringLiteral("hosteleria"), &error),
              qPrintable(error));
-    m_servidor.registrarOrigen(QStringLiteral("hosteleria"), base);
     m_inst->addSource(QStringLiteral("informes"), TestEngine::SQLite);
     AbrirConexion();
     QVERIFY2(Conexion().isOpen(), qPrintable(Conexion().lastError()));
     QVERIFY(dynamic_cast<ConexionConCorte *>(&Conexion()));
+    prepararGlobales(p, {kEdicion, kId1, kId2, kTerminal}, *m_inst);
     switch (p) {
     case Programa::Principal: {
         GlobalesPrincipal &g = Globales();
-        g = {};
-        g.TipoPrograma = kEdicion;
-        g.Identificador1 = kId1;
-        g.Identificador2 = kId2;
-        g.IdentificadorTerminal = kId1 + kId2;
-        g.Idioma = QStringLiteral("CASTELLANO");
-        g.IdColor = 1;
-        g.NombreTerminal = kTerminal;
         g.NombreEmpresa = QStringLiteral("Bar Pruebas");
-        g.RutaFotos
-            = QDir(m_inst->programFolder()).filePath(QStringLiteral("fotos")) + QLatin1Char('/');
-        g.codis = [] { return kId1; };
-        RegistrarEntorno(g);
         CargarEmpleados(Conexion(), g);
         m_menu = std::make_unique<Index21024>();
         break;
     }
     case Programa::Stock: {
-        GlobalesStock &g = GlobalesDeStock();
-        g = {};
-        g.IdColor = 1;
-        g.Idioma = QStringLiteral("CASTELLANO");
-        g.TipoPrograma = kEdicion;
-        g.Identificador1 = kId1;
-        g.Identificador2 = kId2;
-        g.NumeroDecimales = 2;
         // An employee, who opens the layout editor with the management password.
-        g.EmpleadoActual = kEmpleado;
-        RegistrarEntornoStock();
+        GlobalesDeStock().EmpleadoActual = kEmpleado;
         RestablecerImpresion();
         Impresion().progreso = [](QWidget *) {};
         Impresion().visor = [](const Report &, QWidget *) {};
@@ -1581,21 +1469,10 @@ void tst_ReinicioMenus::abrirPrograma(Programa p, bool conMenu)
         m_menu = std::make_unique<frmMenu>();
         break;
     }
-    case Programa::Clientes: {
-        GlobalesClientes &g = VariablesClientes();
-        g = {};
-        RegistrarEntorno(g);
-        m_inst->platform().setIdentity(
-            std::make_shared<FixedIdentity>(4242, QStringLiteral("caja")));
-        g.Identificador1 = kId1;
-        g.Identificador2 = kId2;
-        g.IdColor = 1;
-        g.Idioma = QStringLiteral("CASTELLANO");
-        g.EmpleadoActual = 0;
+    case Programa::Clientes:
         if (conMenu)
             m_menu = std::make_unique<frmClientes>();
         break;
-    }
     case Programa::Lanzador:
         QFAIL("the launcher keeps no connection while the others run");
     }

@@ -1,7 +1,9 @@
 #include "ServidorPg.h"
 
+#include "Connection.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -86,6 +88,11 @@ bool ServidorPg::esperarReanudacion()
     return m_reanudacion.exitStatus() == QProcess::NormalExit && m_reanudacion.exitCode() == 0;
 }
 
+bool ServidorPg::reiniciar(QString *error)
+{
+    return parar(error) && reanudar(error);
+}
+
 bool ServidorPg::administrar(const QString &sentencia, QString *error) const
 {
     const QString nombre = QStringLiteral("tez_servidor_propio");
@@ -126,4 +133,40 @@ QString ServidorPg::registro() const
 void ServidorPg::registrarOrigen(const QString &nombre, const QString &baseDatos) const
 {
     writePgSource(nombre, m_ajustes, baseDatos);
+}
+
+bool ServidorPg::crearPlantilla(const QString &plantilla,
+                                const QString &origen,
+                                const std::function<void(Connection &)> &llenar,
+                                QString *error)
+{
+    if (!administrar(QStringLiteral("create database %1").arg(plantilla), error))
+        return false;
+    TestInstallation inst;
+    registrarOrigen(origen, plantilla);
+    Connection c;
+    if (!c.open(origen)) {
+        *error = c.lastError();
+        return false;
+    }
+    llenar(c);
+    return true;
+}
+
+bool ServidorPg::copiar(const QString &plantilla, const QString &origen, QString *error)
+{
+    const QString base = QStringLiteral("%1_%2").arg(plantilla).arg(++m_copias);
+    if (!administrar(QStringLiteral("create database %1 template %2").arg(base, plantilla), error))
+        return false;
+    registrarOrigen(origen, base);
+    return true;
+}
+
+std::unique_ptr<TestInstallation> instalacionAnteReinicios(const QDateTime &ahora)
+{
+    auto inst = std::make_unique<TestInstallation>();
+    inst->clock().set(ahora);
+    inst->platform().setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    inst->platform().setReconnectWaitMs(600000);
+    return inst;
 }

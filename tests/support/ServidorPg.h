@@ -6,6 +6,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+
+class Connection;
+class QDateTime;
+class TestInstallation;
+
 // A PostgreSQL server of the test's own (scripts/pg-test-server in a folder of its own), which
 // the test stops and starts again as a venue's server restarts, without disturbing the shared
 // server the other tests use meanwhile.
@@ -25,6 +32,8 @@ public:
     void reanudarSinEsperar();
     // Waits for the start reanudarSinEsperar() asked for; whether it went well.
     bool esperarReanudacion();
+    // Stops it and starts it again, as a venue's server restarts.
+    bool reiniciar(QString *error = nullptr);
 
     // Runs one statement on the server's administration database.
     bool administrar(const QString &sentencia, QString *error = nullptr) const;
@@ -36,6 +45,18 @@ public:
     // Registers the user data source `nombre` on the database `baseDatos` of this server.
     void registrarOrigen(const QString &nombre, const QString &baseDatos) const;
 
+    // Makes the database `plantilla`, filled once by `llenar` on a connection opened through
+    // the data source `origen`, as the template of the databases copiar() makes: each test case
+    // then works on a database of its own without building one. The data source is an
+    // installation's of its own: call it before the test makes its own (in initTestCase).
+    bool crearPlantilla(const QString &plantilla,
+                        const QString &origen,
+                        const std::function<void(Connection &)> &llenar,
+                        QString *error);
+    // A new copy of `plantilla`, which the user data source `origen` of the current
+    // installation names from now on.
+    bool copiar(const QString &plantilla, const QString &origen, QString *error);
+
 private:
     bool script(const QString &orden, QString *salida);
     QString carpeta() const;
@@ -43,4 +64,10 @@ private:
     QTemporaryDir m_dir;
     QMap<QString, QString> m_ajustes;
     QProcess m_reanudacion;
+    int m_copias = 0;
 };
+
+// An installation whose programs run on a server the test restarts: its clock at `ahora`, in
+// Spain's Spanish, and a wait for the server after a restart that only the server's coming back
+// ends (the machine may be slow).
+std::unique_ptr<TestInstallation> instalacionAnteReinicios(const QDateTime &ahora);
