@@ -101,25 +101,7 @@ QString TextoSinReconexion(const QString &motivo)
            + ExplicarFalloConDetalle(motivo);
 }
 
-namespace {
-
-void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido);
-
-} // namespace
-
-void RecuperarConexion(QWidget *parent)
-{
-    recuperar(parent, std::nullopt);
-}
-
-void RecuperarConexion(QWidget *parent, QueSePerdio perdido)
-{
-    recuperar(parent, perdido);
-}
-
-namespace {
-
-void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido)
+void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
 {
     auto &slot = ConexionSlot();
     // Inside a transaction the session cannot change under it: the transaction is undone
@@ -134,15 +116,15 @@ void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido)
     // nothing. After a failed statement: what the caller knows; a screen's load runs again on
     // the new connection; otherwise the work went on past the failure, and only the user can
     // tell what of it was kept.
-    QueSePerdio perdido = QueSePerdio::QuizaLaUltimaAccion;
-    if (slot->commitCut())
-        perdido = QueSePerdio::QuizaLaUltimaAccion;
-    else if (!slot->lossFailedStatement())
-        perdido = QueSePerdio::Nada;
-    else if (sabido)
-        perdido = *sabido;
-    else if (Form::loading())
-        perdido = QueSePerdio::Nada;
+    const QueSePerdio perdido = [&] {
+        if (slot->commitCut())
+            return QueSePerdio::QuizaLaUltimaAccion;
+        if (!slot->lossFailedStatement())
+            return QueSePerdio::Nada;
+        if (sabido)
+            return *sabido;
+        return Form::loading() ? QueSePerdio::Nada : QueSePerdio::QuizaLaUltimaAccion;
+    }();
     bool abierta = false;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -163,8 +145,6 @@ void recuperar(QWidget *parent, std::optional<QueSePerdio> sabido)
     platform.dialogs().message(
         TextoConexionRecuperada(perdido), QString(), Dialogs::Icon::Warning, parent);
 }
-
-} // namespace
 
 QString frmAvisoConexion::correoSoporte()
 {

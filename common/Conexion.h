@@ -4,6 +4,7 @@
 #include "Form.h"
 
 #include <memory>
+#include <optional>
 
 // The program's one connection to the shared database, open from start to end.
 std::unique_ptr<Connection> &ConexionSlot();
@@ -40,10 +41,9 @@ enum class QueSePerdio { Nada, UltimaAccion, QuizaLaUltimaAccion };
 // work went on. Nothing is run again. When it cannot be
 // reopened: the cause in a plain box, then the connection-loss notice. Does nothing when the
 // connection is not lost, inside a transaction, or while it is already at work.
-void RecuperarConexion(QWidget *parent = nullptr);
-// The same, for a caller that knows what a failed statement took with it (a handler that a
-// failure ended, a change undone whole): `perdido` is told, unless the loss cut a COMMIT.
-void RecuperarConexion(QWidget *parent, QueSePerdio perdido);
+// `sabido`: what a failed statement took with it, for a caller that knows (a handler that a
+// failure ended, a change undone whole); told unless the loss cut a COMMIT.
+void RecuperarConexion(QWidget *parent = nullptr, std::optional<QueSePerdio> sabido = {});
 // Whether RecuperarConexion is at work (statements refused meanwhile are the loss's doing).
 bool ReconexionEnCurso();
 

@@ -240,10 +240,8 @@ void InstalarAvisoFallos()
             if (yaPerdida)
                 return;
             // A handler that the failure ended did not do what it was for.
-            if (fallido)
-                RecuperarConexion(&formu, QueSePerdio::UltimaAccion);
-            else
-                RecuperarConexion(&formu);
+            RecuperarConexion(&formu,
+                              fallido ? std::optional(QueSePerdio::UltimaAccion) : std::nullopt);
         };
     });
     // A screen whose load met the loss loads again once the connection is open again, so it

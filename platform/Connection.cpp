@@ -137,10 +137,14 @@ pg_conn *Connection::pgSession() const
 
 bool Connection::serverEndedSession()
 {
-    if (m_dialect.engine() != Dialect::Engine::PostgreSQL)
-        return false;
     pg_conn *session = pgSession();
     return session && pgSessionEnded(session);
+}
+
+void Connection::dropEndedSession()
+{
+    m_prepared.clear();
+    database().close();
 }
 
 void Connection::beforeStatement()
@@ -151,10 +155,8 @@ void Connection::beforeStatement()
     // be gone. Its statements fail, and it is undone whole.
     if (m_depth > 0 || !m_session)
         return;
-    if (isOpen() && serverEndedSession()) {
-        m_prepared.clear();
-        database().close();
-    }
+    if (isOpen() && serverEndedSession())
+        dropEndedSession();
     // Not from a destructor's statement while a failure unwinds: the handler may wait and ask.
     if (lost() && std::uncaught_exceptions() == 0)
         if (const LossHandler &handler = lossHandler())
@@ -215,10 +217,8 @@ void Connection::noteFailure(const QString &why)
     // end of the connection yet: the session is gone all the same, and nothing more is sent.
     if (m_session && (m_dialect.isSessionEnd(why) || !isOpen() || serverEndedSession())) {
         failedWithLoss();
-        if (isOpen()) {
-            m_prepared.clear();
-            database().close();
-        }
+        if (isOpen())
+            dropEndedSession();
     }
     // PostgreSQL refuses every statement after a failure until the innermost savepoint is
     // rolled back to; SQLite undoes the failing statement alone.

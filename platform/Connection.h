@@ -139,6 +139,8 @@ private:
     // the server ended and hands a lost one to the loss handler.
     void beforeStatement();
     void failedWithLoss();
+    // Lets go of a session the server has ended: the connection is lost from here on.
+    void dropEndedSession();
     // Throws DbError for a statement the connection cannot run, being closed or lost.
     [[noreturn]] void refuseClosed();
     // The driver's libpq session on PostgreSQL; nullptr elsewhere.

@@ -664,15 +664,17 @@ void Form::load()
     for (int vez = 0;; ++vez) {
         if (vez > 0)
             restoreFirstLoadState();
+        std::exception_ptr fallo;
         try {
             Form_Load();
         } catch (...) {
-            if (vez < 2 && again && again(*this))
-                continue;
-            throw;
+            fallo = std::current_exception();
         }
-        if (vez >= 2 || !again || !again(*this))
-            break;
+        if (vez < 2 && again && again(*this))
+            continue;
+        if (fallo)
+            std::rethrow_exception(fallo);
+        return;
     }
 }
 
