@@ -204,7 +204,11 @@ void ContarEntradaFormulario(Form &formu, int empleado)
         Recordset rs = c.query(
             QStringLiteral("Select entradas from entradas1 where formulario = ? and empleado = ?"),
             {formu.formName(), clave});
+        // One opening counts once: a load that runs again (a lost connection met it) does not
+        // count it again once its change has gone out.
         if (rs.eof()) {
+            if (!formu.firstInThisLoad(QStringLiteral("entradas1")))
+                return;
             const QVariant fecha = colFecha && colFecha->type == TableColumn::Type::Date
                                        ? QVariant(hoy)
                                        : QVariant(hoy.toString(QStringLiteral("dd/MM/yyyy")));
@@ -221,6 +225,8 @@ void ContarEntradaFormulario(Form &formu, int empleado)
                 }
             }
         } else {
+            if (!formu.firstInThisLoad(QStringLiteral("entradas1")))
+                return;
             c.execute(
                 QStringLiteral(
                     "Update entradas1 set entradas = ? where formulario = ? and empleado = ?"),

@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "DbError.h"
+#include "ErrorLog.h"
 #include "ExplicarFallo.h"
 #include "Fabricante.h"
 #include "ModificarTamanos.h"
@@ -9,13 +10,16 @@
 #include "Programas.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 std::unique_ptr<Connection> &ConexionSlot()
 {
@@ -36,6 +40,10 @@ Connection &Conexion()
     return *slot;
 }
 
+namespace {
+void MarcarSinRemedio(const Connection &c);
+} // namespace
+
 void AbrirConexion(bool escalarAviso)
 {
     Platform &platform = Platform::current();
@@ -55,7 +63,10 @@ void AbrirConexion(bool escalarAviso)
     if (slot->open(NombreOrigenDatos()))
         return;
 
-    platform.dialogs().message(ExplicarFalloConDetalle(slot->lastError()));
+    const QString motivo = ExplicarFalloApertura(*slot);
+    GrabarError(QStringLiteral("AbrirConexion"), motivo);
+    MarcarSinRemedio(*slot);
+    platform.dialogs().message(motivo);
     frmAvisoConexion aviso(escalarAviso);
     aviso.showModal();
 }
@@ -67,12 +78,41 @@ bool ConexionPerdida()
 }
 
 namespace {
+
 bool g_reconectando = false;
+
+// The connection that could not be opened (again), and its session then: the program is ending
+// through the connection-loss notice.
+quint64 g_sinRemedio = 0;
+quint64 g_sesionSinRemedio = 0;
+
+// What the user was told about a loss during the touch being handled: one touch is told once.
+quint64 g_toqueDicho = 0;
+QueSePerdio g_dicho = QueSePerdio::Nada;
+
+// The least a reopening attempt may wait for the server: below it an attempt cannot succeed.
+constexpr qint64 kIntentoMinimoMs = 1000;
+
 } // namespace
 
 bool ReconexionEnCurso()
 {
     return g_reconectando;
+}
+
+namespace {
+void MarcarSinRemedio(const Connection &c)
+{
+    g_sinRemedio = c.objectId();
+    g_sesionSinRemedio = c.sessionId();
+}
+} // namespace
+
+bool ConexionSinRemedio()
+{
+    const auto &slot = ConexionSlot();
+    return slot && slot->objectId() == g_sinRemedio && slot->sessionId() == g_sesionSinRemedio
+           && !slot->isOpen();
 }
 
 QString TextoConexionRecuperada(QueSePerdio perdido)
@@ -112,12 +152,16 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
     g_reconectando = true;
     const auto fin = qScopeGuard([] { g_reconectando = false; });
     Platform &platform = Platform::current();
+    // The message belongs to the screen the user is on, which stays in front once it is read.
+    QPointer<QWidget> pantalla = parent ? parent : Form::userScreen();
     // Read before the reopening forgets them. A loss found before any statement met it took
     // nothing. After a failed statement: what the caller knows; a screen's load runs again on
     // the new connection; otherwise the work went on past the failure, and only the user can
-    // tell what of it was kept.
+    // tell what of it was kept. A change whose answer the loss cut may have been made, unless a
+    // screen's load made it: the load runs again without making it twice, and the user, who
+    // only opened the screen, lost nothing.
     const QueSePerdio perdido = [&] {
-        if (slot->commitCut())
+        if (slot->commitCut() && !Form::loading())
             return QueSePerdio::QuizaLaUltimaAccion;
         if (!slot->lossFailedStatement())
             return QueSePerdio::Nada;
@@ -129,21 +173,68 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto puntero = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        // The same object: the screens and the posting engine hold references to it.
+        // The same object: the screens and the posting engine hold references to it. Each
+        // attempt waits for the server no longer than the wait has left, so the whole wait
+        // keeps its bound.
         Connection &c = *slot;
+        const QDeadlineTimer limite(platform.reconnectWaitMs());
+        const auto sinLimite = qScopeGuard([&c] { c.setOpenWaitLimit(0); });
+        bool primero = true;
         abierta = EsperarHasta(
-            [&c] { return c.open(NombreOrigenDatos()); }, [] {}, platform.reconnectWaitMs());
+            [&c, &limite, &primero] {
+                // One attempt at least, which also lets the lost session go.
+                const qint64 queda = limite.remainingTime();
+                if (!std::exchange(primero, false) && queda < kIntentoMinimoMs)
+                    return false;
+                c.setOpenWaitLimit(int(qMax<qint64>(1, queda / 1000)));
+                return c.open(NombreOrigenDatos());
+            },
+            [] {},
+            platform.reconnectWaitMs());
     }
     if (!abierta) {
+        // The log's last line says why the program ends, before anything else is said.
+        const QString motivo = TextoSinReconexion(ExplicarFalloApertura(*slot));
+        GrabarError(QStringLiteral("RecuperarConexion"), motivo);
+        MarcarSinRemedio(*slot);
         if (platform.ending())
             return;
-        platform.dialogs().message(TextoSinReconexion(slot->lastError()));
+        platform.dialogs().message(motivo, QString(), Dialogs::Icon::None, pantalla);
         frmAvisoConexion aviso;
         aviso.showModal();
         return;
     }
+    // One touch is told once: a loss met again while it is handled (the server restarting once
+    // more while its first message was up) tells nothing new unless more was lost.
+    const quint64 toque = Form::currentTouch();
+    if (toque != 0 && toque == g_toqueDicho && (perdido == QueSePerdio::Nada || perdido == g_dicho))
+        return;
+    g_toqueDicho = toque;
+    g_dicho = perdido;
     platform.dialogs().message(
-        TextoConexionRecuperada(perdido), QString(), Dialogs::Icon::Warning, parent);
+        TextoConexionRecuperada(perdido), QString(), Dialogs::Icon::Warning, pantalla);
+    if (pantalla && pantalla->isVisible()) {
+        pantalla->raise();
+        pantalla->activateWindow();
+    }
+}
+
+void CambioSuelto(Form &pantalla,
+                  const QString &donde,
+                  const std::function<void()> &cambio,
+                  const std::function<void()> &mostrar)
+{
+    try {
+        cambio();
+    } catch (const DbError &e) {
+        if (!ConexionPerdida())
+            throw;
+        GrabarError(donde, e.message());
+        RecuperarConexion(&pantalla, QueSePerdio::UltimaAccion);
+        if (!Conexion().isOpen())
+            return;
+    }
+    mostrar();
 }
 
 QString frmAvisoConexion::correoSoporte()

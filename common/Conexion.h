@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Form.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,8 +18,9 @@ inline QString NombreOrigenDatos()
     return QStringLiteral("hosteleria");
 }
 
-// Opens Conexion on the shared database: one retry at once; when both fail, the driver's
-// text in a plain box, then the connection-loss notice (which only ends the program). An open
+// Opens Conexion on the shared database: one retry at once; when both fail, why in a plain box
+// (a server this computer cannot connect with, the driver's words after it), then the
+// connection-loss notice (which only ends the program). An open
 // Conexion on the same server database hands its session over, made new, instead of a new
 // login (Connection::takeOverSession).
 // `escalarAviso`: the launcher shows the notice at its design size.
@@ -33,17 +35,35 @@ enum class QueSePerdio { Nada, UltimaAccion, QuizaLaUltimaAccion };
 // Opens the program's connection again when the server lost it: before the next statement
 // outside a transaction (Connection's loss handler), after a handler that met the loss, after a
 // screen's load. Reopens on the same object (the screens keep references to it), trying again
-// while the server restarts for at most Platform::reconnectWaitMs, with the busy pointer and the
-// windows painting. Then tells the user once what was lost: nothing, when the loss was found
-// before a statement met it or a screen's load met it (the load runs again); the last action,
-// when a failure ended the handler (or the caller knows its change was undone); perhaps the
-// last action, when the loss cut its confirmation, or a failed statement was let pass and the
-// work went on. Nothing is run again. When it cannot be
-// reopened: the cause in a plain box, then the connection-loss notice. Does nothing when the
-// connection is not lost, inside a transaction, or while it is already at work.
+// while the server restarts for at most Platform::reconnectWaitMs in all, each attempt's wait
+// for the server included, with the busy pointer and the windows painting between attempts.
+// Then tells the user once what was lost: nothing, when the loss was found before a statement
+// met it or a screen's load met it (the load runs again); the last action, when a failure ended
+// the handler (or the caller knows its change was undone); perhaps the last action, when the
+// loss cut its confirmation (a COMMIT, or a change on its own after it went out), or a failed
+// statement was let pass and the work went on. Nothing is run again. One touch is told once:
+// a loss met again while the same touch is handled says nothing unless more was lost. The
+// message belongs to `parent`, or to the screen the user is on (Form::userScreen), which stays
+// in front. When it cannot be reopened: the cause logged and in a plain box, then the
+// connection-loss notice; nothing is logged after it (ConexionSinRemedio). Does nothing when
+// the connection is not lost, inside a transaction, or while it is already at work.
 // `sabido`: what a failed statement took with it, for a caller that knows (a handler that a
-// failure ended, a change undone whole); told unless the loss cut a COMMIT.
+// failure ended, a change undone whole); told unless the loss cut a change's confirmation.
 void RecuperarConexion(QWidget *parent = nullptr, std::optional<QueSePerdio> sabido = {});
+// Whether the program's connection could not be opened again: the program is ending through
+// the connection-loss notice, and what fails after it is that loss's doing.
+bool ConexionSinRemedio();
+
+// Runs `cambio`, a change that is its own commit (statements outside a transaction), then
+// `mostrar`, which shows what the database holds. When the connection is lost under the change,
+// the server may have made it and the answer be lost: the failure is logged under `donde`, the
+// user told once, as the connection opens again, that the change may have been saved (or that
+// it was not, when it never went out), and `mostrar` shows what the database holds then. Any
+// other failure leaves as it came.
+void CambioSuelto(Form &pantalla,
+                  const QString &donde,
+                  const std::function<void()> &cambio,
+                  const std::function<void()> &mostrar);
 // Whether RecuperarConexion is at work (statements refused meanwhile are the loss's doing).
 bool ReconexionEnCurso();
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "FileAccess.h"
+#include "NetworkLimits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,17 @@ bool fail(QString *error, const QString &why)
     return false;
 }
 
+// Seconds pg_dump waits for the server to take its connection.
+constexpr int kEsperaServidorS = 10;
+
+// A value of a libpq connection string, quoted: whatever it holds stays that one value.
+QString valorConexion(QString valor)
+{
+    valor.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    valor.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + valor + QLatin1Char('\'');
+}
+
 bool dumpPostgres(const Connection &c, const QString &file, QString *error)
 {
     const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
@@ -39,22 +51,26 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     QString user = info.entry(QStringLiteral("Username"));
     if (user.isEmpty())
         user = info.entry(QStringLiteral("UID"));
+    // The connection as a string, so that it bounds its waits on the network as the programs'
+    // own connections do (NetworkLimits): a copy whose computer or server goes silent ends.
+    QStringList conexion{QStringLiteral("dbname=") + valorConexion(info.database())};
+    if (!host.isEmpty())
+        conexion << QStringLiteral("host=") + valorConexion(host);
+    if (!info.entry(QStringLiteral("Port")).isEmpty())
+        conexion << QStringLiteral("port=") + valorConexion(info.entry(QStringLiteral("Port")));
+    if (!user.isEmpty())
+        conexion << QStringLiteral("user=") + valorConexion(user);
+    conexion << NetworkLimits::libpqKeywords(kEsperaServidorS);
     // A table another computer holds fails the copy instead of holding up the start.
     // The fastest compression: the copy before an upgrade holds up the start while it is made.
-    QStringList args{QStringLiteral("--format=custom"),
-                     QStringLiteral("--compress=1"),
-                     QStringLiteral("--no-password"),
-                     QStringLiteral("--lock-wait-timeout=%1").arg(Dialect::LockWaitMs),
-                     QStringLiteral("--file"),
-                     file,
-                     QStringLiteral("--dbname"),
-                     info.database()};
-    if (!host.isEmpty())
-        args << QStringLiteral("--host") << host;
-    if (!info.entry(QStringLiteral("Port")).isEmpty())
-        args << QStringLiteral("--port") << info.entry(QStringLiteral("Port"));
-    if (!user.isEmpty())
-        args << QStringLiteral("--username") << user;
+    const QStringList args{QStringLiteral("--format=custom"),
+                           QStringLiteral("--compress=1"),
+                           QStringLiteral("--no-password"),
+                           QStringLiteral("--lock-wait-timeout=%1").arg(Dialect::LockWaitMs),
+                           QStringLiteral("--file"),
+                           file,
+                           QStringLiteral("--dbname"),
+                           conexion.join(QLatin1Char(' '))};
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The password goes through the environment of the child only, never on its command line.

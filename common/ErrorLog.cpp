@@ -173,6 +173,10 @@ QString enUnaLinea(const QString &texto)
 
 bool GrabarError(const QString &codigo, const QString &descripcionMotor)
 {
+    // The connection could not be opened again and the program is ending: the log keeps why
+    // as its last line, not what failed for that afterwards.
+    if (ConexionSinRemedio())
+        return false;
     Platform &platform = Platform::current();
     const QString descripcion = enUnaLinea(ExplicarFallo(descripcionMotor));
     const QString path = QDir(platform.programFolder()).filePath(QStringLiteral("Errores.log"));
@@ -215,7 +219,7 @@ void InstalarAvisoFallos()
     Form::setFailureHandler([](Form &formu, const QString &donde, const QString &que) {
         // A statement refused while the lost connection is being opened again: the loss that
         // caused it is logged already, and the reopening tells the user.
-        if (ReconexionEnCurso())
+        if (ReconexionEnCurso() || ConexionSinRemedio())
             return;
         // The server lost the connection: the user is told once it is open again, before the
         // next statement or when the handler that met the loss has ended. (Asked first: the
@@ -252,7 +256,8 @@ void InstalarAvisoFallos()
             if (!std::exchange(yaPerdida, false))
                 RecuperarConexion(&formu);
             const quint64 ahora = Connection::lossFailures();
-            const bool otraVez = ahora != antes && !ConexionPerdida();
+            // Only on a connection open again: one that could not be is ending the program.
+            const bool otraVez = ahora != antes && ConexionSlot() && ConexionSlot()->isOpen();
             antes = ahora;
             return otraVez;
         };

@@ -1,6 +1,7 @@
 #include "ExplicarFallo.h"
 
 #include "Conexion.h"
+#include "Connection.h"
 #include "DataSource.h"
 #include "Dialect.h"
 #include "Identidad.h"
@@ -11,6 +12,11 @@
 #include <QStorageInfo>
 
 namespace {
+
+QString conTextoApertura(const QString &causa, const QString &texto)
+{
+    return texto.trimmed().isEmpty() ? causa : causa + QStringLiteral("\n\n") + texto.trimmed();
+}
 
 // Less than this left on a disk: no database there can grow by a page and its journal.
 constexpr qint64 kCasiLleno = 1024 * 1024;
@@ -53,6 +59,52 @@ QString TextoBaseOcupada()
 QString TextoConexionServidorPerdida()
 {
     return QStringLiteral("Se ha perdido la conexión con el servidor de la base de datos.");
+}
+
+namespace {
+
+QString textoNoSeConecta()
+{
+    return QStringLiteral("No se puede conectar con el servidor de la base de datos");
+}
+
+// A text that says already that a connection could not be opened (TextoSinReconexion puts its
+// own words before it).
+bool diceNoSeConecta(const QString &texto)
+{
+    return texto.startsWith(textoNoSeConecta())
+           || texto.contains(QLatin1Char('\n') + textoNoSeConecta());
+}
+
+} // namespace
+
+QString ExplicarFalloApertura(const Connection &c)
+{
+    const QString texto = c.lastError();
+    if (texto == DataSource::notFoundText())
+        return texto;
+    const DataSourceInfo &origen = c.dataSource();
+    QString donde;
+    switch (origen.engine()) {
+    case DataSourceInfo::Engine::SQLite:
+        return ExplicarFalloConDetalle(texto);
+    case DataSourceInfo::Engine::PostgreSQL: {
+        QString servidor = origen.entry(QStringLiteral("Servername"));
+        if (servidor.isEmpty())
+            servidor = origen.entry(QStringLiteral("Server"));
+        const QString puerto = origen.entry(QStringLiteral("Port"));
+        donde = QStringLiteral("%1, puerto %2")
+                    .arg(servidor.isEmpty() ? QStringLiteral("localhost") : servidor,
+                         puerto.isEmpty() ? QStringLiteral("5432") : puerto);
+        break;
+    }
+    case DataSourceInfo::Engine::Odbc:
+        donde = QStringLiteral("origen de datos %1").arg(origen.name);
+        break;
+    }
+    // Whatever kept it from connecting (nobody listening, no answer, a name not found, the
+    // login refused), the driver's words say which, in the computer's language.
+    return conTextoApertura(QStringLiteral("%1 (%2).").arg(textoNoSeConecta(), donde), texto);
 }
 
 namespace {
@@ -124,6 +176,9 @@ QString conTexto(const QString &causa, const QString &texto)
 // told as it is.
 QString ExplicarFallo(const QString &texto)
 {
+    // A connection that could not be opened is told by that, whatever the driver's words.
+    if (diceNoSeConecta(texto))
+        return texto;
     if (const QString causa = causaConTexto(texto); !causa.isEmpty())
         return texto.contains(causa) ? texto : conTexto(causa, texto);
     if (const QString causa = causaSola(texto); !causa.isEmpty())
@@ -133,6 +188,8 @@ QString ExplicarFallo(const QString &texto)
 
 QString ExplicarFalloConDetalle(const QString &texto)
 {
+    if (diceNoSeConecta(texto))
+        return texto;
     if (const QString causa = causaSola(texto); !causa.isEmpty())
         return texto.contains(causa) ? texto : conTexto(causa, texto);
     return ExplicarFallo(texto);

@@ -14,6 +14,13 @@ QString ExplicarFallo(const QString &texto);
 // stands for it: for a message that must show the driver's description.
 QString ExplicarFalloConDetalle(const QString &texto);
 
+class Connection;
+
+// What is said when a connection to a database cannot be opened: for a server, that this
+// computer cannot connect with it (which server, which port), the driver's words after it;
+// for a data source that is missing or a file, the failure as ExplicarFalloConDetalle tells it.
+QString ExplicarFalloApertura(const Connection &c);
+
 // What a screen says when another computer holds what it needs.
 QString TextoBaseOcupada();
 // What is said when the server ended the program's session.

@@ -153,14 +153,26 @@ void Connection::beforeStatement()
         throw DbError(busyText());
     // Inside a transaction the session cannot change: what the transaction did so far would
     // be gone. Its statements fail, and it is undone whole.
-    if (m_depth > 0 || !m_session)
-        return;
-    if (isOpen() && serverEndedSession())
-        dropEndedSession();
-    // Not from a destructor's statement while a failure unwinds: the handler may wait and ask.
-    if (lost() && std::uncaught_exceptions() == 0)
-        if (const LossHandler &handler = lossHandler())
-            handler(*this);
+    // The handler may take a while (it waits for the server, it tells the user and waits for
+    // the answer): the session it opened is looked at again before the statement goes, and one
+    // lost meanwhile is handed over again, as long as each hand-over opens a new one.
+    for (int vez = 0; vez < 5; ++vez) {
+        if (m_depth > 0 || !m_session)
+            return;
+        if (isOpen() && serverEndedSession())
+            dropEndedSession();
+        // Not from a destructor's statement while a failure unwinds: the handler may wait and
+        // ask.
+        if (!lost() || std::uncaught_exceptions() != 0)
+            return;
+        const LossHandler &handler = lossHandler();
+        if (!handler)
+            return;
+        const quint64 session = m_sessionId;
+        handler(*this);
+        if (m_sessionId == session || !isOpen())
+            return;
+    }
 }
 
 void Connection::refuseClosed()
@@ -181,6 +193,8 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
     if (!db.isOpen())
         refuseClosed();
     const Dialect::Engine engine = m_dialect.engine();
+    // Whether the statement has gone to the engine (its preparation alone runs nothing).
+    bool sent = false;
     try {
         // Kept for the next run of the same text: on SQLite its compiled form, on a server
         // the statement the driver prepares there (otherwise prepared and let go again on
@@ -189,6 +203,7 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
                           || (engine == Dialect::Engine::PostgreSQL && !params.isEmpty());
         if (keep && Statements::PreparedQueries::keepable(sql)) {
             std::shared_ptr<QSqlQuery> q = m_prepared.take(db, sql, int(params.size()));
+            sent = true;
             Statements::bindAndRun(*q, params, engine);
             return q;
         }
@@ -197,26 +212,32 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
         if (params.isEmpty()) {
             // Statements without values run as they are (some engines cannot prepare SET,
             // BEGIN).
+            sent = true;
             if (!q->exec(sql))
                 throw DbError(Statements::errorText(q->lastError()));
             return q;
         }
         if (!q->prepare(sql))
             throw DbError(Statements::errorText(q->lastError()));
+        sent = true;
         Statements::bindAndRun(*q, params, engine);
         return q;
     } catch (const DbError &e) {
-        noteFailure(e.message());
+        noteFailure(e.message(), sent ? sql : QString());
         throw;
     }
 }
 
-void Connection::noteFailure(const QString &why)
+void Connection::noteFailure(const QString &why, const QString &sent)
 {
     // A server that ends the session says why first, and the driver may not have read the
     // end of the connection yet: the session is gone all the same, and nothing more is sent.
     if (m_session && (m_dialect.isSessionEnd(why) || !isOpen() || serverEndedSession())) {
         failedWithLoss();
+        // A change outside a transaction is its own commit: it went out, the server may have
+        // made it, and the answer was lost with the session.
+        if (m_depth == 0 && !sent.isEmpty() && Statements::writes(sent))
+            m_commitCut = true;
         if (isOpen())
             dropEndedSession();
     }
@@ -255,6 +276,7 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
         refuseUnstorableText(one);
     const qsizetype values = runs.first().size();
     std::shared_ptr<QSqlQuery> q;
+    // The runs before the failing one are made (each its own commit outside a transaction).
     try {
         for (const QVariantList &one : runs) {
             // A run with fewer values than the last would find the last run's still bound.
@@ -268,7 +290,7 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
     } catch (const DbError &e) {
         if (q)
             q->finish();
-        noteFailure(e.message());
+        noteFailure(e.message(), q ? sql : QString());
         throw;
     }
     q->finish();
@@ -323,7 +345,7 @@ Recordset Connection::query(const QString &sql, const QVariantList &params)
             while (reader.next(row))
                 rows.push_back(std::move(row));
         } catch (const DbError &e) {
-            noteFailure(e.message());
+            noteFailure(e.message(), sql);
             throw;
         }
     }
@@ -365,7 +387,7 @@ void Connection::forEachRow(const QString &sql,
                 if (!reader.step())
                     break;
             } catch (const DbError &e) {
-                noteFailure(e.message());
+                noteFailure(e.message(), sql);
                 throw;
             }
             // The row reads its values from the query as the callback asks for them.

@@ -41,6 +41,9 @@ public:
     // a slow network. False, with both left as they were, when it does not apply or the
     // session no longer answers: the caller then opens as usual.
     bool takeOverSession(Connection &previous, const QString &dataSourceName);
+    // The most seconds the next opens wait for a server (0: the data source's Timeout, or 10),
+    // so that a caller with a deadline of its own keeps it whatever the source says.
+    void setOpenWaitLimit(int seconds) { m_openWaitLimitS = seconds; }
     // Opens an SQLite file directly (tools and tests). Creates it when `create` is set.
     bool openSqliteFile(const QString &path, bool create = false);
     void close();
@@ -50,8 +53,9 @@ public:
     // whatever it held (an open transaction is rolled back by the server). Nothing runs on it
     // until open() starts a new session on this same object. SQLite files are never lost.
     bool lost() const;
-    // Whether the loss cut the COMMIT of a transaction: the server may have committed it
-    // before the answer was lost. Until the connection is closed or opened again.
+    // Whether the loss cut the COMMIT of a transaction, or a change outside any transaction
+    // (its own commit) after it went out: the server may have made it before the answer was
+    // lost. Until the connection is closed or opened again.
     bool commitCut() const { return m_commitCut; }
     // Whether a statement failed with the loss (what it was part of is undone), as opposed to a
     // loss found before any statement went. Until the connection is closed or opened again.
@@ -113,6 +117,8 @@ public:
     // Tells one open session from any other of the process (0 while never opened), so that
     // what was learnt on a session is not used on the next.
     quint64 sessionId() const { return m_sessionId; }
+    // Tells this object from every other of the process, whatever it has opened.
+    quint64 objectId() const { return m_objectId; }
     // Counts the schema statements (ALTER, CREATE, DROP, and blocks of them) run through
     // execute() on this connection.
     quint64 schemaGeneration() const { return m_schemaGeneration; }
@@ -148,7 +154,8 @@ private:
     // The statement run with `params`, its rows ready to read. Whoever reads them finishes
     // the query (a kept statement must not hold the database between runs).
     std::shared_ptr<QSqlQuery> run(const QString &sql, const QVariantList &params);
-    void noteFailure(const QString &why);
+    // `sent`: the statement that failed, when it had gone to the engine.
+    void noteFailure(const QString &why, const QString &sent = {});
 
     int beginLevel();
     void commitLevel(int level);
@@ -170,6 +177,8 @@ private:
     Statements::PreparedQueries m_prepared;
     quint64 m_sessionId = 0;
     quint64 m_schemaGeneration = 0;
+    int m_openWaitLimitS = 0;
+    quint64 m_objectId;
 };
 
 // Runs a group of statements as one: rolls back unless commit() was called. Opened inside

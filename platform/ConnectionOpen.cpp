@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "FileAccess.h"
+#include "NetworkLimits.h"
 #include "SqliteFile.h"
 #include "SqliteHandles.h"
 
@@ -18,13 +19,16 @@ namespace {
 
 QAtomicInt g_counter;
 QAtomicInteger<quint64> g_sessions;
+QAtomicInteger<quint64> g_objects;
 
-// Seconds to wait for a server: the source's Timeout entry, 10 when it sets none.
-int timeoutSeconds(const DataSourceInfo &info)
+// Seconds to wait for a server: the source's Timeout entry, 10 when it sets none, and no more
+// than `limit` when one is set (> 0).
+int timeoutSeconds(const DataSourceInfo &info, int limit)
 {
     bool ok = false;
     const int t = info.entry(QStringLiteral("Timeout")).toInt(&ok);
-    return ok && t > 0 ? t : 10;
+    const int seconds = ok && t > 0 ? t : 10;
+    return limit > 0 ? qMin(seconds, limit) : seconds;
 }
 
 // The engine behind an ODBC driver, when it is one whose column types we know.
@@ -45,7 +49,7 @@ void addSqlite(const QString &name, const QString &file)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
 }
 
-void addPostgres(const QString &name, const DataSourceInfo &info)
+void addPostgres(const QString &name, const DataSourceInfo &info, int limit)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     QString host = info.entry(QStringLiteral("Servername"));
@@ -61,10 +65,11 @@ void addPostgres(const QString &name, const DataSourceInfo &info)
         user = info.entry(QStringLiteral("UID"));
     db.setUserName(user);
     db.setPassword(info.password());
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds(info)));
+    // Every wait on the network bounded on both ends (NetworkLimits).
+    db.setConnectOptions(NetworkLimits::libpqKeywords(timeoutSeconds(info, limit)));
 }
 
-void addOdbc(const QString &name, const DataSourceInfo &info)
+void addOdbc(const QString &name, const DataSourceInfo &info, int limit)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
     // The bare name makes the driver manager look the source up itself (a "DSN=...;"
@@ -72,13 +77,14 @@ void addOdbc(const QString &name, const DataSourceInfo &info)
     db.setDatabaseName(info.name);
     db.setPassword(info.password());
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                             .arg(timeoutSeconds(info)));
+                             .arg(timeoutSeconds(info, limit)));
 }
 
 } // namespace
 
 Connection::Connection()
     : m_name(QStringLiteral("tez_conn_%1").arg(g_counter.fetchAndAddRelaxed(1)))
+    , m_objectId(g_objects.fetchAndAddRelaxed(1) + 1)
 {}
 
 Connection::~Connection()
@@ -155,11 +161,11 @@ bool Connection::open(const QString &dataSourceName)
     }
     case DataSourceInfo::Engine::PostgreSQL:
         m_dialect = Dialect(Dialect::Engine::PostgreSQL);
-        addPostgres(m_name, *info);
+        addPostgres(m_name, *info, m_openWaitLimitS);
         break;
     case DataSourceInfo::Engine::Odbc:
         m_dialect = Dialect(Dialect::Engine::Odbc);
-        addOdbc(m_name, *info);
+        addOdbc(m_name, *info, m_openWaitLimitS);
         break;
     }
     return finishOpen();

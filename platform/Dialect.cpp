@@ -1,6 +1,7 @@
 #include "Dialect.h"
 
 #include "DbError.h"
+#include "NetworkLimits.h"
 
 #include <QRegularExpression>
 
@@ -237,12 +238,23 @@ namespace {
 QString pgSessionSettings()
 {
     // Statements are kept prepared on the session: each run is still planned for its own
-    // values (a prefix search needs its prefix to use its index).
+    // values (a prefix search needs its prefix to use its index). The network's bounds on the
+    // server's end (NetworkLimits) are set again too: a session taken over starts as a new one.
     return QStringLiteral("set_config('client_min_messages', 'warning', false), "
                           "set_config('datestyle', 'ISO, DMY', false), "
                           "set_config('lock_timeout', '%1', false), "
-                          "set_config('plan_cache_mode', 'force_custom_plan', false)")
-        .arg(Dialect::LockWaitMs);
+                          "set_config('plan_cache_mode', 'force_custom_plan', false), ")
+               .arg(Dialect::LockWaitMs)
+           + NetworkLimits::serverSettings();
+}
+
+// One statement (on a network each is a round trip): `first` and the settings, then the
+// setting a server may not have, whose refusal leaves the rest of the session as it is.
+QString pgSessionBlock(const QString &first)
+{
+    return QStringLiteral("DO $tez$BEGIN PERFORM %1%2; BEGIN PERFORM %3; EXCEPTION WHEN OTHERS "
+                          "THEN NULL; END; END$tez$")
+        .arg(first, pgSessionSettings(), NetworkLimits::serverOptionalSetting());
 }
 
 } // namespace
@@ -253,7 +265,7 @@ QString Dialect::sessionTakeOver() const
     // advisory locks. Transactions and reads have ended before a session is taken over, and
     // no temporary tables, cursors or notifications are used on the server.
     return m_engine == Engine::PostgreSQL
-               ? QStringLiteral("select pg_advisory_unlock_all(), ") + pgSessionSettings()
+               ? pgSessionBlock(QStringLiteral("pg_advisory_unlock_all(), "))
                : QString();
 }
 
@@ -268,7 +280,7 @@ QStringList Dialect::sessionSetup() const
                 QStringLiteral("PRAGMA cache_size=-65536")};
     case Engine::PostgreSQL:
         // In one statement: on a network each statement costs a round trip.
-        return {QStringLiteral("select ") + pgSessionSettings()};
+        return {pgSessionBlock(QString())};
     case Engine::Odbc:
         return {};
     }

@@ -59,6 +59,9 @@ Form::LoadWatch &loadWatch()
 }
 
 int g_loads = 0;
+// Handlers running now, the innermost last, and the touch the outermost one serves.
+QList<QPointer<Form>> g_handlers;
+quint64 g_touches = 0;
 
 const char *kFore = "tezFore";
 const char *kBack = "tezBack";
@@ -600,8 +603,39 @@ bool Form::loading()
     return g_loads > 0;
 }
 
+bool Form::firstInThisLoad(const QString &what)
+{
+    // Outside its load each call is an opening of its own.
+    if (!m_inLoad)
+        return true;
+    if (m_doneThisLoad.contains(what))
+        return false;
+    m_doneThisLoad.insert(what);
+    return true;
+}
+
+quint64 Form::currentTouch()
+{
+    return g_handlers.isEmpty() ? 0 : g_touches;
+}
+
+QWidget *Form::userScreen()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    for (auto it = g_handlers.crbegin(); it != g_handlers.crend(); ++it)
+        if (*it && (*it)->isVisible())
+            return it->data();
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    return nullptr;
+}
+
 Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
 {
+    if (g_handlers.isEmpty())
+        ++g_touches;
+    g_handlers.append(QPointer<Form>(this));
     try {
         if (const HandlerWatch &watch = handlerWatch())
             return watch();
@@ -615,6 +649,8 @@ Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
 
 void Form::handlerEnded(const QString &handler, const HandlerEnd &end, bool failed) noexcept
 {
+    // The touch lasts until its handler's end has run.
+    const auto fin = qScopeGuard([] { g_handlers.removeLast(); });
     if (!end)
         return;
     try {
@@ -655,7 +691,12 @@ void Form::load()
         if (t && t->property("tezEnabled").toBool() && t->interval() > 0)
             t->start();
     ++g_loads;
-    const auto fin = qScopeGuard([] { --g_loads; });
+    m_inLoad = true;
+    const auto fin = qScopeGuard([this] {
+        --g_loads;
+        m_inLoad = false;
+    });
+    m_doneThisLoad.clear();
     const LoadWatch &watch = loadWatch();
     const LoadAgain again = watch ? watch() : LoadAgain();
     // A load whose reads met a lost connection, open again now, shows nothing it could not

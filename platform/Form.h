@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVector>
@@ -221,6 +222,15 @@ public:
     static void setLoadWatch(LoadWatch watch);
     // Whether a screen's Form_Load is running (a load that met a lost connection runs again).
     static bool loading();
+    // Whether `what` is asked for the first time in this opening of the screen: a load that runs
+    // again (its reads met a lost connection) skips a change it has made, or sent, already.
+    bool firstInThisLoad(const QString &what);
+    // The user's touch whose handler is running (the outermost one; handlers it leads to, the
+    // timers that fire while it waits included, are part of it); 0 while none runs.
+    static quint64 currentTouch();
+    // The screen the user is on: the modal screen or box up, else the screen whose handler is
+    // running, else the active window. Null when none is shown.
+    static QWidget *userScreen();
 
     // Runs fn as the handler `handler` of this screen. A failure fn lets out (DbError or any
     // other exception) goes to the failure handler under "<form>_<handler>" and the screen
@@ -366,6 +376,8 @@ private:
     std::unique_ptr<FirstLoadState> m_firstLoad;
     bool m_loaded = false;
     bool m_closing = false;
+    bool m_inLoad = false;
+    QSet<QString> m_doneThisLoad;
 };
 
 template<class F>

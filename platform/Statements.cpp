@@ -92,6 +92,15 @@ bool changesSchema(const QString &sql)
     return schema.match(sql).hasMatch();
 }
 
+bool writes(const QString &sql)
+{
+    static const QRegularExpression change(
+        QStringLiteral("^\\s*(insert|update|delete|merge|replace|truncate)\\b|^\\s*with\\b.*\\b("
+                       "insert|update|delete)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return changesSchema(sql) || change.match(sql).hasMatch();
+}
+
 bool columnsFollowTables(const QString &sql)
 {
     if (!sql.contains(QLatin1Char('*')))

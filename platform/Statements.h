@@ -23,6 +23,10 @@ QString errorText(const QSqlError &e);
 // Whether `sql` is a schema statement (ALTER, CREATE, DROP) or a block of them (DO).
 bool changesSchema(const QString &sql);
 
+// Whether `sql` changes what the database holds (rows or schema): outside a transaction such a
+// statement is its own commit.
+bool writes(const QString &sql);
+
 // Whether the columns of `sql`'s result follow the tables ("select *", "t.*"): a text whose
 // "*" stands only in "count(*)" names its columns itself.
 bool columnsFollowTables(const QString &sql);

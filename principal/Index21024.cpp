@@ -913,12 +913,29 @@ void Index21024::lblAnimaciones_Click()
 {
     auto *interruptor = ctl<QLabel>(QStringLiteral("lblAnimaciones"));
     const bool activar = interruptor->text() != QLatin1String("~");
-    interruptor->setText(activar ? QStringLiteral("~") : QStringLiteral("-"));
-    // This computer's setting only.
-    Conexion().execute(
-        QStringLiteral("update opciones set animacioncaja = ? where identificador = ?"),
-        {activar ? -1 : 0, Globales().Identificador1});
-    Globales().AnimacionesActivas = activar;
+    bool hecho = false;
+    // This computer's setting only. The switch shows what the database holds, also when the
+    // connection went with the answer.
+    CambioSuelto(
+        *this,
+        QStringLiteral("Index21024_lblAnimaciones_Click"),
+        [&] {
+            Conexion().execute(
+                QStringLiteral("update opciones set animacioncaja = ? where identificador = ?"),
+                {activar ? -1 : 0, Globales().Identificador1});
+            hecho = true;
+        },
+        [&] {
+            bool activas = activar;
+            if (!hecho) {
+                const QVariant v = Conexion().scalar(
+                    QStringLiteral("select animacioncaja from opciones where identificador = ?"),
+                    {Globales().Identificador1});
+                activas = !v.isNull() && v.toInt() != 0;
+            }
+            interruptor->setText(activas ? QStringLiteral("~") : QStringLiteral("-"));
+            Globales().AnimacionesActivas = activas;
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,9 +89,15 @@ void frmCierrePedidoMovil::Grid_Click(int fila)
     if (!Platform::current().dialogs().question(
             QStringLiteral("¿Desea quitar de esta lista el pedido seleccionado?"), {}, this))
         return;
-    Conexion().execute(QStringLiteral("delete from cierre_pedidos_android where Num_Pedido = ?"),
-                       {pedido});
-    CargarPeticiones();
+    CambioSuelto(
+        *this,
+        QStringLiteral("frmCierrePedidoMovil_Grid_Click"),
+        [&] {
+            Conexion().execute(
+                QStringLiteral("delete from cierre_pedidos_android where Num_Pedido = ?"),
+                {pedido});
+        },
+        [this] { CargarPeticiones(); });
 }
 
 void frmCierrePedidoMovil::tmrSubir_Timer()

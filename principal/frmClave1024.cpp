@@ -541,6 +541,9 @@ void frmClave1024::entrar()
             Condicion{QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}},
             0);
     } catch (const DbError &e) {
+        // The connection went: its reopening tells the user what became of the employee.
+        if (ConexionPerdida())
+            throw;
         mensaje(QStringLiteral("No se ha podido guardar el empleado de este terminal.\n\n%1")
                     .arg(ExplicarFallo(e.message())),
                 QStringLiteral("Claves"),

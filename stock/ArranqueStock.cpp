@@ -3,6 +3,7 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
 #include "DbError.h"
+#include "ErrorLog.h"
 #include "ExplicarFallo.h"
 #include "GlobalesStock.h"
 #include "Identidad.h"
@@ -45,9 +46,11 @@ bool conectar()
     if (slot->open(NombreOrigenDatos()) || slot->open(NombreOrigenDatos()))
         return true;
     Platform &platform = Platform::current();
-    platform.dialogs().error(QStringLiteral("No se ha podido conectar con la base de datos.\n\n%1")
-                                 .arg(ExplicarFallo(slot->lastError())),
-                             QStringLiteral("Stock"));
+    const QString motivo = ExplicarFalloApertura(*slot);
+    GrabarError(QStringLiteral("AbrirConexion"), motivo);
+    platform.dialogs().error(
+        QStringLiteral("No se ha podido conectar con la base de datos.\n\n%1").arg(motivo),
+        QStringLiteral("Stock"));
     platform.endProgram(1);
     return false;
 }

@@ -14,10 +14,13 @@
 // shown are formatted as they are drawn).
 //
 //   bench_movimientos [--engine sqlite|postgresql] [--runs N] [--database FILE] [--all-sales]
+//                     [--delay-ms MS]
 //
 // --database keeps the large SQLite database in FILE (built there when missing; the run works
 // on a copy). PostgreSQL takes its server from TEZ_TEST_PG ("host=...;port=...;user=...;
-// password=..."), as the tests do; its database is dropped at the end.
+// password=..."), as the tests do; its database is dropped at the end. --delay-ms puts the loopback
+// proxy of bench_menu_startup between the programs (and the floors) and the server, adding MS
+// each way, as a venue's network does.
 
 #include "BancoComun.h"
 #include "Conexion.h"
@@ -28,6 +31,7 @@
 #include "LocalZone.h"
 #include "PasosEsquema.h"
 #include "Platform.h"
+#include "ProxyRetardo.h"
 #include "ReportEngine.h"
 #include "ShippedDatabase.h"
 #include "WithTransaction.h"
@@ -192,19 +196,24 @@ qint64 segundos(const char *t)
 // The floor of the listing on PostgreSQL: `sql` sent through libpq itself on a connection of
 // its own (opened before the timing), its values as text, the whole result taken at once and
 // every row kept in a plain vector that grows as it is read; nanoseconds.
+// The port of the proxy the programs' connections go through (0: none).
+int g_puertoProxy = 0;
+
 qint64 leerLibpq(const Connection &c,
                  const QString &sql,
                  const QList<QByteArray> &valores,
                  std::vector<LineaLibpq> &lineas)
 {
     const auto s = ServidorPg();
-    const QByteArray conexion = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
-                                    .arg(s.value(QStringLiteral("host")),
-                                         s.value(QStringLiteral("port")),
-                                         s.value(QStringLiteral("user")),
-                                         s.value(QStringLiteral("password")),
-                                         c.databaseName())
-                                    .toUtf8();
+    // Through the same network as the screen's.
+    const QByteArray conexion
+        = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+              .arg(g_puertoProxy ? QStringLiteral("127.0.0.1") : s.value(QStringLiteral("host")),
+                   g_puertoProxy ? QString::number(g_puertoProxy) : s.value(QStringLiteral("port")),
+                   s.value(QStringLiteral("user")),
+                   s.value(QStringLiteral("password")),
+                   c.databaseName())
+              .toUtf8();
     PGconn *pg = PQconnectdb(conexion.constData());
     if (PQstatus(pg) != CONNECTION_OK)
         salir(QString::fromUtf8(PQerrorMessage(pg)));
@@ -451,6 +460,9 @@ int main(int argc, char **argv)
                    QStringLiteral("file")});
     cli.addOption({QStringLiteral("all-sales"),
                    QStringLiteral("time the listing of every sale line of the year")});
+    cli.addOption({QStringLiteral("delay-ms"),
+                   QStringLiteral("PostgreSQL through a loopback proxy adding MS each way"),
+                   QStringLiteral("ms")});
     cli.process(app);
     const int n = qMax(1, cli.value(QStringLiteral("runs")).toInt());
     const bool pg = cli.value(QStringLiteral("engine")) == QLatin1String("postgresql");
@@ -489,6 +501,20 @@ int main(int argc, char **argv)
         pasos.columna(QStringLiteral("elaborado"),
                       QStringLiteral("stockconsumointerno"),
                       QStringLiteral("cod_ProductoElaborado"));
+    }
+    // The database filled straight, then reached as a venue's computer reaches its server.
+    const double retardo = cli.value(QStringLiteral("delay-ms")).toDouble();
+    std::unique_ptr<ProxyRetardo> proxy;
+    if (pg && retardo > 0) {
+        const auto s = ServidorPg();
+        proxy = std::make_unique<ProxyRetardo>(s.value(QStringLiteral("host")),
+                                               s.value(QStringLiteral("port")).toInt(),
+                                               std::chrono::microseconds(qRound64(retardo * 1000)));
+        const QString llena = DataSource::find(QStringLiteral("hosteleria"))->database();
+        bases.porProxy(proxy->puerto());
+        bases.copia(QStringLiteral("hosteleria"), llena);
+        g_puertoProxy = proxy->puerto();
+        std::printf("through a loopback proxy adding %.1f ms each way\n", retardo);
     }
     AbrirConexion();
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("movimientos.pdf"));

@@ -974,10 +974,19 @@ void frmEntradaStock::cmd_cerrarPedido_Click()
             QStringLiteral("Cerrar Pedido"),
             this))
         return;
-    Conexion().execute(QStringLiteral("update pedidos set estado = ? where cod = ?"),
-                       {kEstadoCerrado, m_pedidoActual});
-    m_pedidoActual = 0;
-    MostrarPedidos();
+    // The list then shows the order as the database holds it, closed or not, also when the
+    // connection went with the answer.
+    CambioSuelto(
+        *this,
+        QStringLiteral("frmEntradaStock_cmd_cerrarPedido_Click"),
+        [this] {
+            Conexion().execute(QStringLiteral("update pedidos set estado = ? where cod = ?"),
+                               {kEstadoCerrado, m_pedidoActual});
+        },
+        [this] {
+            m_pedidoActual = 0;
+            MostrarPedidos();
+        });
 }
 
 void frmEntradaStock::cmd_DejarPedidoAbierto_Click()
