@@ -66,6 +66,7 @@ private Q_SLOTS:
     void lostConnection_data();
     void lostConnection();
     void lostConnectionInsideATransaction();
+    void innerHandlerLossUnderOuterTransaction();
 };
 
 void tst_Conexion::firstOpenFailsSecondSucceeds()
@@ -405,6 +406,41 @@ void tst_Conexion::lostConnectionInsideATransaction()
              QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
     QVERIFY(
         errorLogText(inst).startsWith(QLatin1String("frmPrueba_cmdAceptar_Click, Descripcion: ")));
+    CerrarVentanaError();
+}
+
+// An inner handler meets the loss while an outer one holds a transaction: the connection is not
+// opened again under the transaction, so the outer handler's next change is refused rather than
+// saved alone on a new session, and the whole change is undone and told once.
+void tst_Conexion::innerHandlerLossUnderOuterTransaction()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    ConexionConCorte *c = abrirConexionDePrueba(inst);
+    QVERIFY2(c, qPrintable(Conexion().lastError()));
+
+    PantallaDePrueba f;
+    bool abiertaTrasInterior = true;
+    f.onClick(QStringLiteral("cmdAceptar"), [&] {
+        Transaction t(Conexion());
+        Conexion().execute(QStringLiteral("insert into prueba (n) values (1)"));
+        f.guard(QStringLiteral("Interior"), [&] {
+            terminarSesion();
+            c->ciega = true;
+            Conexion().scalar(QStringLiteral("select count(*) from prueba"));
+        });
+        abiertaTrasInterior = Conexion().isOpen();
+        Conexion().execute(QStringLiteral("insert into prueba (n) values (2)"));
+        t.commit();
+    });
+    f.showModeless();
+    clickControl(f, QStringLiteral("cmdAceptar"));
+    QVERIFY(!abiertaTrasInterior);
+    QVERIFY(Conexion().isOpen());
+    QCOMPARE(Conexion().scalar(QStringLiteral("select count(*) from prueba")).toInt(), 0);
+    QCOMPARE(inst.dialogs().texts(),
+             QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
     CerrarVentanaError();
 }
 

@@ -200,23 +200,25 @@ void tst_Salidas::salida_data()
 
     const QString principal = QStringLiteral("Principal");
     const QString lanzador = QStringLiteral("Merlux_FASTFOOD");
-    // The driver's text, then the connection notice, whose only button ends the program.
+    // The driver's text, then the connection notice, whose only button ends the program; the
+    // log says why the program could not start.
     const QList<Paso> aviso{mensaje(), boton(kAviso, kAvisoSalir)};
+    const QStringList noAbre{QStringLiteral("AbrirConexion")};
 
     // The start-up's own failure message ends it with the failure's code.
     QTest::newRow("principal: fallo al arrancar")
         << principal << Base::Vacia << QList<Paso>{mensaje()} << 1
         << QStringList{QStringLiteral("**Error Nro:  1")};
     QTest::newRow("principal: aviso, sin origen de datos")
-        << principal << Base::SinOrigen << aviso << 0 << QStringList{};
+        << principal << Base::SinOrigen << aviso << 0 << noAbre;
     QTest::newRow("principal: aviso, sin archivo")
-        << principal << Base::SinArchivo << aviso << 0 << QStringList{};
+        << principal << Base::SinArchivo << aviso << 0 << noAbre;
     QTest::newRow("principal: aviso, archivo que no es base")
-        << principal << Base::NoEsBase << aviso << 0 << QStringList{};
+        << principal << Base::NoEsBase << aviso << 0 << noAbre;
     QTest::newRow("principal: aviso, archivo vacío")
-        << principal << Base::CeroBytes << aviso << 0 << QStringList{};
+        << principal << Base::CeroBytes << aviso << 0 << noAbre;
     QTest::newRow("principal: aviso, servidor caído")
-        << principal << Base::ServidorCaido << aviso << 0 << QStringList{};
+        << principal << Base::ServidorCaido << aviso << 0 << noAbre;
     QTest::newRow("principal: salir del login")
         << principal << Base::Demo << QList<Paso>{boton(kClave, kClaveSalir)} << 0 << QStringList{};
     // As the first demo employee (JUAN): touching the button fills the demo password in, so
@@ -229,9 +231,9 @@ void tst_Salidas::salida_data()
                        sinErrores(boton(kMenu, kMenuSalir))}
         << 0 << QStringList{QStringLiteral("**Error Nro:  48")};
     QTest::newRow("lanzador: aviso, sin archivo")
-        << lanzador << Base::SinArchivo << aviso << 0 << QStringList{};
+        << lanzador << Base::SinArchivo << aviso << 0 << noAbre;
     QTest::newRow("lanzador: aviso, archivo vacío")
-        << lanzador << Base::CeroBytes << aviso << 0 << QStringList{};
+        << lanzador << Base::CeroBytes << aviso << 0 << noAbre;
     QTest::newRow("lanzador: fallo al preparar")
         << lanzador << Base::Vacia << QList<Paso>{mensaje()} << 1
         << QStringList{QStringLiteral("EsBaseDeLaEdicion")};

@@ -1054,6 +1054,18 @@ void tst_Connection::sessionIsSetUpInOneStatement()
                  QStringLiteral("warning"));
         QCOMPARE(c.scalar(QStringLiteral("show plan_cache_mode")).toString(),
                  QStringLiteral("force_custom_plan"));
+        // The server's end of the network's bounds: a dead computer's session goes within a
+        // minute, with its locks.
+        const std::pair<const char *, const char *> limites[]
+            = {{"tcp_keepalives_idle", "10"},
+               {"tcp_keepalives_interval", "5"},
+               {"tcp_keepalives_count", "3"},
+               {"tcp_user_timeout", "45000"},
+               {"idle_in_transaction_session_timeout", "30s"},
+               {"client_connection_check_interval", "10s"}};
+        for (const auto &[ajuste, valor] : limites)
+            QCOMPARE(c.scalar(QStringLiteral("show %1").arg(QLatin1String(ajuste))).toString(),
+                     QLatin1String(valor));
         // 03/04 is the 3rd of April.
         QCOMPARE(c.scalar(QStringLiteral("select cast('03/04/2026' as date)")).toDate(),
                  QDate(2026, 4, 3));
@@ -1093,6 +1105,8 @@ void tst_Connection::takenOverSessionIsANewOne()
     QVERIFY(c.sessionId() != previousSession);
     QCOMPARE(c.dataSourceName(), QStringLiteral("hosteleria"));
     QCOMPARE(c.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("5s"));
+    QCOMPARE(c.scalar(QStringLiteral("show idle_in_transaction_session_timeout")).toString(),
+             QStringLiteral("30s"));
     // What the old holder took is given back, and what it had read is of a session gone.
     Connection other;
     QVERIFY(other.open(QStringLiteral("hosteleria")));

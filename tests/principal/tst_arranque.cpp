@@ -853,7 +853,10 @@ void tst_Arranque::badDatabaseFileIsToldAndLeftAlone()
     const QString shown = a.inst.dialogs().texts().constFirst();
     QVERIFY2(shown.contains(says), qPrintable(shown));
     QVERIFY2(!shown.contains(QLatin1String("no such")), qPrintable(shown));
-    QVERIFY(a.log().isEmpty());
+    // The log says the same.
+    QVERIFY2(a.log().startsWith(QLatin1String("AbrirConexion, Descripcion: ")),
+             qPrintable(a.log()));
+    QVERIFY2(a.log().contains(says), qPrintable(a.log()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
 }

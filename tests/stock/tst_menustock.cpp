@@ -238,6 +238,10 @@ void tst_MenuStock::sinBaseDeDatosAvisaYTermina()
     QCOMPARE(equipo.inst.dialogs().shown.size(), 1);
     QVERIFY(equipo.inst.dialogs().texts().first().startsWith(
         QLatin1String("No se ha podido conectar con la base de datos.")));
+    // The log says why, as the box does.
+    QVERIFY2(errorLogText(equipo.inst).startsWith(QLatin1String("AbrirConexion, Descripcion: ")),
+             qPrintable(errorLogText(equipo.inst)));
+    CerrarVentanaError();
 }
 
 void tst_MenuStock::productoHechoEn()

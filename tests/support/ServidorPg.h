@@ -42,6 +42,12 @@ public:
     QSqlDatabase sesion(const QString &nombre, const QString &base) const;
     // What the server has logged so far.
     QString registro() const;
+    // Where the server listens on loopback ("host", "port") and who logs in ("user",
+    // "password").
+    QMap<QString, QString> ajustes() const { return m_ajustes; }
+    // The folder of the server's local socket: a data source naming it as its server connects
+    // without the network.
+    QString carpetaSocket() const { return carpeta(); }
     // Registers the user data source `nombre` on the database `baseDatos` of this server.
     void registrarOrigen(const QString &nombre, const QString &baseDatos) const;
 

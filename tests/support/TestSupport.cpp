@@ -17,14 +17,19 @@
 #include <QTest>
 #include <ctime>
 
-void FakeDialogs::message(const QString &text, const QString &title, Icon icon, QWidget *)
+void FakeDialogs::message(const QString &text, const QString &title, Icon icon, QWidget *parent)
 {
-    shown.append({text, title, icon, false});
+    shown.append({text, title, icon, false, parent});
+    // While the box would be up.
+    if (alMostrar)
+        alMostrar(shown.last());
 }
 
-bool FakeDialogs::question(const QString &text, const QString &title, QWidget *)
+bool FakeDialogs::question(const QString &text, const QString &title, QWidget *parent)
 {
-    shown.append({text, title, Icon::Question, true});
+    shown.append({text, title, Icon::Question, true, parent});
+    if (alMostrar)
+        alMostrar(shown.last());
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 

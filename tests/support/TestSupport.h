@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -25,12 +26,16 @@ public:
         QString title;
         Icon icon = Icon::None;
         bool question = false;
+        // The window the box belongs to (null: none).
+        QPointer<QWidget> parent;
     };
     void message(const QString &text, const QString &title, Icon icon, QWidget *parent) override;
     bool question(const QString &text, const QString &title, QWidget *parent) override;
 
     QList<Shown> shown;
     QList<bool> answers;
+    // Run with each box as it is shown, before its answer: what happens while it is up.
+    std::function<void(const Shown &)> alMostrar;
     QStringList texts() const;
 };
 

@@ -1,0 +1,489 @@
+// A network that goes silent: a cable pulled, a switch that stops, a computer switched off at the
+// plug. Nothing answers and nothing closes: the packets between the program and the venue's
+// server are dropped, so that neither side's kernel acknowledges anything (a proxy would). The
+// test runs in a network namespace of its own (re-started under unshare), with a PostgreSQL
+// server of its own on its loopback, and an nftables rule that drops the server's port. Another
+// computer reaches the server through its local socket, which the rule leaves alone.
+//
+// Bounds held: a statement sent into the silence fails within 15 seconds, and the connection is
+// opened again as after a restart, each attempt within what the wait has left; a silence that
+// ends inside the wait is over with one message; a computer that dies inside a posting loses
+// the postings' lock within a minute, its posting undone whole; a statement the server computes
+// for 40 seconds and a listing read slowly are never cut.
+
+#include "ProcesoHijo.h"
+
+#include "ActualizarBaseDatos.h"
+#include "Conexion.h"
+#include "ConexionConCorte.h"
+#include "CopiaBaseDatos.h"
+#include "DataSource.h"
+#include "DbError.h"
+#include "ErrorLog.h"
+#include "ExplicarFallo.h"
+#include "NetworkLimits.h"
+#include "ProgramasDePrueba.h"
+#include "RegistroStock.h"
+#include "ScreenFixtures.h"
+#include "ServidorPg.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace ProcesoHijo;
+
+namespace {
+
+const QString kProducto = QStringLiteral("990001");
+// A statement into the silence fails within this.
+constexpr qint64 kLimiteSentenciaMs = 15000;
+// A dead computer's session, and the locks it holds, go within this.
+constexpr qint64 kLimiteCerrojoMs = 60000;
+// The program's wait for the server after a loss, in these tests: shorter than a venue's, and
+// shorter than two attempts that each waited the data source's whole Timeout.
+constexpr int kEsperaReconexionMs = 12000;
+
+bool correr(const QString &programa, const QStringList &args, QString *salida = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, args);
+    const bool ok
+        = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (salida)
+        *salida = QString::fromLocal8Bit(p.readAll());
+    return ok;
+}
+
+// The rule that drops every packet to or from the server's port on this namespace's loopback.
+class Silencio
+{
+public:
+    bool preparar(int puerto, QString *error)
+    {
+        m_puerto = puerto;
+        return correr(QStringLiteral("nft"), {QStringLiteral("add table inet tez")}, error)
+               && correr(QStringLiteral("nft"),
+                         {QStringLiteral("add chain inet tez entrada { type filter hook input "
+                                         "priority 0 ; }")},
+                         error);
+    }
+    void empezar()
+    {
+        m_empezado.start();
+        QVERIFY(
+            correr(QStringLiteral("nft"),
+                   {QStringLiteral("add rule inet tez entrada tcp dport %1 drop").arg(m_puerto)}));
+        QVERIFY(
+            correr(QStringLiteral("nft"),
+                   {QStringLiteral("add rule inet tez entrada tcp sport %1 drop").arg(m_puerto)}));
+    }
+    // Callable from any thread.
+    bool acabar()
+    {
+        return correr(QStringLiteral("nft"), {QStringLiteral("flush chain inet tez entrada")});
+    }
+    qint64 desde() const { return m_empezado.elapsed(); }
+
+private:
+    int m_puerto = 0;
+    QElapsedTimer m_empezado;
+};
+
+// The silence is lifted after `ms` whatever happens: a bound that does not hold ends in a
+// failed comparison of times, not in a test that hangs as a till would.
+class Guardia
+{
+public:
+    Guardia(Silencio &s, int ms)
+        : m_hilo([this, &s, ms] {
+            for (int i = 0; i < ms / 100 && !m_fin.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            s.acabar();
+        })
+    {}
+    ~Guardia()
+    {
+        m_fin.store(true);
+        m_hilo.join();
+    }
+
+private:
+    std::atomic<bool> m_fin{false};
+    std::thread m_hilo;
+};
+
+// A screen of the test whose touch reads the product's stock.
+class PantallaDeLectura : public Form
+{
+public:
+    PantallaDeLectura()
+    {
+        build(testFormSpec(QStringLiteral("frmLectura"), 6000, 3000),
+              {{.name = "cmdLeer",
+                .kind = ControlKind::CommandButton,
+                .left = 300,
+                .top = 300,
+                .width = 1200,
+                .height = 600}});
+        onClick(QStringLiteral("cmdLeer"), [this] {
+            leido = Conexion()
+                        .scalar(QStringLiteral("select stock from Productos where Codigo = ?"),
+                                {kProducto})
+                        .toDouble();
+        });
+    }
+    double leido = -1;
+};
+
+void llenar(Connection &c)
+{
+    crearBaseDemo(c);
+    ActualizarBaseDatos(c, {kEdicion, kId1});
+    c.execute(
+        QStringLiteral("insert into Productos (Codigo, Nombre, Coste, stock, entrada, salida, "
+                       "stockconsumointerno, Borrar) values (?, 'Producto del silencio', "
+                       "1.5, 10, 10, 0, 0, 0)"),
+        {kProducto});
+}
+
+frmAvisoConexion *avisoVisible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<frmAvisoConexion *>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_RedMuda : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sentenciaEnElSilencio();
+    void silencioQueAcabaDentroDeLaEspera();
+    void equipoMuertoConElCerrojo();
+    void copiaEnElSilencio();
+    void trabajoLargoNoSeCorta();
+
+private:
+    ServidorPg m_servidor;
+    Silencio m_silencio;
+    bool m_listo = false;
+    std::unique_ptr<TestInstallation> m_inst;
+};
+
+void tst_RedMuda::initTestCase()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QVERIFY2(qEnvironmentVariableIsSet("TEZ_RED_PROPIA"),
+             "the test needs a network namespace of its own (unshare failed)");
+    QString error;
+    QVERIFY2(correr(QStringLiteral("ip"),
+                    {QStringLiteral("link"),
+                     QStringLiteral("set"),
+                     QStringLiteral("lo"),
+                     QStringLiteral("up")},
+                    &error),
+             qPrintable(error));
+    QVERIFY2(m_servidor.arrancar(&error), qPrintable(error));
+    QVERIFY2(
+        m_silencio.preparar(m_servidor.ajustes().value(QStringLiteral("port")).toInt(), &error),
+        qPrintable(error));
+    QVERIFY2(m_servidor.crearPlantilla(
+                 QStringLiteral("venue"), QStringLiteral("hosteleria"), llenar, &error),
+             qPrintable(error));
+    m_listo = true;
+}
+
+void tst_RedMuda::init()
+{
+    if (!m_listo)
+        QSKIP("no network of the test's own");
+    m_inst = instalacionAnteReinicios(QDateTime(kHoy, QTime(10, 30)));
+    m_inst->platform().setReconnectWaitMs(kEsperaReconexionMs);
+    QString error;
+    QVERIFY2(m_servidor.copiar(QStringLiteral("venue"), QStringLiteral("hosteleria"), &error),
+             qPrintable(error));
+    // Another computer: the same database through the server's local socket.
+    const auto propio = DataSource::find(QStringLiteral("hosteleria"));
+    QVERIFY(propio);
+    QMap<QString, QString> local = m_servidor.ajustes();
+    local.insert(QStringLiteral("host"), m_servidor.carpetaSocket());
+    writePgSource(QStringLiteral("otro"), local, propio->database());
+}
+
+void tst_RedMuda::cleanup()
+{
+    m_silencio.acabar();
+    if (QTest::currentTestFailed() && m_inst) {
+        for (const auto &d : m_inst->dialogs().shown)
+            qWarning("shown: %s", qPrintable(d.text));
+        qWarning("log: %s", qPrintable(errorLogText(*m_inst)));
+    }
+    CerrarVentanaError();
+    ConexionSlot().reset();
+    m_inst.reset();
+}
+
+// A touch whose statement goes into the silence: it fails within the bound, the program waits for
+// the server no longer than its wait, each attempt included, and says once that it cannot
+// connect, then the connection-loss notice; the log's last line says why.
+void tst_RedMuda::sentenciaEnElSilencio()
+{
+    AbrirConexion();
+    QVERIFY2(Conexion().isOpen(), qPrintable(Conexion().lastError()));
+    PantallaDeLectura f;
+    f.showModeless();
+    waitUntilActive(&f);
+
+    // The notice's button once it is up, and when.
+    qint64 aviso = -1;
+    QTimer pulsar;
+    pulsar.setInterval(20);
+    connect(&pulsar, &QTimer::timeout, &pulsar, [&] {
+        if (frmAvisoConexion *n = avisoVisible()) {
+            if (aviso < 0)
+                aviso = m_silencio.desde();
+            n->ctl<QPushButton>(QStringLiteral("Command3"))->click();
+        }
+    });
+    // When the statement failed: the loss is counted by then.
+    std::atomic<qint64> fallo{-1};
+    const quint64 antes = Connection::lossFailures();
+    std::atomic<bool> fin{false};
+    std::thread vigia([&] {
+        while (!fin.load() && fallo.load() < 0) {
+            if (Connection::lossFailures() != antes)
+                fallo.store(m_silencio.desde());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    pulsar.start();
+    m_silencio.empezar();
+    {
+        const Guardia guardia(m_silencio, 90000);
+        clickControl(f, QStringLiteral("cmdLeer"));
+    }
+    fin.store(true);
+    vigia.join();
+    pulsar.stop();
+
+    qInfo("silencio -> fallo de la sentencia: %lld ms; -> aviso: %lld ms", fallo.load(), aviso);
+    QVERIFY2(fallo.load() >= 0 && fallo.load() <= kLimiteSentenciaMs,
+             qPrintable(QString::number(fallo.load())));
+    QVERIFY2(aviso >= 0, "the connection-loss notice never came");
+    QVERIFY2(aviso - fallo.load() <= kEsperaReconexionMs + 1500,
+             qPrintable(QString::number(aviso - fallo.load())));
+    QCOMPARE(m_inst->ended, QList<int>{0});
+    const QStringList dichos = m_inst->dialogs().texts();
+    QCOMPARE(dichos.size(), 1);
+    QVERIFY2(dichos.first().startsWith(TextoSinReconexion(QString()).trimmed()),
+             qPrintable(dichos.first()));
+    QVERIFY2(dichos.first().contains(QStringLiteral("No se puede conectar con el servidor de la "
+                                                    "base de datos (127.0.0.1, puerto %1).")
+                                         .arg(m_servidor.ajustes().value(QStringLiteral("port")))),
+             qPrintable(dichos.first()));
+    const QStringList lineas = errorLogLines(*m_inst);
+    QVERIFY(!lineas.isEmpty());
+    QVERIFY2(lineas.last().startsWith(QLatin1String("RecuperarConexion, Descripcion: ")),
+             qPrintable(lineas.last()));
+}
+
+// The silence ends while the program waits for the server: it connects again and says once that
+// the touch was not done.
+void tst_RedMuda::silencioQueAcabaDentroDeLaEspera()
+{
+    AbrirConexion();
+    QVERIFY2(Conexion().isOpen(), qPrintable(Conexion().lastError()));
+    PantallaDeLectura f;
+    f.showModeless();
+    waitUntilActive(&f);
+
+    // Lifted two seconds into the wait.
+    const quint64 antes = Connection::lossFailures();
+    std::atomic<qint64> fallo{-1};
+    std::atomic<bool> fin{false};
+    std::thread vigia([&] {
+        while (!fin.load()) {
+            if (fallo.load() < 0 && Connection::lossFailures() != antes) {
+                fallo.store(m_silencio.desde());
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                m_silencio.acabar();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    m_silencio.empezar();
+    {
+        const Guardia guardia(m_silencio, 90000);
+        clickControl(f, QStringLiteral("cmdLeer"));
+    }
+    const qint64 dicho = m_silencio.desde();
+    fin.store(true);
+    vigia.join();
+
+    qInfo("silencio -> fallo: %lld ms; -> conectado y dicho: %lld ms", fallo.load(), dicho);
+    QVERIFY2(fallo.load() >= 0 && fallo.load() <= kLimiteSentenciaMs,
+             qPrintable(QString::number(fallo.load())));
+    QVERIFY(Conexion().isOpen());
+    QVERIFY(!avisoVisible());
+    QVERIFY(m_inst->ended.isEmpty());
+    QCOMPARE(m_inst->dialogs().texts(),
+             QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
+    // The next touch reads.
+    clickControl(f, QStringLiteral("cmdLeer"));
+    QCOMPARE(f.leido, 10.0);
+    QCOMPARE(m_inst->dialogs().shown.size(), 1);
+}
+
+// A computer silenced inside a posting, holding the postings' lock, and never heard of again:
+// the server ends its session within the bound, so another computer posts; the first posting is
+// undone whole, and every stock is what its movements add up to.
+void tst_RedMuda::equipoMuertoConElCerrojo()
+{
+    ConexionConCorte a;
+    QVERIFY2(a.open(QStringLiteral("hosteleria")), qPrintable(a.lastError()));
+    Connection b;
+    QVERIFY2(b.open(QStringLiteral("otro")), qPrintable(b.lastError()));
+    const QMap<QString, double> descuadresAntes = descuadres(b);
+
+    // The silence falls once the posting holds the lock and has changed the product.
+    a.cortarAntesDe(QStringLiteral("insert into HistoricoStock"), [this] { m_silencio.empezar(); });
+    ResultadoRegistro deA;
+    {
+        const Guardia guardia(m_silencio, 120000);
+        RegistroStock registroA(a, QString());
+        deA = registroA.Registrar(MovimientoStock::entradaDirecta(kProducto, 5, QString()));
+        const qint64 falloA = m_silencio.desde();
+        qInfo("silencio -> fallo del equipo A: %lld ms", falloA);
+        QVERIFY(a.cortada());
+        QVERIFY2(falloA <= kLimiteSentenciaMs, qPrintable(QString::number(falloA)));
+        QCOMPARE(deA.estado, EstadoRegistro::Fallo);
+
+        // The other computer posts until it can: "espere un momento" holds.
+        RegistroStock registroB(b, QString());
+        ResultadoRegistro deB;
+        int ocupada = 0;
+        while (m_silencio.desde() < kLimiteCerrojoMs + 30000) {
+            deB = registroB.Registrar(MovimientoStock::entradaDirecta(kProducto, 1, QString()));
+            if (deB.registrado())
+                break;
+            QVERIFY2(b.dialect().isLockConflict(deB.error), qPrintable(deB.error));
+            QCOMPARE(ExplicarFallo(deB.error), TextoBaseOcupada());
+            ++ocupada;
+        }
+        const qint64 libre = m_silencio.desde();
+        qInfo("silencio -> el cerrojo de A libre y B registra: %lld ms (%d veces ocupada)",
+              libre,
+              ocupada);
+        QVERIFY(deB.registrado());
+        QVERIFY2(libre <= kLimiteCerrojoMs, qPrintable(QString::number(libre)));
+    }
+    // A's posting left nothing; B's is there once.
+    QCOMPARE(b.scalar(QStringLiteral("select stock from Productos where Codigo = ?"), {kProducto})
+                 .toDouble(),
+             11.0);
+    QCOMPARE(descuadres(b), descuadresAntes);
+}
+
+// The copy of the server's database, started while its network is silent, ends within the
+// bound instead of waiting for the system to give up.
+void tst_RedMuda::copiaEnElSilencio()
+{
+    Connection c;
+    QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    const QString destino = QDir(m_inst->path()).filePath(QStringLiteral("copia.dump"));
+    m_silencio.empezar();
+    QString error;
+    bool hecha = true;
+    {
+        const Guardia guardia(m_silencio, 90000);
+        hecha = CopiarBaseDatos(c, destino, &error);
+    }
+    const qint64 tardo = m_silencio.desde();
+    qInfo("silencio -> la copia termina: %lld ms (%s)", tardo, qPrintable(error));
+    QVERIFY(!hecha);
+    QVERIFY(!QFileInfo::exists(destino));
+    QVERIFY2(tardo <= kLimiteSentenciaMs, qPrintable(QString::number(tardo)));
+}
+
+// What takes long for good reasons goes on: a statement the server computes for 40 seconds, and
+// a listing whose reader stops for longer than any bound while the server waits to send more.
+void tst_RedMuda::trabajoLargoNoSeCorta()
+{
+    Connection c;
+    QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    QElapsedTimer reloj;
+    reloj.start();
+    c.query(QStringLiteral("select pg_sleep(40)"));
+    QVERIFY(reloj.elapsed() >= 40000);
+    QVERIFY(c.isOpen());
+
+    // Far more than the socket buffers hold, so that the server waits on a full window.
+    qint64 filas = 0;
+    qint64 bytes = 0;
+    c.forEachRow(QStringLiteral("select g, repeat('x', 1000) as relleno from "
+                                "generate_series(1, ?) g"),
+                 {60000},
+                 [&](const QueryRow &r) {
+                     ++filas;
+                     bytes += r.value(1).toString().size();
+                     // Longer than either side's probes take to give up on a silent peer, and
+                     // than this computer waits for an acknowledgement.
+                     if (filas == 100)
+                         QThread::sleep(NetworkLimits::ServerKeepaliveIdleS
+                                        + NetworkLimits::ServerKeepaliveIntervalS
+                                              * NetworkLimits::ServerKeepaliveCount
+                                        + 5);
+                     return true;
+                 });
+    QCOMPARE(filas, 60000);
+    QCOMPARE(bytes, qint64(60000) * 1000);
+    QVERIFY(c.isOpen());
+}
+
+// Started again in a network namespace of its own, where its rules touch nothing of the
+// machine's: as root the namespace alone, otherwise with a user namespace whose capabilities the
+// test's own commands (ip, nft) keep.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("TEZ_RED_PROPIA")) {
+        qputenv("TEZ_RED_PROPIA", "1");
+        std::vector<const char *> args{"unshare"};
+        if (geteuid() != 0)
+            for (const char *a : {"--user", "--map-current-user", "--keep-caps"})
+                args.push_back(a);
+        args.push_back("--net");
+        args.push_back("--");
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("unshare", const_cast<char *const *>(args.data()));
+        // Could not: the test says so.
+        qunsetenv("TEZ_RED_PROPIA");
+    }
+    QApplication app(argc, argv);
+    tst_RedMuda t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_red_muda.moc"

@@ -1,0 +1,311 @@
+#include "ProxyCorte.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <vector>
+
+namespace {
+
+// The protocol's requests that come before a session and have no type byte.
+constexpr quint32 kPideSsl = 80877103;
+constexpr quint32 kPideGss = 80877104;
+
+quint32 entero(const QByteArray &b, qsizetype en)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(b.constData() + en);
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+bool escribirTodo(int fd, const QByteArray &datos)
+{
+    qsizetype hecho = 0;
+    while (hecho < datos.size()) {
+        const ssize_t n = ::send(fd, datos.constData() + hecho, datos.size() - hecho, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        hecho += n;
+    }
+    return true;
+}
+
+void cerrar(int &fd)
+{
+    if (fd < 0)
+        return;
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+struct ProxyCorte::Par
+{
+    int programa = -1;
+    int servidor = -1;
+    // What has come from each side and is not yet a whole message.
+    QByteArray delPrograma;
+    QByteArray delServidor;
+    // The program's messages have a type byte once its session has started.
+    bool sesion = false;
+    // The statements prepared on this session, by name.
+    QHash<QByteArray, QString> preparadas;
+    // Cut once the server has answered what went last: nothing more reaches the program.
+    bool cortarAlResponder = false;
+
+    void cortar()
+    {
+        cerrar(programa);
+        cerrar(servidor);
+    }
+    bool abierto() const { return programa >= 0 && servidor >= 0; }
+};
+
+ProxyCorte::ProxyCorte(const QString &hostServidor, int puertoServidor)
+    : m_host(hostServidor)
+    , m_puertoServidor(puertoServidor)
+{}
+
+ProxyCorte::~ProxyCorte()
+{
+    m_parar.store(true);
+    if (m_despertar[1] >= 0) {
+        const char c = 0;
+        [[maybe_unused]] const ssize_t n = ::write(m_despertar[1], &c, 1);
+    }
+    if (m_hilo.joinable())
+        m_hilo.join();
+    for (int *fd : {&m_escucha, &m_despertar[0], &m_despertar[1]})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+bool ProxyCorte::arrancar(QString *error)
+{
+    const auto falla = [error](const QString &por) {
+        if (error)
+            *error = por + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    m_escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_escucha < 0)
+        return falla(QStringLiteral("socket"));
+    const int si = 1;
+    ::setsockopt(m_escucha, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_escucha, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+        return falla(QStringLiteral("bind"));
+    if (::listen(m_escucha, 16) != 0)
+        return falla(QStringLiteral("listen"));
+    socklen_t largo = sizeof a;
+    ::getsockname(m_escucha, reinterpret_cast<sockaddr *>(&a), &largo);
+    m_puerto = ntohs(a.sin_port);
+    if (::pipe2(m_despertar, O_CLOEXEC) != 0)
+        return falla(QStringLiteral("pipe"));
+    m_hilo = std::thread([this] { bucle(); });
+    return true;
+}
+
+void ProxyCorte::cortarEn(const QString &marca, Momento momento)
+{
+    std::lock_guard<std::mutex> bloqueo(m_mutex);
+    m_marca = marca;
+    m_momento = momento;
+    m_armado = true;
+    m_cortado.store(false);
+}
+
+void ProxyCorte::bucle()
+{
+    std::list<Par> pares;
+    const QByteArray host = m_host.toLatin1();
+    const auto conectarServidor = [&]() -> int {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(m_puertoServidor));
+        ::inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.constData(), &a.sin_addr);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        const int si = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &si, sizeof si);
+        return fd;
+    };
+    static const QRegularExpression preparar(QStringLiteral(R"(^\s*PREPARE\s+(\w+)\s+AS\s+(.*)$)"),
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression ejecutar(QStringLiteral(R"(^\s*EXECUTE\s+(\w+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+
+    // The program's whole messages, passed on one by one; the cut where one is the statement.
+    const auto delPrograma = [&](Par &p) {
+        for (;;) {
+            if (!p.sesion) {
+                if (p.delPrograma.size() < 8)
+                    return;
+                const quint32 largo = entero(p.delPrograma, 0);
+                if (quint32(p.delPrograma.size()) < largo)
+                    return;
+                const QByteArray mensaje = p.delPrograma.left(largo);
+                p.delPrograma.remove(0, largo);
+                // A request for encryption is answered with one byte; the session's start
+                // message is the last without a type.
+                const quint32 codigo = entero(mensaje, 4);
+                if (codigo != kPideSsl && codigo != kPideGss)
+                    p.sesion = true;
+                if (!escribirTodo(p.servidor, mensaje))
+                    return p.cortar();
+                continue;
+            }
+            if (p.delPrograma.size() < 5)
+                return;
+            const qsizetype largo = qsizetype(entero(p.delPrograma, 1)) + 1;
+            if (p.delPrograma.size() < largo)
+                return;
+            const QByteArray mensaje = p.delPrograma.left(largo);
+            p.delPrograma.remove(0, largo);
+            bool corta = false;
+            Momento momento = Momento::Antes;
+            if (mensaje.at(0) == 'Q') {
+                const QString texto = QString::fromUtf8(mensaje.mid(5).chopped(1));
+                QString sentencia = texto;
+                if (const auto m = preparar.match(texto); m.hasMatch()) {
+                    p.preparadas.insert(m.captured(1).toUtf8(), m.captured(2));
+                    sentencia.clear(); // preparing runs nothing
+                } else if (const auto e = ejecutar.match(texto); e.hasMatch()) {
+                    sentencia = p.preparadas.value(e.captured(1).toUtf8());
+                }
+                std::lock_guard<std::mutex> bloqueo(m_mutex);
+                if (m_armado && !sentencia.isEmpty()
+                    && sentencia.contains(m_marca, Qt::CaseInsensitive)) {
+                    m_armado = false;
+                    corta = true;
+                    momento = m_momento;
+                }
+            }
+            if (corta && momento == Momento::Antes) {
+                p.cortar();
+                m_cortado.store(true);
+                return;
+            }
+            if (!escribirTodo(p.servidor, mensaje))
+                return p.cortar();
+            if (corta && momento == Momento::Enviada) {
+                p.cortar();
+                m_cortado.store(true);
+                return;
+            }
+            if (corta)
+                p.cortarAlResponder = true;
+        }
+    };
+    // The server's bytes pass as they come, unless the answer to the cut statement is awaited:
+    // then they are held until its end ("ready for a query"), and dropped with the connection.
+    const auto delServidor = [&](Par &p) {
+        if (!p.cortarAlResponder) {
+            if (!escribirTodo(p.programa, p.delServidor))
+                return p.cortar();
+            p.delServidor.clear();
+            return;
+        }
+        qsizetype en = 0;
+        for (;;) {
+            if (p.delServidor.size() - en < 5)
+                return;
+            const char tipo = p.delServidor.at(en);
+            const qsizetype largo = qsizetype(entero(p.delServidor, en + 1)) + 1;
+            if (p.delServidor.size() - en < largo)
+                return;
+            en += largo;
+            if (tipo == 'Z') {
+                p.cortar();
+                m_cortado.store(true);
+                return;
+            }
+        }
+    };
+
+    std::vector<char> bloque(64 * 1024);
+    while (!m_parar.load()) {
+        if (m_cortarTodo.exchange(false))
+            for (Par &p : pares)
+                p.cortar();
+        pares.remove_if([](const Par &p) { return !p.abierto(); });
+        std::vector<pollfd> fds;
+        fds.push_back({m_despertar[0], POLLIN, 0});
+        fds.push_back({m_escucha, POLLIN, 0});
+        for (const Par &p : pares) {
+            fds.push_back({p.programa, POLLIN, 0});
+            fds.push_back({p.servidor, POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN) {
+            const int programa = ::accept4(m_escucha, nullptr, nullptr, SOCK_CLOEXEC);
+            if (programa >= 0) {
+                const int servidor = m_rechazar.load() ? -1 : conectarServidor();
+                if (servidor < 0) {
+                    ::close(programa);
+                } else {
+                    const int si = 1;
+                    ::setsockopt(programa, IPPROTO_TCP, TCP_NODELAY, &si, sizeof si);
+                    Par p;
+                    p.programa = programa;
+                    p.servidor = servidor;
+                    pares.push_back(std::move(p));
+                }
+            }
+        }
+        std::size_t i = 2;
+        for (Par &p : pares) {
+            if (i + 1 >= fds.size())
+                break;
+            const short dePrograma = fds[i].revents;
+            const short deServidor = fds[i + 1].revents;
+            i += 2;
+            if (!p.abierto())
+                continue;
+            if (dePrograma & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(p.programa, bloque.data(), bloque.size(), 0);
+                if (n <= 0) {
+                    p.cortar();
+                    continue;
+                }
+                p.delPrograma.append(bloque.data(), n);
+                delPrograma(p);
+            }
+            if (p.abierto() && (deServidor & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(p.servidor, bloque.data(), bloque.size(), 0);
+                if (n <= 0) {
+                    p.cortar();
+                    continue;
+                }
+                p.delServidor.append(bloque.data(), n);
+                delServidor(p);
+            }
+        }
+    }
+    for (Par &p : pares)
+        p.cortar();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A wire-level proxy on loopback between a program and a PostgreSQL server, which cuts the
+// connection once at a chosen statement, as a cable pulled or a switch that fails does at the
+// wrong moment: before the statement goes to the server, once it has gone, or once the server
+// has answered it (the answer never reaching the program). Both ends are closed then, so each
+// side finds its connection gone. Every other byte passes both ways untouched; connections
+// made after the cut pass whole. Runs on a thread of its own, since the program waits for its
+// answers on the test's.
+class ProxyCorte
+{
+public:
+    enum class Momento {
+        Antes,      // the statement never reaches the server
+        Enviada,    // the statement has reached the server; nothing more goes either way
+        Respondida, // the server has answered it whole; the answer is dropped
+    };
+
+    ProxyCorte(const QString &hostServidor, int puertoServidor);
+    ~ProxyCorte();
+    ProxyCorte(const ProxyCorte &) = delete;
+    ProxyCorte &operator=(const ProxyCorte &) = delete;
+
+    // Listens on 127.0.0.1; false with why when it cannot.
+    bool arrancar(QString *error = nullptr);
+    int puerto() const { return m_puerto; }
+
+    // The next statement whose text holds `marca` (without regard to case) cuts the connection
+    // it goes on, at `momento`. A prepared statement counts by the text it was prepared with,
+    // when it runs.
+    void cortarEn(const QString &marca, Momento momento);
+    // Whether the cut asked for has happened.
+    bool cortado() const { return m_cortado.load(); }
+    // New connections are refused (the server's address answers nobody), or taken again.
+    void rechazar(bool si) { m_rechazar.store(si); }
+    // Every connection open now is cut at once.
+    void cortarTodo() { m_cortarTodo.store(true); }
+
+private:
+    struct Par;
+    void bucle();
+
+    QString m_host;
+    int m_puertoServidor;
+    int m_puerto = 0;
+    int m_escucha = -1;
+    int m_despertar[2] = {-1, -1};
+    std::thread m_hilo;
+    std::mutex m_mutex;
+    QString m_marca;
+    Momento m_momento = Momento::Antes;
+    bool m_armado = false;
+    std::atomic<bool> m_cortado{false};
+    std::atomic<bool> m_rechazar{false};
+    std::atomic<bool> m_cortarTodo{false};
+    std::atomic<bool> m_parar{false};
+};
