@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -131,7 +130,7 @@ QString ExtensionCopia(const Connection &c)
 namespace {
 
 // Puts a copy in place at `destino`: `escribir` fills the temporary file it is given, which
-// is then renamed over `destino`.
+// is then put in place of `destino` (replaceFileDurably).
 bool ponerCopia(const QString &destino,
                 QString *error,
                 const std::function<bool(const QString &temp, QString *why)> &escribir)
@@ -152,10 +151,9 @@ bool ponerCopia(const QString &destino,
         QFile::remove(temp);
         return fail(error, why);
     }
-    // rename() replaces an earlier copy in one step.
-    if (std::rename(QFile::encodeName(temp).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
+    // Flushed, renamed over an earlier copy, its folder flushed: whole after a power cut, and a
+    // copy that cannot reach the disk leaves the earlier one in place.
+    if (!replaceFileDurably(temp, target.absoluteFilePath())) {
         QFile::remove(temp);
         return fail(
             error,

@@ -6,8 +6,9 @@ class Connection;
 
 // Copies the connected database to `destino` with the engine's online backup: SQLite's
 // consistent copy of the file, or the server's own dump for PostgreSQL. The copy is written
-// under a temporary name beside `destino` ("<destino>.copia-<process id>.tmp") and then renamed
-// over it, so an earlier copy is replaced only by a complete one; what an interrupted copy left
+// under a temporary name beside `destino` ("<destino>.copia-<process id>.tmp"), flushed to disk
+// and then renamed over it (replaceFileDurably), so an earlier copy is replaced only by a
+// complete one, also after a power cut; what an interrupted copy left
 // in that folder goes first (BorrarCopiasInterrumpidas). A file whose name differs from `destino`'s
 // only in letter case is the same copy: it goes once the new one is in place. Returns false with
 // the reason when nothing was copied.

@@ -198,5 +198,5 @@ bool ComputerSettings::GuardarDato(const QString &name, const QString &value)
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return out.commit();
+    return commitDurably(out);
 }

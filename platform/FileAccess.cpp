@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -84,6 +85,87 @@ bool createPrivateFolder(const QString &path)
             return false;
     }
     return QFileInfo(absolute).isDir();
+}
+
+namespace {
+
+DurableStepHook &durableStepHook()
+{
+    static DurableStepHook hook;
+    return hook;
+}
+
+// Makes one step of putting a file in place, unless a test's hook fails it first.
+bool durableStep(DurableStep step, const QString &path, const std::function<bool()> &make)
+{
+    if (const DurableStepHook &hook = durableStepHook())
+        if (const int error = hook(step, path)) {
+            errno = error;
+            return false;
+        }
+    return make();
+}
+
+// fsync() of what `fd` is open on, keeping its errno past the close.
+bool flushAndClose(int fd, bool folder)
+{
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    // A file system that cannot flush a folder says so with EINVAL; its renames are as safe as
+    // it makes them.
+    if (!ok && folder && errno == EINVAL)
+        ok = true;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+bool flushFolderOf(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    return durableStep(DurableStep::FlushFolder, folder, [&] {
+        return flushAndClose(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+            true);
+    });
+}
+
+} // namespace
+
+bool replaceFileDurably(const QString &temp, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(target);
+    if (!durableStep(DurableStep::FlushFile, target, [&] {
+            return flushAndClose(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC),
+                                 false);
+        }))
+        return false;
+    // rename() replaces the earlier file in one step.
+    if (!durableStep(DurableStep::Rename, target, [&] {
+            return ::rename(from.constData(), to.constData()) == 0;
+        }))
+        return false;
+    return flushFolderOf(target);
+}
+
+bool commitDurably(QSaveFile &file)
+{
+    const QString target = file.fileName();
+    if (!file.flush()
+        || !durableStep(DurableStep::FlushFile, target, [&] { return ::fsync(file.handle()) == 0; })
+        || !durableStep(DurableStep::Rename, target, [&] { return file.commit(); })) {
+        file.cancelWriting();
+        return false;
+    }
+    return flushFolderOf(target);
+}
+
+void setDurableStepHook(DurableStepHook hook)
+{
+    durableStepHook() = std::move(hook);
 }
 
 OwnerOnlyUmask::OwnerOnlyUmask()

@@ -1,6 +1,10 @@
 #include "Printers.h"
 
+#include "FileAccess.h"
+
+#include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include <cups/cups.h>
 
@@ -118,13 +122,27 @@ void print(QPrinter &printer, const std::function<bool()> &paint)
     const bool queue = printer.outputFormat() == QPrinter::NativeFormat;
     const QString name = printer.printerName();
     // Neither a queue nor a file: Qt found no printer to offer, and the print system says why.
-    if (queue || printer.outputFileName().isEmpty())
+    const QString file = queue ? QString() : printer.outputFileName();
+    if (file.isEmpty())
         requireQueue(name);
-    if (!paint())
-        throw PrinterError(
+    const auto notPrepared = [&] {
+        return PrinterError(
             QStringLiteral("No se ha podido preparar el documento para la impresora \"%1\".")
-                .arg(queue ? name : printer.outputFileName())
+                .arg(queue ? name : file)
             + NothingPrinted);
+    };
+    // A document printed to a file is a saved listing: its owner's alone, made so before
+    // anything is written into it (the writer keeps the mode of the file it replaces).
+    bool created = false;
+    if (!file.isEmpty() && !createPrivateFile(file, &created))
+        throw notPrepared();
+    auto dropEmpty = qScopeGuard([&] {
+        if (created)
+            QFile::remove(file);
+    });
+    if (!paint())
+        throw notPrepared();
+    dropEmpty.dismiss();
     // The print system's answer to the job Qt has just handed it.
     if (queue && failed(cupsLastError()))
         throw PrinterError(jobFailure(name));

@@ -57,7 +57,7 @@ namespace PrintJob {
 // Prints a document on `printer` as the print dialog left it: `paint` draws every page on it
 // and returns whether it could. A queue of the print system must be there before anything is
 // drawn, and must have taken the job afterwards; a printer writing a PDF file only needs the
-// drawing. PrinterError otherwise, naming the printer.
+// drawing, into a file made its owner's alone first. PrinterError otherwise, naming the printer.
 void print(QPrinter &printer, const std::function<bool()> &paint);
 
 } // namespace PrintJob

@@ -76,9 +76,9 @@ bool SqliteHandles::backup(const QSqlDatabase &db, const QString &file, QString 
                              &destino,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
-    // The copy goes into a new file that is renamed into place only once it is whole, so a
-    // journal of it guards nothing: its pages are written once, and the file reaches the disk
-    // in one sync at the end instead of one per step of the engine's own bookkeeping.
+    // The copy goes into a new file that is flushed and renamed into place only once it is
+    // whole (by the caller, as every copy is), so a journal of it guards nothing and neither do
+    // the engine's own syncs: its pages are written once and reach the disk in one flush.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(
             destino, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
@@ -93,13 +93,6 @@ bool SqliteHandles::backup(const QSqlDatabase &db, const QString &file, QString 
             rc = sqlite3_errcode(destino);
         }
     }
-    if (rc == SQLITE_OK) {
-        sqlite3_file *archivo = nullptr;
-        if (sqlite3_file_control(destino, "main", SQLITE_FCNTL_FILE_POINTER, &archivo) == SQLITE_OK
-            && archivo && archivo->pMethods)
-            rc = archivo->pMethods->xSync(archivo, SQLITE_SYNC_FULL);
-    }
-    // A failed sync is told by its code alone: the connection has no error of its own then.
     const QString why = destino && sqlite3_errcode(destino) != SQLITE_OK
                             ? QString::fromUtf8(sqlite3_errmsg(destino))
                             : QString::fromUtf8(sqlite3_errstr(rc));

@@ -40,6 +40,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void salir(const QString &texto)
@@ -97,6 +100,11 @@ qint64 suelo(const QString &archivo)
         QString error;
         if (!c.backupTo(archivo, &error))
             salir(error);
+        // On the disk, as every copy is before it counts (pg_dump flushes its file itself).
+        const int fd = ::open(QFile::encodeName(archivo).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            salir(QStringLiteral("cannot flush %1").arg(archivo));
+        ::close(fd);
         return t.nsecsElapsed();
     }
     const DataSourceInfo &info = c.dataSource();

@@ -9,6 +9,45 @@
 
 #include <unistd.h>
 
+namespace {
+
+enum class Fuente { Base, Archivo }; // the database itself, or a finished copy of it
+
+QByteArray leer(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escribir(const QString &file, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(file));
+}
+
+// The temporary files of copies in the folder of `copy`.
+QStringList temporales(const QString &copy)
+{
+    return QFileInfo(copy).dir().entryList({QStringLiteral("*.tmp*")}, QDir::Files);
+}
+
+// Makes the copy at `copy` from the database `c` or, as the launcher's second place, from a
+// finished copy of it.
+bool copiar(Connection &c, Fuente fuente, const QString &copy, QString *error)
+{
+    if (fuente == Fuente::Base)
+        return CopiarBaseDatos(c, copy, error);
+    const QString hecha = QDir(QFileInfo(copy).dir()).filePath(QStringLiteral("../hecha.bin"));
+    escribir(hecha, QByteArray(100000, 'c'));
+    return CopiarArchivoCopia(hecha, copy, error);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fuente)
+
 class tst_CopiaBaseDatos : public QObject
 {
     Q_OBJECT
@@ -18,6 +57,10 @@ private Q_SLOTS:
     void copyIsOfOneMomentWhileAnotherWrites_data() { addEngineRows(); }
     void copyIsOfOneMomentWhileAnotherWrites();
     void failedCopyKeepsTheEarlierOne();
+    void copyIsOnTheDiskBeforeItsName_data();
+    void copyIsOnTheDiskBeforeItsName();
+    void copyThatCannotReachTheDiskFails_data();
+    void copyThatCannotReachTheDiskFails();
     void interruptedCopiesGoAtTheNextCopy();
 };
 
@@ -136,6 +179,101 @@ void tst_CopiaBaseDatos::interruptedCopiesGoAtTheNextCopy()
     esperado << QStringLiteral("hosteleria15.db");
     esperado.sort();
     QCOMPARE(fotos.entryList(QDir::Files), esperado);
+}
+
+void tst_CopiaBaseDatos::copyIsOnTheDiskBeforeItsName_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<Fuente>("fuente");
+    QTest::newRow("SQLite") << TestEngine::SQLite << Fuente::Base;
+    QTest::newRow("PostgreSQL, pg_dump") << TestEngine::PostgreSQL << Fuente::Base;
+    QTest::newRow("a finished copy copied on") << TestEngine::SQLite << Fuente::Archivo;
+}
+
+// A power cut finds the earlier copy or the new one whole, never a short file under the name:
+// the new copy is flushed whole under its temporary name while the earlier one still holds the
+// name, then renamed, and the folder flushed once the name is the new copy's.
+void tst_CopiaBaseDatos::copyIsOnTheDiskBeforeItsName()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(Fuente, fuente);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), engine);
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    const QString copy = QDir(inst.programFolder())
+                             .filePath(QStringLiteral("fotos/hosteleria7") + ExtensionCopia(c));
+    const QString folder = QFileInfo(copy).absolutePath();
+    const QByteArray earlier("la copia de hace un mes");
+    escribir(copy, earlier);
+
+    DurableStepLog log;
+    QList<QList<qint64>> sizes; // of the temporary files at each step
+    QList<QByteArray> named;    // what the copy's name held at each step
+    log.onStep = [&](DurableStep, const QString &) {
+        QList<qint64> s;
+        for (const QString &t : temporales(copy))
+            s << QFileInfo(QDir(folder).filePath(t)).size();
+        sizes << s;
+        named << leer(copy);
+    };
+    QString error;
+    QVERIFY2(copiar(c, fuente, copy, &error), qPrintable(error));
+
+    QCOMPARE(log.steps,
+             QStringList({QStringLiteral("flush file ") + copy,
+                          QStringLiteral("rename ") + copy,
+                          QStringLiteral("flush folder ") + folder}));
+    const QByteArray made = leer(copy);
+    QVERIFY(made.size() > 100);
+    const QList<qint64> whole{made.size()};
+    QCOMPARE(sizes, QList<QList<qint64>>({whole, whole, {}}));
+    QCOMPARE(named, QList<QByteArray>({earlier, earlier, made}));
+}
+
+void tst_CopiaBaseDatos::copyThatCannotReachTheDiskFails_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<Fuente>("fuente");
+    QTest::addColumn<DurableStep>("falla");
+    const auto sqlite = TestEngine::SQLite;
+    QTest::newRow("SQLite, not flushed") << sqlite << Fuente::Base << DurableStep::FlushFile;
+    QTest::newRow("PostgreSQL, not flushed")
+        << TestEngine::PostgreSQL << Fuente::Base << DurableStep::FlushFile;
+    QTest::newRow("a finished copy, not flushed")
+        << sqlite << Fuente::Archivo << DurableStep::FlushFile;
+    QTest::newRow("SQLite, not renamed") << sqlite << Fuente::Base << DurableStep::Rename;
+    QTest::newRow("SQLite, folder not flushed")
+        << sqlite << Fuente::Base << DurableStep::FlushFolder;
+}
+
+// A copy that cannot be flushed is a failed copy: the earlier one keeps its name and nothing
+// is left behind. Once renamed, a folder that cannot be flushed still fails the copy: its name
+// may not survive a power cut.
+void tst_CopiaBaseDatos::copyThatCannotReachTheDiskFails()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(Fuente, fuente);
+    QFETCH(DurableStep, falla);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("hosteleria"), engine);
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    const QString copy = QDir(inst.programFolder())
+                             .filePath(QStringLiteral("fotos/hosteleria7") + ExtensionCopia(c));
+    const QByteArray earlier("la copia de hace un mes");
+    escribir(copy, earlier);
+
+    DurableStepLog log;
+    log.fail = falla;
+    QString error;
+    QVERIFY(!copiar(c, fuente, copy, &error));
+    QCOMPARE(error, QStringLiteral("No se puede guardar la copia %1").arg(copy));
+    QCOMPARE(temporales(copy), QStringList());
+    if (falla == DurableStep::FlushFolder)
+        QVERIFY(leer(copy) != earlier);
+    else
+        QCOMPARE(leer(copy), earlier);
 }
 
 QTEST_MAIN(tst_CopiaBaseDatos)

@@ -1,6 +1,6 @@
 // Files that hold the venue's data are read by their owner only, whatever the umask the program
-// was started with: databases and their journals, copies and dumps, the error log, a saved
-// listing, the computer's settings.
+// was started with: databases and their journals, copies and dumps, the error log, a listing
+// saved or printed to a file, the computer's settings.
 #include "ComputerSettings.h"
 #include "Connection.h"
 #include "CopiaBaseDatos.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTest>
 
 #include <functional>
@@ -147,6 +148,13 @@ void tst_Privacidad::archivosDelDueno_data()
     const Escritor pdf = [](TestInstallation &inst, TestEngine) {
         ReportEngine::writePdf(informe(inst), en(inst, "listado.pdf"));
     };
+    // As the print dialog leaves the printer when the listing is printed to a file.
+    const Escritor impreso = [](TestInstallation &inst, TestEngine) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(en(inst, "impreso.pdf"));
+        ReportEngine::print(informe(inst), printer);
+    };
     const Escritor ajustes = [](TestInstallation &inst, TestEngine) {
         QVERIFY(ComputerSettings(en(inst, "ajustes"))
                     .GuardarDato(QStringLiteral("tienda"), QStringLiteral("T01")));
@@ -164,6 +172,7 @@ void tst_Privacidad::archivosDelDueno_data()
     const QStringList copiaPg{QStringLiteral("fotos/hosteleria5.dump")};
     const QStringList log{QStringLiteral("Errores.log")};
     const QStringList listado{QStringLiteral("listado.pdf")};
+    const QStringList aArchivo{QStringLiteral("impreso.pdf")};
     const QStringList equipo{QStringLiteral("ajustes/ConfiguracionEquipo.ini")};
     const QStringList baseYDiario{QStringLiteral("FASTFOOD/hosteleria.db"),
                                   QStringLiteral("FASTFOOD/hosteleria.db-wal"),
@@ -181,6 +190,8 @@ void tst_Privacidad::archivosDelDueno_data()
     QTest::newRow("error log kept from others") << sqlite << registro << log << 0640 << 0 << 0640;
     QTest::newRow("saved listing") << sqlite << pdf << listado << 0 << 0 << 0600;
     QTest::newRow("saved listing others could write") << sqlite << pdf << listado << 0666 << 0 << 0600;
+    QTest::newRow("listing printed to a file") << sqlite << impreso << aArchivo << 0 << 0 << 0600;
+    QTest::newRow("listing printed over a file others could read") << sqlite << impreso << aArchivo << 0644 << 0 << 0600;
     QTest::newRow("computer's settings") << sqlite << ajustes << equipo << 0 << 0 << 0600;
     QTest::newRow("computer's settings others could read") << sqlite << ajustes << equipo << 0644 << 0755 << 0600;
     QTest::newRow("new database and its journals") << sqlite << baseNueva << baseYDiario << 0 << -1 << 0600;

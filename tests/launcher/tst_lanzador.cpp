@@ -208,6 +208,7 @@ private Q_SLOTS:
     void nombreDeLaEmpresaActiva_data();
     void nombreDeLaEmpresaActiva();
     void dosArranquesElMismoDia();
+    void copiaFallidaConservaLaDeAyer_data();
     void copiaFallidaConservaLaDeAyer();
 
     void registroDeControles_data();
@@ -893,21 +894,40 @@ void tst_Lanzador::dosArranquesElMismoDia()
              QStringLiteral("FASTFOOD"));
 }
 
+void tst_Lanzador::copiaFallidaConservaLaDeAyer_data()
+{
+    QTest::addColumn<bool>("carpetaEnSuNombre");
+    QTest::addColumn<bool>("noLlegaAlDisco");
+    // Today's name is taken by a folder: the copy cannot be put in place.
+    QTest::newRow("su nombre es una carpeta") << true << false;
+    // The disk does not take the copy: it would not survive a power cut.
+    QTest::newRow("no llega al disco") << false << true;
+}
+
 void tst_Lanzador::copiaFallidaConservaLaDeAyer()
 {
+    QFETCH(bool, carpetaEnSuNombre);
+    QFETCH(bool, noLlegaAlDisco);
     Equipo equipo;
     const QDir carpeta(equipo.carpeta());
     escribir(carpeta.filePath(QStringLiteral("Hosteleria2.db")), "la de ayer");
-    // Today's name is taken by a folder: the copy cannot be put in place.
-    QVERIFY(carpeta.mkpath(QStringLiteral("Hosteleria3.db")));
+    if (carpetaEnSuNombre)
+        QVERIFY(carpeta.mkpath(QStringLiteral("Hosteleria3.db")));
+    DurableStepLog pasos;
+    if (noLlegaAlDisco)
+        pasos.fail = DurableStep::FlushFile;
 
     Lanzador lanzador(QStringLiteral("FASTFOOD"));
     lanzador.CopiaDiariaBase();
     QCOMPARE(leer(carpeta.filePath(QStringLiteral("Hosteleria2.db"))),
              QStringLiteral("la de ayer"));
+    QVERIFY(!QFileInfo(carpeta.filePath(QStringLiteral("Hosteleria3.db"))).isFile());
     QVERIFY(!QFile::exists(carpeta.filePath(QStringLiteral("fotos/Hosteleria3.db"))));
-    QVERIFY(!QFile::exists(carpeta.filePath(QStringLiteral("Hosteleria3.db.tmp"))));
-    QVERIFY(equipo.log().startsWith(QLatin1String("CopiaDiariaBase, Descripcion: ")));
+    QCOMPARE(carpeta.entryList({QStringLiteral("*.tmp*")}, QDir::Files), QStringList());
+    QVERIFY2(equipo.log().startsWith(
+                 QStringLiteral("CopiaDiariaBase, Descripcion: No se puede guardar la copia %1")
+                     .arg(carpeta.filePath(QStringLiteral("Hosteleria3.db")))),
+             qPrintable(equipo.log()));
 }
 
 // ---- control registration ------------------------------------------------------------------

@@ -50,6 +50,14 @@ QString servidor(const QString &text, const char *state)
     return text + QStringLiteral("\n(%1)").arg(QLatin1String(state));
 }
 
+// The text without the code that ends it (an empty one too: the client library's own failure).
+QString sinCodigo(const QString &text)
+{
+    const QString code = QLatin1Char('(') + Dialect::sqlState(text) + QLatin1Char(')');
+    const qsizetype at = text.lastIndexOf(code);
+    return at < 0 ? text : text.left(at) + text.mid(at + code.size());
+}
+
 const QString kCerrada = QStringLiteral("\nserver closed the connection unexpectedly\n\tThis "
                                         "probably means the server terminated abnormally\n\t"
                                         "before or while processing the request.");
@@ -282,8 +290,9 @@ void tst_EngineConditions::codeIsTheOneThatEndsTheText()
     QCOMPARE(Dialect::sqlState(text), state);
 }
 
-// What the engines really say, through the connection as the programs meet it: the test's
-// server answers in Spanish, as a venue's installed in Spanish does.
+// What the engines really say, through the connection as the programs meet it, whichever
+// language the server answers in (the tests' server answers in Spanish, as a venue's installed
+// in Spanish does): a server's words without its code say none of the conditions.
 void tst_EngineConditions::realFailuresAreTold()
 {
     TEZ_FETCH_ENGINE(engine);
@@ -292,9 +301,6 @@ void tst_EngineConditions::realFailuresAreTold()
     Connection c;
     QVERIFY2(c.open(origen), qPrintable(c.lastError()));
     const bool servidor = engine == TestEngine::PostgreSQL;
-    if (servidor)
-        QCOMPARE(c.scalar(QStringLiteral("select current_setting('lc_messages')")).toString(),
-                 QStringLiteral("es_ES.UTF-8"));
     c.execute(QStringLiteral("create table t (k integer primary key, v integer)"));
     c.execute(QStringLiteral("insert into t (k, v) values (?, ?)"), {1, 1});
 
@@ -311,6 +317,8 @@ void tst_EngineConditions::realFailuresAreTold()
         QVERIFY2(kindsOf(c.dialect(), texto) == expected(kind), qPrintable(texto));
         QVERIFY2(kindsOf(Dialect(Dialect::Engine::Odbc), texto) == expected(kind),
                  qPrintable(texto));
+        if (servidor)
+            QVERIFY2(kindsOf(c.dialect(), sinCodigo(texto)).isEmpty(), qPrintable(texto));
     };
     comprobar(fallo(QStringLiteral("update nada set v = ?"), {2}), Kind::Missing);
     comprobar(fallo(QStringLiteral("update t set x = ?"), {2}), Kind::Missing);

@@ -1,8 +1,10 @@
 #include "ComputerSettings.h"
 #include "Identity.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void thisComputersIdentityFitsTheTerminalKey();
     void settingsKeepNamedValuesWithFields();
     void settingsFileWrittenByHandIsRead();
+    void settingsSurviveAPowerCut_data();
+    void settingsSurviveAPowerCut();
 };
 
 void tst_Identity::serialBecomesPositiveDecimalText_data()
@@ -139,6 +143,45 @@ void tst_Identity::settingsFileWrittenByHandIsRead()
     QVERIFY(text.contains(QStringLiteral("[Otro]\ntienda=nada")));
     QCOMPARE(settings.LeerDato(QStringLiteral("tienda"), 2), QStringLiteral("Local"));
     QCOMPARE(settings.LeerDato(QStringLiteral("nivel"), 1), QStringLiteral("Di"));
+}
+
+void tst_Identity::settingsSurviveAPowerCut_data()
+{
+    QTest::addColumn<std::optional<DurableStep>>("falla");
+    QTest::addColumn<QString>("despues");
+    QTest::newRow("saved") << std::optional<DurableStep>() << "T02";
+    QTest::newRow("not flushed") << std::optional(DurableStep::FlushFile) << "T01";
+    QTest::newRow("not renamed") << std::optional(DurableStep::Rename) << "T01";
+    // In place, but its name may not survive a power cut: not saved as far as the caller knows.
+    QTest::newRow("folder not flushed") << std::optional(DurableStep::FlushFolder) << "T02";
+}
+
+// The file is flushed while the old one still holds its name, then renamed, then its folder
+// flushed; a step that fails leaves nothing behind and tells the caller.
+void tst_Identity::settingsSurviveAPowerCut()
+{
+    QFETCH(std::optional<DurableStep>, falla);
+    QFETCH(QString, despues);
+    QTemporaryDir dir;
+    ComputerSettings settings(dir.path());
+    QVERIFY(settings.GuardarDato(QStringLiteral("tienda"), QStringLiteral("T01")));
+
+    DurableStepLog log;
+    log.fail = falla;
+    QStringList seen;
+    log.onStep
+        = [&](DurableStep, const QString &) { seen << settings.value(QStringLiteral("tienda")); };
+    QCOMPARE(settings.GuardarDato(QStringLiteral("tienda"), QStringLiteral("T02")), !falla);
+    const QString file = settings.fileName();
+    const QStringList all{QStringLiteral("flush file ") + file,
+                          QStringLiteral("rename ") + file,
+                          QStringLiteral("flush folder ") + QFileInfo(file).absolutePath()};
+    const qsizetype made = falla ? qsizetype(*falla) + 1 : all.size();
+    QCOMPARE(log.steps, all.mid(0, made));
+    QCOMPARE(seen, (QStringList{"T01", "T01", "T02"}).mid(0, made));
+    QCOMPARE(settings.value(QStringLiteral("tienda")), despues);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("ConfiguracionEquipo.ini")});
 }
 
 QTEST_GUILESS_MAIN(tst_Identity)

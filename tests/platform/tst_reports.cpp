@@ -14,9 +14,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -525,7 +528,6 @@ void tst_Reports::previewSavesAndPrintsTheSamePages()
         [&] { QCOMPARE(suggested, QStringLiteral("agrupado.pdf")); }();
         return saved;
     };
-    preview.findChild<QAbstractButton *>(QStringLiteral("guardarPdf"))->click();
     // The print goes to a PDF file in place of a queue; a real queue is CUPS's.
     const QString printed = QDir(i.inst.path()).filePath(QStringLiteral("impreso.pdf"));
     preview.choosePrinter = [&](QPrinter &printer, QWidget *) {
@@ -533,8 +535,19 @@ void tst_Reports::previewSavesAndPrintsTheSamePages()
         printer.setOutputFileName(printed);
         return true;
     };
-    preview.findChild<QAbstractButton *>(QStringLiteral("imprimir"))->click();
+    {
+        // Both files are their owner's alone, whatever the umask.
+        const mode_t umaskWas = ::umask(022);
+        auto restore = qScopeGuard([&] { ::umask(umaskWas); });
+        preview.findChild<QAbstractButton *>(QStringLiteral("guardarPdf"))->click();
+        preview.findChild<QAbstractButton *>(QStringLiteral("imprimir"))->click();
+    }
     QVERIFY(i.inst.dialogs().shown.isEmpty());
+    for (const QString &file : {saved, printed}) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(QString::number(st.st_mode & 07777, 8), QStringLiteral("600"));
+    }
     const QStringList a = pdfPages(saved), b = pdfPages(printed);
     QCOMPARE(a.size(), r.pageCount());
     QCOMPARE(b, a);

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <cerrno>
 #include <ctime>
 
 void FakeDialogs::message(const QString &text, const QString &title, Icon icon, QWidget *parent)
@@ -361,4 +362,20 @@ ZoneForTest::~ZoneForTest()
     else
         qunsetenv("TZ");
     tzset();
+}
+
+DurableStepLog::DurableStepLog()
+{
+    setDurableStepHook([this](DurableStep step, const QString &path) {
+        static const char *const names[] = {"flush file", "rename", "flush folder"};
+        steps << QLatin1String(names[int(step)]) + QLatin1Char(' ') + path;
+        if (onStep)
+            onStep(step, path);
+        return fail == step ? EIO : 0;
+    });
+}
+
+DurableStepLog::~DurableStepLog()
+{
+    setDurableStepHook({});
 }

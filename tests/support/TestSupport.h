@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "FileAccess.h"
 #include "Platform.h"
 
 #include <QList>
@@ -143,3 +144,21 @@ private:
     bool m_had;
     QByteArray m_was;
 };
+
+// Every step of a file put in place durably (replaceFileDurably, commitDurably) while it lives,
+// in order, as "flush file <path>", "rename <path>", "flush folder <path>". `onStep` sees the
+// files just before each step; the step `fail` names fails with EIO instead of being made.
+class DurableStepLog
+{
+public:
+    DurableStepLog();
+    ~DurableStepLog();
+    DurableStepLog(const DurableStepLog &) = delete;
+    DurableStepLog &operator=(const DurableStepLog &) = delete;
+
+    QStringList steps;
+    std::optional<DurableStep> fail;
+    std::function<void(DurableStep step, const QString &path)> onStep;
+};
+
+Q_DECLARE_METATYPE(DurableStep)

@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "DemoData.h"
+#include "FileAccess.h"
 #include "Identidad.h"
 #include "Platform.h"
 #include "ShippedDatabase.h"
@@ -245,9 +246,8 @@ int buildSqliteFile(const QString &path, const Job &job)
     // A journal left by the old file would be replayed into the new one.
     QFile::remove(fi.absoluteFilePath() + QStringLiteral("-wal"));
     QFile::remove(fi.absoluteFilePath() + QStringLiteral("-shm"));
-    if (std::rename(QFile::encodeName(temp).constData(),
-                    QFile::encodeName(fi.absoluteFilePath()).constData())
-        != 0) {
+    // Flushed before and after its rename: a power cut leaves one database or the other.
+    if (!replaceFileDurably(temp, fi.absoluteFilePath())) {
         removeSqliteFile(temp);
         err() << path << ": cannot put the new database in place\n";
         return Failed;
