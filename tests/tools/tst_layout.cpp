@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -312,14 +313,15 @@ qint64 fondo(const QWidget *w)
     return -1;
 }
 
-// A button that shows nothing of what it does: no caption, no picture with anything drawn, and
-// no colour of its own (a colour key beside its caption is something). Check boxes and option
-// buttons show their mark.
+// A button that shows nothing of what it does: no caption and no picture with anything drawn,
+// where the screen draws it one or it has no colour of its own (a colour key beside its
+// caption shows something). Check boxes and option buttons show their mark.
 bool botonEnBlanco(const QAbstractButton &b)
 {
     if (!qobject_cast<const QPushButton *>(&b) && !qobject_cast<const QToolButton *>(&b))
         return false;
-    if (!b.text().trimmed().isEmpty() || fondo(&b) != fondo(b.parentWidget()))
+    if (!b.text().trimmed().isEmpty()
+        || (!Pictures::drawn(&b) && fondo(&b) != fondo(b.parentWidget())))
         return false;
     if (b.icon().isNull())
         return true;
@@ -462,6 +464,8 @@ private Q_SLOTS:
     void cleanup();
     void defectosHallados_data();
     void defectosHallados();
+    void botonDibujado_data();
+    void botonDibujado();
     void pantallas_data();
     void pantallas();
     void fuentes_data();
@@ -472,6 +476,10 @@ private Q_SLOTS:
 private:
     // The registered screen, shown and laid out on a screen of that size.
     QWidget *mostrar(const QString &pantalla, QSize tamano);
+    // A screen of those controls, shown on a screen of the reference size.
+    Form &pantallaDePrueba(const QVector<ControlSpec> &controles);
+    // The controls found at fault there, and what each has.
+    static std::pair<QStringList, QString> senaladosEn(Form &f);
 
     std::unique_ptr<TestInstallation> m_inst;
 };
@@ -482,6 +490,29 @@ QWidget *tst_Layout::mostrar(const QString &pantalla, QSize tamano)
     QWidget *w = PantallasRegistradas::crear(pantalla);
     QApplication::processEvents();
     return w;
+}
+
+Form &tst_Layout::pantallaDePrueba(const QVector<ControlSpec> &controles)
+{
+    m_inst->platform().setScreenSize(QSize(1024, 752));
+    FormSpec diseno = testFormSpec(QStringLiteral("frmPrueba"));
+    diseno.borderless = true;
+    auto *f = new TestForm(diseno, controles);
+    f->move(0, 0);
+    f->show();
+    return *f;
+}
+
+std::pair<QStringList, QString> tst_Layout::senaladosEn(Form &f)
+{
+    QStringList nombres;
+    QStringList detalles;
+    for (const Defecto &d : defectos(f, QSize(1024, 752))) {
+        if (!nombres.contains(d.control))
+            nombres << d.control;
+        detalles << d.control + QStringLiteral(": ") + d.detalle;
+    }
+    return {nombres, detalles.join(QLatin1Char('\n'))};
 }
 
 void tst_Layout::initTestCase()
@@ -702,20 +733,42 @@ void tst_Layout::defectosHallados()
 {
     QFETCH(QVector<ControlSpec>, controles);
     QFETCH(QStringList, senalados);
-    m_inst->platform().setScreenSize(QSize(1024, 752));
-    FormSpec diseno = testFormSpec(QStringLiteral("frmPrueba"));
-    diseno.borderless = true;
-    auto *f = new TestForm(diseno, controles);
-    f->move(0, 0);
-    f->show();
-    QStringList nombres;
-    QStringList detalles;
-    for (const Defecto &d : defectos(*f, QSize(1024, 752))) {
-        if (!nombres.contains(d.control))
-            nombres << d.control;
-        detalles << d.control + QStringLiteral(": ") + d.detalle;
-    }
-    QVERIFY2(nombres == senalados, qPrintable(detalles.join(QLatin1Char('\n'))));
+    Form &f = pantallaDePrueba(controles);
+    const auto [nombres, detalles] = senaladosEn(f);
+    QVERIFY2(nombres == senalados, qPrintable(detalles));
+}
+
+// A button whose picture the screen draws shows it, whatever colour the scheme gives it: a menu
+// entry's picture button without its design is blank.
+void tst_Layout::botonDibujado_data()
+{
+    QTest::addColumn<bool>("dibuja");
+    QTest::addColumn<QStringList>("senalados");
+    QTest::newRow("its drawing draws") << true << QStringList{};
+    QTest::newRow("its drawing draws nothing") << false << QStringList{"btnNueva"};
+}
+
+void tst_Layout::botonDibujado()
+{
+    QFETCH(bool, dibuja);
+    QFETCH(QStringList, senalados);
+    Form &f = pantallaDePrueba({{.name = "btnNueva",
+                                 .kind = ControlKind::CommandButton,
+                                 .left = 240,
+                                 .top = 240,
+                                 .width = 1035,
+                                 .height = 915,
+                                 .backColor = 0xC0E0FF,
+                                 .flags = ControlFlag::Graphical}});
+    Pictures::setPicture(f.control(QStringLiteral("btnNueva")), [dibuja](const QSize &tam) {
+        if (!dibuja)
+            return QPixmap();
+        QPixmap pm(tam / 2);
+        pm.fill(Qt::darkGreen);
+        return pm;
+    });
+    const auto [nombres, detalles] = senaladosEn(f);
+    QVERIFY2(nombres == senalados, qPrintable(detalles));
 }
 
 void tst_Layout::pantallas_data()
