@@ -249,10 +249,9 @@ QRect enVentana(const QWidget &ventana, const QWidget *w)
 }
 
 // Where the window shows `w`, in its pixels: its rectangle as far as its containers show it,
-// less what is stacked over it there (a later sibling of it or of one of its containers) and
-// takes the touch: with `tactiles`, only what is no touch control (a page or panel shown
-// over it, a label over it), else everything.
-QRegion zonaVisible(const QWidget &ventana, const QWidget *w, bool tactiles)
+// less what is stacked over it (a later sibling of it or of one of its containers), which takes
+// the touch there: pages, panels and labels, and with `conTactiles` touch controls too.
+QRegion zonaVisible(const QWidget &ventana, const QWidget *w, bool conTactiles)
 {
     QRegion zona(enVentana(ventana, w));
     for (const QWidget *x = w; x != &ventana; x = x->parentWidget()) {
@@ -265,7 +264,7 @@ QRegion zonaVisible(const QWidget &ventana, const QWidget *w, bool tactiles)
             const auto *encima = qobject_cast<const QWidget *>(hermanos.at(i));
             if (!encima || encima->isWindow() || !encima->isVisibleTo(&ventana)
                 || encima->testAttribute(Qt::WA_TransparentForMouseEvents)
-                || (tactiles && seToca(encima)))
+                || (!conTactiles && seToca(encima)))
                 continue;
             zona -= enVentana(ventana, encima);
         }
@@ -294,7 +293,7 @@ QList<ControlTactil> controlesTactiles(const QWidget &ventana)
             parte = seToca(p);
         if (parte)
             continue;
-        ControlTactil c{w, zonaVisible(ventana, w, true), zonaVisible(ventana, w, false)};
+        ControlTactil c{w, zonaVisible(ventana, w, false), zonaVisible(ventana, w, true)};
         if (!c.visto.isEmpty())
             out.append(c);
     }
