@@ -25,7 +25,7 @@ public:
     Drawing drawing;
 };
 
-Remembered *rememberedOf(QWidget *control)
+Remembered *rememberedOf(const QWidget *control)
 {
     for (QObject *child : control->children())
         if (auto *r = dynamic_cast<Remembered *>(child))
@@ -52,6 +52,11 @@ void setPicture(QWidget *control, Drawing drawing)
         delete old;
     draw(control, drawing);
     new Remembered(control, std::move(drawing));
+}
+
+bool drawn(const QWidget *control)
+{
+    return rememberedOf(control) != nullptr;
 }
 
 bool redraw(QWidget *control)

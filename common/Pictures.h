@@ -49,6 +49,8 @@ using Drawing = std::function<QPixmap(const QSize &control)>;
 void setPicture(QWidget *control, Drawing drawing);
 // Draws the remembered picture again for the control's size now; false when it has none.
 bool redraw(QWidget *control);
+// Whether the control's picture is drawn here (setPicture).
+bool drawn(const QWidget *control);
 
 QPixmap warning(const QSize &size);
 // The help buttons' picture: a question mark on a green disc.

@@ -1,6 +1,7 @@
 // Every registered screen, built at the screen sizes the suite is sold for: each visible
-// control lies on the screen (and inside the container that clips it), and each caption fits
-// its control as the user sees it.
+// control lies on the screen (and inside the container that clips it), each caption fits its
+// control as the user sees it, no two controls a finger touches share a place, and no button
+// is blank.
 #include "Appearance.h"
 #include "ErrorLog.h"
 #include "Fonts.h"
@@ -8,27 +9,38 @@
 #include "PantallasRegistradas.h"
 #include "Pictures.h"
 #include "ScreenFixtures.h"
+#include "frmMenu.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -209,7 +221,165 @@ int redondeo(const QWidget &ventana, const QWidget &control, const QWidget &cont
                : 0;
 }
 
-// What a user of a `pantalla` screen would find cut or out of reach.
+QString nombreDe(const QWidget *c)
+{
+    QString nombre = c->objectName();
+    if (const int i = Form::indexOf(c); i >= 0)
+        nombre += QStringLiteral("(%1)").arg(i);
+    return nombre;
+}
+
+// A control that takes a finger's touch itself. What lies inside one (a grid's scroll bars, a
+// combo box's line, a calendar's arrows) is part of it; frames, labels and pictures take none.
+bool seToca(const QWidget *w)
+{
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return !t->isReadOnly();
+    if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return !t->isReadOnly();
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QAbstractSlider *>(w)
+           || qobject_cast<const QCalendarWidget *>(w);
+}
+
+QRect enVentana(const QWidget &ventana, const QWidget *w)
+{
+    return QRect(w->mapTo(&ventana, QPoint(0, 0)), w->size());
+}
+
+// Where the window shows `w`, in its pixels: its rectangle as far as its containers show it,
+// less what is stacked over it (a later sibling of it or of one of its containers), which takes
+// the touch there: pages, panels and labels, and with `conTactiles` touch controls too.
+QRegion zonaVisible(const QWidget &ventana, const QWidget *w, bool conTactiles)
+{
+    QRegion zona(enVentana(ventana, w));
+    for (const QWidget *x = w; x != &ventana; x = x->parentWidget()) {
+        const QWidget *contenedor = x->parentWidget();
+        if (contenedor != &ventana)
+            zona &= enVentana(ventana, contenedor);
+        const QObjectList &hermanos = contenedor->children();
+        for (qsizetype i = hermanos.indexOf(const_cast<QWidget *>(x)) + 1; i < hermanos.size();
+             ++i) {
+            const auto *encima = qobject_cast<const QWidget *>(hermanos.at(i));
+            if (!encima || encima->isWindow() || !encima->isVisibleTo(&ventana)
+                || encima->testAttribute(Qt::WA_TransparentForMouseEvents)
+                || (!conTactiles && seToca(encima)))
+                continue;
+            zona -= enVentana(ventana, encima);
+        }
+    }
+    return zona;
+}
+
+struct ControlTactil
+{
+    const QWidget *control;
+    QRegion visto; // where it is seen, whatever touch control lies over it
+    QRegion toque; // where it takes the touch
+};
+
+// The touch controls the window shows, each whole (not its parts).
+QList<ControlTactil> controlesTactiles(const QWidget &ventana)
+{
+    QList<ControlTactil> out;
+    for (const QWidget *w : ventana.findChildren<QWidget *>()) {
+        // Windows opened over it are screens of their own.
+        if (w->window() != &ventana || !seToca(w) || !w->isVisibleTo(&ventana))
+            continue;
+        bool parte = false;
+        for (const QWidget *p = w->parentWidget(); p && p != &ventana && !parte;
+             p = p->parentWidget())
+            parte = seToca(p);
+        if (parte)
+            continue;
+        ControlTactil c{w, zonaVisible(ventana, w, false), zonaVisible(ventana, w, true)};
+        if (!c.visto.isEmpty())
+            out.append(c);
+    }
+    return out;
+}
+
+// The colour a control shows behind its content: its own, else what lies behind it.
+qint64 fondo(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto *f = qobject_cast<const Form *>(w))
+            return f->formBackColour();
+        if (Form::backColour(w) >= 0 && !(Form::colourFlags(w) & ControlFlag::Transparent))
+            return Form::backColour(w);
+    }
+    return -1;
+}
+
+// A button that shows nothing of what it does: no caption and no picture with anything drawn,
+// where the screen draws it one or it has no colour of its own (a colour key beside its
+// caption shows something). Check boxes and option buttons show their mark.
+bool botonEnBlanco(const QAbstractButton &b)
+{
+    if (!qobject_cast<const QPushButton *>(&b) && !qobject_cast<const QToolButton *>(&b))
+        return false;
+    if (!b.text().trimmed().isEmpty()
+        || (!Pictures::drawn(&b) && fondo(&b) != fondo(b.parentWidget())))
+        return false;
+    if (b.icon().isNull())
+        return true;
+    const QImage img = b.icon().pixmap(b.iconSize()).toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                return false;
+    return true;
+}
+
+// The depth a finger aims at, on a `pantalla` screen, for controls of size `control`: a hundredth
+// of the screen each way (controls that meet at an edge, as the old designs have them, share a
+// strip of a few pixels), or a quarter of a small control, at least 2 px.
+QSize apuntable(QSize pantalla, QSize control)
+{
+    return QSize(qMax(2, qMin(pantalla.width() / 100, control.width() / 4)),
+                 qMax(2, qMin(pantalla.height() / 100, control.height() / 4)));
+}
+
+bool alcanza(const QRect &r, QSize minimo)
+{
+    return r.width() >= minimo.width() && r.height() >= minimo.height();
+}
+
+// Touch controls of one window where one takes the touch over part of another that is seen: a
+// finger meant for the one gets the other. A control wholly under another is not seen at all,
+// as one covered by a page. And buttons that show nothing.
+QList<Defecto> solapes(const QWidget &ventana, QSize pantalla)
+{
+    QList<Defecto> out;
+    const QList<ControlTactil> tactiles = controlesTactiles(ventana);
+    for (const ControlTactil &debajo : tactiles) {
+        const QRegion toque = debajo.toque;
+        const bool visto = std::any_of(toque.begin(), toque.end(), [&](const QRect &r) {
+            return alcanza(r, apuntable(pantalla, debajo.control->size()));
+        });
+        if (!visto)
+            continue;
+        if (auto *b = qobject_cast<const QAbstractButton *>(debajo.control); b && botonEnBlanco(*b))
+            out.append({nombreDe(b), QStringLiteral("shows neither caption nor picture")});
+        for (const ControlTactil &encima : tactiles) {
+            if (encima.control == debajo.control)
+                continue;
+            const QRect comun = (encima.toque & debajo.visto).boundingRect();
+            const QSize menor = encima.control->size().boundedTo(debajo.control->size());
+            if (alcanza(comun, apuntable(pantalla, menor)))
+                out.append({nombreDe(debajo.control),
+                            QStringLiteral("under %1 by %2x%3 px")
+                                .arg(nombreDe(encima.control))
+                                .arg(comun.width())
+                                .arg(comun.height())});
+        }
+    }
+    return out;
+}
+
+// What a user of a `pantalla` screen would find cut, out of reach, blank or under another
+// control.
 QList<Defecto> defectos(QWidget &ventana, QSize pantalla)
 {
     QList<Defecto> out;
@@ -225,9 +395,7 @@ QList<Defecto> defectos(QWidget &ventana, QSize pantalla)
     for (QWidget *c : std::as_const(controles)) {
         if (!c->isVisibleTo(&ventana))
             continue;
-        QString nombre = c->objectName();
-        if (const int i = Form::indexOf(c); i >= 0)
-            nombre += QStringLiteral("(%1)").arg(i);
+        const QString nombre = nombreDe(c);
         if (const QString fuera = sobresale(enPantalla(c), todo); !fuera.isEmpty())
             out.append({nombre, QStringLiteral("runs %1 of the screen").arg(fuera)});
         // Every container clips what it holds.
@@ -241,6 +409,7 @@ QList<Defecto> defectos(QWidget &ventana, QSize pantalla)
         if (const QString cortado = captionNoCabe(*c); !cortado.isEmpty())
             out.append({nombre, cortado});
     }
+    out += solapes(ventana, pantalla);
     return out;
 }
 
@@ -294,6 +463,8 @@ private Q_SLOTS:
     void cleanup();
     void defectosHallados_data();
     void defectosHallados();
+    void botonDibujado_data();
+    void botonDibujado();
     void pantallas_data();
     void pantallas();
     void fuentes_data();
@@ -304,6 +475,10 @@ private Q_SLOTS:
 private:
     // The registered screen, shown and laid out on a screen of that size.
     QWidget *mostrar(const QString &pantalla, QSize tamano);
+    // A screen of those controls, shown on a screen of the reference size.
+    Form &pantallaDePrueba(const QVector<ControlSpec> &controles);
+    // The controls found at fault there, and what each has.
+    static std::pair<QStringList, QString> senaladosEn(Form &f);
 
     std::unique_ptr<TestInstallation> m_inst;
 };
@@ -316,6 +491,29 @@ QWidget *tst_Layout::mostrar(const QString &pantalla, QSize tamano)
     return w;
 }
 
+Form &tst_Layout::pantallaDePrueba(const QVector<ControlSpec> &controles)
+{
+    m_inst->platform().setScreenSize(QSize(1024, 752));
+    FormSpec diseno = testFormSpec(QStringLiteral("frmPrueba"));
+    diseno.borderless = true;
+    auto *f = new TestForm(diseno, controles);
+    f->move(0, 0);
+    f->show();
+    return *f;
+}
+
+std::pair<QStringList, QString> tst_Layout::senaladosEn(Form &f)
+{
+    QStringList nombres;
+    QStringList detalles;
+    for (const Defecto &d : defectos(f, QSize(1024, 752))) {
+        if (!nombres.contains(d.control))
+            nombres << d.control;
+        detalles << d.control + QStringLiteral(": ") + d.detalle;
+    }
+    return {nombres, detalles.join(QLatin1Char('\n'))};
+}
+
 void tst_Layout::initTestCase()
 {
     // As every program starts: fonts and Qt's texts as the installation guarantees them.
@@ -324,6 +522,8 @@ void tst_Layout::initTestCase()
     QPixmap dibujo(64, 64);
     dibujo.fill(Qt::darkGreen);
     QVERIFY(dibujo.save(QDir(m_inst->path()).filePath(QStringLiteral("dibujo.png"))));
+    dibujo.fill(Qt::transparent);
+    QVERIFY(dibujo.save(QDir(m_inst->path()).filePath(QStringLiteral("vacio.png"))));
 }
 
 void tst_Layout::cleanup()
@@ -449,26 +649,125 @@ void tst_Layout::defectosHallados_data()
     c.left = 15000;
     c.flags = ControlFlag::Hidden;
     QTest::newRow("hidden") << QVector<ControlSpec>{c} << QStringList{};
+
+    // Controls that share a place.
+    const auto en_ = [](ControlSpec s, int left, int top, const char *nombre = nullptr) {
+        s.left = left;
+        s.top = top;
+        if (nombre)
+            s.name = QLatin1String(nombre);
+        return s;
+    };
+    const ControlSpec otro = en_(boton, 1800, 480, "cmdSalir");
+    QTest::newRow("a button under a button")
+        << QVector<ControlSpec>{boton, otro} << QStringList{"cmdAceptar"};
+    QTest::newRow("buttons side by side")
+        << QVector<ControlSpec>{boton, en_(otro, 2640, 240)} << QStringList{};
+    QTest::newRow("buttons sharing an edge a few pixels deep")
+        << QVector<ControlSpec>{boton, en_(otro, 2580, 300)} << QStringList{};
+    QTest::newRow("a text box under a button")
+        << QVector<ControlSpec>{{.name = "txtNombre",
+                                 .kind = ControlKind::TextBox,
+                                 .left = 1200,
+                                 .top = 480,
+                                 .width = 3000,
+                                 .height = 480,
+                                 .font = letra},
+                                boton}
+        << QStringList{"txtNombre"};
+    QTest::newRow("a button over a frame, a picture and a label")
+        << QVector<ControlSpec>{en_(marco, 0, 0),
+                                {.name = "imgFondo",
+                                 .kind = ControlKind::Image,
+                                 .container = "frMarco",
+                                 .left = 0,
+                                 .top = 0,
+                                 .width = 3000,
+                                 .height = 1500},
+                                en(etiqueta, "frMarco"),
+                                en(boton, "frMarco")}
+        << QStringList{};
+    c = otro;
+    c.flags = ControlFlag::Hidden;
+    QTest::newRow("a hidden button over a button")
+        << QVector<ControlSpec>{boton, c} << QStringList{};
+    auto pagina2 = marco;
+    pagina2.name = QStringLiteral("frPagina2");
+    pagina2.flags |= ControlFlag::Hidden;
+    const ControlSpec enPagina2 = en(en_(otro, 240, 240), "frPagina2");
+    QTest::newRow("buttons of pages never shown together")
+        << QVector<ControlSpec>{marco, pagina2, en(boton, "frMarco"), enPagina2} << QStringList{};
+    pagina2.flags = ControlFlag::NoBorder;
+    QTest::newRow("a page shown over another page's button")
+        << QVector<ControlSpec>{marco, en(boton, "frMarco"), pagina2, enPagina2} << QStringList{};
+    // Reported as out of its frame, and the frame hides the part over the other button.
+    c = en_(otro, 240, 1200);
+    c.width = 1500;
+    c.height = 600;
+    QTest::newRow("a button's part its frame cuts off")
+        << QVector<ControlSpec>{en_(boton, 240, 1560), en_(marco, 0, 0), en(c, "frMarco")}
+        << QStringList{"cmdSalir"};
+
+    // What a button shows.
+    c = boton;
+    c.caption.clear();
+    QTest::newRow("button: neither caption nor picture")
+        << QVector<ControlSpec>{c} << QStringList{"cmdAceptar"};
+    c.backColor = 0xC0E0FF;
+    QTest::newRow("button: a colour key") << QVector<ControlSpec>{c} << QStringList{};
+    auto blanco = marco;
+    blanco.backColor = 0xFFFFFF;
+    c.backColor = 0xFFFFFF;
+    QTest::newRow("button: the colour of what is behind it")
+        << QVector<ControlSpec>{blanco, en(c, "frMarco")} << QStringList{"cmdAceptar"};
+    c.backColor = -1;
+    c.picture = QDir(m_inst->path()).filePath(QStringLiteral("dibujo.png"));
+    QTest::newRow("button: a picture only") << QVector<ControlSpec>{c} << QStringList{};
+    c.picture = QDir(m_inst->path()).filePath(QStringLiteral("vacio.png"));
+    QTest::newRow("button: a picture with nothing drawn")
+        << QVector<ControlSpec>{c} << QStringList{"cmdAceptar"};
 }
 
 void tst_Layout::defectosHallados()
 {
     QFETCH(QVector<ControlSpec>, controles);
     QFETCH(QStringList, senalados);
-    m_inst->platform().setScreenSize(QSize(1024, 752));
-    FormSpec diseno = testFormSpec(QStringLiteral("frmPrueba"));
-    diseno.borderless = true;
-    auto *f = new TestForm(diseno, controles);
-    f->move(0, 0);
-    f->show();
-    QStringList nombres;
-    QStringList detalles;
-    for (const Defecto &d : defectos(*f, QSize(1024, 752))) {
-        if (!nombres.contains(d.control))
-            nombres << d.control;
-        detalles << d.control + QStringLiteral(": ") + d.detalle;
-    }
-    QVERIFY2(nombres == senalados, qPrintable(detalles.join(QLatin1Char('\n'))));
+    Form &f = pantallaDePrueba(controles);
+    const auto [nombres, detalles] = senaladosEn(f);
+    QVERIFY2(nombres == senalados, qPrintable(detalles));
+}
+
+// A button whose picture the screen draws shows it, whatever colour the scheme gives it: a menu
+// entry's picture button without its design is blank.
+void tst_Layout::botonDibujado_data()
+{
+    QTest::addColumn<bool>("dibuja");
+    QTest::addColumn<QStringList>("senalados");
+    QTest::newRow("its drawing draws") << true << QStringList{};
+    QTest::newRow("its drawing draws nothing") << false << QStringList{"btnNueva"};
+}
+
+void tst_Layout::botonDibujado()
+{
+    QFETCH(bool, dibuja);
+    QFETCH(QStringList, senalados);
+    Form &f = pantallaDePrueba({{.name = "btnNueva",
+                                 .kind = ControlKind::CommandButton,
+                                 .left = 240,
+                                 .top = 240,
+                                 .width = 1035,
+                                 .height = 915,
+                                 .backColor = 0xC0E0FF,
+                                 .flags = ControlFlag::Graphical}});
+    Pictures::setPicture(f.control(QStringLiteral("btnNueva")), [dibuja](const QSize &tam) {
+        if (!dibuja)
+            return QPixmap();
+        QPixmap pm(tam / 2);
+        pm.fill(Qt::darkGreen);
+        return pm;
+    });
+    const auto [nombres, detalles] = senaladosEn(f);
+    QVERIFY2(nombres == senalados, qPrintable(detalles));
 }
 
 void tst_Layout::pantallas_data()
@@ -519,9 +818,7 @@ void tst_Layout::fuentes()
             continue;
         const QString dibuja = QFontInfo(c->font()).family();
         const QString nombrada = familiaDisenada(c);
-        QString nombre = c->objectName();
-        if (const int i = Form::indexOf(c); i >= 0)
-            nombre += QStringLiteral("(%1)").arg(i);
+        const QString nombre = nombreDe(c);
         if (!nombrada.isEmpty() && !enElMapeo(nombrada))
             informe
                 << QStringLiteral("%1: \"%2\" is not in the font mapping").arg(nombre, nombrada);
@@ -581,21 +878,9 @@ void tst_Layout::dibujos()
             QVERIFY2(qAbs(ventana.bottom() - enPantalla(hijo(panel)).bottom() - margen) <= 2,
                      panel);
         // Every entry's picture is the same size, and the logo is drawn at its own.
-        QSet<QSize> tamanos;
-        for (const char *b : {"btnPedidos",
-                              "btnEntrada",
-                              "btnregularizacion",
-                              "cmdMermas",
-                              "bt_listado",
-                              "btnCompras",
-                              "BtCitas",
-                              "btnInventario",
-                              "btnDevolucionProveedor",
-                              "btnproductos",
-                              "Bt_Ayuda"}) {
-            QVERIFY2(!boton(b)->icon().isNull(), b);
-            tamanos << boton(b)->iconSize();
-        }
+        QSet<QSize> tamanos{boton("Bt_Ayuda")->iconSize()};
+        for (const frmMenu::Entrada &e : frmMenu::Entradas())
+            tamanos << boton(e.dibujo)->iconSize();
         QCOMPARE(tamanos.size(), 1);
         auto *logo = qobject_cast<QLabel *>(hijo("imgLogo"));
         QCOMPARE(logo->pixmap().size(), logo->size());

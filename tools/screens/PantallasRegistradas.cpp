@@ -12,6 +12,7 @@
 #include "Connection.h"
 #include "DataSource.h"
 #include "DemoData.h"
+#include "DibujosMesas.h"
 #include "ErrorLog.h"
 #include "FRMABOUT.h"
 #include "FRMALMACENINTERNO.h"
@@ -299,8 +300,10 @@ void abrirBaseDemo()
     if (abierta)
         return;
     abierta = true;
-    // The edition's database folder lies below the program folder.
+    // The edition's database folder lies below the program folder, with the table pictures an
+    // installation has there.
     Platform::current().setProgramFolder(carpeta.path());
+    DibujosMesas::instalar(carpeta.path());
     qputenv("ODBCINI", QDir(carpeta.path()).filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
     qputenv("ODBCSYSINI", carpeta.path().toLocal8Bit());
     QDir(carpeta.path()).mkpath(QStringLiteral("FASTFOOD"));
@@ -555,7 +558,7 @@ Screen salonesDemo(int paso)
 {
     return {[paso] {
         Index21024 *menu = abrirMenuDemo(QStringLiteral("RESTAURANTE"));
-        // The pictures the build writes beside the programs.
+        // The pictures beside the programs.
         Globales().RutaFotos = QDir(Platform::current().programFolder()).path() + QLatin1Char('/');
         auto *f = new frmopciones1024(*menu, menu);
         f->showModeless();
