@@ -519,6 +519,44 @@ void tst_CorteConexion::corte_data()
                         pedidoComoEnLaBase(p, f);
                     }};
 
+    // The connection cut as "Configuración" opens, and the server unreachable after it: the wait
+    // ends in one box naming the server it cannot connect with, then the connection-loss
+    // notice; the log's last line says so, and the screen's load does not run once more.
+    QTest::newRow("reapertura que falla")
+        << Caso{.programa = Programa::Principal,
+                .abrir = [](Prueba &p) -> Form * {
+                    auto &menu = p.pantalla<Index21024>();
+                    menu.showModeless();
+                    waitUntilActive(&menu);
+                    p.inst->platform().setReconnectWaitMs(1500);
+                    return &menu;
+                },
+                .marca = QStringLiteral("from opciones"),
+                .momento = M::Antes,
+                .tocar =
+                    [](Prueba &p, Form &menu) {
+                        p.proxy->rechazar(true);
+                        // The notice's button ends the program; a real one leaves every loop
+                        // there, the test's closes what is still up.
+                        const ScreenClicker aviso(QStringLiteral("frmAvisoConexion"),
+                                                  QStringLiteral("Command3"));
+                        QTimer cerrar;
+                        cerrar.setInterval(20);
+                        QObject::connect(&cerrar, &QTimer::timeout, &cerrar, [] {
+                            if (auto *f = qobject_cast<Form *>(QApplication::activeModalWidget());
+                                f && f->objectName() == QLatin1String("frmopciones1024"))
+                                f->unload();
+                        });
+                        cerrar.start();
+                        clickControl(menu, QStringLiteral("cmd_Configuracion"));
+                        QCOMPARE(aviso.seen, 1);
+                        QCOMPARE(p.inst->ended, QList<int>{0});
+                    },
+                .dicho = Dicho::NoSeConecta,
+                .comprobar = [](Prueba &, Form &) { QVERIFY(!Conexion().isOpen()); },
+                .registro = QStringLiteral("RecuperarConexion, Descripcion: ")
+                            + TextoSinReconexion(QString()).simplified()};
+
     // A load whose change went out and whose answer was lost, and one whose later read met the
     // loss: the load runs again on the new connection and counts the opening once.
     for (const auto &[marca, nombre] :
@@ -584,15 +622,25 @@ void tst_CorteConexion::corte()
     for (qsizetype i = antes; i < p.dialogos().shown.size(); ++i)
         if (!p.dialogos().shown.at(i).question)
             dichos << p.dialogos().shown.at(i).text;
-    QCOMPARE(dichos, QStringList{texto(caso.dicho)});
+    if (caso.dicho == Dicho::NoSeConecta) {
+        // Which server, which port, and the driver's words.
+        QCOMPARE(dichos.size(), 1);
+        QVERIFY2(dichos.first().startsWith(TextoSinReconexion(QString()).trimmed()),
+                 qPrintable(dichos.first()));
+        QVERIFY2(dichos.first().contains(causaNoSeConecta(p.proxy->puerto())),
+                 qPrintable(dichos.first()));
+    } else {
+        QCOMPARE(dichos, QStringList{texto(caso.dicho)});
+    }
     // It belongs to the screen the user was on, which is in front once it is read.
     if (enPantalla) {
         const auto &box = p.dialogos().shown.last();
         QCOMPARE(box.parent.data(), static_cast<QWidget *>(f));
-        if (f->isVisible())
+        if (f->isVisible() && caso.dicho != Dicho::NoSeConecta)
             QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(f));
     }
-    QVERIFY(Conexion().isOpen());
+    if (caso.dicho != Dicho::NoSeConecta)
+        QVERIFY(Conexion().isOpen());
 
     p.dialogos().alMostrar = {};
     caso.comprobar(p, *f);
