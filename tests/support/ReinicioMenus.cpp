@@ -3,7 +3,10 @@
 // are driven through their real menus on a PostgreSQL server of the test's own. Every screen
 // of each menu that reads the database is opened, looked at and used: each time the user is
 // told once what was lost, the screen works on the next touch, what it shows is what the
-// database holds, and nothing is saved twice.
+// database holds, and nothing is saved twice. The rows are shared out among the programs
+// tst_reinicio_menus_* (ReinicioMenus.h).
+
+#include "ReinicioMenus.h"
 
 #include "ProcesoHijo.h"
 
@@ -138,6 +141,11 @@ QList<Pantalla> pantallas();
 class tst_ReinicioMenus : public QObject
 {
     Q_OBJECT
+public:
+    explicit tst_ReinicioMenus(const ParteDeReinicios &parte)
+        : m_parte(parte)
+    {}
+
 private Q_SLOTS:
     void initTestCase();
     void init();
@@ -171,6 +179,7 @@ private:
     // A copy of the venue's database, the program's connection on it and its menu up.
     void abrirPrograma(Programa p, bool conMenu);
 
+    const ParteDeReinicios m_parte;
     ServidorPg m_servidor;
     bool m_hayServidor = false;
     int m_reinicios = 0;
@@ -1294,6 +1303,18 @@ const Pantalla *pantallaDe(const QString &nombre)
     return nullptr;
 }
 
+// The screens whose rows `parte` runs.
+QList<Pantalla> pantallasDe(const ParteDeReinicios &parte)
+{
+    QList<Pantalla> delPrograma;
+    for (const Pantalla &p : pantallas())
+        if (p.programa == parte.programa)
+            delPrograma << p;
+    const qsizetype n = delPrograma.size();
+    const qsizetype desde = n * (parte.parte - 1) / parte.partes;
+    return delPrograma.mid(desde, n * parte.parte / parte.partes - desde);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1488,7 +1509,7 @@ void tst_ReinicioMenus::abrirPrograma(Programa p, bool conMenu)
 void tst_ReinicioMenus::reinicio_data()
 {
     QTest::addColumn<Fila>("fila");
-    for (const Pantalla &p : pantallas()) {
+    for (const Pantalla &p : pantallasDe(m_parte)) {
         const bool menuPropio = p.nombre == QLatin1String("Clientes, ficha");
         const auto fila = [&](const char *como, Momento m, bool enCamino) {
             QTest::newRow((p.nombre + QStringLiteral(": ") + QString::fromUtf8(como)).toUtf8())
@@ -1568,9 +1589,17 @@ void tst_ReinicioMenus::reinicio()
 void tst_ReinicioMenus::servidorQueNoVuelve_data()
 {
     QTest::addColumn<QString>("pantalla");
-    QTest::newRow("Principal, la clave") << QStringLiteral("Principal, la clave");
-    QTest::newRow("Stock, regularización") << QStringLiteral("Stock, regularización");
-    QTest::newRow("Clientes, búsqueda") << QStringLiteral("Clientes, búsqueda");
+    const QStringList filas = {QStringLiteral("Principal, la clave"),
+                               QStringLiteral("Stock, regularización"),
+                               QStringLiteral("Clientes, búsqueda")};
+    bool alguna = false;
+    for (const Pantalla &p : pantallasDe(m_parte))
+        if (filas.contains(p.nombre)) {
+            QTest::newRow(p.nombre.toUtf8()) << p.nombre;
+            alguna = true;
+        }
+    if (!alguna)
+        QSKIP("another part of the rows has this one");
 }
 
 // The server stays down longer than the program waits for it, while the program is idle on its
@@ -1611,5 +1640,13 @@ void tst_ReinicioMenus::servidorQueNoVuelve()
     QVERIFY2(tardado < 20000, qPrintable(QString::number(tardado)));
 }
 
-QTEST_MAIN(tst_ReinicioMenus)
-#include "tst_reinicio_menus.moc"
+int ejecutarReiniciosDeMenus(int argc, char **argv, const ParteDeReinicios &parte)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_ReinicioMenus t(parte);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "ReinicioMenus.moc"

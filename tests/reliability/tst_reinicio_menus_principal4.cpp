@@ -1,0 +1,8 @@
+// The database server restarted around the last quarter of the screens of Principal's menu.
+
+#include "ReinicioMenus.h"
+
+int main(int argc, char **argv)
+{
+    return ejecutarReiniciosDeMenus(argc, argv, {Programa::Principal, 4, 4});
+}

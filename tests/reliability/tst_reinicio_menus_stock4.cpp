@@ -1,0 +1,8 @@
+// The database server restarted around the last quarter of the screens of Stock's menu.
+
+#include "ReinicioMenus.h"
+
+int main(int argc, char **argv)
+{
+    return ejecutarReiniciosDeMenus(argc, argv, {Programa::Stock, 4, 4});
+}
