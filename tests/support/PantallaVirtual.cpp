@@ -11,6 +11,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// A display server or window manager that has not taken its display in a minute is not
+// starting: on a busy computer it takes many times its idle time. A tool not done in 20 s has
+// hung. (A failed start ends its process, which ends the wait at once.)
+constexpr int kArranqueMs = 60000;
+constexpr int kHerramientaMs = 20000;
+
+} // namespace
+
 QString ejecutable(const char *nombre)
 {
     return QStandardPaths::findExecutable(QLatin1String(nombre));
@@ -66,7 +76,7 @@ bool ServidorX::arrancar(QString *error, QSize tamano)
     QElapsedTimer reloj;
     reloj.start();
     QByteArray salida;
-    while (!salida.contains('\n') && reloj.elapsed() < 10000) {
+    while (!salida.contains('\n') && reloj.elapsed() < kArranqueMs) {
         if (m_x.state() == QProcess::NotRunning)
             break;
         m_x.waitForReadyRead(200);
@@ -116,7 +126,7 @@ bool GestorVentanas::arrancar(const QString &display, QString *error)
     const Raton raton(display);
     QElapsedTimer reloj;
     reloj.start();
-    while (reloj.elapsed() < 10000 && m_wm.state() != QProcess::NotRunning) {
+    while (reloj.elapsed() < kArranqueMs && m_wm.state() != QProcess::NotRunning) {
         const auto propiedad = raton.herramienta(
             "xprop", {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         if (propiedad && propiedad->contains("window id"))
@@ -174,7 +184,7 @@ std::optional<QByteArray> Raton::herramienta(const char *nombre, const QStringLi
     QProcess p;
     p.setProcessEnvironment(m_env);
     p.start(ejecutable(nombre), args);
-    if (!p.waitForFinished(5000)) {
+    if (!p.waitForFinished(kHerramientaMs)) {
         p.kill();
         p.waitForFinished(1000);
         return std::nullopt;
