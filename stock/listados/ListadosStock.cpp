@@ -6,8 +6,10 @@
 #include "Platform.h"
 
 #include <QCoreApplication>
+#include <QMoveEvent>
 #include <QProgressBar>
 #include <QWidget>
+#include <QWindow>
 
 namespace BarraTareas {
 
@@ -72,14 +74,67 @@ bool DeslizarListado()
     return !valor || *valor == 1;
 }
 
-bool DeslizarHastaMenu(QWidget &pantalla)
+DeslizamientoListado::DeslizamientoListado(QWidget &pantalla)
+    : m_pantalla(pantalla)
+{}
+
+void DeslizamientoListado::empezar(int xTwips)
 {
-    const int destino = GlobalesDeStock().XMenu / Platform::TwipsPerPixel;
-    if (pantalla.x() >= destino) {
-        pantalla.move(destino, pantalla.y());
-        return true;
+    vigilar(false);
+    m_destino = xTwips / Platform::TwipsPerPixel;
+    m_x = (xTwips - 15360) / Platform::TwipsPerPixel;
+    m_y.reset();
+    m_pasos = 0;
+    m_pantalla.move(m_x, m_pantalla.y());
+}
+
+bool DeslizamientoListado::paso()
+{
+    if (!m_y)
+        m_y = m_pantalla.y();
+    m_x = qMin(m_destino, m_x + 400 / Platform::TwipsPerPixel);
+    ++m_pasos;
+    if (m_x < m_destino) {
+        m_pantalla.move(m_x, *m_y);
+        return false;
     }
-    pantalla.move(qMin(destino, pantalla.x() + 400 / Platform::TwipsPerPixel), pantalla.y());
+    // Watched before it is asked for: the window system may answer at once.
+    vigilar(true);
+    m_pantalla.move(m_destino, *m_y);
+    return true;
+}
+
+void DeslizamientoListado::vigilar(bool si)
+{
+    if (m_ventana)
+        m_ventana->removeEventFilter(this);
+    m_ventana = si ? m_pantalla.windowHandle() : nullptr;
+    if (m_ventana) {
+        m_reintentos = m_pasos + 5;
+        m_ventana->installEventFilter(this);
+    }
+}
+
+bool DeslizamientoListado::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // A window's move events are the window system's reports of where it is.
+    if (objeto != m_ventana || evento->type() != QEvent::Move || !m_y)
+        return false;
+    const QPoint lugar(m_destino, *m_y);
+    if (static_cast<QMoveEvent *>(evento)->pos() == lugar) {
+        vigilar(false);
+    } else if (m_reintentos > 0) {
+        --m_reintentos;
+        // Once the screen has taken the report in: until then it holds the place asked for
+        // last, and a move there would ask for nothing.
+        QMetaObject::invokeMethod(
+            this,
+            [this, lugar] {
+                if (m_ventana)
+                    m_pantalla.move(lugar);
+            },
+            Qt::QueuedConnection);
+    }
     return false;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 #include <functional>
+#include <optional>
 
 class QProgressBar;
 class QWidget;
+class QWindow;
 
 // The desktop's task bar, hidden while the internal store is shown on an 800 x 600 display.
 // Desktops without a task bar the program can hide make this a no-op (the default).
@@ -20,7 +25,38 @@ void setAccion(std::function<void(bool visible)> accion);
 // "Animaciones", read as a number. Only a number other than 1 places it at once; a setting
 // that is empty, missing or no number slides it in as 1 does.
 bool DeslizarListado();
-// One tick of a listing sliding in from the left to the menu's place; true once it is there.
-bool DeslizarHastaMenu(QWidget &pantalla);
+// A listing sliding in from the left to the menu's place, a step at each tick of its timer.
+// The steps are counted here, never read back from the window: under a window manager its
+// place is reported late, an earlier step's after a later one's, and read back it would end
+// the slide short. The place is asked for last; after that every place the window system
+// reports that is not the listing's asks for it again, until the listing is reported there.
+class DeslizamientoListado : public QObject
+{
+public:
+    explicit DeslizamientoListado(QWidget &pantalla);
+
+    // Puts the screen a display's width (15360 twips) left of `xTwips`, from where it slides.
+    void empezar(int xTwips);
+    // One tick, 400 twips to the right; true once its place has been asked for.
+    bool paso();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    void vigilar(bool si);
+
+    QWidget &m_pantalla;
+    int m_x = 0;
+    int m_destino = 0;
+    // The height of the first step, kept to the end (the load may still move the screen).
+    std::optional<int> m_y;
+    int m_pasos = 0;
+    // How often a report may still ask for the place again: each late step's once, and a
+    // few more for the window manager's own moves; a manager that will not have the screen
+    // there is not fought for ever.
+    int m_reintentos = 0;
+    QPointer<QWindow> m_ventana;
+};
 // One tick of the "preparing" bar going back and forth by `paso`; `sentido` 1 up, 2 down.
 void VaivenBarra(QProgressBar &barra, int &sentido, int paso);

@@ -311,11 +311,10 @@ void frmListadoInterno::Form_Load()
     colocacion.run([&] {
         const QPoint lugar = Lugar();
         const int top = lugar.y() / Platform::TwipsPerPixel;
+        move(lugar.x() / Platform::TwipsPerPixel, top);
         if (deslizar) {
-            move((lugar.x() - 15360) / Platform::TwipsPerPixel, top);
+            m_deslizamiento.empezar(lugar.x());
             timer(QStringLiteral("Timer1"))->start();
-        } else {
-            move(lugar.x() / Platform::TwipsPerPixel, top);
         }
     });
 
@@ -404,7 +403,7 @@ void frmListadoInterno::kind_Click(int tipo)
 
 void frmListadoInterno::Timer1_Timer()
 {
-    if (DeslizarHastaMenu(*this))
+    if (m_deslizamiento.paso())
         timer(QStringLiteral("Timer1"))->stop();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Form.h"
 #include "ListadosProducto.h"
+#include "ListadosStock.h"
 
 #include <QDate>
 
@@ -61,6 +62,7 @@ private:
     void tm_barra_Timer();
 
     int SentidoBarra = 1;
+    DeslizamientoListado m_deslizamiento{*this};
     QDate m_desde;
     QDate m_hasta;
     // The grid's rows as loaded: the texts shown and the figures behind them.

@@ -488,11 +488,10 @@ void frmlistadoMovimientos::Form_Load()
     colocacion.run([&] { deslizar = DeslizarListado(); });
     colocacion.run([&] {
         const int top = (g.YMenu + 835) / Platform::TwipsPerPixel;
+        move(g.XMenu / Platform::TwipsPerPixel, top);
         if (deslizar) {
-            move((g.XMenu - 15360) / Platform::TwipsPerPixel, top);
+            m_deslizamiento.empezar(g.XMenu);
             timer(QStringLiteral("Timer1"))->start();
-        } else {
-            move(g.XMenu / Platform::TwipsPerPixel, top);
         }
     });
 
@@ -822,7 +821,7 @@ void frmlistadoMovimientos::deshacerFiltro()
 
 void frmlistadoMovimientos::Timer1_Timer()
 {
-    if (DeslizarHastaMenu(*this))
+    if (m_deslizamiento.paso())
         timer(QStringLiteral("Timer1"))->stop();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Form.h"
 #include "ListadosProducto.h"
+#include "ListadosStock.h"
 #include "MovimientosStock.h"
 
 #include <QList>
@@ -77,6 +78,7 @@ private:
     void ajustarColumnas();
 
     int SentidoBarra = 1;
+    DeslizamientoListado m_deslizamiento{*this};
     // Designed widths in pixels, and the longest text of each column.
     int m_anchos[8] = {};
     QString m_masLargos[8];

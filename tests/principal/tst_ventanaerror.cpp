@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kEsperaMs = 20000;
+constexpr int kEsperaMs = Escena::kEsperaMs;
 const char *const kCapturaArg = "--captura";
 
 // Principal's menu: Proveedores (a suite program this system lacks), Caja (the till, missing
@@ -40,7 +40,6 @@ const char *const kCapturaArg = "--captura";
 // missing program).
 const QPoint kMenuProveedores(4455 + 510, 1395 + 570);
 const QPoint kMenuCaja(10365 + 510, 1395 + 570);
-const QPoint kMenuStock(10365 + 510, 2490 + 570);
 const QPoint kMenuConfiguracion(10365 + 510, 3600 + 570);
 const QSize kOpciones(15360, 11460);
 const QPoint kOpcionesImportar(660 + 120 + 1650, 900 + 6000 + 390);
@@ -115,90 +114,14 @@ private:
 
 namespace {
 
-// The user's screen: an X server of the test's own, a window manager or none, and Principal
-// started on it; what the user sees there and does.
-class Escena
+// The user's screen, and what the user sees of the error window there.
+class EscenaError : public Escena
 {
 public:
-    explicit Escena(const Instalacion &inst)
-        : m_inst(inst)
+    explicit EscenaError(const Instalacion &inst)
+        : Escena(inst)
+        , m_inst(inst)
     {}
-
-    // Empty when all has started; else what has not.
-    QString arrancar(bool gestor, QSize tamano)
-    {
-        QString error;
-        if (!m_x.arrancar(&error, tamano))
-            return error;
-        if (gestor && !m_wm.arrancar(m_x.display(), &error))
-            return error;
-        m_raton = std::make_unique<Raton>(m_x.display());
-        m_principal = std::make_unique<ProgramaEnPantalla>(
-            m_inst, QStringLiteral("Principal"), m_x.display());
-        return m_principal->arrancado(&error) ? QString() : error;
-    }
-
-    const Raton &raton() const { return *m_raton; }
-    qint64 principal() const { return m_principal->proceso().processId(); }
-    bool vivo() const { return m_principal->proceso().state() != QProcess::NotRunning; }
-    // Lets the programs run for up to `ms`.
-    void esperar(int ms) { m_principal->proceso().waitForFinished(ms); }
-    QString informe(const QString &que) { return m_principal->informe(que); }
-
-    // A window of process `pid` that `vale` accepts, once it stays where it is (a listing
-    // slides in from the left).
-    std::optional<Ventana> ventana(qint64 pid, const std::function<bool(const Ventana &)> &vale)
-    {
-        QElapsedTimer reloj;
-        reloj.start();
-        std::optional<Ventana> antes;
-        while (reloj.elapsed() < kEsperaMs && vivo()) {
-            std::optional<Ventana> ahora;
-            for (const Ventana &v : m_raton->ventanas(pid))
-                if (vale(v))
-                    ahora = v;
-            if (ahora && antes && ahora->id == antes->id && ahora->marco == antes->marco
-                && ahora->marco.left() >= 0)
-                return ahora;
-            antes = ahora;
-            esperar(100);
-        }
-        return std::nullopt;
-    }
-    // A full-screen window of `pid` that has not come up before.
-    std::optional<Ventana> nuevaPantalla(qint64 pid)
-    {
-        const int ancho = m_x.tamano().width() * 85 / 100;
-        auto v = ventana(pid, [&](const Ventana &w) {
-            return w.marco.width() >= ancho && !m_vistas.contains(w.id);
-        });
-        if (v)
-            m_vistas << v->id;
-        return v;
-    }
-    // Waits until window `id` of `pid` has left the screen.
-    bool esperarCerrada(qint64 pid, qulonglong id)
-    {
-        QElapsedTimer reloj;
-        reloj.start();
-        while (reloj.elapsed() < kEsperaMs && vivo()) {
-            const QList<Ventana> vs = m_raton->ventanas(pid);
-            if (std::none_of(vs.begin(), vs.end(), [&](const Ventana &v) { return v.id == id; }))
-                return true;
-            esperar(100);
-        }
-        return false;
-    }
-
-    // Logs in with the first demo employee; the main menu.
-    std::optional<Ventana> entrar()
-    {
-        const auto login = nuevaPantalla(principal());
-        if (!login || !m_raton->pulsar(*login, puntoEmpleado(login->marco, 0))
-            || !m_raton->pulsar(*login, puntoDiseno(login->marco, kClave, kClaveAceptar.center())))
-            return std::nullopt;
-        return nuevaPantalla(principal());
-    }
 
     // The whole screen as the user sees it.
     QImage captura()
@@ -207,7 +130,7 @@ public:
         QFile::remove(archivo);
         QProcess p;
         QProcessEnvironment entorno = m_inst.entorno();
-        entorno.insert(QStringLiteral("DISPLAY"), m_x.display());
+        entorno.insert(QStringLiteral("DISPLAY"), display());
         entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         p.setProcessEnvironment(entorno);
         p.start(QCoreApplication::applicationFilePath(), {QLatin1String(kCapturaArg), archivo});
@@ -218,7 +141,7 @@ public:
     // The window on top of the stacking at `marco`.
     std::optional<Ventana> encimaDe(const QRect &marco) const
     {
-        for (const Ventana &v : m_raton->apiladas())
+        for (const Ventana &v : raton().apiladas())
             if (v.marco.intersects(marco))
                 return v;
         return std::nullopt;
@@ -240,7 +163,7 @@ public:
         if (roja)
             *roja = ventana;
         const QRect marco = ventana->marco;
-        if (marco.topRight() != QPoint(m_x.tamano().width() - 1, 0))
+        if (marco.topRight() != QPoint(tamano().width() - 1, 0))
             return informe(QStringLiteral("no está arriba a la derecha: %1,%2")
                                .arg(marco.left())
                                .arg(marco.top()));
@@ -282,11 +205,6 @@ public:
 
 private:
     const Instalacion &m_inst;
-    ServidorX m_x;
-    GestorVentanas m_wm;
-    std::unique_ptr<Raton> m_raton;
-    std::unique_ptr<ProgramaEnPantalla> m_principal;
-    QList<qulonglong> m_vistas;
 };
 
 // Renames a table of the installation's database, as a broken database would lack it.
@@ -357,7 +275,7 @@ void tst_VentanaError::encimaAlFallar()
 {
     QFETCH(bool, gestor);
     QFile::remove(QDir(m_inst.carpeta()).filePath(QStringLiteral("Errores.log")));
-    Escena e(m_inst);
+    EscenaError e(m_inst);
     const QString error = e.arrancar(gestor, QSize(1024, 768));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const Raton &raton = e.raton();
@@ -413,7 +331,7 @@ void tst_VentanaError::pantallasDeStock()
     const SitiosStock sitios = sitiosStock(tamano);
     QVERIFY(!sitios.siguienteMes.isNull() && !sitios.verMovimientos.isNull());
     QFile::remove(QDir(m_inst.carpeta()).filePath(QStringLiteral("Errores.log")));
-    Escena e(m_inst);
+    EscenaError e(m_inst);
     const QString error = e.arrancar(gestor, tamano);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const Raton &raton = e.raton();
@@ -426,13 +344,7 @@ void tst_VentanaError::pantallasDeStock()
     QVERIFY2(fallo.isEmpty(), qPrintable(QStringLiteral("caja: ") + fallo));
 
     // Stock's menu covers it.
-    QVERIFY(raton.pulsar(*menu, puntoDiseno(menu->marco, kMenu, kMenuStock)));
-    const QString archivoStock = QDir(m_inst.carpeta()).filePath(QStringLiteral("Stock"));
-    qint64 stock = 0;
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!(stock = procesoDe(archivoStock)) && reloj.elapsed() < kEsperaMs)
-        e.esperar(100);
+    const qint64 stock = e.abrirStock(*menu);
     QVERIFY2(stock, qPrintable(e.informe(QStringLiteral("Stock no ha arrancado"))));
     const auto menuStock = e.nuevaPantalla(stock);
     QVERIFY2(menuStock, qPrintable(e.informe(QStringLiteral("sin menú de Stock"))));
@@ -471,7 +383,8 @@ void tst_VentanaError::pantallasDeStock()
     const QImage antes = e.captura();
     QVERIFY(raton.pulsar(*deNuevo, sitios.siguienteMes));
     int cambiados = 0;
-    reloj.restart();
+    QElapsedTimer reloj;
+    reloj.start();
     do {
         e.esperar(100);
         cambiados = distintos(antes, e.captura(), hasta);

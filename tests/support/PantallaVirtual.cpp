@@ -11,6 +11,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// A display server or window manager that has not taken its display in a minute is not
+// starting: on a busy computer it takes many times its idle time. A tool not done in 20 s has
+// hung. (A failed start ends its process, which ends the wait at once.)
+constexpr int kArranqueMs = 60000;
+constexpr int kHerramientaMs = 20000;
+
+} // namespace
+
 QString ejecutable(const char *nombre)
 {
     return QStandardPaths::findExecutable(QLatin1String(nombre));
@@ -66,7 +76,7 @@ bool ServidorX::arrancar(QString *error, QSize tamano)
     QElapsedTimer reloj;
     reloj.start();
     QByteArray salida;
-    while (!salida.contains('\n') && reloj.elapsed() < 10000) {
+    while (!salida.contains('\n') && reloj.elapsed() < kArranqueMs) {
         if (m_x.state() == QProcess::NotRunning)
             break;
         m_x.waitForReadyRead(200);
@@ -116,7 +126,7 @@ bool GestorVentanas::arrancar(const QString &display, QString *error)
     const Raton raton(display);
     QElapsedTimer reloj;
     reloj.start();
-    while (reloj.elapsed() < 10000 && m_wm.state() != QProcess::NotRunning) {
+    while (reloj.elapsed() < kArranqueMs && m_wm.state() != QProcess::NotRunning) {
         const auto propiedad = raton.herramienta(
             "xprop", {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         if (propiedad && propiedad->contains("window id"))
@@ -174,7 +184,7 @@ std::optional<QByteArray> Raton::herramienta(const char *nombre, const QStringLi
     QProcess p;
     p.setProcessEnvironment(m_env);
     p.start(ejecutable(nombre), args);
-    if (!p.waitForFinished(5000)) {
+    if (!p.waitForFinished(kHerramientaMs)) {
         p.kill();
         p.waitForFinished(1000);
         return std::nullopt;
@@ -213,6 +223,23 @@ QList<Ventana> Raton::ventanas(qint64 pid) const
     std::sort(
         out.begin(), out.end(), [](const Ventana &a, const Ventana &b) { return a.id < b.id; });
     return out;
+}
+
+std::optional<QRect> Raton::marco(qulonglong id) const
+{
+    const auto info = herramienta("xwininfo", {QStringLiteral("-id"), QString::number(id)});
+    if (!info || !info->contains("Map State: IsViewable"))
+        return std::nullopt;
+    QMap<QByteArray, int> v;
+    for (const QByteArray &linea : info->split('\n')) {
+        const int dos = linea.indexOf(':');
+        if (dos > 0)
+            v.insert(linea.left(dos).trimmed(), linea.mid(dos + 1).trimmed().toInt());
+    }
+    return QRect(v.value("Absolute upper-left X"),
+                 v.value("Absolute upper-left Y"),
+                 v.value("Width"),
+                 v.value("Height"));
 }
 
 QList<Ventana> Raton::apiladas() const
@@ -379,4 +406,108 @@ QString ProgramaEnPantalla::informe(const QString &que)
              QString::fromLocal8Bit(m_p.readAllStandardOutput()),
              QString::fromLocal8Bit(m_p.readAllStandardError()),
              m_inst.codigosErrores().join(QStringLiteral(" | ")));
+}
+
+// --- Escena ------------------------------------------------------------------------------------
+
+Escena::Escena(const Instalacion &inst)
+    : m_inst(inst)
+{}
+
+QString Escena::arrancar(bool gestor, QSize tamano)
+{
+    QString error;
+    if (!m_x.arrancar(&error, tamano))
+        return error;
+    if (gestor && !m_wm.arrancar(m_x.display(), &error))
+        return error;
+    m_raton = std::make_unique<Raton>(m_x.display());
+    m_principal
+        = std::make_unique<ProgramaEnPantalla>(m_inst, QStringLiteral("Principal"), m_x.display());
+    return m_principal->arrancado(&error) ? QString() : error;
+}
+
+qint64 Escena::principal() const
+{
+    return m_principal->proceso().processId();
+}
+
+bool Escena::vivo() const
+{
+    return m_principal->proceso().state() != QProcess::NotRunning;
+}
+
+void Escena::esperar(int ms)
+{
+    m_principal->proceso().waitForFinished(ms);
+}
+
+QString Escena::informe(const QString &que)
+{
+    return m_principal->informe(que);
+}
+
+std::optional<Ventana> Escena::ventana(qint64 pid, const std::function<bool(const Ventana &)> &vale)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    std::optional<Ventana> antes;
+    while (reloj.elapsed() < kEsperaMs && vivo()) {
+        std::optional<Ventana> ahora;
+        for (const Ventana &v : m_raton->ventanas(pid))
+            if (vale(v))
+                ahora = v;
+        if (ahora && antes && ahora->id == antes->id && ahora->marco == antes->marco
+            && ahora->marco.left() >= 0)
+            return ahora;
+        antes = ahora;
+        esperar(100);
+    }
+    return std::nullopt;
+}
+
+std::optional<Ventana> Escena::nuevaPantalla(qint64 pid)
+{
+    const int ancho = m_x.tamano().width() * 85 / 100;
+    auto v = ventana(pid, [&](const Ventana &w) {
+        return w.marco.width() >= ancho && !m_vistas.contains(w.id);
+    });
+    if (v)
+        m_vistas << v->id;
+    return v;
+}
+
+bool Escena::esperarCerrada(qint64 pid, qulonglong id)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < kEsperaMs && vivo()) {
+        const QList<Ventana> vs = m_raton->ventanas(pid);
+        if (std::none_of(vs.begin(), vs.end(), [&](const Ventana &v) { return v.id == id; }))
+            return true;
+        esperar(100);
+    }
+    return false;
+}
+
+std::optional<Ventana> Escena::entrar()
+{
+    const auto login = nuevaPantalla(principal());
+    if (!login || !m_raton->pulsar(*login, puntoEmpleado(login->marco, 0))
+        || !m_raton->pulsar(*login, puntoDiseno(login->marco, kClave, kClaveAceptar.center())))
+        return std::nullopt;
+    return nuevaPantalla(principal());
+}
+
+qint64 Escena::abrirStock(const Ventana &menu)
+{
+    if (!m_raton->pulsar(menu, puntoDiseno(menu.marco, kMenu, kMenuStock)))
+        return 0;
+    const QString archivo = QDir(m_inst.carpeta()).filePath(QStringLiteral("Stock"));
+    qint64 stock = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!(stock = procesoDe(archivo)) && reloj.elapsed() < kEsperaMs)
+        esperar(100);
+    return stock;
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The real programs on an X server of the test's own: the server (Xvfb), an optional window
@@ -68,8 +70,9 @@ inline bool esVentanaError(const Ventana &v)
 // The login: its design size and its Aceptar button (places summed through its containers).
 inline const QSize kClave(15060, 8790);
 inline const QRect kClaveAceptar(3720, 4215, 3300, 900);
-// The main menu's design size.
+// The main menu's design size, and its Stock entry.
 inline const QSize kMenu(15360, 11280);
+inline const QPoint kMenuStock(10365 + 510, 2490 + 570);
 
 // A place of a screen's design (in twips) on its window as shown, scaled to the window.
 QPoint puntoDiseno(const QRect &ventana, QSize diseno, QPoint twips);
@@ -91,6 +94,8 @@ public:
 
     // The visible windows of a process, oldest first (X hands a client its ids in order).
     QList<Ventana> ventanas(qint64 pid) const;
+    // Where window `id` is on the screen, in one look; nothing when it is not shown.
+    std::optional<QRect> marco(qulonglong id) const;
     // The windows straight below the root that are on the screen, topmost first: a client's
     // own windows without a window manager, the manager's frames and the windows it leaves
     // alone with one.
@@ -142,4 +147,48 @@ public:
 private:
     const Instalacion &m_inst;
     QProcess m_p;
+};
+
+// The user's screen: an X server of the test's own, a window manager or none, and Principal
+// started on it; what the user sees there and does. Every wait is bounded (20 s).
+class Escena
+{
+public:
+    static constexpr int kEsperaMs = 20000;
+
+    explicit Escena(const Instalacion &inst);
+
+    // Empty when all has started; else what has not.
+    QString arrancar(bool gestor, QSize tamano);
+
+    const Raton &raton() const { return *m_raton; }
+    QString display() const { return m_x.display(); }
+    QSize tamano() const { return m_x.tamano(); }
+    qint64 principal() const;
+    bool vivo() const;
+    // Lets the programs run for up to `ms`.
+    void esperar(int ms);
+    QString informe(const QString &que);
+
+    // A window of process `pid` that `vale` accepts, once it stays where it is (a listing
+    // slides in from the left).
+    std::optional<Ventana> ventana(qint64 pid, const std::function<bool(const Ventana &)> &vale);
+    // A full-screen window of `pid` that has not come up before.
+    std::optional<Ventana> nuevaPantalla(qint64 pid);
+    // Waits until window `id` of `pid` has left the screen.
+    bool esperarCerrada(qint64 pid, qulonglong id);
+
+    // Logs in with the first demo employee; the main menu.
+    std::optional<Ventana> entrar();
+    // Stock started from the main menu: its process, 0 when it has not started.
+    qint64 abrirStock(const Ventana &menu);
+
+private:
+    const Instalacion &m_inst;
+    // In this order, so that the programs go before the display they show on.
+    ServidorX m_x;
+    GestorVentanas m_wm;
+    std::unique_ptr<Raton> m_raton;
+    std::unique_ptr<ProgramaEnPantalla> m_principal;
+    QList<qulonglong> m_vistas;
 };
