@@ -206,9 +206,9 @@ void ContarEntradaFormulario(Form &formu, int empleado)
             {formu.formName(), clave});
         // One opening counts once: a load that runs again (a lost connection met it) does not
         // count it again once its change has gone out.
+        if (!formu.firstInThisLoad(QStringLiteral("entradas1")))
+            return;
         if (rs.eof()) {
-            if (!formu.firstInThisLoad(QStringLiteral("entradas1")))
-                return;
             const QVariant fecha = colFecha && colFecha->type == TableColumn::Type::Date
                                        ? QVariant(hoy)
                                        : QVariant(hoy.toString(QStringLiteral("dd/MM/yyyy")));
@@ -225,8 +225,6 @@ void ContarEntradaFormulario(Form &formu, int empleado)
                 }
             }
         } else {
-            if (!formu.firstInThisLoad(QStringLiteral("entradas1")))
-                return;
             c.execute(
                 QStringLiteral(
                     "Update entradas1 set entradas = ? where formulario = ? and empleado = ?"),

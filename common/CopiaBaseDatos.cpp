@@ -44,12 +44,8 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
         return fail(error,
                     QStringLiteral("No se encuentra el programa de copia del servidor (pg_dump)."));
     const DataSourceInfo &info = c.dataSource();
-    QString host = info.entry(QStringLiteral("Servername"));
-    if (host.isEmpty())
-        host = info.entry(QStringLiteral("Server"));
-    QString user = info.entry(QStringLiteral("Username"));
-    if (user.isEmpty())
-        user = info.entry(QStringLiteral("UID"));
+    const QString host = info.server();
+    const QString user = info.user();
     // The connection as a string, so that it bounds its waits on the network as the programs'
     // own connections do (NetworkLimits): a copy whose computer or server goes silent ends.
     QStringList conexion{QStringLiteral("dbname=") + valorConexion(info.database())};

@@ -13,9 +13,10 @@
 
 namespace {
 
-QString conTextoApertura(const QString &causa, const QString &texto)
+// A cause, then the driver's words that it explains.
+QString conTexto(const QString &causa, const QString &texto)
 {
-    return texto.trimmed().isEmpty() ? causa : causa + QStringLiteral("\n\n") + texto.trimmed();
+    return causa + QStringLiteral("\n\n") + texto.trimmed();
 }
 
 // Less than this left on a disk: no database there can grow by a page and its journal.
@@ -89,9 +90,7 @@ QString ExplicarFalloApertura(const Connection &c)
     case DataSourceInfo::Engine::SQLite:
         return ExplicarFalloConDetalle(texto);
     case DataSourceInfo::Engine::PostgreSQL: {
-        QString servidor = origen.entry(QStringLiteral("Servername"));
-        if (servidor.isEmpty())
-            servidor = origen.entry(QStringLiteral("Server"));
+        const QString servidor = origen.server();
         const QString puerto = origen.entry(QStringLiteral("Port"));
         donde = QStringLiteral("%1, puerto %2")
                     .arg(servidor.isEmpty() ? QStringLiteral("localhost") : servidor,
@@ -104,7 +103,8 @@ QString ExplicarFalloApertura(const Connection &c)
     }
     // Whatever kept it from connecting (nobody listening, no answer, a name not found, the
     // login refused), the driver's words say which, in the computer's language.
-    return conTextoApertura(QStringLiteral("%1 (%2).").arg(textoNoSeConecta(), donde), texto);
+    const QString causa = QStringLiteral("%1 (%2).").arg(textoNoSeConecta(), donde);
+    return texto.trimmed().isEmpty() ? causa : conTexto(causa, texto);
 }
 
 namespace {
@@ -163,11 +163,6 @@ QString causaSola(const QString &texto)
         return textoDiscoLleno(QStringLiteral("del servidor de la base de datos (%1)")
                                    .arg(o->entry(QStringLiteral("Servername"))));
     return donde(carpetas.first());
-}
-
-QString conTexto(const QString &causa, const QString &texto)
-{
-    return causa + QStringLiteral("\n\n") + texto.trimmed();
 }
 
 } // namespace

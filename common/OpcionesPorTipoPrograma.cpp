@@ -103,19 +103,13 @@ bool BaseDatosEnOtroEquipo(const Connection &conexion)
     case Dialect::Engine::SQLite:
         return archivoEnOtroEquipo(conexion.databaseName());
     case Dialect::Engine::PostgreSQL: {
-        QString host = origen.entry(QStringLiteral("Servername"));
-        if (host.isEmpty())
-            host = origen.entry(QStringLiteral("Server"));
-        return !EsEsteEquipo(host);
+        return !EsEsteEquipo(origen.server());
     }
     case Dialect::Engine::Odbc: {
         const QString archivo = origen.database();
         if (!archivo.isEmpty() && QFileInfo(archivo).isFile())
             return archivoEnOtroEquipo(archivo);
-        QString host = origen.entry(QStringLiteral("Servername"));
-        if (host.isEmpty())
-            host = origen.entry(QStringLiteral("Server"));
-        return !EsEsteEquipo(host);
+        return !EsEsteEquipo(origen.server());
     }
     }
     return false;

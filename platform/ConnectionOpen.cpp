@@ -17,7 +17,6 @@
 
 namespace {
 
-QAtomicInt g_counter;
 QAtomicInteger<quint64> g_sessions;
 QAtomicInteger<quint64> g_objects;
 
@@ -52,18 +51,13 @@ void addSqlite(const QString &name, const QString &file)
 void addPostgres(const QString &name, const DataSourceInfo &info, int limit)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    QString host = info.entry(QStringLiteral("Servername"));
-    if (host.isEmpty())
-        host = info.entry(QStringLiteral("Server"));
+    const QString host = info.server();
     db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
     const int port = info.entry(QStringLiteral("Port")).toInt();
     if (port > 0)
         db.setPort(port);
     db.setDatabaseName(info.database());
-    QString user = info.entry(QStringLiteral("Username"));
-    if (user.isEmpty())
-        user = info.entry(QStringLiteral("UID"));
-    db.setUserName(user);
+    db.setUserName(info.user());
     db.setPassword(info.password());
     // Every wait on the network bounded on both ends (NetworkLimits).
     db.setConnectOptions(NetworkLimits::libpqKeywords(timeoutSeconds(info, limit)));
@@ -83,9 +77,10 @@ void addOdbc(const QString &name, const DataSourceInfo &info, int limit)
 } // namespace
 
 Connection::Connection()
-    : m_name(QStringLiteral("tez_conn_%1").arg(g_counter.fetchAndAddRelaxed(1)))
-    , m_objectId(g_objects.fetchAndAddRelaxed(1) + 1)
-{}
+    : m_objectId(g_objects.fetchAndAddRelaxed(1) + 1)
+{
+    m_name = QStringLiteral("tez_conn_%1").arg(m_objectId);
+}
 
 Connection::~Connection()
 {

@@ -217,6 +217,18 @@ QString DataSourceInfo::entry(const QString &key) const
     return {};
 }
 
+QString DataSourceInfo::server() const
+{
+    const QString given = entry(QStringLiteral("Servername"));
+    return given.isEmpty() ? entry(QStringLiteral("Server")) : given;
+}
+
+QString DataSourceInfo::user() const
+{
+    const QString given = entry(QStringLiteral("Username"));
+    return given.isEmpty() ? entry(QStringLiteral("UID")) : given;
+}
+
 QString DataSourceInfo::password() const
 {
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)

@@ -19,6 +19,10 @@ struct DataSourceInfo
     QString entry(const QString &key) const; // case-insensitive key
     QString driver() const { return entry(QStringLiteral("Driver")); }
     QString database() const { return entry(QStringLiteral("Database")); }
+    // The server's name: the Servername entry, or Server; "" when the source names none.
+    QString server() const;
+    // The login: the Username entry, or UID.
+    QString user() const;
     // The database password: the source's Password entry, or the suite's default.
     QString password() const;
     Engine engine() const;
