@@ -163,25 +163,6 @@ void llenar(Connection &c)
               {kId1 + kId2});
 }
 
-void tocarFila(GridView *g, int fila)
-{
-    QVERIFY(fila >= 0);
-    int columna = 0;
-    while (g->isColumnHidden(columna))
-        ++columna;
-    const QModelIndex i = g->gridModel()->index(fila, columna);
-    g->scrollTo(i);
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-}
-
-int filaDe(const GridView *g, const QString &columna, const QVariant &valor)
-{
-    for (int i = 0; i < g->rowCount(); ++i)
-        if (g->value(i, columna).toString() == valor.toString())
-            return i;
-    return -1;
-}
-
 QString estadoPedido(Prueba &p)
 {
     return p.leer()
@@ -197,7 +178,7 @@ Form *entradaConPedido(Prueba &p)
     waitUntilActive(&f);
     clickControl(f, QStringLiteral("lblPPrev"));
     GridView *g = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
-    tocarFila(g, filaDe(g, QStringLiteral("cod"), kPedido));
+    clickGridRow(g, gridRowOf(g, QStringLiteral("cod"), kPedido));
     if (!f.control(QStringLiteral("cmd_cerrarPedido"))->isVisible())
         return nullptr;
     return &f;
@@ -225,7 +206,7 @@ void pedidoComoEnLaBase(Prueba &p, Form &f)
     QVERIFY(f.control(QStringLiteral("frPedidos"))->isVisible());
     const bool abierto = estadoPedido(p) != QLatin1String("2");
     GridView *g = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
-    QCOMPARE(filaDe(g, QStringLiteral("cod"), kPedido) >= 0, abierto);
+    QCOMPARE(gridRowOf(g, QStringLiteral("cod"), kPedido) >= 0, abierto);
 }
 
 // Principal's login, the employee chosen and her password typed.

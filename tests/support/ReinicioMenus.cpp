@@ -294,24 +294,6 @@ QStringList columnaTexto(const Recordset &rs, int columna = 0)
     return out;
 }
 
-void tocarFila(GridView *g, int fila)
-{
-    int columna = 0;
-    while (g->isColumnHidden(columna))
-        ++columna;
-    const QModelIndex i = g->gridModel()->index(fila, columna);
-    g->scrollTo(i);
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-}
-
-int filaDe(const GridView *g, const QString &columna, const QString &valor)
-{
-    for (int i = 0; i < g->rowCount(); ++i)
-        if (g->value(i, columna).toString() == valor)
-            return i;
-    return -1;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Principal
 
@@ -770,7 +752,7 @@ void cifrasEntrada(tst_ReinicioMenus &t, Form &f)
             {e.pedidoActual()});
         QCOMPARE(g->rowCount(), rs.RecordCount());
         for (int i = 0; i < rs.RecordCount(); ++i) {
-            const int fila = filaDe(g, QStringLiteral("producto"), rs.row(i).at(0).toString());
+            const int fila = gridRowOf(g, QStringLiteral("producto"), rs.row(i).at(0).toString());
             QVERIFY(fila >= 0);
             QCOMPARE(g->value(fila, QStringLiteral("entrada")).toDouble(),
                      rs.row(i).at(2).toDouble());
@@ -783,9 +765,9 @@ void abrirPedido(tst_ReinicioMenus &, Form &f)
     if (f.control(QStringLiteral("frPrincipal"))->isVisible())
         clickControl(f, QStringLiteral("lblPPrev"));
     auto *g = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
-    const int fila = filaDe(g, QStringLiteral("cod"), QString::number(kPedido));
+    const int fila = gridRowOf(g, QStringLiteral("cod"), QString::number(kPedido));
     QVERIFY(fila >= 0);
-    tocarFila(g, fila);
+    clickGridRow(g, fila);
 }
 
 void recibirPedido(tst_ReinicioMenus &t, Form &f)
@@ -805,9 +787,9 @@ void recibirPedido(tst_ReinicioMenus &t, Form &f)
     };
     const int antes = recibidas(c);
     auto *g = f.ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
-    const int fila = filaDe(g, QStringLiteral("producto"), kProducto);
+    const int fila = gridRowOf(g, QStringLiteral("producto"), kProducto);
     QVERIFY(fila >= 0);
-    tocarFila(g, fila);
+    clickGridRow(g, fila);
     QVERIFY(f.control(QStringLiteral("fraCantidad"))->isVisible());
     QLineEdit *entrada = f.ctl<QLineEdit>(QStringLiteral("txtEntrada"));
     entrada->setFocus();
@@ -1025,7 +1007,7 @@ void elegirCliente(tst_ReinicioMenus &t, Form &f)
     QCOMPARE(grid->rowCount(), 3);
     cifrasBusqueda(t, f);
     QCOMPARE(grid->value(2, QStringLiteral("codigo")).toInt(), 3);
-    tocarFila(grid, 2);
+    clickGridRow(grid, 2);
     QVERIFY(!f.isLoaded());
 }
 

@@ -3,6 +3,8 @@
 #include "Catalogue.h"
 #include "Conexion.h"
 #include "ErrorLog.h"
+#include "GridModel.h"
+#include "GridView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -112,6 +114,25 @@ void clickItem(QListWidget *list, int row)
     QVERIFY2(item, "no such line");
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+int gridRowOf(const GridView *grid, const QString &column, const QVariant &value)
+{
+    for (int i = 0; i < grid->rowCount(); ++i)
+        if (grid->value(i, column).toString() == value.toString())
+            return i;
+    return -1;
+}
+
+void clickGridRow(GridView *grid, int row)
+{
+    QVERIFY2(row >= 0, "no such line");
+    int column = 0;
+    while (grid->isColumnHidden(column))
+        ++column;
+    const QModelIndex i = grid->gridModel()->index(row, column);
+    grid->scrollTo(i);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
 }
 
 void doubleClickItem(QListWidget *list, int row)

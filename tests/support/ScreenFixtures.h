@@ -13,6 +13,8 @@
 
 #include <source_location>
 
+class GridView;
+
 // A screen built from a layout table given by the test.
 class TestForm : public Form
 {
@@ -51,6 +53,10 @@ void doubleClickAtCentre(QWidget *w);
 // The same on a line of a list, as the pointer gives them.
 void clickItem(QListWidget *list, int row);
 void doubleClickItem(QListWidget *list, int row);
+// The first line of a grid whose `column` shows `value` as text; -1 when none does.
+int gridRowOf(const GridView *grid, const QString &column, const QVariant &value);
+// A left click on a line of a grid, in its first shown column, scrolled into view.
+void clickGridRow(GridView *grid, int row);
 // Types `text` key by key into the named box.
 void typeInto(const Form &f, const QString &name, const QString &text);
 // Gives the box the focus and presses Enter in it.
