@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 const char *kKind = "tezKind";
@@ -751,6 +752,10 @@ int Form::showModal()
     load();
     if (m_spec.centred)
         centreOnScreen();
+    // Once it is up, the user's touches are on this screen, each one its own, not part of the
+    // handler that opened it and waits for it to close.
+    const QList<QPointer<Form>> below = std::exchange(g_handlers, {});
+    const auto back = qScopeGuard([&below] { g_handlers = below; });
     const int result = exec();
     if (before && before->isVisible() && before->isLoaded())
         before->guard(QStringLiteral("Activate"), [&] { before->Form_Activate(); });

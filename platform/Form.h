@@ -226,7 +226,8 @@ public:
     // again (its reads met a lost connection) skips a change it has made, or sent, already.
     bool firstInThisLoad(const QString &what);
     // The user's touch whose handler is running (the outermost one; handlers it leads to, the
-    // timers that fire while it waits included, are part of it); 0 while none runs.
+    // timers that fire while it waits included, are part of it, but not the touches on a screen
+    // it shows modally, each of which is its own); 0 while none runs.
     static quint64 currentTouch();
     // The screen the user is on: the modal screen or box up, else the screen whose handler is
     // running, else the active window. Null when none is shown.

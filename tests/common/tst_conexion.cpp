@@ -67,6 +67,7 @@ private Q_SLOTS:
     void lostConnection();
     void lostConnectionInsideATransaction();
     void innerHandlerLossUnderOuterTransaction();
+    void eachTouchOnAModalScreenIsItsOwn();
 };
 
 void tst_Conexion::firstOpenFailsSecondSucceeds()
@@ -442,6 +443,39 @@ void tst_Conexion::innerHandlerLossUnderOuterTransaction()
     QCOMPARE(inst.dialogs().texts(),
              QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
     CerrarVentanaError();
+}
+
+// A screen shown modally from a menu's handler (as Stock's screens are) is where the user's
+// touches now are: each touch there that meets a loss is told, although the menu's handler that
+// opened the screen is still running.
+void tst_Conexion::eachTouchOnAModalScreenIsItsOwn()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    QVERIFY2(abrirConexionDePrueba(inst), qPrintable(Conexion().lastError()));
+
+    PantallaDePrueba menu;
+    PantallaDePrueba pantalla;
+    int leidos = 0;
+    pantalla.onClick(QStringLiteral("cmdAceptar"), [&] {
+        Conexion().scalar(QStringLiteral("select count(*) from prueba"));
+        ++leidos;
+    });
+    menu.onClick(QStringLiteral("cmdAceptar"), [&] {
+        QTimer::singleShot(0, &pantalla, [&] {
+            for (int toque = 0; toque < 2; ++toque) {
+                terminarSesion();
+                clickControl(pantalla, QStringLiteral("cmdAceptar"));
+            }
+            pantalla.close();
+        });
+        pantalla.showModal();
+    });
+    menu.showModeless();
+    clickControl(menu, QStringLiteral("cmdAceptar"));
+    QCOMPARE(leidos, 2);
+    QCOMPARE(inst.dialogs().texts(), QStringList(2, TextoConexionRecuperada(QueSePerdio::Nada)));
 }
 
 QTEST_MAIN(tst_Conexion)
