@@ -296,6 +296,8 @@ private Q_SLOTS:
     void productFilter();
     void missingProductLeavesNameAndValueEmpty_data();
     void missingProductLeavesNameAndValueEmpty();
+    void eachRowShowsTheProductItsCodeFinds_data();
+    void eachRowShowsTheProductItsCodeFinds();
     void valueTable_data();
     void valueTable();
     void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data();
@@ -420,6 +422,83 @@ void tst_ListadoMovimientos::missingProductLeavesNameAndValueEmpty()
     QVERIFY(f.textoCantidad().startsWith(QStringLiteral("2,5")));
     QCOMPARE(*f.cantidad(), 2.5);
     QVERIFY(!f.tipo().isEmpty());
+}
+
+void tst_ListadoMovimientos::eachRowShowsTheProductItsCodeFinds_data()
+{
+    rangeTakesBothDaysWhole_data();
+}
+
+// Every kind with no product chosen: each row shows the name and cost of the product its code
+// finds as the database compares codes (case aside on a text code, a number's code its digits
+// written out), and nothing of a product it does not find.
+void tst_ListadoMovimientos::eachRowShowsTheProductItsCodeFinds()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, clase);
+    Base b(engine);
+    const auto producto
+        = [&](const QString &codigo, const QVariant &nombre, const QVariant &coste) {
+              b.c->execute(QStringLiteral("insert into productos (codigo, nombre, coste, hechoen) "
+                                          "values (?, ?, ?, ?)"),
+                           {codigo, nombre, coste, 0});
+          };
+    producto(QStringLiteral("7"), QStringLiteral("  Tomate "), 2.5);
+    producto(QStringLiteral("007"), QStringLiteral("Otro"), 9.0);
+    producto(QStringLiteral("A7"), QStringLiteral("Pan"), QVariant());
+    producto(QStringLiteral("8"), QVariant(), 4.0);
+    producto(QStringLiteral(""), QStringLiteral("Sin código"), 3.0);
+    const Clase k = ::clase(clase);
+    const bool numero = clase == QLatin1String("ventas") || clase == QLatin1String("traspasos")
+                        || clase == QLatin1String("bajas")
+                        || clase == QLatin1String("devoluciones almacen");
+    // The row's code, its quantity (which tells the rows apart), and the product it shows:
+    // name and cost, or none.
+    struct Caso
+    {
+        QString codigo;
+        double cantidad;
+        std::optional<std::pair<QString, double>> producto;
+    };
+    const std::pair<QString, double> tomate{QStringLiteral("Tomate"), 2.5};
+    QList<Caso> casos{{QStringLiteral("7"), 1, tomate},
+                      {QStringLiteral("8"), 3, std::pair{QString(), 4.0}},
+                      {QStringLiteral("44"), 4, std::nullopt},
+                      {QStringLiteral("7"), 7, tomate}};
+    if (!numero)
+        casos += QList<Caso>{{QStringLiteral("a7"), 2, std::pair{QStringLiteral("Pan"), 0.0}},
+                             {QStringLiteral(" 7"), 5, std::nullopt},
+                             {QStringLiteral(""), 6, std::nullopt},
+                             {QStringLiteral("007"), 8, std::pair{QStringLiteral("Otro"), 9.0}}};
+    const QDate dia(2026, 3, 10);
+    for (const Caso &c : casos)
+        k.poner(b, dia, c.codigo, c.cantidad);
+
+    // The supplier return and the goods received show the unit cost; the rest, cost by quantity.
+    const bool unitario = clase == QLatin1String("devoluciones proveedor")
+                          || clase.startsWith(QLatin1String("entradas"));
+    QStringList esperadas;
+    for (const Caso &c : casos) {
+        QString fila = QString::number(c.cantidad) + QLatin1Char('|');
+        if (c.producto)
+            fila += QStringLiteral("existe|%1|%2")
+                        .arg(c.producto->first,
+                             QString::number(unitario ? c.producto->second
+                                                      : c.producto->second * c.cantidad));
+        else
+            fila += QStringLiteral("no existe||");
+        esperadas << fila;
+    }
+    QStringList filas;
+    for (const Fila &f : k.cargar(*b.c, {dia, dia, {}}))
+        filas << QStringLiteral("%1|%2|%3|%4")
+                     .arg(QString::number(f.cantidad().value_or(-1)),
+                          f.productoExiste ? QStringLiteral("existe") : QStringLiteral("no existe"),
+                          f.producto(),
+                          f.valor() ? QString::number(*f.valor()) : QString());
+    esperadas.sort();
+    filas.sort();
+    QCOMPARE(filas, esperadas);
 }
 
 void tst_ListadoMovimientos::valueTable_data()
