@@ -21,66 +21,58 @@ struct Clase
 QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
 {
     // Only the kind decides: both directions and every store are listed.
-    QString sql = QStringLiteral("select codigo, cantidad, cantidadbarra, %1 from historicostock "
-                                 "where descripciontipo = ? and fecha >= ? and fecha < ?")
-                      .arg(c.dialect().dateTimeText(QStringLiteral("fecha")));
+    QString sql = QStringLiteral("select historicostock.codigo, historicostock.cantidad, "
+                                 "historicostock.cantidadbarra, %1, %2 from historicostock "
+                                 "left join productos on productos.codigo = historicostock.codigo "
+                                 "where historicostock.descripciontipo = ? "
+                                 "and historicostock.fecha >= ? and historicostock.fecha < ?")
+                      .arg(c.dialect().dateTimeText(QStringLiteral("historicostock.fecha")),
+                           detail::columnasProducto(QStringLiteral("productos")));
     QVariantList valores = QVariantList{clase.descripcionTipo} + detail::rango(f);
     if (!f.producto.isEmpty()) {
-        sql += QStringLiteral(" and codigo = ?");
+        sql += QStringLiteral(" and historicostock.codigo = ?");
         valores << f.producto;
     }
     // The column itself, named whole: the date's text is named alike.
     sql += QStringLiteral(" order by historicostock.fecha desc");
 
-    struct Leida
-    {
-        Fila fila;
-        QString codigo;
-    };
     detail::Fechas fechas;
-    QList<Leida> leidas;
+    detail::ProductosDeFilas<QString> productos;
+    QList<Fila> filas;
     const TextoComun tipo(QString::fromUtf8(clase.tipo));
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
-        Leida l;
-        l.codigo = FieldValue::text(r.value(0));
+        Fila &fila = filas.emplaceBack();
         if (!r.value(1).isNull())
-            l.fila.setCantidad(FieldValue::number(r.value(1), 0));
+            fila.setCantidad(FieldValue::number(r.value(1), 0));
         if (!r.value(2).isNull())
-            l.fila.setCantidadBarra(FieldValue::number(r.value(2), 0));
-        l.fila.dosCuentas = clase.valor == Valor::Inventario;
-        l.fila.fecha = fechas.fecha(r, 3);
-        l.fila.setTipo(tipo);
-        leidas << std::move(l);
+            fila.setCantidadBarra(FieldValue::number(r.value(2), 0));
+        fila.dosCuentas = clase.valor == Valor::Inventario;
+        fila.fecha = fechas.fecha(r, 3);
+        fila.setTipo(tipo);
+        // An empty code names no product, whatever code a product has.
+        const QString codigo = r.text(0);
+        if (codigo.isEmpty())
+            return true;
+        const detail::Producto &p = productos.de(codigo, r, 4);
+        if (!p.existe)
+            return true;
+        fila.productoExiste = true;
+        fila.setProducto(p.nombre);
+        const double coste = p.costeDos;
+        switch (clase.valor) {
+        case Valor::Costepor:
+            fila.setValor(coste * fila.cantidad().value_or(0), Fila::FormatoValor::DosDecimales);
+            break;
+        case Valor::Inventario:
+            fila.setValor(coste * (fila.cantidad().value_or(0) + fila.cantidadBarra().value_or(0)),
+                          Fila::FormatoValor::Numero);
+            break;
+        case Valor::Coste:
+            fila.setValor(coste, Fila::FormatoValor::DosDecimales);
+            break;
+        }
         return true;
     });
-
-    detail::Productos productos(c);
-    QList<Fila> filas;
-    filas.reserve(leidas.size());
-    for (Leida &l : leidas) {
-        Fila &fila = l.fila;
-        const detail::Producto &p = productos.buscar(l.codigo);
-        if (p.existe) {
-            fila.productoExiste = true;
-            fila.setProducto(p.nombre);
-            const double coste = p.costeDos;
-            switch (clase.valor) {
-            case Valor::Costepor:
-                fila.setValor(coste * fila.cantidad().value_or(0),
-                              Fila::FormatoValor::DosDecimales);
-                break;
-            case Valor::Inventario:
-                fila.setValor(
-                    coste * (fila.cantidad().value_or(0) + fila.cantidadBarra().value_or(0)),
-                    Fila::FormatoValor::Numero);
-                break;
-            case Valor::Coste:
-                fila.setValor(coste, Fila::FormatoValor::DosDecimales);
-                break;
-            }
-        }
-        filas << std::move(fila);
-    }
     return filas;
 }
 

@@ -23,6 +23,18 @@ Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hec
 
 } // namespace
 
+QString columnasProducto(const QString &tabla)
+{
+    return QStringLiteral("%1.codigo, %1.nombre, %1.coste, %1.hechoen").arg(tabla);
+}
+
+Producto producto(const QueryRow &r, int columna)
+{
+    if (r.value(columna).isNull())
+        return {};
+    return leido(r.text(columna + 1), r.value(columna + 2), r.value(columna + 3));
+}
+
 const Producto &Productos::buscar(const QString &codigo)
 {
     auto it = m_leidos.find(codigo);

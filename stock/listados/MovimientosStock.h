@@ -169,6 +169,30 @@ struct Producto
     double costeDos = 0;
     QVariant hechoEn;
 };
+// The columns of the product a listing's statement joins to its rows (`tabla`: the name it
+// gives Productos there), read with producto(): its code (Null when the row's code finds none),
+// name, cost and place. A row brings its product along: a statement per product would be a
+// wait each on a venue's network.
+QString columnasProducto(const QString &tabla);
+// The product a row brings in the columnasProducto() from `columna` on.
+Producto producto(const QueryRow &r, int columna);
+// The products the rows of one load bring, by the row's code: each made once, from the first row
+// that brings it.
+template<typename Codigo>
+class ProductosDeFilas
+{
+public:
+    const Producto &de(const Codigo &codigo, const QueryRow &r, int columna)
+    {
+        auto it = m_leidos.constFind(codigo);
+        if (it == m_leidos.constEnd())
+            it = m_leidos.insert(codigo, producto(r, columna));
+        return *it;
+    }
+
+private:
+    QHash<Codigo, Producto> m_leidos;
+};
 // Products by code, each read once per load.
 class Productos
 {

@@ -298,6 +298,8 @@ private Q_SLOTS:
     void missingProductLeavesNameAndValueEmpty();
     void eachRowShowsTheProductItsCodeFinds_data();
     void eachRowShowsTheProductItsCodeFinds();
+    void productsReadWithoutAStatementEach_data();
+    void productsReadWithoutAStatementEach();
     void valueTable_data();
     void valueTable();
     void salesLeaveOutMenuLinesAndKeepSalesWithoutRoom_data();
@@ -499,6 +501,64 @@ void tst_ListadoMovimientos::eachRowShowsTheProductItsCodeFinds()
     esperadas.sort();
     filas.sort();
     QCOMPARE(filas, esperadas);
+}
+
+namespace {
+
+// Counts the statements a loader sends.
+class ConexionContada : public Connection
+{
+public:
+    int sentencias = 0;
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        ++sentencias;
+        return Connection::query(sql, params);
+    }
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        ++sentencias;
+        return Connection::execute(sql, params);
+    }
+    void forEachRow(const QString &sql,
+                    const QVariantList &params,
+                    const std::function<bool(const QueryRow &)> &row) override
+    {
+        ++sentencias;
+        Connection::forEachRow(sql, params, row);
+    }
+};
+
+} // namespace
+
+void tst_ListadoMovimientos::productsReadWithoutAStatementEach_data()
+{
+    rangeTakesBothDaysWhole_data();
+}
+
+// On a venue's network each statement is a wait: a kind listed with no product chosen reads as
+// many statements for forty products as for one.
+void tst_ListadoMovimientos::productsReadWithoutAStatementEach()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, clase);
+    Base b(engine);
+    const Clase k = ::clase(clase);
+    const QDate dia(2026, 3, 10);
+    ConexionContada c;
+    QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    QList<int> sentencias;
+    for (int productos = 1; productos <= 40; ++productos) {
+        const QString codigo = QString::number(100 + productos);
+        b.producto(codigo, QStringLiteral("Producto %1").arg(productos), 1.0);
+        k.poner(b, dia, codigo, productos);
+        if (productos != 1 && productos != 40)
+            continue;
+        c.sentencias = 0;
+        QCOMPARE(k.cargar(c, {dia, dia, {}}).size(), productos);
+        sentencias << c.sentencias;
+    }
+    QCOMPARE(sentencias.at(1), sentencias.at(0));
 }
 
 void tst_ListadoMovimientos::valueTable_data()
