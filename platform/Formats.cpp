@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -11,83 +14,107 @@ namespace {
 // Double shows: value = 0.<digits> x 10^point.
 struct Digits
 {
-    QString digits;
+    char digits[15];
     int point = 0;
 };
 
 Digits significant(double value)
 {
-    const QString e = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde+XX
-    const int ePos = e.indexOf(QLatin1Char('e'));
+    // d.dddddddddddddde+XX: many of a listing's numbers are written at once, each without a
+    // string of its own.
+    const double v = std::fabs(value);
+    char e[40];
+    const char *fin = std::to_chars(e, e + sizeof e, v, std::chars_format::scientific, 14).ptr;
+    // These digits have always been Qt's, which rounds an exact half away from zero where the
+    // standard library rounds it to even. Only a value whose 16th and 17th digits read "50"
+    // can be such a half: that one is written by Qt.
+    char mas[40];
+    std::to_chars(mas, mas + sizeof mas, v, std::chars_format::scientific, 16);
+    if (mas[16] == '5' && mas[17] == '0') {
+        const QByteArray qt = QString::number(v, 'e', 14).toLatin1();
+        fin = std::copy(qt.cbegin(), qt.cend(), e);
+    }
     Digits d;
-    d.digits = e.left(1) + e.mid(2, ePos - 2);
-    d.point = e.mid(ePos + 1).toInt() + 1;
-    if (d.digits.count(QLatin1Char('0')) == d.digits.size())
+    d.digits[0] = e[0];
+    std::copy(e + 2, e + 16, d.digits + 1);
+    // The exponent after "e" and its sign.
+    int exponente = 0;
+    for (const char *c = e + 18; c < fin; ++c)
+        exponente = exponente * 10 + (*c - '0');
+    d.point = (e[17] == '-' ? -exponente : exponente) + 1;
+    if (std::all_of(d.digits, d.digits + 15, [](char c) { return c == '0'; }))
         d.point = 1;
     return d;
 }
 
-// Adds one to a run of decimal digits; returns false when it overflowed (all nines).
-bool increment(QString &digits)
+// |value| rounded half away from zero to `decimals` places, as digits: the integer part (no
+// leading zeros but the last) and `decimals` decimal digits after it.
+class Rounded
 {
-    for (int i = int(digits.size()) - 1; i >= 0; --i) {
-        if (digits[i] == QLatin1Char('9')) {
-            digits[i] = QLatin1Char('0');
+public:
+    Rounded(double value, int decimals)
+    {
+        const Digits d = significant(value);
+        int point = d.point;
+        // A leading place for a carry, the zeros before the digits, the digits, the zeros
+        // after.
+        m_all.append('0');
+        for (int i = 0; i < (point <= 0 ? -point + 1 : 0); ++i)
+            m_all.append('0');
+        m_all.append(d.digits, 15);
+        if (point <= 0)
+            point = 1;
+        // From here `point` counts the carry's place.
+        ++point;
+        const qsizetype keep = point + decimals;
+        if (m_all.size() > keep) {
+            const bool up = m_all[keep] >= '5';
+            m_all.resize(keep);
+            for (qsizetype i = keep - 1; up && i >= 0; --i) {
+                if (m_all[i] != '9') {
+                    ++m_all[i];
+                    break;
+                }
+                m_all[i] = '0';
+            }
         } else {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return true;
+            while (m_all.size() < keep)
+                m_all.append('0');
         }
+        m_first = 0;
+        while (m_first < point - 1 && m_all[m_first] == '0')
+            ++m_first;
+        m_point = point;
     }
-    return false;
-}
 
-// Integer and decimal digits of |value| rounded half away from zero to `decimals` places.
-void splitRounded(double value, int decimals, QString *integer, QString *fraction)
-{
-    const Digits d = significant(value);
-    QString all = d.digits;
-    int point = d.point;
-    if (point <= 0) {
-        all = QString(-point + 1, QLatin1Char('0')) + all;
-        point = 1;
+    QLatin1StringView integer() const
+    {
+        return QLatin1StringView(m_all.constData() + m_first, m_point - m_first);
     }
-    if (all.size() < point)
-        all += QString(point - all.size(), QLatin1Char('0'));
-    const int keep = point + decimals;
-    if (all.size() > keep) {
-        const bool up = all.at(keep) >= QLatin1Char('5');
-        all.truncate(keep);
-        if (up && !increment(all)) {
-            all.prepend(QLatin1Char('1'));
-            ++point;
-        }
-    } else {
-        all += QString(keep - all.size(), QLatin1Char('0'));
+    QLatin1StringView fraction() const
+    {
+        return QLatin1StringView(m_all.constData() + m_point, m_all.size() - m_point);
     }
-    *integer = all.left(point);
-    *fraction = all.mid(point);
-    while (integer->size() > 1 && integer->startsWith(QLatin1Char('0')))
-        integer->remove(0, 1);
-}
+    bool zero() const
+    {
+        return std::all_of(m_all.cbegin(), m_all.cend(), [](char c) { return c == '0'; });
+    }
 
-QString grouped(const QString &digits, const QString &separator)
+private:
+    QVarLengthArray<char, 64> m_all;
+    qsizetype m_first = 0;
+    qsizetype m_point = 0;
+};
+
+// `digits` in groups of three from the right, `separator` between them, appended to `out`.
+void appendGrouped(QString &out, QLatin1StringView digits, const QString &separator)
 {
-    QString out;
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
             out += separator;
         out += digits.at(i);
     }
-    return out;
-}
-
-bool allZero(const QString &a, const QString &b)
-{
-    for (const QChar c : a + b)
-        if (c != QLatin1Char('0'))
-            return false;
-    return true;
 }
 
 // "&H..." and "&O..." read the way the programs' literals are: up to 4 digits a 16-bit
@@ -134,7 +161,7 @@ QString Formats::text(double value) const
         return QStringLiteral("0");
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const Digits d = significant(value);
-    QString digits = d.digits;
+    QString digits = QString::fromLatin1(d.digits, 15);
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
     const int exponent = d.point - 1;
@@ -163,10 +190,32 @@ QString Formats::text(double value) const
 
 QString Formats::fixed(double value, int decimals, bool grouping) const
 {
-    return number(value,
-                  (grouping ? QStringLiteral("#,##0") : QStringLiteral("0"))
-                      + (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('0'))
-                                      : QString()));
+    // The pattern "#,##0.00" (or "0.00") as number() reads it, without writing and reading it.
+    Pattern p;
+    p.decimalPoint = decimals > 0;
+    p.grouping = grouping;
+    p.minInt = 1;
+    p.minFrac = decimals;
+    p.maxFrac = decimals;
+    return number(value, p);
+}
+
+std::optional<double> Formats::fixedValue(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    const Rounded r(value, decimals);
+    QVarLengthArray<char, 64> text;
+    if (value < 0 && !r.zero())
+        text.append('-');
+    text.append(r.integer().data(), r.integer().size());
+    if (decimals > 0) {
+        text.append('.');
+        text.append(r.fraction().data(), r.fraction().size());
+    }
+    double v = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), v);
+    return v;
 }
 
 QString Formats::number(double value, const QString &pattern) const
@@ -182,14 +231,12 @@ QString Formats::number(double value, const QString &pattern) const
         return number(value, QStringLiteral("0.00%"));
 
     // Literal text before and after the digit places; quotes and backslashes make literals.
-    QString prefix;
+    Pattern p;
     QString core;
-    QString suffix;
-    bool percent = false;
     bool inQuote = false;
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
-        QString *literalTarget = core.isEmpty() ? &prefix : &suffix;
+        QString *literalTarget = core.isEmpty() ? &p.prefix : &p.suffix;
         if (inQuote) {
             if (c == QLatin1Char('"'))
                 inQuote = false;
@@ -203,11 +250,11 @@ QString Formats::number(double value, const QString &pattern) const
             *literalTarget += pattern.at(++i);
         } else if ((c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.')
                     || c == QLatin1Char(','))
-                   && suffix.isEmpty()) {
+                   && p.suffix.isEmpty()) {
             core += c;
         } else {
             if (c == QLatin1Char('%'))
-                percent = true;
+                p.percent = true;
             *literalTarget += c;
         }
     }
@@ -215,28 +262,53 @@ QString Formats::number(double value, const QString &pattern) const
     const int dot = int(core.indexOf(QLatin1Char('.')));
     const QString intPart = dot < 0 ? core : core.left(dot);
     const QString fracPart = dot < 0 ? QString() : core.mid(dot + 1);
-    const bool grouping = intPart.contains(QLatin1Char(','));
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minFrac = int(fracPart.count(QLatin1Char('0')));
-    const int maxFrac = minFrac + int(fracPart.count(QLatin1Char('#')));
+    p.decimalPoint = dot >= 0;
+    p.grouping = intPart.contains(QLatin1Char(','));
+    p.minInt = int(intPart.count(QLatin1Char('0')));
+    p.minFrac = int(fracPart.count(QLatin1Char('0')));
+    p.maxFrac = p.minFrac + int(fracPart.count(QLatin1Char('#')));
+    return number(value, p);
+}
 
+QString Formats::number(double value, const Pattern &p) const
+{
     if (!std::isfinite(value))
-        return prefix + QString::number(value) + suffix;
-    const double v = percent ? value * 100 : value;
-    QString integer;
-    QString fraction;
-    splitRounded(v, maxFrac, &integer, &fraction);
-    while (fraction.size() > minFrac && fraction.endsWith(QLatin1Char('0')))
+        return p.prefix + QString::number(value) + p.suffix;
+    const double v = p.percent ? value * 100 : value;
+    const Rounded r(v, p.maxFrac);
+    QLatin1StringView fraction = r.fraction();
+    while (fraction.size() > p.minFrac && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
-    if (integer == QLatin1String("0") && minInt == 0)
-        integer.clear();
-    if (integer.size() < minInt)
-        integer = QString(minInt - integer.size(), QLatin1Char('0')) + integer;
-    const bool negative = v < 0 && !allZero(integer, fraction);
-    QString out = grouping ? grouped(integer, groupSeparator()) : integer;
-    if (dot >= 0)
-        out += decimalSeparator() + fraction;
-    return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;
+    QLatin1StringView integer = r.integer();
+    if (integer == QLatin1StringView("0") && p.minInt == 0)
+        integer = {};
+    const bool negative = v < 0 && !r.zero();
+    QString out;
+    out.reserve(1 + p.prefix.size() + p.minInt + integer.size() * 2 + 1 + fraction.size()
+                + p.suffix.size());
+    if (negative)
+        out += QLatin1Char('-');
+    out += p.prefix;
+    QString ceros;
+    if (integer.size() < p.minInt) {
+        ceros = QString(p.minInt - integer.size(), QLatin1Char('0')) + integer;
+        integer = {};
+    }
+    if (p.grouping && ceros.isEmpty()) {
+        appendGrouped(out, integer, groupSeparator());
+    } else if (p.grouping) {
+        const QByteArray todas = ceros.toLatin1();
+        appendGrouped(out, QLatin1StringView(todas), groupSeparator());
+    } else {
+        out += ceros;
+        out += integer;
+    }
+    if (p.decimalPoint) {
+        out += decimalSeparator();
+        out += fraction;
+    }
+    out += p.suffix;
+    return out;
 }
 
 std::optional<double> Formats::toNumber(const QString &input) const

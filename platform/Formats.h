@@ -23,6 +23,9 @@ public:
     QString text(double value) const;
     // Exactly `decimals` decimals, with the locale's digit grouping when asked ("1.234,500").
     QString fixed(double value, int decimals, bool grouping = true) const;
+    // The number fixed() writes, as toNumber() reads it back, whatever the locale; nothing for a
+    // value that is no finite number.
+    static std::optional<double> fixedValue(double value, int decimals);
     // A number pattern: "0" and "#" digit places, "." the decimal separator, "," digit
     // grouping, "%" per cent, other text kept as it stands ("0.00", "#,##0.00 €", "#.##");
     // also the named "General Number", "Fixed", "Standard" and "Percent".
@@ -66,5 +69,19 @@ public:
     bool IsDate(const QString &text) const { return toDate(text).has_value(); }
 
 private:
+    // A number pattern as number() reads it.
+    struct Pattern
+    {
+        QString prefix;
+        QString suffix;
+        bool decimalPoint = false;
+        bool grouping = false;
+        bool percent = false;
+        int minInt = 0;
+        int minFrac = 0;
+        int maxFrac = 0;
+    };
+    QString number(double value, const Pattern &pattern) const;
+
     QLocale m_locale;
 };

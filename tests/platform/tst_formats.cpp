@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const QLocale kComma(QLocale::Spanish, QLocale::Spain);
@@ -17,6 +18,8 @@ class tst_Formats : public QObject
 private Q_SLOTS:
     void numbersAsText_data();
     void numbersAsText();
+    void fixedWritesItsPatternAndReadsBack_data();
+    void fixedWritesItsPatternAndReadsBack();
     void typedNumbersAreRead_data();
     void typedNumbersAreRead();
     void boxNumbersTakeEitherMark_data();
@@ -128,6 +131,52 @@ void tst_Formats::numbersAsText()
     };
     QCOMPARE(render(kComma), comma);
     QCOMPARE(render(kPoint), point);
+}
+
+void tst_Formats::fixedWritesItsPatternAndReadsBack_data()
+{
+    QTest::addColumn<double>("value");
+    for (const double v : {0.0,
+                           -0.0,
+                           0.125,
+                           0.005,
+                           -0.005,
+                           -0.001,
+                           1.005,
+                           2.675,
+                           999.995,
+                           -999.995,
+                           1234567.895,
+                           0.1 + 0.2,
+                           1e-7,
+                           1e15 + 0.3,
+                           12345678901234567890.0})
+        QTest::addRow("%.17g", v) << v;
+}
+
+// fixed() writes what its pattern writes, and fixedValue() is the number fixed() writes, read
+// back: a listing's cost cut to two decimals is the one its text shows.
+void tst_Formats::fixedWritesItsPatternAndReadsBack()
+{
+    QFETCH(double, value);
+    for (const QLocale &l : {kComma, kPoint}) {
+        const Formats f(l);
+        for (int decimals : {0, 2, 3}) {
+            const QString fraction = decimals > 0
+                                         ? QStringLiteral(".") + QString(decimals, QLatin1Char('0'))
+                                         : QString();
+            QCOMPARE(f.fixed(value, decimals), f.number(value, QStringLiteral("#,##0") + fraction));
+            QCOMPARE(f.fixed(value, decimals, false),
+                     f.number(value, QStringLiteral("0") + fraction));
+            const std::optional<double> leido = f.toNumber(f.fixed(value, decimals, false));
+            const std::optional<double> directo = Formats::fixedValue(value, decimals);
+            QVERIFY(leido && directo);
+            QCOMPARE(*directo, *leido);
+            QCOMPARE(std::signbit(*directo), std::signbit(*leido));
+        }
+    }
+    QVERIFY(!Formats::fixedValue(std::numeric_limits<double>::infinity(), 2));
+    QVERIFY(!Formats::fixedValue(std::nan(""), 2));
 }
 
 void tst_Formats::typedNumbersAreRead_data()
