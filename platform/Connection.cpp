@@ -393,8 +393,9 @@ void Connection::forEachRow(const QString &sql,
             // The row reads its values from the query as the callback asks for them.
             if (!row(QueryRow(reader.fields(), reader, &reader.dateColumns())))
                 break;
-            // A callback that closed or reopened the connection has ended the read with it.
-            if (m_sessionId != session || !isOpen())
+            // A callback that closed or reopened the connection has ended the read with it
+            // (asked of the session itself: the driver's registry is a lock away, at every row).
+            if (m_sessionId != session || !m_session)
                 throw DbError(closedText());
         }
     }
