@@ -9,36 +9,43 @@ namespace Movimientos {
 
 namespace {
 
-// Columns: product code, quantity, date, the product (detail::columnasProducto), and the order
-// number where there is one.
+void poner(Fila &fila, const detail::Producto &p)
+{
+    if (!p.existe)
+        return;
+    fila.productoExiste = true;
+    fila.setProducto(p.nombre);
+    // The product's unit cost of today, not the cost of the note's line.
+    fila.setValor(p.coste.value_or(0), Fila::FormatoValor::Numero);
+}
+
+// Columns: product code, quantity, date, and the order number where there is one. Each row
+// takes its product from `productos` when it can; the rows whose product only the database can
+// tell go to `preguntar`.
 void leer(Connection &c,
           const QString &sql,
           const QVariantList &valores,
           detail::Fechas &fechas,
           detail::Comunes &textos,
-          detail::ProductosDeFilas<QString> &productos,
-          QList<Fila> &filas)
+          const detail::Productos &productos,
+          QList<Fila> &filas,
+          QList<std::pair<qsizetype, QString>> &preguntar)
 {
     c.forEachRow(sql, valores, [&](const QueryRow &r) {
         Fila &fila = filas.emplaceBack();
-        if (!r.value(1).isNull())
-            fila.setCantidad(FieldValue::number(r.value(1), 0));
+        const QVariant cantidad = r.value(1);
+        if (!cantidad.isNull())
+            fila.setCantidad(FieldValue::number(cantidad, 0));
         fila.fecha = fechas.fecha(r, 2);
         fila.setTipo(textos.comun(QStringLiteral("Entrada")));
-        fila.setDocumento(textos.comun(r.fieldCount() > 7 ? QStringLiteral("Pedido Nº")
-                                                                + FieldValue::text(r.value(7))
+        fila.setDocumento(textos.comun(r.fieldCount() > 3 ? QStringLiteral("Pedido Nº")
+                                                                + FieldValue::text(r.value(3))
                                                           : QStringLiteral("Entrada Directa")));
-        // An empty code names no product, whatever code a product has.
         const QString codigo = r.text(0);
-        if (codigo.isEmpty())
-            return true;
-        const detail::Producto &p = productos.de(codigo, r, 3);
-        if (p.existe) {
-            fila.productoExiste = true;
-            fila.setProducto(p.nombre);
-            // The product's unit cost of today, not the cost of the note's line.
-            fila.setValor(p.coste.value_or(0), Fila::FormatoValor::Numero);
-        }
+        if (const detail::Producto *p = productos.leido(codigo))
+            poner(fila, *p);
+        else
+            preguntar.append({filas.size() - 1, codigo});
         return true;
     });
 }
@@ -48,42 +55,45 @@ void leer(Connection &c,
 QList<Fila> CargarEntradas(Connection &c, const Filtro &f)
 {
     const bool porProducto = !f.producto.isEmpty();
-    const QString producto = detail::columnasProducto(QStringLiteral("productos"));
+    detail::Productos productos(c);
+    // With no product chosen the rows name many: all are read first, and each row is made
+    // whole as it streams in.
+    if (!porProducto)
+        productos.leerTodos();
     detail::Fechas fechas;
     detail::Comunes textos;
-    detail::ProductosDeFilas<QString> productos;
     QList<Fila> filas;
+    QList<std::pair<qsizetype, QString>> preguntar;
 
     QString sql
-        = QStringLiteral("select detalle_entrada.producto, detalle_entrada.unidades, %1, %2, "
+        = QStringLiteral("select detalle_entrada.producto, detalle_entrada.unidades, %1, "
                          "cabecera_entrada.cod from detalle_entrada inner join cabecera_entrada "
                          "on detalle_entrada.pedido = cabecera_entrada.cod "
-                         "left join productos on productos.codigo = detalle_entrada.producto "
                          "where cabecera_entrada.fecha >= ? and cabecera_entrada.fecha < ?")
-              .arg(c.dialect().dateTimeText(QStringLiteral("cabecera_entrada.fecha")), producto);
+              .arg(c.dialect().dateTimeText(QStringLiteral("cabecera_entrada.fecha")));
     QVariantList valores = detail::rango(f);
     if (porProducto) {
         sql += QStringLiteral(" and detalle_entrada.producto = ?");
         valores << f.producto;
     }
     sql += QStringLiteral(" order by cabecera_entrada.fecha desc");
-    leer(c, sql, valores, fechas, textos, productos, filas);
+    leer(c, sql, valores, fechas, textos, productos, filas, preguntar);
 
     // Goods taken in without an order.
-    sql = QStringLiteral("select historicostock.codigo, historicostock.cantidad, %1, %2 "
-                         "from historicostock "
-                         "left join productos on productos.codigo = historicostock.codigo "
-                         "where historicostock.tipo = ? and historicostock.descripciontipo = ? "
-                         "and historicostock.fecha >= ? and historicostock.fecha < ?")
-              .arg(c.dialect().dateTimeText(QStringLiteral("historicostock.fecha")), producto);
+    sql = QStringLiteral("select codigo, cantidad, %1 from historicostock "
+                         "where tipo = ? and descripciontipo = ? and fecha >= ? and fecha < ?")
+              .arg(c.dialect().dateTimeText(QStringLiteral("fecha")));
     valores = QVariantList{1, 1} + detail::rango(f);
     if (porProducto) {
-        sql += QStringLiteral(" and historicostock.codigo = ?");
+        sql += QStringLiteral(" and codigo = ?");
         valores << f.producto;
     }
     // The column itself, named whole: the date's text is named alike.
     sql += QStringLiteral(" order by historicostock.fecha desc");
-    leer(c, sql, valores, fechas, textos, productos, filas);
+    leer(c, sql, valores, fechas, textos, productos, filas, preguntar);
+
+    for (const auto &[i, codigo] : std::as_const(preguntar))
+        poner(filas[i], productos.buscar(codigo));
     return filas;
 }
 

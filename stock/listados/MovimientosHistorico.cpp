@@ -21,44 +21,23 @@ struct Clase
 QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
 {
     // Only the kind decides: both directions and every store are listed.
-    QString sql = QStringLiteral("select historicostock.codigo, historicostock.cantidad, "
-                                 "historicostock.cantidadbarra, %1, %2 from historicostock "
-                                 "left join productos on productos.codigo = historicostock.codigo "
-                                 "where historicostock.descripciontipo = ? "
-                                 "and historicostock.fecha >= ? and historicostock.fecha < ?")
-                      .arg(c.dialect().dateTimeText(QStringLiteral("historicostock.fecha")),
-                           detail::columnasProducto(QStringLiteral("productos")));
+    QString sql = QStringLiteral("select codigo, cantidad, cantidadbarra, %1 from historicostock "
+                                 "where descripciontipo = ? and fecha >= ? and fecha < ?")
+                      .arg(c.dialect().dateTimeText(QStringLiteral("fecha")));
     QVariantList valores = QVariantList{clase.descripcionTipo} + detail::rango(f);
     if (!f.producto.isEmpty()) {
-        sql += QStringLiteral(" and historicostock.codigo = ?");
+        sql += QStringLiteral(" and codigo = ?");
         valores << f.producto;
     }
     // The column itself, named whole: the date's text is named alike.
     sql += QStringLiteral(" order by historicostock.fecha desc");
 
-    detail::Fechas fechas;
-    detail::ProductosDeFilas<QString> productos;
-    QList<Fila> filas;
-    const TextoComun tipo(QString::fromUtf8(clase.tipo));
-    c.forEachRow(sql, valores, [&](const QueryRow &r) {
-        Fila &fila = filas.emplaceBack();
-        if (!r.value(1).isNull())
-            fila.setCantidad(FieldValue::number(r.value(1), 0));
-        if (!r.value(2).isNull())
-            fila.setCantidadBarra(FieldValue::number(r.value(2), 0));
-        fila.dosCuentas = clase.valor == Valor::Inventario;
-        fila.fecha = fechas.fecha(r, 3);
-        fila.setTipo(tipo);
-        // An empty code names no product, whatever code a product has.
-        const QString codigo = r.text(0);
-        if (codigo.isEmpty())
-            return true;
-        const detail::Producto &p = productos.de(codigo, r, 4);
+    const auto poner = [&](Fila &fila, const detail::Producto &p) {
         if (!p.existe)
-            return true;
+            return;
         fila.productoExiste = true;
         fila.setProducto(p.nombre);
-        const double coste = p.costeDos;
+        const double coste = p.costeDos();
         switch (clase.valor) {
         case Valor::Costepor:
             fila.setValor(coste * fila.cantidad().value_or(0), Fila::FormatoValor::DosDecimales);
@@ -71,8 +50,39 @@ QList<Fila> cargar(Connection &c, const Filtro &f, const Clase &clase)
             fila.setValor(coste, Fila::FormatoValor::DosDecimales);
             break;
         }
+    };
+
+    detail::Productos productos(c);
+    // With no product chosen the rows name many: all are read first, and each row is made
+    // whole as it streams in.
+    if (f.producto.isEmpty())
+        productos.leerTodos();
+    detail::Fechas fechas;
+    QList<Fila> filas;
+    // The rows whose product only the database can tell, asked once the stream is read.
+    QList<std::pair<qsizetype, QString>> preguntar;
+    const TextoComun tipo(QString::fromUtf8(clase.tipo));
+    c.forEachRow(sql, valores, [&](const QueryRow &r) {
+        Fila &fila = filas.emplaceBack();
+        // Each value read once: the driver makes it anew at every read.
+        const QVariant cantidad = r.value(1);
+        if (!cantidad.isNull())
+            fila.setCantidad(FieldValue::number(cantidad, 0));
+        const QVariant barra = r.value(2);
+        if (!barra.isNull())
+            fila.setCantidadBarra(FieldValue::number(barra, 0));
+        fila.dosCuentas = clase.valor == Valor::Inventario;
+        fila.fecha = fechas.fecha(r, 3);
+        fila.setTipo(tipo);
+        const QString codigo = r.text(0);
+        if (const detail::Producto *p = productos.leido(codigo))
+            poner(fila, *p);
+        else
+            preguntar.append({filas.size() - 1, codigo});
         return true;
     });
+    for (const auto &[i, codigo] : std::as_const(preguntar))
+        poner(filas[i], productos.buscar(codigo));
     return filas;
 }
 

@@ -7,8 +7,6 @@
 
 namespace Movimientos::detail {
 
-namespace {
-
 Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hechoEn)
 {
     Producto p;
@@ -17,26 +15,61 @@ Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hec
     if (!coste.isNull())
         p.coste = FieldValue::number(coste, 0);
     p.hechoEn = hechoEn;
-    p.costeDos = costeDosDecimales(p.coste.value_or(0));
     return p;
+}
+
+double Producto::costeDos() const
+{
+    if (!m_costeDos)
+        m_costeDos = costeDosDecimales(coste.value_or(0));
+    return *m_costeDos;
+}
+
+namespace {
+
+// The number a code writes, when it is written as QString::number() writes one (no leading
+// zeros, no sign but a minus); nothing for any other code. Such a code is the same as another
+// only when both are the same digits.
+std::optional<qint64> numeroEscrito(QStringView codigo)
+{
+    const bool negativo = codigo.startsWith(QLatin1Char('-'));
+    qsizetype i = negativo ? 1 : 0;
+    const qsizetype cifras = codigo.size() - i;
+    // Up to 18 digits, which no qint64 overflows.
+    if (cifras < 1 || cifras > 18 || (codigo[i] == QLatin1Char('0') && (cifras > 1 || negativo)))
+        return {};
+    qint64 n = 0;
+    for (; i < codigo.size(); ++i) {
+        const char16_t c = codigo[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        n = n * 10 + (c - u'0');
+    }
+    return negativo ? -n : n;
+}
+
+// The code with its ASCII letters in lower case, when it is all ASCII; empty otherwise. Codes
+// compare without regard to case on SQLite (ASCII letters only) and on a server (the letters of
+// its language, which for ASCII are the same): two ASCII codes are equal there when these are.
+QString minusculasAscii(const QString &codigo)
+{
+    QString clave = codigo;
+    for (QChar &ch : clave) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80)
+            return {};
+        if (u >= 'A' && u <= 'Z')
+            ch = QChar(char16_t(u + ('a' - 'A')));
+    }
+    return clave;
 }
 
 } // namespace
 
-QString columnasProducto(const QString &tabla)
-{
-    return QStringLiteral("%1.codigo, %1.nombre, %1.coste, %1.hechoen").arg(tabla);
-}
-
-Producto producto(const QueryRow &r, int columna)
-{
-    if (r.value(columna).isNull())
-        return {};
-    return leido(r.text(columna + 1), r.value(columna + 2), r.value(columna + 3));
-}
-
 const Producto &Productos::buscar(const QString &codigo)
 {
+    if (const Producto *p = leido(codigo))
+        return *p;
     auto it = m_leidos.find(codigo);
     if (it != m_leidos.end())
         return *it;
@@ -46,9 +79,9 @@ const Producto &Productos::buscar(const QString &codigo)
             QStringLiteral("select nombre, coste, hechoen from productos where codigo = ?"),
             {codigo});
         if (!rs.isEmpty())
-            p = leido(rs.text(QStringLiteral("nombre")),
-                      rs.value(QStringLiteral("coste")),
-                      rs.value(QStringLiteral("hechoen")));
+            p = detail::leido(rs.text(QStringLiteral("nombre")),
+                              rs.value(QStringLiteral("coste")),
+                              rs.value(QStringLiteral("hechoen")));
     }
     return *m_leidos.insert(codigo, p);
 }
@@ -58,30 +91,119 @@ const Producto &Productos::buscar(qint64 codigo)
     auto it = m_porNumero.constFind(codigo);
     if (it != m_porNumero.constEnd())
         return *it;
-    static const Producto ninguno;
     if (m_leidosAntes)
-        return ninguno;
+        return ninguno();
     return *m_porNumero.insert(codigo, buscar(QString::number(codigo)));
+}
+
+const Producto *Productos::leido(const QString &codigo) const
+{
+    if (!m_todos)
+        return nullptr;
+    if (codigo.isEmpty())
+        return &ninguno();
+    if (const std::optional<qint64> n = numeroEscrito(codigo)) {
+        const auto it = m_porNumero.constFind(*n);
+        if (it != m_porNumero.constEnd())
+            return &*it;
+        return m_otrosCodigos ? nullptr : &ninguno();
+    }
+    const QString clave = minusculasAscii(codigo);
+    // Only the database knows whether a code beyond ASCII, or a product's code beyond ASCII,
+    // is the same code.
+    if (clave.isEmpty())
+        return nullptr;
+    const auto it = m_porClave.constFind(clave);
+    if (it != m_porClave.constEnd())
+        return &*it;
+    return m_otrosCodigos ? nullptr : &ninguno();
+}
+
+const Producto &Productos::ninguno()
+{
+    static const Producto p;
+    return p;
 }
 
 void Productos::leerAntes(std::optional<qint64> codigo)
 {
-    if (codigo) {
+    if (codigo)
         buscar(*codigo);
-    } else {
-        // A number's code is its digits: only a code written so is found by one.
-        m_c.forEachRow(QStringLiteral("select codigo, nombre, coste, hechoen from productos"),
-                       {},
-                       [&](const QueryRow &r) {
-                           bool ok = false;
-                           const QString texto = r.text(0);
-                           const qint64 n = texto.toLongLong(&ok);
-                           if (ok && QString::number(n) == texto && !m_porNumero.contains(n))
-                               m_porNumero.insert(n, leido(r.text(1), r.value(2), r.value(3)));
-                           return true;
-                       });
-    }
+    else
+        leerNumeros(nullptr);
     m_leidosAntes = true;
+}
+
+void Productos::leerNumeros(const QSet<qint64> &numeros)
+{
+    leerNumeros(&numeros);
+    m_leidosAntes = true;
+}
+
+void Productos::leerNumeros(const QSet<qint64> *numeros)
+{
+    if (numeros && numeros->isEmpty())
+        return;
+    QString sql = QStringLiteral("select codigo, nombre, coste, hechoen from productos");
+    QVariantList valores;
+    // Up to a thousand numbers are asked for by their digits; the whole table is read for more
+    // (a venue's every product), and on an engine reached through ODBC.
+    constexpr qsizetype MasPedidos = 1024;
+    if (numeros && numeros->size() <= MasPedidos
+        && m_c.dialect().engine() != Dialect::Engine::Odbc) {
+        // As many values as the next power of two (the last repeated): a few statements,
+        // kept prepared, serve every load. A number's digits have no case: the codes compare
+        // as the text they are, the cheapest comparison on a server.
+        qsizetype cuantos = 8;
+        while (cuantos < numeros->size())
+            cuantos *= 2;
+        valores.reserve(cuantos);
+        for (const qint64 n : *numeros)
+            valores << QString::number(n);
+        while (valores.size() < cuantos)
+            valores << valores.constLast();
+        QString marcas(cuantos * 2 - 1, QLatin1Char(','));
+        for (qsizetype i = 0; i < marcas.size(); i += 2)
+            marcas[i] = QLatin1Char('?');
+        sql += QStringLiteral(" where cast(codigo as varchar(60)) in (%1)").arg(marcas);
+    }
+    // A number's code is its digits: only a code written so is found by one. What no row
+    // names is not made.
+    m_c.forEachRow(sql, valores, [&](const QueryRow &r) {
+        const std::optional<qint64> n = numeroEscrito(r.text(0));
+        if (n && (!numeros || numeros->contains(*n)) && !m_porNumero.contains(*n))
+            m_porNumero.insert(*n, detail::leido(r.text(1), r.value(2), r.value(3)));
+        return true;
+    });
+}
+
+void Productos::leerTodos()
+{
+    // What an engine reached through ODBC takes for equal codes (case, blanks at the end) is
+    // its own: each code is asked of it.
+    if (m_todos || m_c.dialect().engine() == Dialect::Engine::Odbc)
+        return;
+    m_c.forEachRow(
+        QStringLiteral("select codigo, nombre, coste, hechoen from productos"),
+        {},
+        [&](const QueryRow &r) {
+            // An empty code names no product.
+            const QString codigo = r.text(0);
+            if (codigo.isEmpty())
+                return true;
+            if (const std::optional<qint64> n = numeroEscrito(codigo)) {
+                if (!m_porNumero.contains(*n))
+                    m_porNumero.insert(*n, detail::leido(r.text(1), r.value(2), r.value(3)));
+                return true;
+            }
+            const QString clave = minusculasAscii(codigo);
+            if (clave.isEmpty())
+                m_otrosCodigos = true;
+            else if (!m_porClave.contains(clave))
+                m_porClave.insert(clave, detail::leido(r.text(1), r.value(2), r.value(3)));
+            return true;
+        });
+    m_todos = true;
 }
 
 namespace {
@@ -149,8 +271,7 @@ QDateTime fecha(const QVariant &v)
 
 double costeDosDecimales(double coste)
 {
-    const Formats f = Platform::current().formats();
-    return f.toNumber(f.fixed(coste, 2, false)).value_or(0);
+    return Formats::fixedValue(coste, 2).value_or(0);
 }
 
 } // namespace Movimientos::detail

@@ -5,6 +5,7 @@
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSharedData>
 #include <QString>
 #include <QVariant>
@@ -165,33 +166,13 @@ struct Producto
     bool existe = false;
     TextoComun nombre;
     std::optional<double> coste;
-    // The cost cut to two decimals (costeDosDecimales).
-    double costeDos = 0;
     QVariant hechoEn;
-};
-// The columns of the product a listing's statement joins to its rows (`tabla`: the name it
-// gives Productos there), read with producto(): its code (Null when the row's code finds none),
-// name, cost and place. A row brings its product along: a statement per product would be a
-// wait each on a venue's network.
-QString columnasProducto(const QString &tabla);
-// The product a row brings in the columnasProducto() from `columna` on.
-Producto producto(const QueryRow &r, int columna);
-// The products the rows of one load bring, by the row's code: each made once, from the first row
-// that brings it.
-template<typename Codigo>
-class ProductosDeFilas
-{
-public:
-    const Producto &de(const Codigo &codigo, const QueryRow &r, int columna)
-    {
-        auto it = m_leidos.constFind(codigo);
-        if (it == m_leidos.constEnd())
-            it = m_leidos.insert(codigo, producto(r, columna));
-        return *it;
-    }
+    // The cost cut to two decimals (costeDosDecimales), made when first asked: only some kinds
+    // show it.
+    double costeDos() const;
 
 private:
-    QHash<Codigo, Producto> m_leidos;
+    mutable std::optional<double> m_costeDos;
 };
 // Products by code, each read once per load.
 class Productos
@@ -200,6 +181,7 @@ public:
     explicit Productos(Connection &c)
         : m_c(c)
     {}
+    // The product a code finds, from what was read or else asked of the database.
     const Producto &buscar(const QString &codigo);
     // A code held as a number (the sale lines'), looked up as its text.
     const Producto &buscar(qint64 codigo);
@@ -207,12 +189,34 @@ public:
     // code when given, every product otherwise. buscar(qint64) then answers from what was read
     // without a statement (a code not read is no product).
     void leerAntes(std::optional<qint64> codigo);
+    // Reads in one statement the products whose codes write these numbers, for a load whose
+    // rows name them all: buscar(qint64) then answers for them without a statement (a number
+    // no code writes is no product).
+    void leerNumeros(const QSet<qint64> &numeros);
+    // Reads every product in one statement, for a load whose rows name many of them: on a
+    // venue's network a statement per product is a wait each. leido() then finds a code among
+    // them as the database compares codes (the case of ASCII letters aside).
+    void leerTodos();
+    // The product `codigo` finds among those leerTodos() read, without a statement; nullptr
+    // where only the database can tell (a code beyond ASCII, one that finds no product while
+    // some product's code is beyond ASCII, any code on an engine reached through ODBC, and
+    // before leerTodos()): buscar() asks it then, outside a stream.
+    const Producto *leido(const QString &codigo) const;
 
 private:
+    static const Producto &ninguno();
+    // Every product whose code writes a number, or those of `numeros` when given.
+    void leerNumeros(const QSet<qint64> *numeros);
+
     Connection &m_c;
     QHash<QString, Producto> m_leidos;
     QHash<qint64, Producto> m_porNumero;
     bool m_leidosAntes = false;
+    // leerTodos()'s products by their code with its ASCII letters in lower case (those whose
+    // code writes a number, by the number), and whether some product's code is beyond ASCII.
+    QHash<QString, Producto> m_porClave;
+    bool m_todos = false;
+    bool m_otrosCodigos = false;
 };
 // The texts of one load's rows, each distinct text held once.
 class Comunes
@@ -237,6 +241,8 @@ private:
     QVariant m_guardada;
     QDateTime m_fecha;
 };
+// A product read from its row's name, cost and place.
+Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hechoEn);
 // The date range bound as values: from the first day's start to the day after the last.
 QVariantList rango(const Filtro &f);
 QDateTime fecha(const QVariant &v);

@@ -77,7 +77,7 @@ QList<Fila> cargarVentas(Connection &c, const Filtro &f)
             fila.productoExiste = true;
             fila.setProducto(p.nombre);
             // The cost is cut to two decimals before it is multiplied.
-            fila.setValor(p.costeDos * fila.cantidad().value_or(0),
+            fila.setValor(p.costeDos() * fila.cantidad().value_or(0),
                           Fila::FormatoValor::DosDecimales);
         }
         return true;

@@ -472,6 +472,23 @@ void tst_ListadoMovimientos::eachRowShowsTheProductItsCodeFinds()
                              {QStringLiteral(" 7"), 5, std::nullopt},
                              {QStringLiteral(""), 6, std::nullopt},
                              {QStringLiteral("007"), 8, std::pair{QStringLiteral("Otro"), 9.0}}};
+    if (!numero) {
+        // Beyond ASCII the database's own rules tell which codes are the same (a server folds
+        // the case of its language's letters, and the Kelvin sign to a "k"; SQLite, of none).
+        producto(QStringLiteral("Ñ9"), QStringLiteral("Eñe"), 1.0);
+        producto(QStringLiteral("\u212A1"), QStringLiteral("Kelvin"), 2.0);
+        for (const auto &[codigo, cantidad] :
+             {std::pair{QStringLiteral("ñ9"), 9.0}, std::pair{QStringLiteral("k1"), 10.0}}) {
+            const Recordset rs = b.c->query(
+                QStringLiteral("select nombre, coste from productos where codigo = ?"), {codigo});
+            casos << Caso{codigo,
+                          cantidad,
+                          rs.isEmpty()
+                              ? std::nullopt
+                              : std::optional(std::pair{rs.text(QStringLiteral("nombre")),
+                                                        rs.number(QStringLiteral("coste"))})};
+        }
+    }
     const QDate dia(2026, 3, 10);
     for (const Caso &c : casos)
         k.poner(b, dia, c.codigo, c.cantidad);
@@ -847,6 +864,8 @@ void tst_ListadoMovimientos::internalStoreKindTexts()
     b.interno(dia, 8, 3, 2, QVariant(), 0);  // by hand, a bar product
     b.interno(dia, 7, 4, 2, 99, 0);          // the dish is gone: the ingredient's place
     b.interno(dia, 44, 5, 2, QVariant(), 0); // the product is gone
+    // A transfer made by hand, then one whose ticket is unknown: each its own document.
+    b.interno(dia, 8, 5.5, 1, QVariant(), 0);
     b.interno(dia, 8, 6, 1, QVariant(), QVariant());
     b.interno(dia, 7, 7, 3, 50, 0);
 
@@ -867,10 +886,11 @@ void tst_ListadoMovimientos::internalStoreKindTexts()
     QCOMPARE(bajas.at(4).tipo(), QStringLiteral("Baja de "));
     QVERIFY(bajas.at(4).producto().isEmpty());
 
-    const QList<Fila> traspasos = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 1);
-    QCOMPARE(traspasos.size(), 1);
-    QCOMPARE(traspasos.at(0).tipo(), QStringLiteral("Traspaso a Barra"));
-    QCOMPARE(traspasos.at(0).documento(), QStringLiteral("V. Nro. "));
+    const QList<Fila> traspasos = porCantidad(Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 1));
+    QCOMPARE(traspasos.size(), 2);
+    QCOMPARE(traspasos.at(0).documento(), QStringLiteral("Traspaso manual"));
+    QCOMPARE(traspasos.at(1).tipo(), QStringLiteral("Traspaso a Barra"));
+    QCOMPARE(traspasos.at(1).documento(), QStringLiteral("V. Nro. "));
     const QList<Fila> devoluciones = Movimientos::CargarGrid(*b.c, {dia, dia, {}}, 3);
     QCOMPARE(devoluciones.size(), 1);
     QCOMPARE(devoluciones.at(0).tipo(), QStringLiteral("Devolución a Almacen"));
