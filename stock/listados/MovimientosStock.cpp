@@ -5,6 +5,8 @@
 #include "Platform.h"
 #include "Recordset.h"
 
+#include <cmath>
+
 namespace Movimientos::detail {
 
 Producto leido(const QString &nombre, const QVariant &coste, const QVariant &hechoEn)
@@ -378,6 +380,37 @@ const QString &Textos::valor(const Fila &f)
         break;
     }
     return numero(*v);
+}
+
+QString Textos::valorMasLargo(const QList<Fila> &filas)
+{
+    QString largo;
+    // The largest size of each fixed format (two and three decimals) and sign.
+    std::optional<double> mayor[2][2];
+    for (const Fila &f : filas) {
+        const std::optional<double> v = f.valor();
+        if (!v)
+            continue;
+        const Fila::FormatoValor formato = f.formatoValor();
+        if (formato == Fila::FormatoValor::Numero) {
+            const QString &t = valor(f);
+            if (t.size() > largo.size())
+                largo = t;
+            continue;
+        }
+        std::optional<double> &m
+            = mayor[formato == Fila::FormatoValor::DosDecimales ? 0 : 1][*v < 0 ? 1 : 0];
+        if (!m || std::fabs(*v) > *m)
+            m = std::fabs(*v);
+    }
+    for (int decimales : {2, 3})
+        for (int negativo : {0, 1})
+            if (const std::optional<double> &m = mayor[decimales - 2][negativo]) {
+                const QString &t = fijo(negativo ? -*m : *m, decimales);
+                if (t.size() > largo.size())
+                    largo = t;
+            }
+    return largo;
 }
 
 const QString &Textos::numero(double v)

@@ -130,6 +130,10 @@ public:
     const QString &fecha(const Fila &f);
     const QString &cantidad(const Fila &f);
     const QString &valor(const Fila &f);
+    // One of the longest of the rows' value texts (valor()). With a fixed number of decimals a
+    // text grows with the value's size: of those only the largest of each sign is written, not
+    // the tens of thousands a year of rows holds.
+    QString valorMasLargo(const QList<Fila> &filas);
 
 private:
     const QString &numero(double v);

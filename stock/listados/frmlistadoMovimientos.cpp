@@ -696,10 +696,16 @@ void frmlistadoMovimientos::agregarClase(Clase clase)
         Movimientos::Textos textos;
         for (const Movimientos::Fila &f : std::as_const(nuevas))
             for (int c = 1; c < 8; ++c) {
+                if (c == 4)
+                    continue;
                 const QString &t = ModeloMovimientos::texto(f, c, textos);
                 if (t.size() > m_masLargos[c].size())
                     m_masLargos[c] = t;
             }
+        // The values' longest without writing each.
+        const QString valor = textos.valorMasLargo(nuevas);
+        if (valor.size() > m_masLargos[4].size())
+            m_masLargos[4] = valor;
         // The grid shows the rows themselves: nothing is copied per cell.
         m_modelo->agregar(std::move(nuevas), VbColor::toQColor(k.color));
         // The bar is not painted during the load: it moves once by the rows added.

@@ -319,6 +319,8 @@ private Q_SLOTS:
     void rowFilterAndUndo();
     void gridWritesDatesAndNumbersAsShown_data();
     void gridWritesDatesAndNumbersAsShown();
+    void longestValueIsTheLongestWritten_data();
+    void longestValueIsTheLongestWritten();
     void productPickerRestrictsKindsAddedLater();
     void textsFitTheDisplay_data();
     void textsFitTheDisplay();
@@ -1151,6 +1153,52 @@ void tst_ListadoMovimientos::gridWritesDatesAndNumbersAsShown()
     QCOMPARE(filasVisibles(g), 1);
     QCOMPARE(celda(g, 0, 4), filtrada);
     QVERIFY(!g->isRowHidden(0));
+}
+
+void tst_ListadoMovimientos::longestValueIsTheLongestWritten_data()
+{
+    QTest::addColumn<QLocale>("regional");
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<QList<double>>("valores");
+    QTest::addColumn<QString>("esperado");
+    using F = Fila::FormatoValor;
+    const auto fila = [](const char *nombre, const QLocale &l, F formato) -> QTestData & {
+        return QTest::newRow(nombre) << l << int(formato);
+    };
+    // Rounding carries into another digit and its group.
+    fila("two decimals, carried", Coma, F::DosDecimales)
+        << QList<double>{999.994, 12.5, 999.995, 3.0} << "1.000,00";
+    fila("a negative is longer", Coma, F::DosDecimales)
+        << QList<double>{999.0, -999.5, 5.0} << "-999,50";
+    fila("a negative that rounds to zero", Punto, F::TresDecimales)
+        << QList<double>{-0.0004, 0.25} << "0.250";
+    fila("three decimals", Punto, F::TresDecimales)
+        << QList<double>{1.5, 100000.0, -99999.9} << "100,000.000";
+    // A plain number's length does not follow its size.
+    fila("plain numbers", Coma, F::Numero) << QList<double>{1000.0, 0.125, 3.0} << "0,125";
+}
+
+// The grid's value column is as wide as its longest text: found without writing every value,
+// it is as long as the longest written.
+void tst_ListadoMovimientos::longestValueIsTheLongestWritten()
+{
+    QFETCH(QLocale, regional);
+    QFETCH(int, formato);
+    QFETCH(QList<double>, valores);
+    QFETCH(QString, esperado);
+    TestInstallation inst;
+    Regional r(regional);
+    QList<Fila> filas;
+    for (double v : valores)
+        filas.emplaceBack().setValor(v, Fila::FormatoValor(formato));
+    filas.emplaceBack(); // a row without a value
+    Movimientos::Textos textos;
+    qsizetype largo = 0;
+    for (const Fila &f : filas)
+        largo = qMax(largo, textos.valor(f).size());
+    const QString masLargo = Movimientos::Textos().valorMasLargo(filas);
+    QCOMPARE(masLargo, esperado);
+    QCOMPARE(masLargo.size(), largo);
 }
 
 void tst_ListadoMovimientos::productPickerRestrictsKindsAddedLater()
