@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -369,6 +370,10 @@ void Connection::forEachRow(const QString &sql,
                             const std::function<bool(const QueryRow &)> &row)
 {
     refuseUnsearchableText(params);
+    if (m_dialect.engine() == Dialect::Engine::PostgreSQL) {
+        forEachPgRow(sql, params, row);
+        return;
+    }
     CurrentTables tables(*this, sql);
     {
         // Held here too: a callback that closes the connection lets the kept statements go.
@@ -400,6 +405,60 @@ void Connection::forEachRow(const QString &sql,
         }
     }
     tables.end();
+}
+
+void Connection::forEachPgRow(const QString &sql,
+                              const QVariantList &params,
+                              const std::function<bool(const QueryRow &)> &row)
+{
+    beforeStatement();
+    if (!isOpen())
+        refuseClosed();
+    pg_conn *session = pgSession();
+    if (!session)
+        throw DbError(closedText());
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant &v : params)
+        values << Statements::boundValue(v, m_dialect.engine());
+    std::optional<PgRows> rows;
+    try {
+        rows.emplace(session, sql, values);
+    } catch (const DbError &e) {
+        noteFailure(e.message());
+        throw;
+    }
+    const quint64 sessionId = m_sessionId;
+    struct Streaming
+    {
+        Connection &c;
+        std::optional<PgRows> &rows;
+        quint64 sessionId;
+        ~Streaming()
+        {
+            c.m_streaming = false;
+            // A callback that closed or reopened the connection took the session with it.
+            if (c.m_sessionId != sessionId || !c.m_session)
+                rows->abandon();
+        }
+    } streaming{*this, rows, sessionId};
+    m_streaming = true;
+    for (;;) {
+        try {
+            if (!rows->step())
+                break;
+        } catch (const DbError &e) {
+            noteFailure(e.message(), sql);
+            throw;
+        }
+        // The row reads its values from the server's as the callback asks for them.
+        if (!row(QueryRow(rows->fields(), *rows)))
+            break;
+        // A callback that closed or reopened the connection has ended the read with it
+        // (asked of the session itself: the driver's registry is a lock away, at every row).
+        if (m_sessionId != sessionId || !m_session)
+            throw DbError(closedText());
+    }
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)

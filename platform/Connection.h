@@ -149,6 +149,10 @@ private:
     void dropEndedSession();
     // Throws DbError for a statement the connection cannot run, being closed or lost.
     [[noreturn]] void refuseClosed();
+    // forEachRow() on a PostgreSQL session: its rows read by libpq itself (PgRows).
+    void forEachPgRow(const QString &sql,
+                      const QVariantList &params,
+                      const std::function<bool(const QueryRow &)> &row);
     // The driver's libpq session on PostgreSQL; nullptr elsewhere.
     pg_conn *pgSession() const;
     // The statement run with `params`, its rows ready to read. Whoever reads them finishes

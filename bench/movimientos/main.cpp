@@ -3,7 +3,9 @@
 // to the screen, from its button to its rows in the grid, and the print of every row to PDF;
 // each beside the floor, the statements that read its rows sent straight to the engine. The
 // print has a second floor: those reads plus its lines written to the reports database's
-// staging table in one transaction and read back.
+// staging table in one transaction and read back. Then each kind but the sales with no product
+// chosen (a year of the venue's stock movements), with the round trips it took, beside its
+// own rows read alone.
 //
 // --all-sales times instead the listing of every sale line of the year (the "Ventas" kind with
 // no product chosen), from its button to its rows in the grid, beside the same statement read
@@ -20,7 +22,8 @@
 // on a copy). PostgreSQL takes its server from TEZ_TEST_PG ("host=...;port=...;user=...;
 // password=..."), as the tests do; its database is dropped at the end. --delay-ms puts the loopback
 // proxy of bench_menu_startup between the programs (and the floors) and the server, adding MS
-// each way, as a venue's network does.
+// each way, as a venue's network does, and counting the round trips (0 counts them on the
+// loopback as it is).
 
 #include "BancoComun.h"
 #include "Conexion.h"
@@ -29,6 +32,7 @@
 #include "DemoData.h"
 #include "ImpresionListados.h"
 #include "LocalZone.h"
+#include "MovimientosStock.h"
 #include "PasosEsquema.h"
 #include "Platform.h"
 #include "ProxyRetardo.h"
@@ -440,6 +444,115 @@ struct Clase
     QVariantList detras;  // values bound after the range, before the product
 };
 
+// Each kind but the sales with no product chosen, from its button to its rows in the grid, and
+// the round trips it took; beside its floor: its own rows read alone, the statements as the
+// listing sent them before it read the products (no product, dates as the listing reads them),
+// straight through Qt's driver. The sales with no product are --all-sales.
+void sinProducto(const QDate &desde, const QDate &hoy, int n, QSqlDatabase &db, ProxyRetardo *proxy)
+{
+    using F = frmlistadoMovimientos;
+    const Dialect &d = Conexion().dialect();
+    const QString historico
+        = QStringLiteral("select codigo, cantidad, cantidadbarra, %1 from historicostock where "
+                         "descripciontipo = ? and fecha >= ? and fecha < ? order by "
+                         "historicostock.fecha desc")
+              .arg(d.dateTimeText(QStringLiteral("fecha")));
+    const QString interno
+        = QStringLiteral("select %1, codigoproducto, cantidadentrada, tipomovimiento, "
+                         "cod_productoelaborado, ticket from stockconsumointerno where fecha >= ? "
+                         "and fecha < ? and tipomovimiento = ?")
+              .arg(d.dateTimeText(QStringLiteral("fecha")));
+    const QVariantList rango{desde, hoy.addDays(1)};
+    struct Lectura
+    {
+        QString sql;
+        QVariantList valores;
+    };
+    struct Listado
+    {
+        const char *nombre;
+        F::Clase clase;
+        QList<Lectura> lecturas;
+    };
+    // clang-format off
+    const QList<Listado> clases{
+        {"goods received", F::Entradas,
+         {{QStringLiteral(
+              "select detalle_entrada.producto, detalle_entrada.unidades, %1, cabecera_entrada.cod "
+              "from detalle_entrada inner join cabecera_entrada "
+              "on detalle_entrada.pedido = cabecera_entrada.cod where cabecera_entrada.fecha >= ? "
+              "and cabecera_entrada.fecha < ? order by cabecera_entrada.fecha desc")
+              .arg(d.dateTimeText(QStringLiteral("cabecera_entrada.fecha"))), rango},
+          {QStringLiteral(
+              "select codigo, cantidad, %1 from historicostock where tipo = ? and descripciontipo "
+              "= ? and fecha >= ? and fecha < ? order by historicostock.fecha desc")
+              .arg(d.dateTimeText(QStringLiteral("fecha"))), QVariantList{1, 1} + rango}}},
+        {"regularisations", F::Regularizaciones, {{historico, QVariantList{3} + rango}}},
+        {"inventories", F::Inventarios, {{historico, QVariantList{4} + rango}}},
+        {"wastage", F::Mermas, {{historico, QVariantList{10} + rango}}},
+        {"supplier returns", F::DevProveedor, {{historico, QVariantList{9} + rango}}},
+        {"transfers", F::Traspasos, {{interno, rango + QVariantList{1}}}},
+        {"returns to store", F::DevolucionesAlmacen, {{interno, rango + QVariantList{3}}}},
+        {"kitchen write-offs", F::Bajas, {{interno, rango + QVariantList{2}}}},
+    };
+    // clang-format on
+    QList<QList<qint64>> carga(clases.size()), suelo(clases.size());
+    QList<long> idas(clases.size(), -1), idasSuelo(clases.size(), -1);
+    QList<int> filasClase(clases.size());
+    for (int r = 0; r < n; ++r) {
+        for (int k = 0; k < clases.size(); ++k) {
+            const Listado &clase = clases.at(k);
+            // Each kind on a screen of its own: its time is its own rows', not those of the
+            // kinds added before it.
+            F f;
+            f.showModeless();
+            f.calendario(1)->setSelectedDate(desde);
+            f.calendario(2)->setSelectedDate(hoy);
+            // The floor first, in turn with the screen, so a pause of the machine falls on both.
+            if (proxy)
+                proxy->reiniciar();
+            qint64 s = 0;
+            for (const Lectura &l : clase.lecturas)
+                s += directo(db, l.sql, l.valores);
+            suelo[k] << s;
+            if (proxy)
+                idasSuelo[k] = proxy->idasYVueltas();
+            const int antes = int(f.filas().size());
+            if (proxy)
+                proxy->reiniciar();
+            QElapsedTimer t;
+            t.start();
+            f.agregarClase(clase.clase);
+            carga[k] << t.nsecsElapsed();
+            if (proxy)
+                idas[k] = proxy->idasYVueltas();
+            filasClase[k] = int(f.filas().size()) - antes;
+            f.unload();
+        }
+    }
+    std::printf("no product chosen, median of %d runs (round trips of the last run; the floor: "
+                "the kind's own rows read alone)\n",
+                n);
+    for (int k = 0; k < clases.size(); ++k) {
+        const double x = MedianaMs(carga[k]), y = MedianaMs(suelo[k]);
+        const QString que = QStringLiteral("%1 (%2 rows)")
+                                .arg(QLatin1String(clases.at(k).nombre))
+                                .arg(filasClase.at(k));
+        const QString vueltas
+            = proxy ? QStringLiteral("%1 round trips").arg(idas.at(k), 5) : QStringLiteral("-");
+        const QString vueltasSuelo = proxy
+                                         ? QStringLiteral("%1 round trips").arg(idasSuelo.at(k), 5)
+                                         : QStringLiteral("-");
+        std::printf("%-40s %9.1f ms %s   floor %8.1f ms %s   ratio %.2f (aim under 1.5)\n",
+                    qPrintable(que),
+                    x,
+                    qPrintable(vueltas),
+                    y,
+                    qPrintable(vueltasSuelo),
+                    x / y);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -505,7 +618,8 @@ int main(int argc, char **argv)
     // The database filled straight, then reached as a venue's computer reaches its server.
     const double retardo = cli.value(QStringLiteral("delay-ms")).toDouble();
     std::unique_ptr<ProxyRetardo> proxy;
-    if (pg && retardo > 0) {
+    // Through the proxy also at 0 ms, when asked: it counts the round trips.
+    if (pg && cli.isSet(QStringLiteral("delay-ms"))) {
         const auto s = ServidorPg();
         proxy = std::make_unique<ProxyRetardo>(s.value(QStringLiteral("host")),
                                                s.value(QStringLiteral("port")).toInt(),
@@ -554,7 +668,7 @@ int main(int argc, char **argv)
              "left join salones on salones.codigo = cabecera_factura.zona_venta "
              "where cabecera_factura.fecha >= ? and cabecera_factura.fecha < ? "
              "and detalle_factura.menu = ? and detalle_factura.codigo = ? "
-             "order by cabecera_factura.fecha desc")}, {}, {false}},
+             "order by cabecera_factura.fecha desc")}, {}, {Dialect::False}},
         {"goods received", F::Entradas,
          {QStringLiteral(
              "select detalle_entrada.producto, detalle_entrada.unidades, cabecera_entrada.fecha, "
@@ -648,5 +762,6 @@ int main(int argc, char **argv)
     linea(QStringLiteral("every kind (%1 rows)").arg(filas), todas, todasSuelo);
     linea(QStringLiteral("print to PDF (%1 rows)").arg(filas), impresion, todasSuelo);
     linea(QStringLiteral("print to PDF, floor with staging"), impresion, impresionSuelo);
+    sinProducto(desde, hoy, n, db, proxy.get());
     return 0;
 }

@@ -752,11 +752,8 @@ void tst_Connection::streamingFailures()
                                         {QStringLiteral("midway"), 49999},
                                         {QStringLiteral("callback throws"), 5},
                                         {QStringLiteral("statement inside"), 1}};
-    // PostgreSQL may report the failure before handing over the rows the server buffered.
-    if (failure == QLatin1String("midway") && engine == TestEngine::PostgreSQL)
-        QVERIFY(seen < rowsBefore.value(failure));
-    else
-        QCOMPARE(seen, rowsBefore.value(failure));
+    // Every row before the failing one is handed over, on a server too.
+    QCOMPARE(seen, rowsBefore.value(failure));
     QCOMPARE(c.scalar(QStringLiteral("select 1")).toInt(), 1);
 }
 
