@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -116,10 +117,22 @@ quint64 Connection::lossFailures()
     return g_lossFailures.loadRelaxed();
 }
 
-void Connection::failedWithLoss()
+void Connection::failedWithLoss(LostWork what)
 {
-    m_lossFailed = true;
+    m_lostWork = std::max(m_lostWork, what);
     g_lossFailures.fetchAndAddRelaxed(1);
+}
+
+Connection::LostWork Connection::lostBy(const QString &sql, bool sent) const
+{
+    // The server undoes the whole transaction with the session.
+    if (m_depth > 0)
+        return LostWork::Change;
+    if (!Statements::writes(sql))
+        return LostWork::Read;
+    // A change outside a transaction is its own commit: once it went out, the server may have
+    // made it, and the answer was lost with the session.
+    return sent ? LostWork::MaybeMade : LostWork::Change;
 }
 
 pg_conn *Connection::pgSession() const
@@ -175,11 +188,11 @@ void Connection::beforeStatement()
     }
 }
 
-void Connection::refuseClosed()
+void Connection::refuseClosed(const QString &sql)
 {
     if (!lost())
         throw DbError(closedText());
-    failedWithLoss();
+    failedWithLoss(lostBy(sql, false));
     // The server ended the session: told as a failure of the connection itself (SQLSTATE
     // 08006), whichever language the server or the client library speak.
     throw DbError(QStringLiteral("Se ha perdido la sesión con el servidor de la base de datos. "
@@ -191,7 +204,7 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
     beforeStatement();
     const QSqlDatabase db = database();
     if (!db.isOpen())
-        refuseClosed();
+        refuseClosed(sql);
     const Dialect::Engine engine = m_dialect.engine();
     // Whether the statement has gone to the engine (its preparation alone runs nothing).
     bool sent = false;
@@ -223,21 +236,17 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
         Statements::bindAndRun(*q, params, engine);
         return q;
     } catch (const DbError &e) {
-        noteFailure(e.message(), sent ? sql : QString());
+        noteFailure(e.message(), sql, sent);
         throw;
     }
 }
 
-void Connection::noteFailure(const QString &why, const QString &sent)
+void Connection::noteFailure(const QString &why, const QString &sql, bool sent)
 {
     // A server that ends the session says why first, and the driver may not have read the
     // end of the connection yet: the session is gone all the same, and nothing more is sent.
     if (m_session && (m_dialect.isSessionEnd(why) || !isOpen() || serverEndedSession())) {
-        failedWithLoss();
-        // A change outside a transaction is its own commit: it went out, the server may have
-        // made it, and the answer was lost with the session.
-        if (m_depth == 0 && !sent.isEmpty() && Statements::writes(sent))
-            m_commitCut = true;
+        failedWithLoss(lostBy(sql, sent));
         if (isOpen())
             dropEndedSession();
     }
@@ -262,6 +271,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         rows = q->numRowsAffected();
     }
     tables.end();
+    if (m_depth == 0 && Statements::writes(sql))
+        ++m_changesMade;
     return rows;
 }
 
@@ -269,7 +280,7 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
 {
     beforeStatement();
     if (!isOpen())
-        refuseClosed();
+        refuseClosed(sql);
     if (runs.isEmpty())
         return;
     for (const QVariantList &one : runs)
@@ -290,10 +301,15 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
     } catch (const DbError &e) {
         if (q)
             q->finish();
-        noteFailure(e.message(), q ? sql : QString());
+        noteFailure(e.message(), sql, bool(q));
+        // The runs before it were made, each its own commit.
+        if (m_depth == 0 && q && Statements::writes(sql))
+            ++m_changesMade;
         throw;
     }
     q->finish();
+    if (m_depth == 0 && Statements::writes(sql))
+        ++m_changesMade;
 }
 
 int Connection::executeSecret(const QString &sql, const QVariantList &params)
@@ -303,7 +319,7 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
     refuseUnstorableText(params);
     beforeStatement();
     if (!isOpen())
-        refuseClosed();
+        refuseClosed(sql);
     QVariantList values;
     values.reserve(params.size());
     // Booleans as the connection binds them; dates keep their type in the copied table
@@ -321,7 +337,7 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
     try {
         rows = runWithCopiedValues(session, sql, values);
     } catch (const DbError &e) {
-        noteFailure(e.message());
+        noteFailure(e.message(), sql, true);
         throw;
     }
     t.commit();
@@ -345,7 +361,7 @@ Recordset Connection::query(const QString &sql, const QVariantList &params)
             while (reader.next(row))
                 rows.push_back(std::move(row));
         } catch (const DbError &e) {
-            noteFailure(e.message(), sql);
+            noteFailure(e.message(), sql, true);
             throw;
         }
     }
@@ -387,7 +403,7 @@ void Connection::forEachRow(const QString &sql,
                 if (!reader.step())
                     break;
             } catch (const DbError &e) {
-                noteFailure(e.message(), sql);
+                noteFailure(e.message(), sql, true);
                 throw;
             }
             // The row reads its values from the query as the callback asks for them.
