@@ -272,7 +272,7 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (!conectado())
             return FinArranque::Terminado;
 
-        // 4, 5. Edition from the database folder, else from Opciones.
+        // 4, 5, 6. Edition from the database folder, else from Opciones.
         g.TipoPrograma = TipoProgramaPorCarpeta(ArchivoBaseDatosEdicion(Conexion()));
         if (g.TipoPrograma != QLatin1String("COPAS") && g.TipoPrograma != QLatin1String("FASTFOOD")
             && g.TipoPrograma != QLatin1String("RESTAURANTE"))

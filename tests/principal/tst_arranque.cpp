@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
@@ -365,6 +366,7 @@ class tst_Arranque : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void stepsAsTheMapNamesThem();
     void editionFromFolder_data();
     void editionFromFolder();
     void databaseName_data();
@@ -393,6 +395,34 @@ private Q_SLOTS:
     void settingsFromAnIncompleteOpciones_data();
     void settingsFromAnIncompleteOpciones();
 };
+
+void tst_Arranque::stepsAsTheMapNamesThem()
+{
+    // The map names the start-up's steps by the comments of Main: every step from the first
+    // to the last it names, each once and in order.
+    QFile mapa(QFINDTESTDATA("../../docs/architecture.md"));
+    QVERIFY(mapa.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch nombrados
+        = QRegularExpression(QStringLiteral("`// (\\d+)\\.` … `// (\\d+)\\.` \\| the start-up's"))
+              .match(QString::fromUtf8(mapa.readAll()));
+    QVERIFY(nombrados.hasMatch());
+    QFile fuente(QFINDTESTDATA("../../principal/Arranque.cpp"));
+    QVERIFY(fuente.open(QIODevice::ReadOnly));
+    const QString codigo = QString::fromUtf8(fuente.readAll());
+    const qsizetype main = codigo.indexOf(QLatin1String("\nFinArranque Main("));
+    QVERIFY(main > 0);
+    QList<int> pasos;
+    QRegularExpressionMatchIterator it
+        = QRegularExpression(QStringLiteral("\\n\\s*// (\\d+(?:, \\d+)*)\\.(?=\\s)"))
+              .globalMatch(codigo.mid(main));
+    while (it.hasNext())
+        for (const QString &n : it.next().captured(1).split(QStringLiteral(", ")))
+            pasos << n.toInt();
+    QList<int> esperados;
+    for (int n = nombrados.captured(1).toInt(); n <= nombrados.captured(2).toInt(); ++n)
+        esperados << n;
+    QCOMPARE(pasos, esperados);
+}
 
 void tst_Arranque::editionFromFolder_data()
 {
