@@ -52,6 +52,20 @@ bool conectado()
     return ConexionSlot() && ConexionSlot()->isOpen();
 }
 
+// What a computer without its Opciones row is told: the row missing, and the command that
+// adds it (make_database of the program folder, for the edition).
+QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion)
+{
+    const QString programa = QDir::toNativeSeparators(
+        QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database")));
+    return QStringLiteral(
+               "Este equipo no tiene todavía su fila de configuración en la base de datos "
+               "(tabla Opciones, equipo %1), y el programa de configuración inicial no la ha "
+               "escrito.\n\nPara añadirla, ejecute en este equipo:\n\n%2 --edition %3 "
+               "--computer --dsn Hosteleria\n\ny vuelva a iniciar el programa.")
+        .arg(identificador1, programa, edicion);
+}
+
 } // namespace
 
 frmInfo::frmInfo(QWidget *parent)
@@ -132,18 +146,6 @@ bool CarpetaProgramaLocal(const QString &carpeta)
     if (!storage.isValid())
         return false;
     return !SistemaArchivosDeRed(storage.fileSystemType());
-}
-
-QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion)
-{
-    const QString programa = QDir::toNativeSeparators(
-        QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database")));
-    return QStringLiteral(
-               "Este equipo no tiene todavía su fila de configuración en la base de datos "
-               "(tabla Opciones, equipo %1), y el programa de configuración inicial no la ha "
-               "escrito.\n\nPara añadirla, ejecute en este equipo:\n\n%2 --edition %3 "
-               "--computer --dsn Hosteleria\n\ny vuelva a iniciar el programa.")
-        .arg(identificador1, programa, edicion);
 }
 
 bool ComprobarPrimeraEjecucion(bool filaEncontrada)

@@ -561,8 +561,7 @@ void tst_Arranque::firstRunWithoutTheSetUpProgram()
     // The user is told what is missing and the command that adds it, and the program ends.
     const QString make = QDir::toNativeSeparators(
         QDir(a.inst.programFolder()).filePath(QStringLiteral("make_database")));
-    QCOMPARE(a.inst.dialogs().texts(),
-             QStringList{TextoSinFilaEquipo(a.part1, QStringLiteral("FASTFOOD"))});
+    QCOMPARE(a.inst.dialogs().shown.size(), 1);
     const QString dicho = a.inst.dialogs().texts().value(0);
     for (const QString &parte :
          {QStringLiteral("fila de configuración"),
@@ -631,8 +630,10 @@ void tst_Arranque::firstRunWaitsForTheSetUpProgram()
         QCOMPARE(a.logins, 1);
     } else {
         // The set-up program ended without writing the row: told, and no menu.
-        QCOMPARE(a.inst.dialogs().texts(),
-                 QStringList{TextoSinFilaEquipo(a.part1, QStringLiteral("FASTFOOD"))});
+        QCOMPARE(a.inst.dialogs().shown.size(), 1);
+        QVERIFY2(a.inst.dialogs().texts().value(0).contains(
+                     QLatin1String("make_database --edition FASTFOOD --computer --dsn Hosteleria")),
+                 qPrintable(a.inst.dialogs().texts().value(0)));
         QCOMPARE(a.logins, 0);
         QVERIFY(!a.menu);
     }
