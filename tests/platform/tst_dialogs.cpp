@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+
 class tst_Dialogs : public QObject
 {
     Q_OBJECT
@@ -141,17 +143,9 @@ void tst_Dialogs::boxHoldsItsTitle()
 
 namespace {
 
-// The white pixels of a window's title bar, as the window manager draws it: its letters, the
-// window's icon and its buttons. Once the window is framed and has the focus.
-int blancosDelTitulo(QWidget *w)
+// The white pixels of a window's title bar as the window manager shows it now.
+int blancosAhora(QWidget *w)
 {
-    QElapsedTimer reloj;
-    reloj.start();
-    while (reloj.elapsed() < 20000
-           && !(w->isActiveWindow() && w->frameGeometry().top() < w->geometry().top()))
-        QTest::qWait(20);
-    // openbox draws the focused frame after it has given the focus.
-    QTest::qWait(300);
     const QRect marco = w->frameGeometry();
     const QImage barra
         = w->screen()
@@ -164,6 +158,38 @@ int blancosDelTitulo(QWidget *w)
             const QRgb p = barra.pixel(x, y);
             blancos += qRed(p) >= 220 && qGreen(p) >= 220 && qBlue(p) >= 220;
         }
+    return blancos;
+}
+
+// The white pixels of a window's title bar, as the window manager draws it: its letters, the
+// window's icon and its buttons. Once the window is framed and has the focus, and the bar has
+// stopped changing: openbox draws the focused frame some time after it has given the focus, later
+// still on a busy computer.
+int blancosDelTitulo(QWidget *w)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    // The window manager may leave the focus where it was when a box has just gone: asked for.
+    const auto enMarcoYActiva
+        = [w] { return w->isActiveWindow() && w->frameGeometry().top() < w->geometry().top(); };
+    while (reloj.elapsed() < 20000 && !enMarcoYActiva()) {
+        if (reloj.elapsed() % 1000 < 20) {
+            w->raise();
+            w->activateWindow();
+        }
+        QTest::qWait(20);
+    }
+    if (!enMarcoYActiva())
+        return -1;
+    int anterior = -1;
+    int blancos = 0;
+    while (reloj.elapsed() < 40000) {
+        QTest::qWait(250);
+        blancos = blancosAhora(w);
+        if (blancos > 0 && blancos == anterior)
+            break;
+        anterior = blancos;
+    }
     return blancos;
 }
 
@@ -221,18 +247,29 @@ void tst_Dialogs::titleWholeInOpenbox()
     QVERIFY2(x.arrancar(&error, QSize(1024, 768)), qPrintable(error));
     GestorVentanas openbox;
     QVERIFY2(openbox.arrancar(x.display(), &error), qPrintable(error));
-    QProcess programa;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    programa.setProcessEnvironment(env);
-    programa.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--titulos")});
-    QVERIFY(programa.waitForFinished(180000));
-    const QString salida = QString::fromUtf8(programa.readAllStandardOutput());
-    QVERIFY2(programa.exitCode() == 0,
-             qPrintable(salida + QString::fromLocal8Bit(programa.readAllStandardError())));
-    const QStringList lineas = salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lineas.size(), casos().size());
+    // A window the window manager left without the focus (it does now and then on a busy
+    // computer, whatever the window asks) shows no focused title bar to count: measured again.
+    QStringList lineas;
+    for (int vez = 0; vez < 3; ++vez) {
+        QProcess programa;
+        programa.setProcessEnvironment(env);
+        programa.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--titulos")});
+        QVERIFY(programa.waitForFinished(180000));
+        const QString salida = QString::fromUtf8(programa.readAllStandardOutput());
+        QVERIFY2(programa.exitCode() == 0,
+                 qPrintable(salida + QString::fromLocal8Bit(programa.readAllStandardError())));
+        lineas = salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), casos().size());
+        const bool medidas = std::all_of(lineas.cbegin(), lineas.cend(), [](const QString &l) {
+            const QStringList c = l.split(QLatin1Char('\t'));
+            return c.size() == 4 && c.at(2).toInt() >= 0 && c.at(3).toInt() >= 0;
+        });
+        if (medidas)
+            break;
+    }
     for (const QString &linea : lineas) {
         const QStringList c = linea.split(QLatin1Char('\t'));
         QCOMPARE(c.size(), 4);
