@@ -310,19 +310,14 @@ void tst_CorteConexion::initTestCase()
 
 void tst_CorteConexion::cleanup()
 {
-    if (QTest::currentTestFailed() && m_p && m_p->inst) {
-        for (const auto &d : m_p->inst->dialogs().shown)
-            qWarning("shown: %s", qPrintable(d.text));
-        qWarning("log: %s", qPrintable(errorLogText(*m_p->inst)));
-    }
+    if (m_p && m_p->inst)
+        contarSiFalla(*m_p->inst);
     CerrarVentanaError();
     if (m_p) {
         m_p->pantallas.clear();
         m_p->lector.reset();
     }
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<Form *>(w); f && f->isVisible())
-            f->hide();
+    ocultarPantallas();
     ConexionSlot().reset();
     m_p.reset();
     Globales() = {};

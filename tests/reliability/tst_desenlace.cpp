@@ -376,15 +376,9 @@ void tst_Desenlace::initTestCase()
 {
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
-    QVERIFY2(RedPropia::dentro(), "the test needs a network namespace of its own (unshare failed)");
     QString error;
-    QVERIFY2(RedPropia::levantarLoopback(&error), qPrintable(error));
-    QVERIFY2(m_servidor.arrancar(&error), qPrintable(error));
-    QVERIFY2(
-        m_silencio.preparar(m_servidor.ajustes().value(QStringLiteral("port")).toInt(), &error),
-        qPrintable(error));
-    QVERIFY2(m_servidor.crearPlantilla(
-                 QStringLiteral("venue"), QStringLiteral("hosteleria"), llenar, &error),
+    QVERIFY2(RedPropia::prepararServidor(
+                 m_servidor, m_silencio, QStringLiteral("venue"), llenar, &error),
              qPrintable(error));
     m_listo = true;
 }
@@ -392,19 +386,14 @@ void tst_Desenlace::initTestCase()
 void tst_Desenlace::cleanup()
 {
     m_silencio.acabar();
-    if (QTest::currentTestFailed() && m_p && m_p->inst) {
-        for (const auto &d : m_p->inst->dialogs().shown)
-            qWarning("shown: %s", qPrintable(d.text));
-        qWarning("log: %s", qPrintable(errorLogText(*m_p->inst)));
-    }
+    if (m_p && m_p->inst)
+        contarSiFalla(*m_p->inst);
     CerrarVentanaError();
     if (m_p) {
         m_p->pantallas.clear();
         m_p->otro.reset();
     }
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<Form *>(w); f && f->isVisible())
-            f->hide();
+    ocultarPantallas();
     ConexionSlot().reset();
     m_p.reset();
     GlobalesDeStock() = {};

@@ -122,15 +122,9 @@ void tst_RedMuda::initTestCase()
 {
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
-    QVERIFY2(RedPropia::dentro(), "the test needs a network namespace of its own (unshare failed)");
     QString error;
-    QVERIFY2(RedPropia::levantarLoopback(&error), qPrintable(error));
-    QVERIFY2(m_servidor.arrancar(&error), qPrintable(error));
-    QVERIFY2(
-        m_silencio.preparar(m_servidor.ajustes().value(QStringLiteral("port")).toInt(), &error),
-        qPrintable(error));
-    QVERIFY2(m_servidor.crearPlantilla(
-                 QStringLiteral("venue"), QStringLiteral("hosteleria"), llenar, &error),
+    QVERIFY2(RedPropia::prepararServidor(
+                 m_servidor, m_silencio, QStringLiteral("venue"), llenar, &error),
              qPrintable(error));
     m_listo = true;
 }
@@ -155,11 +149,8 @@ void tst_RedMuda::init()
 void tst_RedMuda::cleanup()
 {
     m_silencio.acabar();
-    if (QTest::currentTestFailed() && m_inst) {
-        for (const auto &d : m_inst->dialogs().shown)
-            qWarning("shown: %s", qPrintable(d.text));
-        qWarning("log: %s", qPrintable(errorLogText(*m_inst)));
-    }
+    if (m_inst)
+        contarSiFalla(*m_inst);
     CerrarVentanaError();
     ConexionSlot().reset();
     m_inst.reset();

@@ -1,5 +1,7 @@
 #include "RedPropia.h"
 
+#include "ServidorPg.h"
+
 #include <QProcess>
 
 #include <unistd.h>
@@ -51,6 +53,21 @@ bool levantarLoopback(QString *error)
         QStringLiteral("ip"),
         {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
         error);
+}
+
+bool prepararServidor(ServidorPg &servidor,
+                      Silencio &silencio,
+                      const QString &plantilla,
+                      const std::function<void(Connection &)> &llenar,
+                      QString *error)
+{
+    if (!dentro()) {
+        *error = QStringLiteral("the test needs a network namespace of its own (unshare failed)");
+        return false;
+    }
+    return levantarLoopback(error) && servidor.arrancar(error)
+           && silencio.preparar(servidor.ajustes().value(QStringLiteral("port")).toInt(), error)
+           && servidor.crearPlantilla(plantilla, QStringLiteral("hosteleria"), llenar, error);
 }
 
 } // namespace RedPropia

@@ -10,7 +10,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+
+class Connection;
+class ServidorPg;
+class Silencio;
 
 namespace RedPropia {
 
@@ -25,6 +30,14 @@ void entrar(int argc, char **argv);
 bool dentro();
 // Brings the namespace's loopback up.
 bool levantarLoopback(QString *error);
+// What a silent-network test starts from, in the namespace: its loopback up, the test's own
+// PostgreSQL server on it with the template `plantilla` filled by `llenar` (reached as
+// `hosteleria`), and `silencio` ready to drop the server's port. False with why otherwise.
+bool prepararServidor(ServidorPg &servidor,
+                      Silencio &silencio,
+                      const QString &plantilla,
+                      const std::function<void(Connection &)> &llenar,
+                      QString *error);
 
 } // namespace RedPropia
 
