@@ -86,10 +86,6 @@ bool g_reconectando = false;
 quint64 g_sinRemedio = 0;
 quint64 g_sesionSinRemedio = 0;
 
-// What the user was told about a loss during the touch being handled: one touch is told once.
-quint64 g_toqueDicho = 0;
-QueSePerdio g_dicho = QueSePerdio::Nada;
-
 // The least a reopening attempt may wait for the server: below it an attempt cannot succeed.
 constexpr qint64 kIntentoMinimoMs = 1000;
 
@@ -115,24 +111,6 @@ bool ConexionSinRemedio()
            && !slot->isOpen();
 }
 
-QString TextoConexionRecuperada(QueSePerdio perdido)
-{
-    switch (perdido) {
-    case QueSePerdio::Nada:
-        return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
-                              "conectar.\n\nNo se ha perdido nada; puede seguir trabajando.");
-    case QueSePerdio::UltimaAccion:
-        break;
-    case QueSePerdio::QuizaLaUltimaAccion:
-        return QStringLiteral("Se perdió la conexión con la base de datos durante la última "
-                              "acción, y se ha vuelto a conectar.\n\nNo se sabe si la última "
-                              "acción llegó a guardarse: compruébelo antes de hacerla de nuevo.");
-    }
-    return QStringLiteral("Se perdió la conexión con la base de datos y se ha vuelto a "
-                          "conectar.\n\nLa última acción no se ha guardado; puede hacerla de "
-                          "nuevo.");
-}
-
 QString TextoSinReconexion(const QString &motivo)
 {
     // The driver's own words follow the cause as the venue understands it.
@@ -154,21 +132,8 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
     Platform &platform = Platform::current();
     // The message belongs to the screen the user is on, which stays in front once it is read.
     QPointer<QWidget> pantalla = parent ? parent : Form::userScreen();
-    // Read before the reopening forgets them. A loss found before any statement met it took
-    // nothing. After a failed statement: what the caller knows; a screen's load runs again on
-    // the new connection; otherwise the work went on past the failure, and only the user can
-    // tell what of it was kept. A change whose answer the loss cut may have been made, unless a
-    // screen's load made it: the load runs again without making it twice, and the user, who
-    // only opened the screen, lost nothing.
-    const QueSePerdio perdido = [&] {
-        if (slot->commitCut() && !Form::loading())
-            return QueSePerdio::QuizaLaUltimaAccion;
-        if (!slot->lossFailedStatement())
-            return QueSePerdio::Nada;
-        if (sabido)
-            return *sabido;
-        return Form::loading() ? QueSePerdio::Nada : QueSePerdio::QuizaLaUltimaAccion;
-    }();
+    // Read before the reopening forgets it.
+    const QueSePerdio perdido = DesenlaceToque::QueSePerdioCon(*slot, sabido);
     bool abierta = false;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -204,19 +169,7 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
         aviso.showModal();
         return;
     }
-    // One touch is told once: a loss met again while it is handled (the server restarting once
-    // more while its first message was up) tells nothing new unless more was lost.
-    const quint64 toque = Form::currentTouch();
-    if (toque != 0 && toque == g_toqueDicho && (perdido == QueSePerdio::Nada || perdido == g_dicho))
-        return;
-    g_toqueDicho = toque;
-    g_dicho = perdido;
-    platform.dialogs().message(
-        TextoConexionRecuperada(perdido), QString(), Dialogs::Icon::Warning, pantalla);
-    if (pantalla && pantalla->isVisible()) {
-        pantalla->raise();
-        pantalla->activateWindow();
-    }
+    DesenlaceToque::anotar(perdido, pantalla);
 }
 
 void CambioSuelto(Form &pantalla,
@@ -234,7 +187,7 @@ void CambioSuelto(Form &pantalla,
         if (!Conexion().isOpen())
             return;
     }
-    mostrar();
+    DesenlaceToque::Mostrar(pantalla, donde, mostrar);
 }
 
 QString frmAvisoConexion::correoSoporte()

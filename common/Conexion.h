@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "DesenlaceToque.h"
 #include "Form.h"
 
 #include <functional>
@@ -29,26 +30,19 @@ void AbrirConexion(bool escalarAviso = true);
 // Whether the server lost the program's connection under it (Connection::lost).
 bool ConexionPerdida();
 
-// What a loss took with it, as the user is told once the connection is open again.
-enum class QueSePerdio { Nada, UltimaAccion, QuizaLaUltimaAccion };
-
 // Opens the program's connection again when the server lost it: before the next statement
 // outside a transaction (Connection's loss handler), after a handler that met the loss, after a
-// screen's load. Reopens on the same object (the screens keep references to it), trying again
-// while the server restarts for at most Platform::reconnectWaitMs in all, each attempt's wait
-// for the server included, with the busy pointer and the windows painting between attempts.
-// Then tells the user once what was lost: nothing, when the loss was found before a statement
-// met it or a screen's load met it (the load runs again); the last action, when a failure ended
-// the handler (or the caller knows its change was undone); perhaps the last action, when the
-// loss cut its confirmation (a COMMIT, or a change on its own after it went out), or a failed
-// statement was let pass and the work went on. Nothing is run again. One touch is told once:
-// a loss met again while the same touch is handled says nothing unless more was lost. The
-// message belongs to `parent`, or to the screen the user is on (Form::userScreen), which stays
-// in front. When it cannot be reopened: the cause logged and in a plain box, then the
+// screen's load or activation. Reopens on the same object (the screens keep references to it),
+// trying again while the server restarts for at most Platform::reconnectWaitMs in all, each
+// attempt's wait for the server included, with the busy pointer and the windows painting
+// between attempts. Then reports what the loss took (DesenlaceToque), which tells the user once
+// the touch is over; the box belongs to `parent`, or to the screen the user is on. Nothing is run
+// again. When it cannot be reopened: the cause logged and in a plain box, then the
 // connection-loss notice; nothing is logged after it (ConexionSinRemedio). Does nothing when
 // the connection is not lost, inside a transaction, or while it is already at work.
-// `sabido`: what a failed statement took with it, for a caller that knows (a handler that a
-// failure ended, a change undone whole); told unless the loss cut a change's confirmation.
+// `sabido`: what a failed change took with it, for a caller that knows (a handler that a failure
+// ended, a change undone whole); a read, or a change whose confirmation the loss cut, is known
+// by the connection.
 void RecuperarConexion(QWidget *parent = nullptr, std::optional<QueSePerdio> sabido = {});
 // Whether the program's connection could not be opened again: the program is ending through
 // the connection-loss notice, and what fails after it is that loss's doing.
@@ -57,9 +51,10 @@ bool ConexionSinRemedio();
 // Runs `cambio`, a change that is its own commit (statements outside a transaction), then
 // `mostrar`, which shows what the database holds. When the connection is lost under the change,
 // the server may have made it and the answer be lost: the failure is logged under `donde`, the
-// user told once, as the connection opens again, that the change may have been saved (or that
-// it was not, when it never went out), and `mostrar` shows what the database holds then. Any
-// other failure leaves as it came.
+// connection opened again, and the user told once the touch is over that the change may have
+// been saved (or that it was not, when it never went out). `mostrar` then shows what the
+// database holds, read again should the loss cut its reads (the change's fate alone decides
+// the box). Any other failure leaves as it came.
 void CambioSuelto(Form &pantalla,
                   const QString &donde,
                   const std::function<void()> &cambio,
@@ -67,7 +62,6 @@ void CambioSuelto(Form &pantalla,
 // Whether RecuperarConexion is at work (statements refused meanwhile are the loss's doing).
 bool ReconexionEnCurso();
 
-QString TextoConexionRecuperada(QueSePerdio perdido);
 // What the user is told when the lost connection cannot be opened again: the cause as a venue
 // understands it, the driver's own words included.
 QString TextoSinReconexion(const QString &motivo);

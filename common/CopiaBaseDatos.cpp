@@ -1,6 +1,7 @@
 #include "CopiaBaseDatos.h"
 
 #include "Connection.h"
+#include "ExplicarFallo.h"
 #include "FileAccess.h"
 #include "NetworkLimits.h"
 
@@ -15,7 +16,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,23 @@ bool fail(QString *error, const QString &why)
     if (error)
         *error = why;
     return false;
+}
+
+// A step on the copy `copia` (named as it is to be called, not by the temporary file the step
+// was on) that the system refused with the error number `numero` (0: none known): a full disk
+// told as one and where, then the step; any other cause after the step, in the system's words.
+bool failCopia(QString *error, int numero, const QString &paso, const QString &copia)
+{
+    const QString donde = QDir::toNativeSeparators(copia);
+    const QString que = QStringLiteral("%1 %2.").arg(paso, donde);
+    if (numero == ENOSPC || numero == EDQUOT)
+        return fail(
+            error, TextoDiscoLleno(QFileInfo(copia).absolutePath()) + QStringLiteral("\n\n") + que);
+    if (numero == 0)
+        return fail(error, que);
+    return fail(error,
+                QStringLiteral("%1 %2: %3.")
+                    .arg(paso, donde, QString::fromLocal8Bit(std::strerror(numero))));
 }
 
 // Seconds pg_dump waits for the server to take its connection.
@@ -132,16 +154,19 @@ bool ponerCopia(const QString &destino,
                 const std::function<bool(const QString &temp, QString *why)> &escribir)
 {
     const QFileInfo target(destino);
-    // A copy holds everything the database does: it and its folder are the owner's alone.
+    const QString copia = target.absoluteFilePath();
+    // A copy holds everything the database does: it and its folder are the owner's alone. (A
+    // file in the folder's place fails with no number of the system's.)
+    errno = 0;
     if (!createPrivateFolder(target.absolutePath()))
-        return fail(error,
-                    QStringLiteral("No se puede crear la carpeta %1").arg(target.absolutePath()));
+        return failCopia(
+            error, errno, QStringLiteral("No se puede crear la carpeta de la copia"), copia);
     BorrarCopiasInterrumpidas(target.absolutePath());
-    const QString temp = nombreTemporal(target.absoluteFilePath());
+    const QString temp = nombreTemporal(copia);
     QFile::remove(temp);
     // Made empty with its mode before anything is written into it; the rename keeps it.
     if (!createPrivateFile(temp))
-        return fail(error, QStringLiteral("No se puede crear la copia %1").arg(temp));
+        return failCopia(error, errno, QStringLiteral("No se puede crear la copia"), copia);
     QString why;
     if (!escribir(temp, &why)) {
         QFile::remove(temp);
@@ -149,11 +174,10 @@ bool ponerCopia(const QString &destino,
     }
     // Flushed, renamed over an earlier copy, its folder flushed: whole after a power cut, and a
     // copy that cannot reach the disk leaves the earlier one in place.
-    if (!replaceFileDurably(temp, target.absoluteFilePath())) {
+    if (!replaceFileDurably(temp, copia)) {
+        const int numero = errno;
         QFile::remove(temp);
-        return fail(
-            error,
-            QStringLiteral("No se puede guardar la copia %1").arg(target.absoluteFilePath()));
+        return failCopia(error, numero, QStringLiteral("No se puede guardar la copia"), copia);
     }
     // File names compare without regard to case, as on the computers the suite's copies were
     // first made on: "Hosteleria14.db" is the copy "hosteleria14.db" replaces, not a second one.
@@ -166,28 +190,47 @@ bool ponerCopia(const QString &destino,
     return true;
 }
 
-// The bytes of `origen` into the file `temp`, which is there already (and keeps its mode).
-bool copiarBytes(const QString &origen, const QString &temp, QString *why)
+// The bytes of `origen` into the file `temp`, which is there already (and keeps its mode), the
+// copy `copia` under its temporary name: a failure is told by the copy's name and its cause.
+bool copiarBytes(const QString &origen, const QString &temp, const QString &copia, QString *why)
 {
-    QFile in(origen);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(why, QStringLiteral("No se puede leer la copia %1").arg(origen));
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fail(why, QStringLiteral("No se puede crear la copia %1").arg(temp));
-    QByteArray bloque(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(bloque.data(), bloque.size());
-        if (n < 0)
-            return fail(why, QStringLiteral("No se puede leer la copia %1").arg(origen));
-        if (n == 0)
-            break;
-        if (out.write(bloque.constData(), n) != n)
-            return fail(why, QStringLiteral("No se puede escribir la copia %1").arg(temp));
+    const int entrada = ::open(QFile::encodeName(origen).constData(), O_RDONLY | O_CLOEXEC);
+    if (entrada < 0)
+        return failCopia(why, errno, QStringLiteral("No se puede leer la copia"), origen);
+    const int salida
+        = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (salida < 0) {
+        const int numero = errno;
+        ::close(entrada);
+        return failCopia(why, numero, QStringLiteral("No se puede crear la copia"), copia);
     }
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return fail(why, QStringLiteral("No se puede escribir la copia %1").arg(temp));
+    QByteArray bloque(1 << 20, Qt::Uninitialized);
+    const auto terminar = [&](int numero, const QString &paso, const QString &de) {
+        ::close(entrada);
+        ::close(salida);
+        return failCopia(why, numero, paso, de);
+    };
+    for (;;) {
+        const ssize_t leidos = ::read(entrada, bloque.data(), size_t(bloque.size()));
+        if (leidos < 0 && errno == EINTR)
+            continue;
+        if (leidos < 0)
+            return terminar(errno, QStringLiteral("No se puede leer la copia"), origen);
+        if (leidos == 0)
+            break;
+        for (ssize_t hecho = 0; hecho < leidos;) {
+            const ssize_t n = ::write(salida, bloque.constData() + hecho, size_t(leidos - hecho));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return terminar(errno, QStringLiteral("No se puede escribir la copia"), copia);
+            hecho += n;
+        }
+    }
+    ::close(entrada);
+    // Some file systems tell a write that found no room only as the file closes.
+    if (::close(salida) != 0)
+        return failCopia(why, errno, QStringLiteral("No se puede escribir la copia"), copia);
     return true;
 }
 
@@ -210,7 +253,8 @@ bool CopiarBaseDatos(Connection &c, const QString &destino, QString *error)
 
 bool CopiarArchivoCopia(const QString &origen, const QString &destino, QString *error)
 {
-    return ponerCopia(destino, error, [&origen](const QString &temp, QString *why) {
-        return copiarBytes(origen, temp, why);
+    const QString copia = QFileInfo(destino).absoluteFilePath();
+    return ponerCopia(destino, error, [&origen, &copia](const QString &temp, QString *why) {
+        return copiarBytes(origen, temp, copia, why);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "Conexion.h"
 #include "DbError.h"
+#include "DesenlaceToque.h"
 #include "DisplayWindows.h"
 #include "ExplicarFallo.h"
 #include "FileAccess.h"
@@ -234,39 +235,8 @@ void InstalarAvisoFallos()
         Platform::current().dialogs().error(
             QStringLiteral("Se ha producido un error en %1.\n\n%2").arg(donde, dicho), {}, &formu);
     });
-    // A handler that met the loss, at any depth, opens the connection again as it ends (outside
-    // a transaction: one still open is undone first by the handler that holds it). One that
-    // started with the connection already lost runs inside the failure's report (the error
-    // window coming up, a timer during a message) and leaves that to the one that met it, or
-    // to the next statement.
-    Form::setHandlerWatch([]() -> Form::HandlerEnd {
-        return [yaPerdida = ConexionPerdida()](Form &formu, bool fallido) {
-            if (yaPerdida)
-                return;
-            // A handler that the failure ended did not do what it was for.
-            RecuperarConexion(&formu,
-                              fallido ? std::optional(QueSePerdio::UltimaAccion) : std::nullopt);
-        };
-    });
-    // A screen whose load met the loss loads again once the connection is open again, so it
-    // never shows what it could not read nor works on without a connection.
-    Form::setLoadWatch([]() -> Form::LoadAgain {
-        return [yaPerdida = ConexionPerdida(),
-                antes = Connection::lossFailures()](Form &formu) mutable {
-            if (!std::exchange(yaPerdida, false))
-                RecuperarConexion(&formu);
-            const quint64 ahora = Connection::lossFailures();
-            // Only on a connection open again: one that could not be is ending the program.
-            const bool otraVez = ahora != antes && ConexionSlot() && ConexionSlot()->isOpen();
-            antes = ahora;
-            return otraVez;
-        };
-    });
-    // The next statement on a connection found lost opens it again first.
-    Connection::setLossHandler([](Connection &c) {
-        if (&c == ConexionSlot().get())
-            RecuperarConexion();
-    });
+    // What a touch met when the connection was lost, told once.
+    DesenlaceToque::Instalar();
 }
 
 frmError *VentanaError()

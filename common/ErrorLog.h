@@ -55,9 +55,9 @@ bool GrabarError(const QString &codigo, const QString &descripcion);
 
 // Makes the screens' handlers report what they did not catch themselves: logged through
 // GrabarError under "<form>_<handler>" and told in a message box over the screen, which stays
-// usable. A handler that found the program's connection lost is followed by its reopening
-// (RecuperarConexion), which tells the user instead. Each program's start calls it once
-// (tests through their installation).
+// usable. A failure that found the program's connection lost is told instead by what became of
+// the touch once the connection is open again (DesenlaceToque, which this installs too). Each
+// program's start calls it once (tests through their installation).
 void InstalarAvisoFallos();
 
 // The error window, once GrabarError has shown it (nullptr before).

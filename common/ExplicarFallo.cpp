@@ -51,6 +51,11 @@ QString textoDiscoLleno(const QString &donde)
 
 } // namespace
 
+QString TextoDiscoLleno(const QString &carpeta)
+{
+    return textoDiscoLleno(QStringLiteral("donde está %1").arg(QDir::toNativeSeparators(carpeta)));
+}
+
 QString TextoBaseOcupada()
 {
     return QStringLiteral("La base de datos está ocupada: otro equipo está usando lo que hacía "
@@ -145,14 +150,10 @@ QString causaSola(const QString &texto)
     const Dialect::DiskFailure disco = cualquiera.diskFailure(texto);
     if (disco == Dialect::DiskFailure::None)
         return {};
-    const auto donde = [](const QString &carpeta) {
-        return textoDiscoLleno(
-            QStringLiteral("donde está %1").arg(QDir::toNativeSeparators(carpeta)));
-    };
     const QStringList carpetas = carpetasDeDatos();
     for (const QString &carpeta : carpetas)
         if (llena(carpeta))
-            return donde(carpeta);
+            return TextoDiscoLleno(carpeta);
     // A failed write on a disk with room is something else.
     if (disco == Dialect::DiskFailure::Write)
         return {};
@@ -162,7 +163,7 @@ QString causaSola(const QString &texto)
         o && o->engine() == DataSourceInfo::Engine::PostgreSQL)
         return textoDiscoLleno(QStringLiteral("del servidor de la base de datos (%1)")
                                    .arg(o->entry(QStringLiteral("Servername"))));
-    return donde(carpetas.first());
+    return TextoDiscoLleno(carpetas.first());
 }
 
 } // namespace

@@ -21,6 +21,9 @@ class Connection;
 // for a data source that is missing or a file, the failure as ExplicarFalloConDetalle tells it.
 QString ExplicarFalloApertura(const Connection &c);
 
+// What is said of a disk with no room left, by the folder on it that could not be written.
+QString TextoDiscoLleno(const QString &carpeta);
+
 // What a screen says when another computer holds what it needs.
 QString TextoBaseOcupada();
 // What is said when the server ended the program's session.

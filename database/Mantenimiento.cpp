@@ -135,6 +135,12 @@ bool OpcionesVacia(Connection &c)
     return c.query(QStringLiteral("Select * from opciones")).RecordCount() <= 0;
 }
 
+void ActualizarEliminarDatos(Connection &c)
+{
+    const int equipos = c.scalar(QStringLiteral("select count(*) from opciones")).toInt();
+    c.execute(QStringLiteral("update Valores_Fijos set EliminarDatos = ?"), {equipos == 1 ? 0 : 1});
+}
+
 void VaciarBaseDatos(Connection &c)
 {
     static const char *const tablas[] = {

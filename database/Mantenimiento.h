@@ -25,6 +25,11 @@ void CorregirSecuenciaImpresoras(Connection &c);
 // True when Opciones has no row at all.
 bool OpcionesVacia(Connection &c);
 
+// A computer's first run, once its Opciones row is there (Principal's start after the set-up
+// program, make_database --computer): the demo-data wipe stays on offer (EliminarDatos 0) only
+// while the database has exactly one computer.
+void ActualizarEliminarDatos(Connection &c);
+
 // The demo-data wipe. A copy of the database is kept first in `carpetaCopias` (its path
 // goes to *copia; no copy, no wipe); then the business tables are emptied and the counters reset
 // in one transaction, and only then is the demo data marked as removed. On failure nothing

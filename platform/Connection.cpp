@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -117,10 +118,22 @@ quint64 Connection::lossFailures()
     return g_lossFailures.loadRelaxed();
 }
 
-void Connection::failedWithLoss()
+void Connection::failedWithLoss(LostWork what)
 {
-    m_lossFailed = true;
+    m_lostWork = std::max(m_lostWork, what);
     g_lossFailures.fetchAndAddRelaxed(1);
+}
+
+Connection::LostWork Connection::lostBy(const QString &sql, bool sent) const
+{
+    // The server undoes the whole transaction with the session.
+    if (m_depth > 0)
+        return LostWork::Change;
+    if (!Statements::writes(sql))
+        return LostWork::Read;
+    // A change outside a transaction is its own commit: once it went out, the server may have
+    // made it, and the answer was lost with the session.
+    return sent ? LostWork::MaybeMade : LostWork::Change;
 }
 
 pg_conn *Connection::pgSession() const
@@ -176,11 +189,11 @@ void Connection::beforeStatement()
     }
 }
 
-void Connection::refuseClosed()
+void Connection::refuseClosed(const QString &sql)
 {
     if (!lost())
         throw DbError(closedText());
-    failedWithLoss();
+    failedWithLoss(lostBy(sql, false));
     // The server ended the session: told as a failure of the connection itself (SQLSTATE
     // 08006), whichever language the server or the client library speak.
     throw DbError(QStringLiteral("Se ha perdido la sesión con el servidor de la base de datos. "
@@ -192,7 +205,7 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
     beforeStatement();
     const QSqlDatabase db = database();
     if (!db.isOpen())
-        refuseClosed();
+        refuseClosed(sql);
     const Dialect::Engine engine = m_dialect.engine();
     // Whether the statement has gone to the engine (its preparation alone runs nothing).
     bool sent = false;
@@ -224,21 +237,17 @@ std::shared_ptr<QSqlQuery> Connection::run(const QString &sql, const QVariantLis
         Statements::bindAndRun(*q, params, engine);
         return q;
     } catch (const DbError &e) {
-        noteFailure(e.message(), sent ? sql : QString());
+        noteFailure(e.message(), sql, sent);
         throw;
     }
 }
 
-void Connection::noteFailure(const QString &why, const QString &sent)
+void Connection::noteFailure(const QString &why, const QString &sql, bool sent)
 {
     // A server that ends the session says why first, and the driver may not have read the
     // end of the connection yet: the session is gone all the same, and nothing more is sent.
     if (m_session && (m_dialect.isSessionEnd(why) || !isOpen() || serverEndedSession())) {
-        failedWithLoss();
-        // A change outside a transaction is its own commit: it went out, the server may have
-        // made it, and the answer was lost with the session.
-        if (m_depth == 0 && !sent.isEmpty() && Statements::writes(sent))
-            m_commitCut = true;
+        failedWithLoss(lostBy(sql, sent));
         if (isOpen())
             dropEndedSession();
     }
@@ -263,6 +272,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         rows = q->numRowsAffected();
     }
     tables.end();
+    if (m_depth == 0 && Statements::writes(sql))
+        ++m_changesMade;
     return rows;
 }
 
@@ -270,7 +281,7 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
 {
     beforeStatement();
     if (!isOpen())
-        refuseClosed();
+        refuseClosed(sql);
     if (runs.isEmpty())
         return;
     for (const QVariantList &one : runs)
@@ -291,10 +302,15 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &runs
     } catch (const DbError &e) {
         if (q)
             q->finish();
-        noteFailure(e.message(), q ? sql : QString());
+        noteFailure(e.message(), sql, bool(q));
+        // The runs before it were made, each its own commit.
+        if (m_depth == 0 && q && Statements::writes(sql))
+            ++m_changesMade;
         throw;
     }
     q->finish();
+    if (m_depth == 0 && Statements::writes(sql))
+        ++m_changesMade;
 }
 
 int Connection::executeSecret(const QString &sql, const QVariantList &params)
@@ -304,7 +320,7 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
     refuseUnstorableText(params);
     beforeStatement();
     if (!isOpen())
-        refuseClosed();
+        refuseClosed(sql);
     QVariantList values;
     values.reserve(params.size());
     // Booleans as the connection binds them; dates keep their type in the copied table
@@ -322,7 +338,7 @@ int Connection::executeSecret(const QString &sql, const QVariantList &params)
     try {
         rows = runWithCopiedValues(session, sql, values);
     } catch (const DbError &e) {
-        noteFailure(e.message());
+        noteFailure(e.message(), sql, true);
         throw;
     }
     t.commit();
@@ -346,7 +362,7 @@ Recordset Connection::query(const QString &sql, const QVariantList &params)
             while (reader.next(row))
                 rows.push_back(std::move(row));
         } catch (const DbError &e) {
-            noteFailure(e.message(), sql);
+            noteFailure(e.message(), sql, true);
             throw;
         }
     }
@@ -392,7 +408,7 @@ void Connection::forEachRow(const QString &sql,
                 if (!reader.step())
                     break;
             } catch (const DbError &e) {
-                noteFailure(e.message(), sql);
+                noteFailure(e.message(), sql, true);
                 throw;
             }
             // The row reads its values from the query as the callback asks for them.
@@ -413,7 +429,7 @@ void Connection::forEachPgRow(const QString &sql,
 {
     beforeStatement();
     if (!isOpen())
-        refuseClosed();
+        refuseClosed(sql);
     pg_conn *session = pgSession();
     if (!session)
         throw DbError(closedText());
@@ -425,7 +441,8 @@ void Connection::forEachPgRow(const QString &sql,
     try {
         rows.emplace(session, sql, values);
     } catch (const DbError &e) {
-        noteFailure(e.message());
+        // Not sent: the statement could not go out.
+        noteFailure(e.message(), sql, false);
         throw;
     }
     const quint64 sessionId = m_sessionId;
@@ -448,7 +465,7 @@ void Connection::forEachPgRow(const QString &sql,
             if (!rows->step())
                 break;
         } catch (const DbError &e) {
-            noteFailure(e.message(), sql);
+            noteFailure(e.message(), sql, true);
             throw;
         }
         // The row reads its values from the server's as the callback asks for them.

@@ -53,13 +53,28 @@ public:
     // whatever it held (an open transaction is rolled back by the server). Nothing runs on it
     // until open() starts a new session on this same object. SQLite files are never lost.
     bool lost() const;
+    // What the loss took with it: the worst of the statements it failed, until the connection is
+    // closed or opened again. Ordered from least to most.
+    enum class LostWork {
+        Nothing,   // found before any statement met it
+        Read,      // a read outside any transaction failed: nothing was being changed
+        Change,    // a change failed unmade: it never went out, or it was part of a transaction,
+                   // which the server undid whole
+        MaybeMade, // the COMMIT of a transaction, or a change on its own, went out and its answer
+                   // was lost: the server may have made it
+    };
+    LostWork lostWork() const { return m_lostWork; }
     // Whether the loss cut the COMMIT of a transaction, or a change outside any transaction
     // (its own commit) after it went out: the server may have made it before the answer was
     // lost. Until the connection is closed or opened again.
-    bool commitCut() const { return m_commitCut; }
+    bool commitCut() const { return m_lostWork == LostWork::MaybeMade; }
     // Whether a statement failed with the loss (what it was part of is undone), as opposed to a
     // loss found before any statement went. Until the connection is closed or opened again.
-    bool lossFailedStatement() const { return m_lossFailed; }
+    bool lossFailedStatement() const { return m_lostWork != LostWork::Nothing; }
+    // How many changes this object has seen made for good, whatever session they were made on:
+    // transactions committed, and changes on their own outside any transaction. A caller tells
+    // by the difference whether anything was saved meanwhile.
+    quint64 changesMade() const { return m_changesMade; }
 
     // Called when a statement is about to go on a connection whose session is lost, outside
     // any transaction and not while an exception unwinds: it may open the same object again,
@@ -144,11 +159,13 @@ private:
     // Before any statement: refuses while a read streams; outside a transaction finds a session
     // the server ended and hands a lost one to the loss handler.
     void beforeStatement();
-    void failedWithLoss();
+    void failedWithLoss(LostWork what);
+    // What a statement failing with the loss took with it.
+    LostWork lostBy(const QString &sql, bool sent) const;
     // Lets go of a session the server has ended: the connection is lost from here on.
     void dropEndedSession();
     // Throws DbError for a statement the connection cannot run, being closed or lost.
-    [[noreturn]] void refuseClosed();
+    [[noreturn]] void refuseClosed(const QString &sql);
     // forEachRow() on a PostgreSQL session: its rows read by libpq itself (PgRows).
     void forEachPgRow(const QString &sql,
                       const QVariantList &params,
@@ -158,8 +175,8 @@ private:
     // The statement run with `params`, its rows ready to read. Whoever reads them finishes
     // the query (a kept statement must not hold the database between runs).
     std::shared_ptr<QSqlQuery> run(const QString &sql, const QVariantList &params);
-    // `sent`: the statement that failed, when it had gone to the engine.
-    void noteFailure(const QString &why, const QString &sent = {});
+    // `sent`: whether the failed statement had gone to the engine.
+    void noteFailure(const QString &why, const QString &sql, bool sent);
 
     int beginLevel();
     void commitLevel(int level);
@@ -176,8 +193,8 @@ private:
     // spoils the whole transaction. A spoilt level only rolls back.
     int m_spoilt = 0;
     bool m_streaming = false;
-    bool m_commitCut = false;
-    bool m_lossFailed = false;
+    LostWork m_lostWork = LostWork::Nothing;
+    quint64 m_changesMade = 0;
     Statements::PreparedQueries m_prepared;
     quint64 m_sessionId = 0;
     quint64 m_schemaGeneration = 0;

@@ -113,8 +113,7 @@ void Connection::close()
     m_prepared.clear();
     m_depth = 0;
     m_spoilt = 0;
-    m_commitCut = false;
-    m_lossFailed = false;
+    m_lostWork = LostWork::Nothing;
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();
@@ -220,8 +219,11 @@ bool Connection::finishOpen()
                 return false;
             }
         }
+        // The session's own settings change nothing of the database.
+        const quint64 cambios = m_changesMade;
         for (const QString &s : m_dialect.sessionSetup())
             execute(s);
+        m_changesMade = cambios;
         if (sqlite) // rejects a file that is no database
             query(QStringLiteral("select count(*) from sqlite_master"));
     } catch (const DbError &e) {
@@ -267,9 +269,12 @@ bool Connection::takeOverSession(Connection &previous, const QString &dataSource
     m_dataSource = *info;
     m_dialect = previous.m_dialect;
     startSession();
+    const quint64 cambios = m_changesMade;
     try {
         execute(m_dialect.sessionTakeOver());
+        m_changesMade = cambios;
     } catch (const DbError &) {
+        m_changesMade = cambios;
         // The session went (the server restarted, the network failed): hand it back closed.
         close();
         std::swap(m_name, previous.m_name);

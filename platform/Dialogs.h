@@ -29,6 +29,10 @@ public:
     {
         message(text, title, Icon::Critical, parent);
     }
+
+    // The least width of a box whose title a window manager's title bar shows whole, beside
+    // the window's icon and buttons. A box never grows wider than its screen for it.
+    static int widthForTitle(const QString &title, const QWidget *box = nullptr);
 };
 
 class QtDialogs : public Dialogs

@@ -59,9 +59,17 @@ Form::LoadWatch &loadWatch()
     return watch;
 }
 
+Form::ModalWatch &modalWatch()
+{
+    static Form::ModalWatch watch;
+    return watch;
+}
+
 int g_loads = 0;
 // Handlers running now, the innermost last, and the touch the outermost one serves.
 QList<QPointer<Form>> g_handlers;
+quint64 g_touch = 0;
+// The last touch's number.
 quint64 g_touches = 0;
 
 const char *kFore = "tezFore";
@@ -599,6 +607,11 @@ void Form::setLoadWatch(LoadWatch watch)
     loadWatch() = std::move(watch);
 }
 
+void Form::setModalWatch(ModalWatch watch)
+{
+    modalWatch() = std::move(watch);
+}
+
 bool Form::loading()
 {
     return g_loads > 0;
@@ -617,7 +630,12 @@ bool Form::firstInThisLoad(const QString &what)
 
 quint64 Form::currentTouch()
 {
-    return g_handlers.isEmpty() ? 0 : g_touches;
+    return g_handlers.isEmpty() ? 0 : g_touch;
+}
+
+int Form::handlerDepth()
+{
+    return int(g_handlers.size());
 }
 
 QWidget *Form::userScreen()
@@ -635,7 +653,7 @@ QWidget *Form::userScreen()
 Form::HandlerEnd Form::handlerStarting(const QString &handler) noexcept
 {
     if (g_handlers.isEmpty())
-        ++g_touches;
+        g_touch = ++g_touches;
     g_handlers.append(QPointer<Form>(this));
     try {
         if (const HandlerWatch &watch = handlerWatch())
@@ -712,12 +730,28 @@ void Form::load()
         } catch (...) {
             fallo = std::current_exception();
         }
-        if (vez < 2 && again && again(*this))
+        // Asked after the last run too, which opens the connection again should it need it.
+        if (again && again(*this) && vez < 2)
             continue;
         if (fallo)
             std::rethrow_exception(fallo);
         return;
     }
+}
+
+void Form::activate()
+{
+    // Each run is a handler inside the activation's own, so that what its reads met is told
+    // once the last run has ended.
+    guard(QStringLiteral("Activate"), [this] {
+        const LoadWatch &watch = loadWatch();
+        const LoadAgain again = watch ? watch() : LoadAgain();
+        for (int vez = 0;; ++vez) {
+            guard(QStringLiteral("Activate"), [this] { Form_Activate(); });
+            if (!again || !again(*this) || vez == 2 || !isVisible())
+                return;
+        }
+    });
 }
 
 void Form::centreOnScreen()
@@ -752,13 +786,26 @@ int Form::showModal()
     load();
     if (m_spec.centred)
         centreOnScreen();
-    // Once it is up, the user's touches are on this screen, each one its own, not part of the
-    // handler that opened it and waits for it to close.
-    const QList<QPointer<Form>> below = std::exchange(g_handlers, {});
-    const auto back = qScopeGuard([&below] { g_handlers = below; });
-    const int result = exec();
+    // What the touch that opens it has met so far is told before it comes up.
+    if (!g_handlers.isEmpty())
+        if (const ModalWatch &watch = modalWatch())
+            watch(*this);
+    int result = 0;
+    {
+        // Once it is up, the user's touches are on this screen, each one its own, not part of
+        // the handler that opened it and waits for it to close.
+        const QList<QPointer<Form>> below = std::exchange(g_handlers, {});
+        const quint64 touch = g_touch;
+        const auto back = qScopeGuard([&below, touch] {
+            g_handlers = below;
+            g_touch = touch;
+        });
+        result = exec();
+    }
+    // The screen below becomes the user's again as part of the touch that opened this one, which
+    // goes on once it is done.
     if (before && before->isVisible() && before->isLoaded())
-        before->guard(QStringLiteral("Activate"), [&] { before->Form_Activate(); });
+        before->activate();
     return result;
 }
 
@@ -795,7 +842,7 @@ void Form::showEvent(QShowEvent *e)
     forms.removeAll(QPointer<Form>(this));
     forms.removeAll(QPointer<Form>());
     forms.append(this);
-    guard(QStringLiteral("Activate"), [this] { Form_Activate(); });
+    activate();
 }
 
 void Form::hideEvent(QHideEvent *e)

@@ -214,12 +214,18 @@ public:
     using HandlerEnd = std::function<void(Form &form, bool failed)>;
     using HandlerWatch = std::function<HandlerEnd()>;
     static void setHandlerWatch(HandlerWatch watch);
-    // Asked as a load starts; what it gives runs once Form_Load has ended and says whether the
-    // load must run again from the first load's controls (its reads met a connection that was
-    // lost and is open again). common/ installs one (InstalarAvisoFallos).
+    // Asked as a load or an activation starts; what it gives runs once each run of Form_Load (or
+    // Form_Activate) has ended and says whether it must run again (its reads met a connection that
+    // was lost and is open again): a load from the first load's controls. common/ installs one
+    // (DesenlaceToque).
     using LoadAgain = std::function<bool(Form &form)>;
     using LoadWatch = std::function<LoadAgain()>;
     static void setLoadWatch(LoadWatch watch);
+    // Runs as a handler's touch hands over to a screen it shows modally (whose touches are their
+    // own), once the screen is loaded and before it comes up. common/ installs one that tells the
+    // user what the touch has met so far.
+    using ModalWatch = std::function<void(Form &modal)>;
+    static void setModalWatch(ModalWatch watch);
     // Whether a screen's Form_Load is running (a load that met a lost connection runs again).
     static bool loading();
     // Whether `what` is asked for the first time in this opening of the screen: a load that runs
@@ -229,6 +235,8 @@ public:
     // timers that fire while it waits included, are part of it, but not the touches on a screen
     // it shows modally, each of which is its own); 0 while none runs.
     static quint64 currentTouch();
+    // How many handlers of the current touch are running: 1 in the outermost one.
+    static int handlerDepth();
     // The screen the user is on: the modal screen or box up, else the screen whose handler is
     // running, else the active window. Null when none is shown.
     static QWidget *userScreen();
@@ -305,6 +313,12 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel) }
+
+    // Runs Form_Activate as the handler "Activate", as showing the screen and closing a modal
+    // screen over it do: a run whose reads met a lost connection runs again once it is open
+    // again (twice more at most), so that the screen shows what the database holds. For a screen
+    // that puts its activation off until its own handler has ended.
+    void activate();
 
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;

@@ -18,26 +18,32 @@ namespace NetworkLimits {
 
 // This computer's end (libpq's connection keywords). A statement whose bytes nobody
 // acknowledges fails after ClientUserTimeoutMs; one sent and awaiting its answer when the
-// network goes silent fails once ClientKeepaliveCount probes, sent every
-// ClientKeepaliveIntervalS seconds from ClientKeepaliveIdleS seconds of silence on, went
-// unanswered: about 11 seconds. Either way within 15 seconds, after which the program opens
-// its connection again as after a server's restart.
+// network goes silent (a posting waiting for another computer's lock) is probed from
+// ClientKeepaliveIdleS seconds after the server's last word on, every ClientKeepaliveIntervalS
+// seconds, and fails at the first unanswered probe once ClientUserTimeoutMs has passed: about
+// 11 seconds. Either way within 15 seconds (both measured: reliability_red_muda and
+// reliability_desenlace), after which the program opens its connection again as after a
+// server's restart. Without the probes a statement awaiting its answer would wait hours.
 inline constexpr int ClientKeepaliveIdleS = 5;
 inline constexpr int ClientKeepaliveIntervalS = 2;
 inline constexpr int ClientKeepaliveCount = 3;
 inline constexpr int ClientUserTimeoutMs = 10000;
 
-// The server's end, which each session sets for itself. A dead computer's session is found by
-// the server's probes ServerKeepaliveIdleS + ServerKeepaliveIntervalS x ServerKeepaliveCount =
-// 25 seconds after its last word at most, and ended, with every lock it held. An answer the
-// server cannot deliver ends it after ServerUserTimeoutMs: nobody acknowledges it, or the
-// reader's window stays closed that long (the kernel counts both alike; the programs read their
-// results straight through, never waiting on the user in the middle of one). A statement of a
+// The server's end, which each session sets for itself. A dead computer's session is probed from
+// ServerKeepaliveIdleS seconds after its last word on, every ServerKeepaliveIntervalS seconds;
+// since ServerUserTimeoutMs is set, Linux ends it at the first unanswered probe once that long
+// has passed since its last word (the probes' count no longer decides): about 45 seconds, 50 at
+// most (measured: reliability_red_muda), with every lock it held. An answer the server cannot
+// deliver ends it after ServerUserTimeoutMs too: nobody acknowledges it, or the reader's window
+// stays closed that long (the kernel counts both alike; the programs read their results
+// straight through, never waiting on the user in the middle of one). It cannot be shorter: a
+// slow reader of a long listing would be cut. A statement of a
 // computer that died while the server was computing it is stopped within ServerConnectionCheckMs
 // of that being known (servers that can tell, PostgreSQL 14 and later on Linux and the BSDs).
-// A session left inside a transaction with nothing sent for IdleInTransactionMs (a frozen
-// program: the programs never wait for anyone inside a transaction) is ended too. So the other
-// computers' "espere un momento" holds: a dead computer's postings' lock goes within a minute.
+// A session left inside a transaction with nothing sent for IdleInTransactionMs (a frozen or
+// dead program: the programs never wait for anyone inside a transaction) is ended sooner, about
+// 30 seconds after its last word. So the other computers' "espere un momento" holds: a dead
+// computer's postings' lock goes within a minute.
 inline constexpr int ServerKeepaliveIdleS = 10;
 inline constexpr int ServerKeepaliveIntervalS = 5;
 inline constexpr int ServerKeepaliveCount = 3;

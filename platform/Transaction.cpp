@@ -4,6 +4,8 @@
 
 #include "DbError.h"
 
+#include <algorithm>
+
 namespace {
 QString savepoint(int level)
 {
@@ -13,10 +15,17 @@ QString savepoint(int level)
 
 int Connection::beginLevel()
 {
-    if (m_depth == 0)
-        execute(m_dialect.beginStatement());
-    else
-        execute(QStringLiteral("SAVEPOINT ") + savepoint(m_depth + 1));
+    try {
+        if (m_depth == 0)
+            execute(m_dialect.beginStatement());
+        else
+            execute(QStringLiteral("SAVEPOINT ") + savepoint(m_depth + 1));
+    } catch (const DbError &) {
+        // The change the transaction was opened for is not made.
+        if (lost())
+            m_lostWork = std::max(m_lostWork, LostWork::Change);
+        throw;
+    }
     return ++m_depth;
 }
 
@@ -38,10 +47,12 @@ void Connection::commitLevel(int level)
         execute(QStringLiteral("COMMIT"));
     } catch (const DbError &) {
         // Sent, perhaps carried out, and the answer lost with the session.
-        m_commitCut = sent && lost();
+        if (sent && lost())
+            m_lostWork = LostWork::MaybeMade;
         throw;
     }
     m_depth = 0;
+    ++m_changesMade;
 }
 
 void Connection::rollbackLevel(int level)

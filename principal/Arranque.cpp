@@ -52,6 +52,20 @@ bool conectado()
     return ConexionSlot() && ConexionSlot()->isOpen();
 }
 
+// What a computer without its Opciones row is told: the row missing, and the command that
+// adds it (make_database of the program folder, for the edition).
+QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion)
+{
+    const QString programa = QDir::toNativeSeparators(
+        QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database")));
+    return QStringLiteral(
+               "Este equipo no tiene todavía su fila de configuración en la base de datos "
+               "(tabla Opciones, equipo %1), y el programa de configuración inicial no la ha "
+               "escrito.\n\nPara añadirla, ejecute en este equipo:\n\n%2 --edition %3 "
+               "--computer --dsn Hosteleria\n\ny vuelva a iniciar el programa.")
+        .arg(identificador1, programa, edicion);
+}
+
 } // namespace
 
 frmInfo::frmInfo(QWidget *parent)
@@ -126,12 +140,6 @@ void CambiarAFastFood(Connection &c)
     Globales().TipoPrograma = QStringLiteral("FASTFOOD");
 }
 
-void ActualizarEliminarDatos(Connection &c)
-{
-    const int filas = c.query(QStringLiteral("Select * from opciones")).RecordCount();
-    c.execute(QStringLiteral("update Valores_Fijos set EliminarDatos = ?"), {filas == 1 ? 0 : 1});
-}
-
 bool CarpetaProgramaLocal(const QString &carpeta)
 {
     const QStorageInfo storage(carpeta);
@@ -140,32 +148,45 @@ bool CarpetaProgramaLocal(const QString &carpeta)
     return !SistemaArchivosDeRed(storage.fileSystemType());
 }
 
-void ComprobarPrimeraEjecucion(bool filaEncontrada)
+bool ComprobarPrimeraEjecucion(bool filaEncontrada)
 {
     if (filaEncontrada)
-        return;
+        return true;
     GlobalesPrincipal &g = Globales();
-    ErrorTrap trap;
-    Recordset rs;
-    if (!trap.run([&] {
-            rs = Conexion().query(QStringLiteral("Select * from opciones where identificador = ?"),
-                                  {g.Identificador1});
-        })) {
+    const auto tieneFila = [&](Recordset &rs) {
+        ErrorTrap trap;
+        if (trap.run([&] {
+                rs = Conexion().query(
+                    QStringLiteral("Select identificador from opciones where identificador = ?"),
+                    {g.Identificador1});
+            }))
+            return true;
         trap.logIfPending(QStringLiteral("**Error Nro:  6"));
-        return;
-    }
-    if (!rs.isEmpty())
-        return;
+        return false;
+    };
+    Recordset rs;
+    if (!tieneFila(rs) || !rs.isEmpty())
+        return true;
     // The first-run set-up program writes this computer's row. It asks the user, so the wait
-    // lasts as long as it runs; the status window keeps painting meanwhile. Whether it wrote
-    // the row or not, the settings are read again from what is there.
+    // lasts as long as it runs; the status window keeps painting meanwhile.
     if (EjecutarPrograma(QStringLiteral("Tulvena.exe")))
         EsperarFinPrograma(QStringLiteral("Tulvena"), EsperaSinLimite, VentanaEstado());
     if (Platform::current().ending())
-        return;
+        return false;
+    // Without its row the computer has no company, no login switch and no language of its
+    // own: it would open the menu in management mode to anyone. The user is told how to add
+    // the row, and nothing is changed until it is there.
+    if (tieneFila(rs) && rs.isEmpty()) {
+        const QString edicion = g.TipoPrograma.isEmpty() ? EdicionInstalacion() : g.TipoPrograma;
+        Platform::current().dialogs().error(TextoSinFilaEquipo(g.Identificador1, edicion),
+                                            QStringLiteral("Principal"));
+        Platform::current().endProgram(1);
+        return false;
+    }
     ActualizarEliminarDatos(Conexion());
     CargarVariablesGlobales(Conexion(), g);
     dejarCorrerMensajes();
+    return true;
 }
 
 void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRect &menuTwips)
@@ -253,7 +274,7 @@ FinArranque Main(const PantallasArranque &pantallas)
         if (!conectado())
             return FinArranque::Terminado;
 
-        // 4, 5. Edition from the database folder, else from Opciones.
+        // 4, 5, 6. Edition from the database folder, else from Opciones.
         g.TipoPrograma = TipoProgramaPorCarpeta(ArchivoBaseDatosEdicion(Conexion()));
         if (g.TipoPrograma != QLatin1String("COPAS") && g.TipoPrograma != QLatin1String("FASTFOOD")
             && g.TipoPrograma != QLatin1String("RESTAURANTE"))
@@ -347,8 +368,7 @@ FinArranque Main(const PantallasArranque &pantallas)
 
         // 18, 19. The settings load has just read this computer's row, when there is one;
         // nothing since removes a row of Opciones (step 16 changes a column of every row).
-        ComprobarPrimeraEjecucion(filaEquipo);
-        if (platform.ending())
+        if (!ComprobarPrimeraEjecucion(filaEquipo) || platform.ending())
             return FinArranque::Terminado;
         g.ArchivoBaseDatos = Conexion().databaseName();
 

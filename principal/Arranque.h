@@ -53,10 +53,11 @@ QString ArchivoBaseDatosEdicion(const Connection &c);
 QString ObtenerTipoPrograma(Connection &c);
 bool ComprobarNombreBaseDatos(const QString &archivoBaseDatos);
 void CambiarAFastFood(Connection &c);
-void ActualizarEliminarDatos(Connection &c);
 // False when the program folder is on a network mount (or cannot be told).
 bool CarpetaProgramaLocal(const QString &carpeta);
 // The first-run set-up when this computer has no Opciones row. `filaEncontrada`: the caller
-// has just read the row and found it, so it is not asked for again.
-void ComprobarPrimeraEjecucion(bool filaEncontrada);
+// has just read the row and found it, so it is not asked for again. False when the start
+// ends: the program is ending, or the computer still has no row after the set-up program's
+// turn (the user has been told how to add it).
+bool ComprobarPrimeraEjecucion(bool filaEncontrada);
 void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRect &menuTwips);

@@ -60,13 +60,4 @@ QString ClaveGerencia(Connection &c)
     return rs.isEmpty() ? QString() : rs.text(QStringLiteral("ClaveGerencia"));
 }
 
-bool HayDatosDePrueba(Connection &c)
-{
-    const Recordset rs = c.query(QStringLiteral("select EliminarDatos from VALORES_FIJOS"));
-    if (rs.isEmpty())
-        return false;
-    const QVariant v = rs.value(QStringLiteral("EliminarDatos"));
-    return !v.isNull() && v.toInt() == 0;
-}
-
 } // namespace Login

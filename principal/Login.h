@@ -30,7 +30,4 @@ std::optional<QString> ClaveEmpleadoActivo(Connection &c, int codigo);
 // The management password of VALORES_FIJOS ("" when Null or when the table has no row).
 QString ClaveGerencia(Connection &c);
 
-// True while the database still holds the demo data (VALORES_FIJOS.EliminarDatos false).
-bool HayDatosDePrueba(Connection &c);
-
 } // namespace Login

@@ -371,17 +371,12 @@ void frmClave1024::PonerUsuarioContraseña(int codigo)
     // An employee without a user name keeps the name shown on the button.
     if (!rs.isNull(QStringLiteral("Usuario")))
         txtUsuario()->setText(rs.text(QStringLiteral("Usuario")));
+    // A demo employee whose user name and password both still are the demo name logs in with
+    // one touch on Aceptar, on every computer of the database.
     const QString demo = DemoData::demoUserName(codigo);
     if (!demo.isEmpty() && rs.text(QStringLiteral("Usuario")) == demo
-        && rs.text(QStringLiteral("clave")) == demo) {
-        bool datosDePrueba = false;
-        try {
-            datosDePrueba = Login::HayDatosDePrueba(Conexion());
-        } catch (const DbError &) {
-        }
-        if (datosDePrueba)
-            txtClave()->setText(rs.text(QStringLiteral("clave")));
-    }
+        && rs.text(QStringLiteral("clave")) == demo)
+        txtClave()->setText(rs.text(QStringLiteral("clave")));
     enfocar(txtClave());
 }
 

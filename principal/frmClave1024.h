@@ -25,7 +25,7 @@ public:
     // so that it blends with the frame behind it.
     void colorearPanel(ButtonPanel &panel, const QString &color);
     // Shows the chosen employee's user name; a demo employee whose user name and password are
-    // both still its demo name gets the password filled in, while the demo data is there.
+    // both still its demo name gets the password filled in.
     void PonerUsuarioContraseña(int codigo);
 
 protected:

@@ -19,14 +19,33 @@ const QString kPrefijoCarpeta = QStringLiteral(
     "- (Recuerde que sin servidor cada equipo usa su propia base de datos, hosteleria.db, en la "
     "carpeta ");
 
+// A command as a step shows it: its options' dashes never end a line, since "--" at the end
+// of one line and "edition" at the start of the next is typed wrong.
+QString orden(QString texto)
+{
+    return texto.replace(QLatin1Char('-'), QChar(0x2011));
+}
+
 // The one-off creation of the server's database, for the edition at hand.
 QString pasoCrearBase(const QString &edicion)
 {
     return QStringLiteral(
                "- (Recuerde que la base de datos del servidor se crea una sola vez, desde "
                "uno de los equipos, con el programa make_database de la carpeta del "
-               "programa: make_database --edition %1 --dsn Hosteleria)")
-        .arg(edicion);
+               "programa: %1)")
+        .arg(orden(QStringLiteral("make_database --edition %1 --dsn Hosteleria").arg(edicion)));
+}
+
+// This computer's settings row in the server's database, before its first start: without it
+// the program does not start.
+QString pasoFilaEquipo(const QString &edicion)
+{
+    return QStringLiteral(
+               "8.- Antes de iniciar el programa en este equipo, dele su fila de configuración "
+               "en la base de datos del servidor con el programa make_database de la carpeta "
+               "del programa: %1")
+        .arg(orden(
+            QStringLiteral("make_database --edition %1 --computer --dsn Hosteleria").arg(edicion)));
 }
 
 // The folder of the edition's database below the program folder.
@@ -131,49 +150,53 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
               {.name = "Paso1", .kind = ControlKind::Frame, .left = 240, .top = 1080, .width = 14880, .height = 8520,
                .flags = ControlFlag::NoBorder},
               {.name = "Image1", .kind = ControlKind::Image, .container = "Paso1", .left = 240, .top = 240,
-               .width = 6840, .height = 2400},
-              izquierda(1, "1º Instalamos el programa en el equipo que hará de cliente.", 2760, 480),
+               .width = 6840, .height = 2100},
+              izquierda(1, "1º Instalamos el programa en el equipo que hará de cliente.", 2460, 480),
               izquierda(2,
                         "2.- Abra con un editor de textos el archivo de orígenes de datos ODBC de su usuario: "
                         "~/.odbc.ini (o el que indique la variable ODBCINI)",
-                        3300, 720),
+                        3000, 720),
               izquierda(3, "3.- Busque el origen de datos [Hosteleria] (si no está, escríbalo al final del archivo)",
-                        4080, 480),
-              izquierda(4, "4.- Escriba en Driver: PostgreSQL Unicode", 4620, 480),
+                        3780, 480),
+              izquierda(4, "4.- Escriba en Driver: PostgreSQL Unicode", 4320, 480),
               izquierda(5,
-                        "5.- Escriba en Servername el nombre del equipo que hace de servidor, en Port su puerto "
-                        "(5432 si no se cambió) y en Database el nombre de la base de datos: hosteleria.",
-                        5160, 720),
+                        "5.- Escriba en Servername la dirección IP del equipo que hace de servidor (por ejemplo "
+                        "192.168.1.10; su dirección, no su nombre), en Port su puerto (5432 si no se cambió) y en "
+                        "Database el nombre de la base de datos: hosteleria.",
+                        4860, 960),
               izquierda(6,
                         "6.- Escriba en Username y en Password el usuario de la base de datos del servidor (tez) "
                         "y su clave.",
-                        5940, 720),
+                        5880, 720),
+              izquierda(7,
+                        "7.- Guarde el archivo, dejando como está el origen de datos [Informes]; el programa lee "
+                        "los orígenes de datos cada vez que se inicia.",
+                        6660, 720),
               {.name = "fr_SeparacionV", .kind = ControlKind::Frame, .container = "Paso1", .left = 7350, .top = 240,
                .width = 60, .height = 7620, .flags = ControlFlag::NoBorder},
               {.name = "Image2", .kind = ControlKind::Image, .container = "Paso1", .left = 7680, .top = 240,
-               .width = 6960, .height = 2400},
-              derecha(7,
+               .width = 6960, .height = 2100},
+              derecha(8,
                       "- (Recuerde que en modo red todos los equipos usan la misma base de datos, la del servidor "
                       "PostgreSQL del equipo que hace de servidor)",
-                      2760, 720),
-              derecha(8,
+                      2460, 720),
+              derecha(9,
                       "- (Recuerde que ese servidor, PostgreSQL 13 o posterior, tiene que aceptar conexiones de los "
                       "demás equipos de la red, y que la base de datos hosteleria necesita la extensión citext)",
-                      3540, 960),
+                      3240, 960),
               {.name = "Label12", .kind = ControlKind::Label, .container = "Paso1",
                .caption = kPrefijoCarpeta + carpetaBaseDatos(QStringLiteral("Copas")) + QStringLiteral(") "),
-               .left = 7680, .top = 4560, .width = 6960, .height = 720, .font = paso, .flags = texto},
+               .left = 7680, .top = 4260, .width = 6960, .height = 720, .font = paso, .flags = texto},
               {.name = "lblPaso", .kind = ControlKind::Label, .container = "Paso1",
-               .caption = pasoCrearBase(QStringLiteral("COPAS")), .left = 7680, .top = 5340, .width = 6960,
-               .height = 960, .font = paso, .flags = texto, .index = 9},
-              derecha(10,
-                      "7.- Cuando haya escrito los datos del servidor guarde el archivo; el programa lee el origen "
-                      "de datos cada vez que se inicia.",
-                      6360, 720),
-              derecha(11,
-                      "8.- Inicie el programa y compruebe que los datos que se muestran en un equipo y otro son los "
+               .caption = pasoCrearBase(QStringLiteral("COPAS")), .left = 7680, .top = 5040, .width = 6960,
+               .height = 960, .font = paso, .flags = texto, .index = 10},
+              {.name = "lblPaso", .kind = ControlKind::Label, .container = "Paso1",
+               .caption = pasoFilaEquipo(QStringLiteral("COPAS")), .left = 7680, .top = 6060, .width = 6960,
+               .height = 960, .font = paso, .flags = texto, .index = 11},
+              derecha(12,
+                      "9.- Inicie el programa y compruebe que los datos que se muestran en un equipo y otro son los "
                       "mismos.",
-                      7140, 720),
+                      7080, 720),
               {.name = "lblNota", .kind = ControlKind::Label, .container = "Paso1",
                .caption = "(Nota: Si tiene alguna duda de como realizar conexiones de base de datos con ODBC, puede "
                           "consultar información en Internet y complementar la información que le damos)",
@@ -196,7 +219,7 @@ QStringList frmConexionODBC::EjemploCliente()
 {
     return {QStringLiteral("[Hosteleria]"),
             QStringLiteral("Driver      = PostgreSQL Unicode"),
-            QStringLiteral("Servername  = servidor"),
+            QStringLiteral("Servername  = 192.168.1.10"),
             QStringLiteral("Port        = 5432"),
             QStringLiteral("Database    = hosteleria"),
             QStringLiteral("Username    = tez"),
@@ -230,7 +253,8 @@ void frmConexionODBC::Form_Load()
             = edicion == QLatin1String("RESTAURANTE") ? QStringLiteral("Hosteleria") : edicion;
         ctl<QLabel>(QStringLiteral("Label12"))
             ->setText(kPrefijoCarpeta + carpetaBaseDatos(carpeta) + QStringLiteral(") "));
-        ctl<QLabel>(QStringLiteral("lblPaso"), 9)->setText(pasoCrearBase(edicion));
+        ctl<QLabel>(QStringLiteral("lblPaso"), 10)->setText(pasoCrearBase(edicion));
+        ctl<QLabel>(QStringLiteral("lblPaso"), 11)->setText(pasoFilaEquipo(edicion));
     });
     carga.terminar();
 }

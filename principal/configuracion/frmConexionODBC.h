@@ -4,7 +4,8 @@
 
 // Help on connecting a client computer to the shared database over the network: the steps
 // for pointing its data source "Hosteleria" at the server, with what this computer's own data
-// source holds now.
+// source holds now. The commands in its steps write each "-" as a non-breaking hyphen (U+2011),
+// which reads the same and never ends a line inside an option.
 class frmConexionODBC : public Form
 {
     Q_OBJECT

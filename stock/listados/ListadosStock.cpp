@@ -84,24 +84,42 @@ void DeslizamientoListado::empezar(int xTwips)
     m_destino = xTwips / Platform::TwipsPerPixel;
     m_x = (xTwips - 15360) / Platform::TwipsPerPixel;
     m_y.reset();
-    m_pasos = 0;
+    m_esperando = false;
+    m_final = false;
     m_pantalla.move(m_x, m_pantalla.y());
+}
+
+QPoint DeslizamientoListado::lugar() const
+{
+    return {m_destino, m_y.value_or(m_pantalla.y())};
 }
 
 bool DeslizamientoListado::paso()
 {
     if (!m_y)
         m_y = m_pantalla.y();
+    // Watched from the first step that has a window (the window system may answer at once).
+    if (!m_ventana)
+        vigilar(true);
     m_x = qMin(m_destino, m_x + 400 / Platform::TwipsPerPixel);
-    ++m_pasos;
     if (m_x < m_destino) {
-        m_pantalla.move(m_x, *m_y);
+        if (!m_esperando)
+            pedir(QPoint(m_x, *m_y));
         return false;
     }
-    // Watched before it is asked for: the window system may answer at once.
-    vigilar(true);
-    m_pantalla.move(m_destino, *m_y);
+    m_final = true;
+    m_reintentos = 5;
+    pedir(lugar());
     return true;
+}
+
+void DeslizamientoListado::pedir(QPoint punto)
+{
+    const QPoint antes = m_ventana ? m_ventana->position() : QPoint();
+    m_pantalla.move(punto);
+    // The window system is asked only for a place the window did not hold already, and only
+    // then does it answer.
+    m_esperando = m_ventana && m_ventana->position() != antes;
 }
 
 void DeslizamientoListado::vigilar(bool si)
@@ -109,19 +127,20 @@ void DeslizamientoListado::vigilar(bool si)
     if (m_ventana)
         m_ventana->removeEventFilter(this);
     m_ventana = si ? m_pantalla.windowHandle() : nullptr;
-    if (m_ventana) {
-        m_reintentos = m_pasos + 5;
+    if (m_ventana)
         m_ventana->installEventFilter(this);
-    }
 }
 
 bool DeslizamientoListado::eventFilter(QObject *objeto, QEvent *evento)
 {
-    // A window's move events are the window system's reports of where it is.
-    if (objeto != m_ventana || evento->type() != QEvent::Move || !m_y)
+    // A window's move events are the window system's reports of where it is: the answer to
+    // the step asked for last (or to a later change).
+    if (objeto != m_ventana || evento->type() != QEvent::Move)
         return false;
-    const QPoint lugar(m_destino, *m_y);
-    if (static_cast<QMoveEvent *>(evento)->pos() == lugar) {
+    m_esperando = false;
+    if (!m_final)
+        return false;
+    if (static_cast<QMoveEvent *>(evento)->pos() == lugar()) {
         vigilar(false);
     } else if (m_reintentos > 0) {
         --m_reintentos;
@@ -129,9 +148,9 @@ bool DeslizamientoListado::eventFilter(QObject *objeto, QEvent *evento)
         // last, and a move there would ask for nothing.
         QMetaObject::invokeMethod(
             this,
-            [this, lugar] {
+            [this] {
                 if (m_ventana)
-                    m_pantalla.move(lugar);
+                    pedir(lugar());
             },
             Qt::QueuedConnection);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <functional>
@@ -26,10 +27,13 @@ void setAccion(std::function<void(bool visible)> accion);
 // that is empty, missing or no number slides it in as 1 does.
 bool DeslizarListado();
 // A listing sliding in from the left to the menu's place, a step at each tick of its timer.
-// The steps are counted here, never read back from the window: under a window manager its
-// place is reported late, an earlier step's after a later one's, and read back it would end
-// the slide short. The place is asked for last; after that every place the window system
-// reports that is not the listing's asks for it again, until the listing is reported there.
+// The steps are counted here, never read back from the window. Each step is asked of the
+// window system only once it has answered the one before (a report of where the window is):
+// a window manager that lags, held up by a busy computer, shows fewer and longer steps and
+// never has a queue of earlier places to work through after the last one, so the listing is at
+// its place as soon as the window manager has its turn after the count ends. The place is
+// asked for as the count reaches it, whatever is still unanswered; after that every report of
+// another place asks for it again, until the listing is reported there.
 class DeslizamientoListado : public QObject
 {
 public:
@@ -44,6 +48,9 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    QPoint lugar() const;
+    // Asks for `punto`; an answer is awaited when the window system was asked.
+    void pedir(QPoint punto);
     void vigilar(bool si);
 
     QWidget &m_pantalla;
@@ -51,8 +58,11 @@ private:
     int m_destino = 0;
     // The height of the first step, kept to the end (the load may still move the screen).
     std::optional<int> m_y;
-    int m_pasos = 0;
-    // How often a report may still ask for the place again: each late step's once, and a
+    // A step asked of the window system and not answered yet.
+    bool m_esperando = false;
+    // The count has reached the place, and the place has been asked for.
+    bool m_final = false;
+    // How often a report may still ask for the place again: a step answered after it, and a
     // few more for the window manager's own moves; a manager that will not have the screen
     // there is not fought for ever.
     int m_reintentos = 0;

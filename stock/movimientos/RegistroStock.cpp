@@ -474,17 +474,28 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
     return r;
 }
 
-bool AvisarResultadoRegistro(const ResultadoRegistro &r, const QString &donde, QWidget *parent)
+bool AvisarResultadoRegistro(const ResultadoRegistro &r,
+                             const QString &donde,
+                             QWidget *parent,
+                             const std::function<void()> &mostrar)
 {
     if (r.registrado())
         return true;
     if (r.estado == EstadoRegistro::Fallo) {
         GrabarError(donde, r.error);
-        // The server lost the connection: its reopening tells the user that the movement,
-        // undone whole, was not saved (or, when the loss cut its confirmation, that it may
-        // have been).
+        // The server lost the connection: the movement was undone whole, unless the loss cut its
+        // confirmation, when it may have been made.
         if (ConexionPerdida()) {
+            const bool quizaHecho = Conexion().commitCut();
             RecuperarConexion(parent, QueSePerdio::UltimaAccion);
+            // The user is told to check before posting again: the screen shows what the database
+            // holds.
+            if (quizaHecho && mostrar && Conexion().isOpen()) {
+                if (auto *pantalla = qobject_cast<Form *>(parent))
+                    DesenlaceToque::Mostrar(*pantalla, donde, mostrar);
+                else
+                    mostrar();
+            }
             return false;
         }
     }

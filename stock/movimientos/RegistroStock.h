@@ -145,8 +145,12 @@ private:
 };
 
 // Tells the user what went wrong with a posting (nothing when it was stored) and logs a
-// failing statement through GrabarError under `donde`; a failure met with the connection lost
-// is told by its reopening (RecuperarConexion). Returns whether it was stored.
+// failing statement through GrabarError under `donde`. A failure met with the connection lost
+// opens it again (RecuperarConexion), and the touch is told once it is over: not saved (undone
+// whole), or, when the loss cut the confirmation, perhaps saved; then `mostrar` shows on the
+// screen (`parent`) what the database holds, the figures the user checks. Returns whether it
+// was stored.
 bool AvisarResultadoRegistro(const ResultadoRegistro &r,
                              const QString &donde,
-                             QWidget *parent = nullptr);
+                             QWidget *parent = nullptr,
+                             const std::function<void()> &mostrar = {});

@@ -104,6 +104,12 @@ void frmDevProveedor::Form_Activate()
 void frmDevProveedor::elegirLinea(const QString &codigo, const QString &nombre)
 {
     control(QStringLiteral("frMensajeCant"))->hide();
+    mostrarProducto(codigo, nombre);
+    m_panel->Text_Unidades()->setFocus(Qt::OtherFocusReason);
+}
+
+void frmDevProveedor::mostrarProducto(const QString &codigo, const QString &nombre)
+{
     // The product shows with its own figure or not at all.
     auto *nombreProducto = ctl<QLabel>(QStringLiteral("lblNombreProducto"));
     auto *stockActual = ctl<QLabel>(QStringLiteral("lblStockActual"));
@@ -112,7 +118,6 @@ void frmDevProveedor::elegirLinea(const QString &codigo, const QString &nombre)
     const QString stock = frmRegularizacionStock::dobtenerStock(codigo);
     nombreProducto->setText(RecortarNombre(nombre, 30));
     stockActual->setText(QStringLiteral("Stock Actual: ") + stock);
-    m_panel->Text_Unidades()->setFocus(Qt::OtherFocusReason);
 }
 
 void frmDevProveedor::cmdAceptar_Click()
@@ -150,15 +155,22 @@ void frmDevProveedor::cmdAceptar_Click()
             this);
         return;
     }
+    const QString nombre = m_panel->nombreElegido();
     if (AceptarAntiguo(*q)) {
         m_panel->limpiarcajas();
         m_panel->quitarSeleccion();
+        // The labels show the stock the return left, not the one read before it.
+        DesenlaceToque::Mostrar(*this, QStringLiteral("frmDevProveedor_Aceptar"), [&] {
+            mostrarProducto(codigo, nombre);
+        });
     }
 }
 
 bool frmDevProveedor::AceptarAntiguo(double cantidad)
 {
+    // Taken now: closing the confirmation searches again, which drops the selection.
     const QString codigo = m_panel->codigoElegido();
+    const QString nombre = m_panel->nombreElegido();
     RegistroStock registro(Conexion(), GlobalesDeStock().CodigoTienda);
     if (!registro.BuscarProducto(codigo, TipoMovimiento::DevolucionProveedor)) {
         AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado}, {}, this);
@@ -166,16 +178,21 @@ bool frmDevProveedor::AceptarAntiguo(double cantidad)
     }
     PreguntaAviso pregunta{
         .linea1 = QStringLiteral("ESTA HACIENDO UNA DEVOLUCION DE PRODUCTO"),
-        .linea2 = RecortarNombre(m_panel->nombreElegido(), 20),
+        .linea2 = RecortarNombre(nombre, 20),
         .linea3 = QStringLiteral("CANTIDAD = ") + m_panel->Text_Unidades()->text(),
         .COLORFondo = QString(),
         .lugar = frmRegularizacionStock::lugarAviso(*this, QStringLiteral("frCantidad"))};
     if (!PreguntarAviso(pregunta, this))
         return false;
+    // Perhaps returned: the list and the product's stock as the database holds them.
     return AvisarResultadoRegistro(registro.Registrar(MovimientoStock::devolucionProveedor(
                                        codigo, cantidad, m_panel->Text5()->text())),
                                    QStringLiteral("frmDevProveedor_Aceptar"),
-                                   this);
+                                   this,
+                                   [this, codigo, nombre] {
+                                       m_panel->Buscar();
+                                       mostrarProducto(codigo, nombre);
+                                   });
 }
 
 void frmDevProveedor::BtnBusClie0_Click()

@@ -24,6 +24,8 @@ protected:
 
 private:
     void elegirLinea(const QString &codigo, const QString &nombre);
+    // The product's name and its stock as the database holds it now.
+    void mostrarProducto(const QString &codigo, const QString &nombre);
     void cmdAceptar_Click();
     bool AceptarAntiguo(double cantidad);
     void BtnBusClie0_Click();

@@ -947,7 +947,11 @@ void frmEntradaStock::btnAceptar_Click()
         return;
     const ResultadoRegistro r = registro.Registrar(
         MovimientoStock::entradaPedido(m_pedidoActual, codigo, *unidades, *coste, observaciones));
-    if (!AvisarResultadoRegistro(r, QStringLiteral("frmEntradaStock_btnAceptar"), this))
+    // Perhaps received: the order's lines as the database holds them.
+    if (!AvisarResultadoRegistro(r, QStringLiteral("frmEntradaStock_btnAceptar"), this, [this] {
+            CargarProductos(m_pedidoActual);
+            CalcularCosteTotal();
+        }))
         return;
     modificarfila(*unidades, *coste);
 }

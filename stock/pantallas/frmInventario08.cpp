@@ -189,11 +189,14 @@ void frmInventario08::btnAceptar_Click()
         .lugar = frmRegularizacionStock::lugarAviso(*this, QStringLiteral("frBotones"))};
     if (!PreguntarAviso(pregunta, this))
         return;
-    // The count's remark is kept with it.
+    const QString nombre = m_panel->nombreElegido();
+    // The count's remark is kept with it. Perhaps counted: the product's stock as the database
+    // holds it.
     if (!AvisarResultadoRegistro(
             registro.Registrar(MovimientoStock::inventario(codigo, *q, m_panel->Text5()->text())),
             QStringLiteral("frmInventario08_Aceptar"),
-            this))
+            this,
+            [this, codigo, nombre] { elegirLinea(codigo, nombre); }))
         return;
     unidades->clear();
     ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(kStockAlmacen);

@@ -234,15 +234,7 @@ void frmRegularizacionStock::Form_Activate()
 void frmRegularizacionStock::elegirLinea(const QString &codigo, const QString &nombre)
 {
     control(QStringLiteral("frMensajeCant"))->hide();
-    // The product shows with its own figure or not at all: nothing of the last one stays
-    // beside the new name should the read fail.
-    auto *nombreProducto = ctl<QLabel>(QStringLiteral("lblNombreProducto"));
-    auto *stockActual = ctl<QLabel>(QStringLiteral("lblStockActual"));
-    nombreProducto->clear();
-    stockActual->setText(QStringLiteral("Stock Actual: "));
-    const QString stock = dobtenerStock(codigo);
-    nombreProducto->setText(RecortarNombre(nombre, 30));
-    stockActual->setText(QStringLiteral("Stock Actual: ") + stock);
+    mostrarProducto(codigo, nombre);
     if (!Busqueda)
         m_panel->Text_Unidades()->setFocus(Qt::OtherFocusReason);
 }
@@ -283,10 +275,29 @@ void frmRegularizacionStock::cmdAceptar_Click()
                          this);
         return;
     }
+    const QString nombre = m_panel->nombreElegido();
     if (AceptarAntiguo(*q)) {
         m_panel->limpiarcajas();
         m_panel->quitarSeleccion();
+        // The labels show the stock the posting left, not the one read before it, which would
+        // tell the user that nothing was posted.
+        DesenlaceToque::Mostrar(*this, QStringLiteral("frmRegularizacionStock_Aceptar"), [&] {
+            mostrarProducto(codigo, nombre);
+        });
     }
+}
+
+void frmRegularizacionStock::mostrarProducto(const QString &codigo, const QString &nombre)
+{
+    // The product shows with its own figure or not at all: nothing of the last one stays
+    // beside the new name should the read fail.
+    auto *nombreProducto = ctl<QLabel>(QStringLiteral("lblNombreProducto"));
+    auto *stockActual = ctl<QLabel>(QStringLiteral("lblStockActual"));
+    nombreProducto->clear();
+    stockActual->setText(QStringLiteral("Stock Actual: "));
+    const QString stock = dobtenerStock(codigo);
+    nombreProducto->setText(RecortarNombre(nombre, 30));
+    stockActual->setText(QStringLiteral("Stock Actual: ") + stock);
 }
 
 bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
@@ -294,7 +305,9 @@ bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
     const TextosModo *t = textosDe(modo);
     if (!t)
         return false;
+    // Taken now: closing the confirmation searches again, which drops the selection.
     const QString codigo = m_panel->codigoElegido();
+    const QString nombre = m_panel->nombreElegido();
     const GlobalesStock &g = GlobalesDeStock();
     RegistroStock registro(Conexion(), g.CodigoTienda);
     const TipoMovimiento tipo = modo == 0   ? TipoMovimiento::Regularizacion
@@ -305,7 +318,7 @@ bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
         return false;
     }
     PreguntaAviso pregunta{.linea1 = QString::fromUtf8(t->aviso),
-                           .linea2 = RecortarNombre(m_panel->nombreElegido(), 20),
+                           .linea2 = RecortarNombre(nombre, 20),
                            .linea3
                            = QStringLiteral("CANTIDAD = ") + m_panel->Text_Unidades()->text(),
                            .COLORFondo = QString(),
@@ -317,8 +330,14 @@ bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
         = modo == 0   ? MovimientoStock::regularizacion(codigo, cantidad, observacion)
           : modo == 1 ? MovimientoStock::entradaDirecta(codigo, cantidad, observacion)
                       : MovimientoStock::merma(codigo, cantidad, observacion);
-    return AvisarResultadoRegistro(
-        registro.Registrar(m), QStringLiteral("frmRegularizacionStock_Aceptar"), this);
+    // Perhaps posted: the list and the product's stock as the database holds them.
+    return AvisarResultadoRegistro(registro.Registrar(m),
+                                   QStringLiteral("frmRegularizacionStock_Aceptar"),
+                                   this,
+                                   [this, codigo, nombre] {
+                                       m_panel->Buscar();
+                                       mostrarProducto(codigo, nombre);
+                                   });
 }
 
 void frmRegularizacionStock::aceptarBusqueda()

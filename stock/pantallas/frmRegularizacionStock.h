@@ -43,6 +43,8 @@ protected:
 private:
     void pantallaprincipal();
     void elegirLinea(const QString &codigo, const QString &nombre);
+    // The product's name and its stock as the database holds it now.
+    void mostrarProducto(const QString &codigo, const QString &nombre);
     void cmdAceptar_Click();
     void aceptarBusqueda();
     bool AceptarAntiguo(double cantidad);

@@ -282,7 +282,7 @@ void frmTraspasosConsumoInterno::btnAceptar_Click()
     terminar();
     if (m_activarPendiente) {
         m_activarPendiente = false;
-        activar();
+        activate();
     }
 }
 
@@ -324,9 +324,19 @@ bool frmTraspasosConsumoInterno::aceptar(const QString &codigo, const QString &n
     // Lowered meanwhile elsewhere: the stocks as they are now.
     if (r.estado == EstadoRegistro::StockInsuficiente)
         PonerStocks(codigo);
-    if (!AvisarResultadoRegistro(r, QStringLiteral("frmTraspasosConsumoInterno_Aceptar"), this))
+    // Perhaps written off: the product's stocks as the database holds them (the list follows
+    // with the activation put off until now).
+    if (!AvisarResultadoRegistro(
+            r, QStringLiteral("frmTraspasosConsumoInterno_Aceptar"), this, [this, codigo, nombre] {
+                ctl<QLabel>(QStringLiteral("lblNombreProducto"))
+                    ->setText(RecortarNombre(nombre, 30));
+                PonerStocks(codigo);
+            }))
         return false;
     unidades->clear();
+    // The kitchen stock the write-off left, not the one read before it.
+    DesenlaceToque::Mostrar(
+        *this, QStringLiteral("frmTraspasosConsumoInterno_Aceptar"), [&] { PonerStocks(codigo); });
     ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(QStringLiteral("Stock Actual: "));
     return true;
 }

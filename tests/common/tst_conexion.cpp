@@ -265,14 +265,16 @@ void tst_Conexion::lostConnection_data()
             << QString::fromLatin1(donde) << false << int(QueSePerdio::Nada);
     // The session went while the statement was on its way: that statement fails, and the
     // connection is open again before the next one, at any depth of handlers. What the user is
-    // told follows what became of the work: a handler the failure ended did not do it; a load
-    // runs again; a handler that let the failure pass went on, and may have kept part of it.
+    // told follows what became of the work: a read that failed lost nothing, but did not read
+    // what it was for; a load runs again; a handler that let the failed read pass and then saved
+    // something may have saved it from what it could not read.
     const std::pair<const char *, QueSePerdio> enCamino[] = {
-        {"manejador", QueSePerdio::UltimaAccion},
-        {"manejador interior", QueSePerdio::UltimaAccion},
-        {"temporizador", QueSePerdio::UltimaAccion},
+        {"manejador", QueSePerdio::Lectura},
+        {"manejador interior", QueSePerdio::Lectura},
+        {"temporizador", QueSePerdio::Lectura},
         {"carga", QueSePerdio::Nada},
-        {"manejador que sigue", QueSePerdio::QuizaLaUltimaAccion},
+        {"manejador que sigue", QueSePerdio::Lectura},
+        {"manejador que sigue y guarda", QueSePerdio::QuizaLaUltimaAccion},
     };
     for (const auto &[donde, perdido] : enCamino)
         QTest::newRow(qPrintable(QStringLiteral("en camino: %1").arg(QLatin1String(donde))))
@@ -305,11 +307,13 @@ void tst_Conexion::lostConnection()
         if (donde == QLatin1String("manejador interior")) {
             f.guard(QStringLiteral("Interior"), leer);
             perdidaTrasInterior = ConexionPerdida();
-        } else if (donde == QLatin1String("manejador que sigue")) {
+        } else if (donde.startsWith(QLatin1String("manejador que sigue"))) {
             // A step whose failure is passed over, as the old procedures do.
             ErrorTrap trap;
             trap.run(leer);
             pasoFallido = trap.pending();
+            if (donde.endsWith(QLatin1String("guarda")) && leido < 0)
+                Conexion().execute(QStringLiteral("update prueba set n = n where n = 1"));
         }
         leer();
     });
@@ -338,7 +342,7 @@ void tst_Conexion::lostConnection()
         // The outer handler's next statement ran on the connection opened again; a statement
         // that met the loss itself failed with it.
         QVERIFY(!perdidaTrasInterior);
-        QCOMPARE(pasoFallido, donde == QLatin1String("manejador que sigue"));
+        QCOMPARE(pasoFallido, donde.startsWith(QLatin1String("manejador que sigue")));
         QCOMPARE(leido, enCamino && donde == QLatin1String("manejador") ? -1 : 3);
         // The next touch works, and is not told anything more.
         leido = -1;
@@ -358,7 +362,7 @@ void tst_Conexion::lostConnection()
     // A failure is logged where it happened (a step passed over logs nothing); a loss found in
     // time is no failure.
     const QString log = errorLogText(inst);
-    if (!enCamino || donde == QLatin1String("manejador que sigue"))
+    if (!enCamino || donde.startsWith(QLatin1String("manejador que sigue")))
         QVERIFY2(log.isEmpty(), qPrintable(log));
     else if (donde == QLatin1String("carga"))
         QVERIFY2(log.startsWith(QLatin1String("frmPrueba_Load, Descripcion: ")), qPrintable(log));

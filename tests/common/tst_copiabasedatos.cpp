@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace {
@@ -268,7 +271,10 @@ void tst_CopiaBaseDatos::copyThatCannotReachTheDiskFails()
     log.fail = falla;
     QString error;
     QVERIFY(!copiar(c, fuente, copy, &error));
-    QCOMPARE(error, QStringLiteral("No se puede guardar la copia %1").arg(copy));
+    // Told by the copy's own name and the system's cause.
+    QCOMPARE(error,
+             QStringLiteral("No se puede guardar la copia %1: %2.")
+                 .arg(copy, QString::fromLocal8Bit(std::strerror(EIO))));
     QCOMPARE(temporales(copy), QStringList());
     if (falla == DurableStep::FlushFolder)
         QVERIFY(leer(copy) != earlier);

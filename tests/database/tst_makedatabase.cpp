@@ -344,6 +344,9 @@ void tst_MakeDatabase::computerGetsItsSettingsRowOnce()
     // The database's other contents are left alone: the demo data and the first computer.
     QCOMPARE(count(c, QStringLiteral("select count(*) from Opciones")), 2);
     QCOMPARE(count(c, QStringLiteral("select count(*) from Empleados")), 4);
+    // As a second computer's first run in Principal leaves it: no demo-data wipe on offer in
+    // a database of more than one computer.
+    QCOMPARE(count(c, QStringLiteral("select EliminarDatos from VALORES_FIJOS")), 1);
 
     // A second time changes nothing, and says so.
     c.execute(QStringLiteral("update Opciones set nombre = ? where identificador = ?"),

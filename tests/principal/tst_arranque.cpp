@@ -6,6 +6,7 @@
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Identity.h"
+#include "Mantenimiento.h"
 #include "PasosEsquema.h"
 #include "ProgramControl.h"
 #include "ProgramStarter.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
@@ -364,6 +366,7 @@ class tst_Arranque : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void stepsAsTheMapNamesThem();
     void editionFromFolder_data();
     void editionFromFolder();
     void databaseName_data();
@@ -392,6 +395,34 @@ private Q_SLOTS:
     void settingsFromAnIncompleteOpciones_data();
     void settingsFromAnIncompleteOpciones();
 };
+
+void tst_Arranque::stepsAsTheMapNamesThem()
+{
+    // The map names the start-up's steps by the comments of Main: every step from the first
+    // to the last it names, each once and in order.
+    QFile mapa(QFINDTESTDATA("../../docs/architecture.md"));
+    QVERIFY(mapa.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch nombrados
+        = QRegularExpression(QStringLiteral("`// (\\d+)\\.` … `// (\\d+)\\.` \\| the start-up's"))
+              .match(QString::fromUtf8(mapa.readAll()));
+    QVERIFY(nombrados.hasMatch());
+    QFile fuente(QFINDTESTDATA("../../principal/Arranque.cpp"));
+    QVERIFY(fuente.open(QIODevice::ReadOnly));
+    const QString codigo = QString::fromUtf8(fuente.readAll());
+    const qsizetype main = codigo.indexOf(QLatin1String("\nFinArranque Main("));
+    QVERIFY(main > 0);
+    QList<int> pasos;
+    QRegularExpressionMatchIterator it
+        = QRegularExpression(QStringLiteral("\\n\\s*// (\\d+(?:, \\d+)*)\\.(?=\\s)"))
+              .globalMatch(codigo.mid(main));
+    while (it.hasNext())
+        for (const QString &n : it.next().captured(1).split(QStringLiteral(", ")))
+            pasos << n.toInt();
+    QList<int> esperados;
+    for (int n = nombrados.captured(1).toInt(); n <= nombrados.captured(2).toInt(); ++n)
+        esperados << n;
+    QCOMPARE(pasos, esperados);
+}
 
 void tst_Arranque::editionFromFolder_data()
 {
@@ -514,35 +545,67 @@ void tst_Arranque::loginAskedWhenTheSwitchIsOn()
 
 void tst_Arranque::firstRunWithoutTheSetUpProgram()
 {
+    // A computer set up as a venue's technician might, with its data source and no settings
+    // row, on a database of another computer that still holds the demo data.
     Arranque a;
+    {
+        Connection c;
+        c.open(QStringLiteral("hosteleria"));
+        c.execute(QStringLiteral("insert into Opciones (identificador) values ('otro')"));
+    }
     a.inst.platform().setProgramWaitMs(2000);
-    QCOMPARE(a.run(), FinArranque::Menu);
-    // The set-up program is not installed: its start is logged and the start goes on.
+    QCOMPARE(a.run(), FinArranque::Terminado);
+    // The set-up program is not installed: its start is logged.
     QVERIFY2(a.log().startsWith(QLatin1String("**Error Nro:  48, Descripcion: ")),
              qPrintable(a.log()));
-    // No computer row at all: this is not the first computer of the database.
-    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(),
-             1);
-    QCOMPARE(Globales().TipoPrograma, QStringLiteral("FASTFOOD"));
+    // The user is told what is missing and the command that adds it, and the program ends.
+    const QString make = QDir::toNativeSeparators(
+        QDir(a.inst.programFolder()).filePath(QStringLiteral("make_database")));
+    QCOMPARE(a.inst.dialogs().shown.size(), 1);
+    const QString dicho = a.inst.dialogs().texts().value(0);
+    for (const QString &parte :
+         {QStringLiteral("fila de configuración"),
+          a.part1,
+          make + QStringLiteral(" --edition FASTFOOD --computer --dsn Hosteleria")})
+        QVERIFY2(dicho.contains(parte), qPrintable(dicho));
+    QCOMPARE(a.inst.ended, QList<int>{1});
+    // No menu, no login, and the terminal is not left in management mode.
+    QVERIFY(!a.menu);
+    QCOMPARE(a.logins, 0);
+    QCOMPARE(a.loginData, 0);
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QVERIFY(
+        c.scalar(QStringLiteral("select empleado from opciones_terminal where identificador = ?"),
+                 {a.terminal})
+            .isNull());
+    // Nothing of the first run was taken for done: the other computer's demo data stay on offer
+    // for the wipe until this one has its row.
+    QCOMPARE(c.scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from opciones")).toInt(), 1);
 }
 
 void tst_Arranque::firstRunWaitsForTheSetUpProgram_data()
 {
     QTest::addColumn<bool>("escribeFila");
-    QTest::addColumn<QString>("empresa");
-    QTest::addColumn<int>("logins");
+    QTest::addColumn<bool>("otroEquipo");
     QTest::addColumn<int>("eliminarDatos");
-    QTest::newRow("writes the row") << true << "Bar del Puerto" << 1 << 0;
-    QTest::newRow("ends without it") << false << "" << 0 << 1;
+    QTest::newRow("the first computer") << true << false << 0;
+    QTest::newRow("a second computer") << true << true << 1;
+    QTest::newRow("ends without it") << false << false << 0;
 }
 
 void tst_Arranque::firstRunWaitsForTheSetUpProgram()
 {
     QFETCH(bool, escribeFila);
-    QFETCH(QString, empresa);
-    QFETCH(int, logins);
+    QFETCH(bool, otroEquipo);
     QFETCH(int, eliminarDatos);
     Arranque a;
+    if (otroEquipo) {
+        Connection c;
+        c.open(QStringLiteral("hosteleria"));
+        c.execute(QStringLiteral("insert into Opciones (identificador) values ('otro')"));
+    }
     const int duracionMs = 1500;
     auto configuracion = std::make_shared<ProgramaConfiguracion>(a.part1, duracionMs, escribeFila);
     a.inst.platform().setProgramStarter(configuracion);
@@ -550,17 +613,30 @@ void tst_Arranque::firstRunWaitsForTheSetUpProgram()
     // A bounded wait would give up long before the set-up program ends.
     a.inst.platform().setProgramWaitMs(200);
 
-    QCOMPARE(a.run(), FinArranque::Menu);
+    QCOMPARE(a.run(), escribeFila ? FinArranque::Menu : FinArranque::Terminado);
     QVERIFY(configuracion->m_reloj.isValid());
     QVERIFY(configuracion->m_reloj.elapsed() >= duracionMs);
-    // Nothing claims the set-up is still open or finished; the settings are those of the row.
-    QVERIFY2(a.inst.dialogs().shown.isEmpty(),
-             qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
     QVERIFY2(!a.log().contains(QLatin1String("Error Nro:  48")), qPrintable(a.log()));
-    QCOMPARE(Globales().NombreEmpresa, empresa);
-    QCOMPARE(a.logins, logins);
-    QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(),
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QCOMPARE(c.scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(),
              eliminarDatos);
+    if (escribeFila) {
+        // Nothing claims the set-up is still open or finished; the settings are those of the
+        // row it wrote, the login asked.
+        QVERIFY2(a.inst.dialogs().shown.isEmpty(),
+                 qPrintable(a.inst.dialogs().texts().join(QLatin1Char('|'))));
+        QCOMPARE(Globales().NombreEmpresa, QStringLiteral("Bar del Puerto"));
+        QCOMPARE(a.logins, 1);
+    } else {
+        // The set-up program ended without writing the row: told, and no menu.
+        QCOMPARE(a.inst.dialogs().shown.size(), 1);
+        QVERIFY2(a.inst.dialogs().texts().value(0).contains(
+                     QLatin1String("make_database --edition FASTFOOD --computer --dsn Hosteleria")),
+                 qPrintable(a.inst.dialogs().texts().value(0)));
+        QCOMPARE(a.logins, 0);
+        QVERIFY(!a.menu);
+    }
 }
 
 void tst_Arranque::eliminarDatosByNumberOfComputers()
@@ -615,6 +691,7 @@ void tst_Arranque::restaurantSwitchedToFastFood()
 void tst_Arranque::editionFromOpcionesWhenTheFolderNamesNone()
 {
     Arranque a(QStringLiteral("X"), false);
+    a.addComputer({{QStringLiteral("nombre"), QStringLiteral("Bar Prueba")}});
     {
         Connection c;
         c.open(QStringLiteral("hosteleria"));

@@ -589,12 +589,14 @@ void tst_Login::demoPasswordFilledIn_data()
     QTest::newRow("demo data, both the demo name") << QVariant(false) << "JUAN"
                                                    << "JUAN"
                                                    << "JUAN";
-    QTest::newRow("demo data wiped") << QVariant(true) << "JUAN"
-                                     << "JUAN"
-                                     << "";
-    QTest::newRow("flag Null") << QVariant() << "JUAN"
-                               << "JUAN"
-                               << "";
+    // The wipe flag says nothing of the employees: a second computer's first run sets it, and
+    // a database the upgrade gave the column has it set, with the demo employees all there.
+    QTest::newRow("wipe flag set, demo employee there") << QVariant(true) << "JUAN"
+                                                        << "JUAN"
+                                                        << "JUAN";
+    QTest::newRow("wipe flag Null, demo employee there") << QVariant() << "JUAN"
+                                                         << "JUAN"
+                                                         << "JUAN";
     QTest::newRow("password changed") << QVariant(false) << "JUAN"
                                       << "Juan1"
                                       << "";

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 // The entries sub-menu and the network-connection help.
@@ -179,12 +180,16 @@ void tst_MenuEntradas::helpNamesTheEditionFolder()
              QStringLiteral("- (Recuerde que sin servidor cada equipo usa su propia base de datos, "
                             "hosteleria.db, en la carpeta %1) ")
                  .arg(QDir::toNativeSeparators(QDir(inst.programFolder()).filePath(carpeta))));
-    // The server's database is made for the edition, not for its folder.
-    QVERIFY2(
-        f.ctl<QLabel>(QStringLiteral("lblPaso"), 9)
-            ->text()
-            .contains(QStringLiteral("make_database --edition %1 --dsn Hosteleria").arg(edicion)),
-        qPrintable(f.ctl<QLabel>(QStringLiteral("lblPaso"), 9)->text()));
+    // The server's database and the computer's row are made for the edition, not its folder.
+    for (const auto &[indice, orden] :
+         {std::pair{10, QStringLiteral("make_database --edition %1 --dsn Hosteleria")},
+          std::pair{11,
+                    QStringLiteral("make_database --edition %1 --computer --dsn Hosteleria")}}) {
+        const QString texto = f.ctl<QLabel>(QStringLiteral("lblPaso"), indice)
+                                  ->text()
+                                  .replace(QChar(0x2011), QLatin1Char('-'));
+        QVERIFY2(texto.contains(orden.arg(edicion)), qPrintable(texto));
+    }
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label1"))->text(),
              QStringLiteral("Pasos a seguir para conectar su programa en modo red (Multipuesto) - "
                             "solo para los pc´s "
@@ -193,10 +198,15 @@ void tst_MenuEntradas::helpNamesTheEditionFolder()
 
 void tst_MenuEntradas::helpAgreesWithTheReadme()
 {
-    // The README's data source of a computer on the server.
+    // The README's steps for a computer on the server.
     QFile readme(QFINDTESTDATA("../../README.md"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
-    const QString texto = QString::fromUtf8(readme.readAll());
+    const QString todoReadme = QString::fromUtf8(readme.readAll());
+    const qsizetype seccion
+        = todoReadme.indexOf(QLatin1String("## Several computers on one server"));
+    QVERIFY(seccion >= 0);
+    const QString texto = todoReadme.mid(
+        seccion, todoReadme.indexOf(QLatin1String("\n## "), seccion + 1) - seccion);
     const qsizetype inicio = texto.indexOf(QLatin1String("[Hosteleria]"));
     QVERIFY(inicio >= 0);
     QMap<QString, QString> readmeOrigen;
@@ -206,15 +216,28 @@ void tst_MenuEntradas::helpAgreesWithTheReadme()
         readmeOrigen.insert(linea.section(QLatin1Char('='), 0, 0).trimmed(),
                             linea.section(QLatin1Char('='), 1).trimmed());
     }
+    // The computer's settings row: the README's command, without the folder it names.
+    const QRegularExpressionMatch filaEquipo
+        = QRegularExpression(QStringLiteral("`[^`]*/(make_database [^`]*--computer[^`]*)`"))
+              .match(texto);
+    QVERIFY2(filaEquipo.hasMatch(), "the README gives no command for the computer's row");
+    const QString ordenFila = filaEquipo.captured(1);
+
+    // The picture's data source is the README's, the server named by its address.
     QMap<QString, QString> ayuda;
     for (const QString &linea : frmConexionODBC::EjemploCliente().mid(1))
         ayuda.insert(linea.section(QLatin1Char('='), 0, 0).trimmed(),
                      linea.section(QLatin1Char('='), 1).trimmed());
-    for (const char *clave : {"Driver", "Port", "Database", "Username"})
+    for (const char *clave : {"Driver", "Servername", "Port", "Database", "Username"})
         QCOMPARE(ayuda.value(QLatin1String(clave)), readmeOrigen.value(QLatin1String(clave)));
     QCOMPARE(ayuda.keys(), readmeOrigen.keys());
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"))
+                 .match(ayuda.value(QStringLiteral("Servername")))
+                 .hasMatch(),
+             qPrintable(ayuda.value(QStringLiteral("Servername"))));
 
-    // The steps say the same: the driver, the database, the user, the extension and the tool.
+    // The steps say the same: the driver, the address, the database, the user, the extension,
+    // the database made once and the computer's row.
     TestInstallation inst;
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
@@ -222,20 +245,43 @@ void tst_MenuEntradas::helpAgreesWithTheReadme()
     frmConexionODBC f;
     f.load();
     QStringList pasos;
+    // The commands' non-breaking hyphens read as the README's.
     for (int i : f.elementIndices(QStringLiteral("lblPaso")))
-        pasos << f.ctl<QLabel>(QStringLiteral("lblPaso"), i)->text();
+        pasos << f.ctl<QLabel>(QStringLiteral("lblPaso"), i)
+                     ->text()
+                     .replace(QChar(0x2011), QLatin1Char('-'));
     const QString todo = pasos.join(QLatin1Char(' '));
     const QStringList dichos{
         QStringLiteral("Driver: ") + readmeOrigen.value(QStringLiteral("Driver")),
+        QStringLiteral("Servername la dirección IP"),
         QStringLiteral("(%1)").arg(readmeOrigen.value(QStringLiteral("Username"))),
         QStringLiteral("datos: ") + readmeOrigen.value(QStringLiteral("Database")),
         QStringLiteral("citext"),
         QStringLiteral("make_database --edition FASTFOOD --dsn Hosteleria"),
+        ordenFila,
     };
     for (const QString &dicho : dichos)
         QVERIFY2(todo.contains(dicho), qPrintable(dicho));
-    for (const QString &dicho : dichos.mid(3))
+    for (const QString &dicho : dichos.mid(4))
         QVERIFY2(texto.contains(dicho), qPrintable(dicho));
+    QVERIFY(!todo.contains(QLatin1String("nombre del equipo que hace de servidor")));
+
+    // The numbered steps run 1 to the last in reading order (left column, then right), the
+    // computer's row before the first start.
+    QStringList numerados;
+    for (const QString &paso : std::as_const(pasos)) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("^(\\d+)(º|\\.-) ")).match(paso);
+        if (m.hasMatch()) {
+            QCOMPARE(m.captured(1).toInt(), numerados.size() + 1);
+            numerados << paso;
+        }
+    }
+    QVERIFY2(numerados.size() >= 2, qPrintable(todo));
+    QVERIFY2(numerados.at(numerados.size() - 2).contains(ordenFila),
+             qPrintable(numerados.join('|')));
+    QVERIFY2(numerados.constLast().contains(QLatin1String("Inicie el programa")),
+             qPrintable(numerados.constLast()));
 }
 
 void tst_MenuEntradas::helpNeverShowsThePassword()

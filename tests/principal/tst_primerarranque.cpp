@@ -165,7 +165,7 @@ void tst_PrimerArranque::demoEmployeesLogInWithAceptarAlone()
                          {Globales().IdentificadorTerminal})
                  .toInt(),
              1);
-    // The start kept the demo data: that is what lets the login fill the password in.
+    // The one computer of the database: the demo-data wipe stays on offer.
     QCOMPARE(Conexion().scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(),
              0);
 

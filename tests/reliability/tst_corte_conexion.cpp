@@ -59,6 +59,7 @@ const QString kClave = QStringLiteral("77");
 // What the user is told, once.
 enum class Dicho {
     Nada,          // nothing was lost
+    NoLeido,       // nothing was saved or lost, but a read did not come
     NoGuardado,    // the last action was not saved
     QuizaGuardado, // the last action may have been saved
     NoSeConecta,   // the connection could not be opened again
@@ -69,6 +70,8 @@ QString texto(Dicho d)
     switch (d) {
     case Dicho::Nada:
         return TextoConexionRecuperada(QueSePerdio::Nada);
+    case Dicho::NoLeido:
+        return TextoConexionRecuperada(QueSePerdio::Lectura);
     case Dicho::NoGuardado:
         return TextoConexionRecuperada(QueSePerdio::UltimaAccion);
     case Dicho::QuizaGuardado:
@@ -100,7 +103,8 @@ struct Caso
     QString marca;
     ProxyCorte::Momento momento = ProxyCorte::Momento::Antes;
     // The touch.
-    std::function<void(Prueba &, Form &)> tocar;
+    // The screen the user is on, none when the touch opens the first one.
+    std::function<void(Prueba &, Form *)> tocar;
     Dicho dicho = Dicho::Nada;
     // The database as the message says, and the screen as the database.
     std::function<void(Prueba &, Form &)> comprobar;
@@ -194,10 +198,10 @@ Form *entradaEnLista(Prueba &p)
     return &f;
 }
 
-void cerrarPedido(Prueba &p, Form &f)
+void cerrarPedido(Prueba &p, Form *f)
 {
     p.dialogos().answers << true;
-    clickControl(f, QStringLiteral("cmd_cerrarPedido"));
+    clickControl(*f, QStringLiteral("cmd_cerrarPedido"));
 }
 
 // The list shows the order as the database holds it: there while open, gone once closed.
@@ -306,19 +310,14 @@ void tst_CorteConexion::initTestCase()
 
 void tst_CorteConexion::cleanup()
 {
-    if (QTest::currentTestFailed() && m_p && m_p->inst) {
-        for (const auto &d : m_p->inst->dialogs().shown)
-            qWarning("shown: %s", qPrintable(d.text));
-        qWarning("log: %s", qPrintable(errorLogText(*m_p->inst)));
-    }
+    if (m_p && m_p->inst)
+        contarSiFalla(*m_p->inst);
     CerrarVentanaError();
     if (m_p) {
         m_p->pantallas.clear();
         m_p->lector.reset();
     }
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<Form *>(w); f && f->isVisible())
-            f->hide();
+    ocultarPantallas();
     ConexionSlot().reset();
     m_p.reset();
     Globales() = {};
@@ -394,7 +393,7 @@ void tst_CorteConexion::corte_data()
                     .marca = QStringLiteral("update opciones_terminal"),
                     .momento = momento,
                     .tocar
-                    = [](Prueba &, Form &f) { clickControl(f, QStringLiteral("cmd_aceptar")); },
+                    = [](Prueba &, Form *f) { clickControl(*f, QStringLiteral("cmd_aceptar")); },
                     .dicho = Dicho::QuizaGuardado,
                     .comprobar =
                         [momento](Prueba &p, Form &f) {
@@ -438,7 +437,7 @@ void tst_CorteConexion::corte_data()
                 },
                 .marca = QStringLiteral("insert into HistoricoStock"),
                 .momento = M::Respondida,
-                .tocar = [](Prueba &, Form &f) { clickControl(f, QStringLiteral("cmdAlta")); },
+                .tocar = [](Prueba &, Form *f) { clickControl(*f, QStringLiteral("cmdAlta")); },
                 .dicho = Dicho::NoGuardado,
                 .comprobar = [](Prueba &p, Form &) { QCOMPARE(stockDelProducto(p), 10.0); },
                 .registro = QStringLiteral("frmAlta_cmdAlta_Click, Descripcion: ") + perdida};
@@ -452,19 +451,20 @@ void tst_CorteConexion::corte_data()
                 },
                 .marca = QStringLiteral("commit"),
                 .momento = M::Respondida,
-                .tocar = [](Prueba &, Form &f) { clickControl(f, QStringLiteral("cmdAlta")); },
+                .tocar = [](Prueba &, Form *f) { clickControl(*f, QStringLiteral("cmdAlta")); },
                 .dicho = Dicho::QuizaGuardado,
                 .comprobar = [](Prueba &p, Form &) { QCOMPARE(stockDelProducto(p), 12.0); },
                 .registro = QStringLiteral("frmAlta_cmdAlta_Click, Descripcion: ") + perdida};
 
-    // A read whose answer was lost: nothing was being saved; the touch is done again.
+    // A read whose answer was lost: nothing was being saved, and what it was to show did not
+    // come; the touch is done again.
     QTest::newRow("lectura, respondida") << Caso{
         .programa = Programa::Stock,
         .abrir = entradaEnLista,
         .marca = QStringLiteral("from pedidos p"),
         .momento = M::Respondida,
-        .tocar = [](Prueba &, Form &f) { clickControl(f, QStringLiteral("cmdPendientes")); },
-        .dicho = Dicho::NoGuardado,
+        .tocar = [](Prueba &, Form *f) { clickControl(*f, QStringLiteral("cmdPendientes")); },
+        .dicho = Dicho::NoLeido,
         .comprobar =
             [](Prueba &p, Form &f) {
                 QCOMPARE(estadoPedido(p), QStringLiteral("1"));
@@ -479,7 +479,7 @@ void tst_CorteConexion::corte_data()
         << Caso{.programa = Programa::Stock,
                 .abrir = entradaConPedido,
                 .tocar =
-                    [](Prueba &p, Form &f) {
+                    [](Prueba &p, Form *f) {
                         // Both losses are found before a statement meets them: the proxy's
                         // thread closes the connection, and the program's idle end reads that.
                         p.proxy->cortarTodo();
@@ -515,7 +515,7 @@ void tst_CorteConexion::corte_data()
                 .marca = QStringLiteral("from opciones"),
                 .momento = M::Antes,
                 .tocar =
-                    [](Prueba &p, Form &menu) {
+                    [](Prueba &p, Form *menu) {
                         p.proxy->rechazar(true);
                         // The notice's button ends the program; a real one leaves every loop
                         // there, the test's closes what is still up.
@@ -529,7 +529,7 @@ void tst_CorteConexion::corte_data()
                                 f->unload();
                         });
                         cerrar.start();
-                        clickControl(menu, QStringLiteral("cmd_Configuracion"));
+                        clickControl(*menu, QStringLiteral("cmd_Configuracion"));
                         QCOMPARE(aviso.seen, 1);
                         QCOMPARE(p.inst->ended, QList<int>{0});
                     },
@@ -557,7 +557,7 @@ void tst_CorteConexion::corte_data()
                     .marca = QString::fromLatin1(marca),
                     .momento = M::Respondida,
                     .tocar =
-                        [](Prueba &p, Form &) {
+                        [](Prueba &p, Form *) {
                             auto &menu = p.pantalla<Index21024>();
                             menu.showModeless();
                             waitUntilActive(&menu);
@@ -590,7 +590,7 @@ void tst_CorteConexion::corte()
     const qsizetype antes = p.dialogos().shown.size();
     if (!caso.marca.isEmpty())
         p.proxy->cortarEn(caso.marca, caso.momento);
-    caso.tocar(p, *f);
+    caso.tocar(p, f);
     if (QTest::currentTestFailed())
         return;
     if (!caso.marca.isEmpty())

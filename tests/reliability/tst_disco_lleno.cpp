@@ -2,7 +2,8 @@
 // no space left (a small memory file system mounted in a mount namespace of this test's own,
 // which goes with the process), never a failure made up in the data layer. The first start
 // of the launcher and of Principal tell the user that the disk is full and where, and the
-// next start after space is freed goes on as usual.
+// next start after space is freed goes on as usual. A full disk under the pictures folder, the
+// daily copy's second place, is told alike in the error log.
 #include "Arranque.h"
 #include "Conexion.h"
 #include "Connection.h"
@@ -26,8 +27,15 @@ namespace {
 
 const qint32 kSerial = 20260403;
 
-// An installation whose folder is a disk of its own, 8 MB: the edition's database with the
-// demo data and this computer's row, the reports database with this computer's identity.
+QString carpetaCreada(const QString &ruta)
+{
+    QDir().mkpath(ruta);
+    return ruta;
+}
+
+// An installation whose folder, or a folder `sub` in it, is a disk of its own of `megas` MB:
+// the edition's database with the demo data and this computer's row, the reports database with
+// this computer's identity.
 struct InstalacionEnDiscoPequeno
 {
     TestInstallation inst;
@@ -35,9 +43,10 @@ struct InstalacionEnDiscoPequeno
     QString base = QDir(carpeta).filePath(QStringLiteral("FASTFOOD/hosteleria.db"));
     std::shared_ptr<FakeProgramStarter> arranques = std::make_shared<FakeProgramStarter>();
 
-    DiscoPequeno disco{carpeta, 8};
+    DiscoPequeno disco;
 
-    InstalacionEnDiscoPequeno()
+    explicit InstalacionEnDiscoPequeno(const QString &sub = QString(), int megas = 8)
+        : disco(carpetaCreada(QDir(carpeta).filePath(sub)), megas)
     {
         qputenv("TEZMARIN_HOME", carpeta.toLocal8Bit());
         Globales() = {};
@@ -100,6 +109,7 @@ private Q_SLOTS:
     void primerArranqueDePrincipal();
     void lanzador_data();
     void lanzador();
+    void copiaEnFotos();
 };
 
 void tst_DiscoLleno::init()
@@ -199,6 +209,40 @@ void tst_DiscoLleno::lanzador()
     QCOMPARE(otra.Main(), 0);
     QCOMPARE(equipo.inst.dialogs().texts(), QStringList());
     QCOMPARE(equipo.arranques->started.size(), 1);
+}
+
+// The daily copy's second place, the pictures folder, on a disk of its own that is full: the
+// launcher goes on to start Principal with the day's copy in the installation folder, and the
+// log tells that the disk is full, where, and which copy, by its own name (never the temporary
+// file's); once space is freed the next start puts the copy there.
+void tst_DiscoLleno::copiaEnFotos()
+{
+    InstalacionEnDiscoPequeno equipo(QStringLiteral("fotos"), 1);
+    equipo.llenar(16 * 1024);
+    const QDir fotos(QDir(equipo.carpeta).filePath(QStringLiteral("fotos")));
+    const QString nombre = QStringLiteral("Hosteleria%1.db").arg(equipo.inst.clock().today().day());
+    {
+        Lanzador lanzador(QStringLiteral("FASTFOOD"));
+        QCOMPARE(lanzador.Main(), 0);
+    }
+    QCOMPARE(equipo.arranques->started.size(), 1);
+    QVERIFY(QFileInfo::exists(QDir(equipo.carpeta).filePath(nombre)));
+    QCOMPARE(fotos.entryList(QDir::Files), QStringList{QStringLiteral("relleno")});
+    const QString log = errorLogText(equipo.inst);
+    const QString lleno = QStringLiteral("CopiaDiariaBase, Descripcion: No queda espacio en el "
+                                         "disco donde está %1")
+                              .arg(fotos.absolutePath());
+    const QString copia
+        = QStringLiteral("No se puede escribir la copia %1.").arg(fotos.absoluteFilePath(nombre));
+    QVERIFY2(log.startsWith(lleno) && log.contains(copia) && !log.contains(QLatin1String(".tmp")),
+             qPrintable(log));
+
+    equipo.vaciar();
+    {
+        Lanzador otra(QStringLiteral("FASTFOOD"));
+        QCOMPARE(otra.Main(), 0);
+    }
+    QCOMPARE(fotos.entryList(QDir::Files), QStringList{nombre});
 }
 
 int main(int argc, char **argv)

@@ -396,6 +396,9 @@ void tst_Equipos::twoComputersShareOneServer()
                           {t.value(0)})
                      .toInt(),
                  1);
+    // A database of two computers offers no demo-data wipe, as if the second had been set up
+    // by its first run in Principal.
+    QCOMPARE(c.scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 1);
 
     // The copies each computer keeps, its user's alone: the day's in the installation folder;
     // in fotos/ the day's as leaving wrote it last (the launcher's, named alike but for the

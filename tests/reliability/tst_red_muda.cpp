@@ -23,6 +23,7 @@
 #include "ExplicarFallo.h"
 #include "NetworkLimits.h"
 #include "ProgramasDePrueba.h"
+#include "RedPropia.h"
 #include "RegistroStock.h"
 #include "ScreenFixtures.h"
 #include "ServidorPg.h"
@@ -30,13 +31,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,76 +52,6 @@ constexpr qint64 kLimiteCerrojoMs = 60000;
 // The program's wait for the server after a loss, in these tests: shorter than a venue's, and
 // shorter than two attempts that each waited the data source's whole Timeout.
 constexpr int kEsperaReconexionMs = 12000;
-
-bool correr(const QString &programa, const QStringList &args, QString *salida = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programa, args);
-    const bool ok
-        = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (salida)
-        *salida = QString::fromLocal8Bit(p.readAll());
-    return ok;
-}
-
-// The rule that drops every packet to or from the server's port on this namespace's loopback.
-class Silencio
-{
-public:
-    bool preparar(int puerto, QString *error)
-    {
-        m_puerto = puerto;
-        return correr(QStringLiteral("nft"), {QStringLiteral("add table inet tez")}, error)
-               && correr(QStringLiteral("nft"),
-                         {QStringLiteral("add chain inet tez entrada { type filter hook input "
-                                         "priority 0 ; }")},
-                         error);
-    }
-    void empezar()
-    {
-        m_empezado.start();
-        QVERIFY(
-            correr(QStringLiteral("nft"),
-                   {QStringLiteral("add rule inet tez entrada tcp dport %1 drop").arg(m_puerto)}));
-        QVERIFY(
-            correr(QStringLiteral("nft"),
-                   {QStringLiteral("add rule inet tez entrada tcp sport %1 drop").arg(m_puerto)}));
-    }
-    // Callable from any thread.
-    bool acabar()
-    {
-        return correr(QStringLiteral("nft"), {QStringLiteral("flush chain inet tez entrada")});
-    }
-    qint64 desde() const { return m_empezado.elapsed(); }
-
-private:
-    int m_puerto = 0;
-    QElapsedTimer m_empezado;
-};
-
-// The silence is lifted after `ms` whatever happens: a bound that does not hold ends in a
-// failed comparison of times, not in a test that hangs as a till would.
-class Guardia
-{
-public:
-    Guardia(Silencio &s, int ms)
-        : m_hilo([this, &s, ms] {
-            for (int i = 0; i < ms / 100 && !m_fin.load(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            s.acabar();
-        })
-    {}
-    ~Guardia()
-    {
-        m_fin.store(true);
-        m_hilo.join();
-    }
-
-private:
-    std::atomic<bool> m_fin{false};
-    std::thread m_hilo;
-};
 
 // A screen of the test whose touch reads the product's stock.
 class PantallaDeLectura : public Form
@@ -179,6 +107,7 @@ private Q_SLOTS:
     void sentenciaEnElSilencio();
     void silencioQueAcabaDentroDeLaEspera();
     void equipoMuertoConElCerrojo();
+    void equipoMuertoEnReposo();
     void copiaEnElSilencio();
     void trabajoLargoNoSeCorta();
 
@@ -193,22 +122,9 @@ void tst_RedMuda::initTestCase()
 {
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
-    QVERIFY2(qEnvironmentVariableIsSet("TEZ_RED_PROPIA"),
-             "the test needs a network namespace of its own (unshare failed)");
     QString error;
-    QVERIFY2(correr(QStringLiteral("ip"),
-                    {QStringLiteral("link"),
-                     QStringLiteral("set"),
-                     QStringLiteral("lo"),
-                     QStringLiteral("up")},
-                    &error),
-             qPrintable(error));
-    QVERIFY2(m_servidor.arrancar(&error), qPrintable(error));
-    QVERIFY2(
-        m_silencio.preparar(m_servidor.ajustes().value(QStringLiteral("port")).toInt(), &error),
-        qPrintable(error));
-    QVERIFY2(m_servidor.crearPlantilla(
-                 QStringLiteral("venue"), QStringLiteral("hosteleria"), llenar, &error),
+    QVERIFY2(RedPropia::prepararServidor(
+                 m_servidor, m_silencio, QStringLiteral("venue"), llenar, &error),
              qPrintable(error));
     m_listo = true;
 }
@@ -233,11 +149,8 @@ void tst_RedMuda::init()
 void tst_RedMuda::cleanup()
 {
     m_silencio.acabar();
-    if (QTest::currentTestFailed() && m_inst) {
-        for (const auto &d : m_inst->dialogs().shown)
-            qWarning("shown: %s", qPrintable(d.text));
-        qWarning("log: %s", qPrintable(errorLogText(*m_inst)));
-    }
+    if (m_inst)
+        contarSiFalla(*m_inst);
     CerrarVentanaError();
     ConexionSlot().reset();
     m_inst.reset();
@@ -277,7 +190,7 @@ void tst_RedMuda::sentenciaEnElSilencio()
         }
     });
     pulsar.start();
-    m_silencio.empezar();
+    QVERIFY(m_silencio.empezar());
     {
         const Guardia guardia(m_silencio, 90000);
         clickControl(f, QStringLiteral("cmdLeer"));
@@ -308,7 +221,7 @@ void tst_RedMuda::sentenciaEnElSilencio()
 }
 
 // The silence ends while the program waits for the server: it connects again and says once that
-// the touch was not done.
+// the touch's read did not come, nothing being saved or lost.
 void tst_RedMuda::silencioQueAcabaDentroDeLaEspera()
 {
     AbrirConexion();
@@ -332,7 +245,7 @@ void tst_RedMuda::silencioQueAcabaDentroDeLaEspera()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    m_silencio.empezar();
+    QVERIFY(m_silencio.empezar());
     {
         const Guardia guardia(m_silencio, 90000);
         clickControl(f, QStringLiteral("cmdLeer"));
@@ -347,8 +260,7 @@ void tst_RedMuda::silencioQueAcabaDentroDeLaEspera()
     QVERIFY(Conexion().isOpen());
     QVERIFY(!avisoVisible());
     QVERIFY(m_inst->ended.isEmpty());
-    QCOMPARE(m_inst->dialogs().texts(),
-             QStringList{TextoConexionRecuperada(QueSePerdio::UltimaAccion)});
+    QCOMPARE(m_inst->dialogs().texts(), QStringList{TextoConexionRecuperada(QueSePerdio::Lectura)});
     // The next touch reads.
     clickControl(f, QStringLiteral("cmdLeer"));
     QCOMPARE(f.leido, 10.0);
@@ -367,7 +279,8 @@ void tst_RedMuda::equipoMuertoConElCerrojo()
     const QMap<QString, double> descuadresAntes = descuadres(b);
 
     // The silence falls once the posting holds the lock and has changed the product.
-    a.cortarAntesDe(QStringLiteral("insert into HistoricoStock"), [this] { m_silencio.empezar(); });
+    a.cortarAntesDe(QStringLiteral("insert into HistoricoStock"),
+                    [this] { QVERIFY(m_silencio.empezar()); });
     ResultadoRegistro deA;
     {
         const Guardia guardia(m_silencio, 120000);
@@ -405,6 +318,44 @@ void tst_RedMuda::equipoMuertoConElCerrojo()
     QCOMPARE(descuadres(b), descuadresAntes);
 }
 
+// A computer that dies while its program sits idle, holding nothing: the server ends its
+// session when its probes have gone unanswered for its user timeout, which governs on Linux once
+// set (the probes' count alone would end it sooner): that is the figure the README gives.
+void tst_RedMuda::equipoMuertoEnReposo()
+{
+    Connection a;
+    QVERIFY2(a.open(QStringLiteral("hosteleria")), qPrintable(a.lastError()));
+    const qint64 pid = a.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    Connection b;
+    QVERIFY2(b.open(QStringLiteral("otro")), qPrintable(b.lastError()));
+    const auto sigue = [&] {
+        return b.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"),
+                        {pid})
+                   .toInt()
+               > 0;
+    };
+    QVERIFY(sigue());
+    QVERIFY(m_silencio.empezar());
+    qint64 acabada = -1;
+    {
+        const Guardia guardia(m_silencio, kLimiteCerrojoMs + 30000);
+        while (m_silencio.desde() < kLimiteCerrojoMs + 30000) {
+            if (!sigue()) {
+                acabada = m_silencio.desde();
+                break;
+            }
+            QTest::qWait(250);
+        }
+    }
+    qInfo("silencio -> la sesión del equipo en reposo acaba: %lld ms", acabada);
+    QVERIFY2(acabada >= 0, "the dead computer's session never ended");
+    const qint64 previsto = NetworkLimits::ServerUserTimeoutMs;
+    QVERIFY2(acabada >= previsto - 1000
+                 && acabada <= previsto + NetworkLimits::ServerKeepaliveIntervalS * 1000 + 3000,
+             qPrintable(QString::number(acabada)));
+    QVERIFY(acabada <= kLimiteCerrojoMs);
+}
+
 // The copy of the server's database, started while its network is silent, ends within the
 // bound instead of waiting for the system to give up.
 void tst_RedMuda::copiaEnElSilencio()
@@ -412,7 +363,7 @@ void tst_RedMuda::copiaEnElSilencio()
     Connection c;
     QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
     const QString destino = QDir(m_inst->path()).filePath(QStringLiteral("copia.dump"));
-    m_silencio.empezar();
+    QVERIFY(m_silencio.empezar());
     QString error;
     bool hecha = true;
     {
@@ -461,26 +412,9 @@ void tst_RedMuda::trabajoLargoNoSeCorta()
     QVERIFY(c.isOpen());
 }
 
-// Started again in a network namespace of its own, where its rules touch nothing of the
-// machine's: as root the namespace alone, otherwise with a user namespace whose capabilities the
-// test's own commands (ip, nft) keep.
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("TEZ_RED_PROPIA")) {
-        qputenv("TEZ_RED_PROPIA", "1");
-        std::vector<const char *> args{"unshare"};
-        if (geteuid() != 0)
-            for (const char *a : {"--user", "--map-current-user", "--keep-caps"})
-                args.push_back(a);
-        args.push_back("--net");
-        args.push_back("--");
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("unshare", const_cast<char *const *>(args.data()));
-        // Could not: the test says so.
-        qunsetenv("TEZ_RED_PROPIA");
-    }
+    RedPropia::entrar(argc, argv);
     QApplication app(argc, argv);
     tst_RedMuda t;
     return QTest::qExec(&t, argc, argv);

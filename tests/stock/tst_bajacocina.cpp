@@ -378,13 +378,15 @@ void tst_BajaCocina::baja()
     QCOMPARE(j.value(QStringLiteral("tipomovimiento")).toInt(), 2);
     QCOMPARE(j.value(QStringLiteral("fecha")).toDate(), kHoy);
 
-    // Ready for the next one: box empty, no line chosen, the stocks as they were shown.
+    // Ready for the next one: box empty, no line chosen, and the kitchen stock the write-off
+    // left, not the one shown before it (which would say that nothing was written off).
     QCOMPARE(unidades(*f)->text(), QString());
     QCOMPARE(f->panel().codigoElegido(), QString());
     QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockActual"))->text(),
              QStringLiteral("Stock Actual: "));
     QCOMPARE(f->ctl<QLabel>(QStringLiteral("lblStockConsumoInterno"))->text(),
-             QStringLiteral("Stock en cocina: 5"));
+             QStringLiteral("Stock en cocina: ")
+                 + Platform::current().formats().text(cocinaDespues));
     // Written off whole, it is no longer found.
     buscarPorNombre(*f, QStringLiteral("Croq"));
     QCOMPARE(m_inst->dialogs().texts(),

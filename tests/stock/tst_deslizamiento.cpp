@@ -1,7 +1,8 @@
 // The listings that slide in from the left, on the installed Stock, on a busy computer with a
-// window manager: every opening slides on to the right and ends with the listing at its place,
-// whatever places the window manager reports on the way (it reports them late, an earlier one
-// after a later one).
+// window manager: every opening slides on to the right and ends with the listing at its place.
+// Both processors are kept busy, and the window manager is held up while each listing slides
+// (a busy computer may give it no turn for seconds): once it runs again, it takes the listing
+// to its place at once, not through the places the slide asked for while it was held up.
 #include "Appearance.h"
 #include "ErrorLog.h"
 #include "Form.h"
@@ -10,12 +11,16 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
+#include <poll.h>
 #include <sched.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -23,6 +28,12 @@ namespace {
 
 const char *const kGirarArg = "--girar";
 constexpr int kAperturas = 10;
+// How long the window manager is held up at each opening: longer than the listing's slide
+// takes on a busy computer, so that the program asks for every step it will.
+constexpr int kRetenidoMs = 2500;
+// Places a held-up window manager may give the listing before its own: the one it gives a new
+// window (as far left as it lets one be) and the step that was asked for when it was held up.
+constexpr int kSitiosAntes = 2;
 
 // This test run again as: --girar: a busy loop until it is killed.
 [[noreturn]] void girar()
@@ -84,6 +95,108 @@ private:
     bool m_completa = false;
 };
 
+// The display as this test watches it, through a connection of its own: the windows created
+// straight below the root, and the places a window manager reports for one of them (its
+// reports to the window's program, which every client watching the window gets too).
+class VigiaX
+{
+public:
+    explicit VigiaX(const QString &display)
+        : m_c(xcb_connect(qPrintable(display), nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const uint32_t mascara = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mascara);
+        xcb_flush(m_c);
+    }
+    ~VigiaX() { xcb_disconnect(m_c); }
+    VigiaX(const VigiaX &) = delete;
+    VigiaX &operator=(const VigiaX &) = delete;
+
+    bool conectada() const { return m_root != 0 && !xcb_connection_has_error(m_c); }
+
+    // What came before is forgotten: windows created, places reported.
+    void olvidar()
+    {
+        leer(0);
+        m_creadas.clear();
+        m_lugares.clear();
+        m_seguida = 0;
+    }
+    // The next window created below the root, once there is one; 0 when none is in `ms`.
+    quint32 creada(int ms)
+    {
+        const QDeadlineTimer fin(ms);
+        while (m_creadas.isEmpty() && !fin.hasExpired() && conectada())
+            leer(int(fin.remainingTime()));
+        return m_creadas.isEmpty() ? 0 : m_creadas.takeFirst();
+    }
+    // The places the window manager reports for `ventana` from now on are kept.
+    void seguir(quint32 ventana)
+    {
+        m_seguida = ventana;
+        const uint32_t mascara = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, ventana, XCB_CW_EVENT_MASK, &mascara);
+        xcb_flush(m_c);
+    }
+    // The places reported so far, in order.
+    QList<QPoint> lugares()
+    {
+        leer(0);
+        return m_lugares;
+    }
+
+private:
+    // Takes in what the server has sent; with nothing there, waits up to `ms` for it.
+    void leer(int ms)
+    {
+        if (!tomarTodo() && ms > 0) {
+            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            if (::poll(&fd, 1, ms) > 0)
+                tomarTodo();
+        }
+    }
+    bool tomarTodo()
+    {
+        bool algo = false;
+        while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+            tomar(*e);
+            std::free(e);
+            algo = true;
+        }
+        return algo;
+    }
+    void tomar(const xcb_generic_event_t &e)
+    {
+        switch (e.response_type & ~0x80) {
+        case XCB_CREATE_NOTIFY: {
+            const auto &c = reinterpret_cast<const xcb_create_notify_event_t &>(e);
+            if (c.parent == m_root && !c.override_redirect)
+                m_creadas << c.window;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            // The window manager's reports are sent events, in the root's coordinates; the
+            // server's own are relative to the manager's frame.
+            const auto &c = reinterpret_cast<const xcb_configure_notify_event_t &>(e);
+            if ((e.response_type & 0x80) && c.window == m_seguida && m_seguida != 0)
+                m_lugares << QPoint(c.x, c.y);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    xcb_connection_t *m_c;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_seguida = 0;
+    QList<quint32> m_creadas;
+    QList<QPoint> m_lugares;
+};
+
 QPoint centro(Form &f, const char *control)
 {
     const QWidget *w = f.control(QLatin1String(control));
@@ -121,9 +234,10 @@ struct Recorrido
     bool atras = false;
 };
 
-// Window `id` looked at without pause as it slides in, until it has held `lugar` for half a
-// second, or any other place for two seconds (a listing still sliding under the load moves on
-// well before); nothing when it has left the screen.
+// Window `id` looked at without pause until it has held `lugar` for half a second; one that
+// never gets there is looked at for the suite's longest wait (a listing still sliding, or not
+// moved on by a window manager given no turn, is not taken for one at rest). Nothing when it
+// has left the screen.
 std::optional<Recorrido> recorrido(Escena &e, qulonglong id, const QRect &lugar)
 {
     QElapsedTimer reloj;
@@ -140,12 +254,34 @@ std::optional<Recorrido> recorrido(Escena &e, qulonglong id, const QRect &lugar)
             quieta.start();
         }
         antes = ahora;
-        if (quieta.elapsed() >= (*ahora == lugar ? 500 : 2000))
+        if (*ahora == lugar && quieta.elapsed() >= 500)
             break;
     }
     if (!antes)
         return std::nullopt;
     return Recorrido{*antes, atras};
+}
+
+// The places the window manager gave the listing before its own `suyo`, each once, in order;
+// and whether one was to the left of the one before.
+std::pair<QList<QPoint>, bool> sitiosAntes(const QList<QPoint> &lugares, QPoint suyo)
+{
+    QList<QPoint> antes;
+    bool atras = false;
+    for (qsizetype i = 0; i < lugares.size() && lugares.at(i) != suyo; ++i) {
+        atras = atras || (i > 0 && lugares.at(i).x() < lugares.at(i - 1).x());
+        if (!antes.contains(lugares.at(i)))
+            antes << lugares.at(i);
+    }
+    return {antes, atras};
+}
+
+QString enTexto(const QList<QPoint> &lugares)
+{
+    QStringList out;
+    for (const QPoint &p : lugares)
+        out << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+    return out.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -220,8 +356,9 @@ void tst_Deslizamiento::llegaASuSitio_data()
     QTest::newRow("Listado de Consumo Interno") << QStringLiteral("frmListadoInterno");
 }
 
-// Opened ten times under the load, the listing never goes back on its way and ends each time at
-// its place.
+// Opened ten times under the load, with the window manager held up as it slides: the listing
+// never goes back on its way, and once the window manager runs again it goes to its place
+// through no more than the places it gave the listing while it was held up, and stays there.
 void tst_Deslizamiento::llegaASuSitio()
 {
     QFETCH(QString, nombre);
@@ -232,6 +369,8 @@ void tst_Deslizamiento::llegaASuSitio()
     const QString error = e.arrancar(true, QSize(1024, 768));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const Raton &raton = e.raton();
+    VigiaX vigia(e.display());
+    QVERIFY(vigia.conectada());
     const auto menu = e.entrar();
     QVERIFY2(menu, qPrintable(e.informe(QStringLiteral("sin menú"))));
     const qint64 stock = e.abrirStock(*menu);
@@ -252,19 +391,41 @@ void tst_Deslizamiento::llegaASuSitio()
     QVERIFY(carga.completa());
     QStringList fallos;
     for (int vez = 1; vez <= kAperturas; ++vez) {
+        vigia.olvidar();
         QVERIFY(raton.pulsar(*desde, abrir));
+        // The listing's window is made before it is shown and slides: from then on the window
+        // manager answers nothing until the slide has asked for all it will.
+        const quint32 creada = vigia.creada(Escena::kEsperaMs);
+        QVERIFY2(creada, qPrintable(e.informe(QStringLiteral("apertura %1: no se abre").arg(vez))));
+        QVERIFY(e.gestor().detener(true));
+        vigia.seguir(creada);
+        e.esperar(kRetenidoMs);
+        QVERIFY(e.gestor().detener(false));
+
         const auto listado = otraVentana(e, stock, conocidas);
         QVERIFY2(listado,
                  qPrintable(e.informe(QStringLiteral("apertura %1: no se abre").arg(vez))));
+        QVERIFY2(
+            listado->id == creada,
+            qPrintable(QStringLiteral("apertura %1: la ventana hecha (%2) no es el listado (%3)")
+                           .arg(vez)
+                           .arg(creada)
+                           .arg(listado->id)));
         const auto r = recorrido(e, listado->id, sitios.lugar);
         QVERIFY2(r, qPrintable(e.informe(QStringLiteral("apertura %1: se cierra").arg(vez))));
-        if (r->atras)
+        const auto [antes, haciaAtras] = sitiosAntes(vigia.lugares(), sitios.lugar.topLeft());
+        if (r->atras || haciaAtras)
             fallos << QStringLiteral("la %1.ª vuelve atrás").arg(vez);
         if (r->fin != sitios.lugar)
             fallos << QStringLiteral("la %1.ª acaba en %2,%3")
                           .arg(vez)
                           .arg(r->fin.left())
                           .arg(r->fin.top());
+        else if (antes.size() > kSitiosAntes)
+            fallos << QStringLiteral("la %1.ª pasa después por %2 sitios antes del suyo (%3)")
+                          .arg(vez)
+                          .arg(antes.size())
+                          .arg(enTexto(antes));
         QVERIFY(raton.pulsar(*listado, sitios.salir));
         QVERIFY2(e.esperarCerrada(stock, listado->id),
                  qPrintable(e.informe(QStringLiteral("apertura %1: no se cierra").arg(vez))));

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void ediciones_data();
     void ediciones();
     void restriccionesApaganEntradaYDibujo();
+    void cadaEntradaSeRestringe();
     void pedidosCierraYArranca_data();
     void pedidosCierraYArranca();
     void salirCierraPedidosYTermina();
@@ -359,6 +360,34 @@ void tst_MenuStock::restriccionesApaganEntradaYDibujo()
     menu->ctl<QPushButton>(QStringLiteral("btnPedidos"))->click();
     QVERIFY(equipo.programas->closed().isEmpty());
     QVERIFY(equipo.arranques->started.isEmpty());
+}
+
+void tst_MenuStock::cadaEntradaSeRestringe()
+{
+    // Every entry has its row in the permission catalogue, as the upgrade leaves it, so that
+    // the security screen can deny it; denied, both its buttons are off.
+    Equipo equipo;
+    Connection &c = equipo.base();
+    c.execute(QStringLiteral("insert into opciones_terminal (identificador, empleado) values (?, "
+                             "?)"),
+              {kParte1 + kParte2, 5});
+    for (const frmMenu::Entrada &e : frmMenu::Entradas()) {
+        const QVariant codigo
+            = c.scalar(QStringLiteral("select codigo from atributos where form = ? and boton = ?"),
+                       {QStringLiteral("frmMenu"), QLatin1String(e.boton)});
+        QVERIFY2(!codigo.isNull(),
+                 qPrintable(QStringLiteral("%1 no está en el catálogo de permisos")
+                                .arg(QLatin1String(e.boton))));
+        c.execute(QStringLiteral("insert into EmpleadosAtributos (CodEmpleado, CodAtributo, "
+                                 "Tienda) values (?, ?, ?)"),
+                  {5, codigo, QStringLiteral("Tienda")});
+    }
+    frmMenu *menu = arrancarConMenu(equipo);
+    QVERIFY(menu);
+    for (const frmMenu::Entrada &e : frmMenu::Entradas()) {
+        QVERIFY2(!menu->control(QLatin1String(e.boton))->isEnabled(), e.boton);
+        QVERIFY2(!menu->control(QLatin1String(e.dibujo))->isEnabled(), e.dibujo);
+    }
 }
 
 void tst_MenuStock::pedidosCierraYArranca_data()

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <csignal>
+
 namespace {
 
 // A display server or window manager that has not taken its display in a minute is not
@@ -18,6 +20,8 @@ namespace {
 // hung. (A failed start ends its process, which ends the wait at once.)
 constexpr int kArranqueMs = 60000;
 constexpr int kHerramientaMs = 20000;
+// A window manager that ends before it has taken the display is started again, this often.
+constexpr int kArranquesGestor = 3;
 
 } // namespace
 
@@ -64,10 +68,13 @@ ServidorX::~ServidorX()
 bool ServidorX::arrancar(QString *error, QSize tamano)
 {
     m_tamano = tamano;
-    // -displayfd picks a free display and writes its number on the descriptor given.
+    // -displayfd picks a free display and writes its number on the descriptor given. The
+    // server stays as it is when its last client leaves: the test's tools come and go before
+    // the window manager and the programs have connected, and none meets a server resetting.
     m_x.start(ejecutable("Xvfb"),
               {QStringLiteral("-displayfd"),
                QStringLiteral("1"),
+               QStringLiteral("-noreset"),
                QStringLiteral("-nolisten"),
                QStringLiteral("tcp"),
                QStringLiteral("-screen"),
@@ -99,6 +106,7 @@ GestorVentanas::~GestorVentanas()
 {
     if (m_wm.state() == QProcess::NotRunning)
         return;
+    detener(false);
     m_wm.terminate();
     if (!m_wm.waitForFinished(5000)) {
         m_wm.kill();
@@ -117,25 +125,45 @@ bool GestorVentanas::arrancar(const QString &display, QString *error)
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_config.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_config.path());
     m_wm.setProcessEnvironment(env);
-    m_wm.start(ejecutable("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_wm.waitForStarted(5000)) {
-        *error = QStringLiteral("openbox no arranca: %1").arg(m_wm.errorString());
-        return false;
-    }
-    // It has taken the display over once it names its check window on the root.
     const Raton raton(display);
+    // It has taken the display over once it names its check window on the root. On a busy
+    // computer a start may end before that (what it wrote is kept for the report): it is
+    // started again, within the same minute.
+    QStringList salidas;
     QElapsedTimer reloj;
     reloj.start();
-    while (reloj.elapsed() < kArranqueMs && m_wm.state() != QProcess::NotRunning) {
-        const auto propiedad = raton.herramienta(
-            "xprop", {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        if (propiedad && propiedad->contains("window id"))
-            return true;
-        m_wm.waitForFinished(100);
+    for (int vez = 1; vez <= kArranquesGestor && reloj.elapsed() < kArranqueMs; ++vez) {
+        m_wm.start(ejecutable("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_wm.waitForStarted(kArranqueMs)) {
+            *error = QStringLiteral("openbox no arranca: %1").arg(m_wm.errorString());
+            return false;
+        }
+        while (reloj.elapsed() < kArranqueMs && m_wm.state() != QProcess::NotRunning) {
+            const auto propiedad = raton.herramienta(
+                "xprop", {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            if (propiedad && propiedad->contains("window id") && m_wm.state() == QProcess::Running)
+                return true;
+            m_wm.waitForFinished(100);
+        }
+        salidas << QStringLiteral("%1.º arranque (%2, código %3): %4")
+                       .arg(vez)
+                       .arg(m_wm.state() == QProcess::NotRunning ? QStringLiteral("terminado")
+                                                                 : QStringLiteral("sigue"))
+                       .arg(m_wm.exitCode())
+                       .arg(QString::fromLocal8Bit(m_wm.readAllStandardError()).trimmed());
+        if (m_wm.state() != QProcess::NotRunning)
+            break;
     }
-    *error = QStringLiteral("openbox no ha tomado la pantalla: %1")
-                 .arg(QString::fromLocal8Bit(m_wm.readAllStandardError()));
+    *error = QStringLiteral("openbox no ha tomado la pantalla en %1 ms: %2")
+                 .arg(reloj.elapsed())
+                 .arg(salidas.join(QStringLiteral("; ")));
     return false;
+}
+
+bool GestorVentanas::detener(bool si)
+{
+    const qint64 pid = m_wm.processId();
+    return pid > 0 && ::kill(pid_t(pid), si ? SIGSTOP : SIGCONT) == 0;
 }
 
 // --- Places on the screens -----------------------------------------------------------------------

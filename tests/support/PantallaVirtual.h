@@ -45,6 +45,9 @@ public:
     ~GestorVentanas();
     // Starts it and waits until it has taken the display over.
     bool arrancar(const QString &display, QString *error);
+    // Holds it up (it answers nothing, as a window manager a busy computer gives no turn) or
+    // lets it go on.
+    bool detener(bool si);
 
 private:
     QProcess m_wm;
@@ -162,6 +165,7 @@ public:
     QString arrancar(bool gestor, QSize tamano);
 
     const Raton &raton() const { return *m_raton; }
+    GestorVentanas &gestor() { return m_wm; }
     QString display() const { return m_x.display(); }
     QSize tamano() const { return m_x.tamano(); }
     qint64 principal() const;

@@ -1,14 +1,20 @@
 #include "ProgramasDePrueba.h"
 
 #include "Connection.h"
+#include "Form.h"
 #include "Globales.h"
 #include "GlobalesClientes.h"
 #include "GlobalesStock.h"
 #include "Identity.h"
+#include "PanelBusquedaProducto.h"
 #include "RegistroStock.h"
+#include "ScreenFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
 
 #include <memory>
 
@@ -88,4 +94,28 @@ QMap<QString, double> descuadres(Connection &c)
         }
     }
     return out;
+}
+
+PanelBusquedaProducto *panelDe(Form &f)
+{
+    return f.findChild<PanelBusquedaProducto *>();
+}
+
+void buscarProducto(Form &f, const QString &nombre)
+{
+    QLineEdit *caja = f.ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2);
+    caja->clear();
+    caja->setFocus();
+    QTest::keyClicks(caja, nombre);
+    pressEnter(caja);
+}
+
+void tocarLinea(Form &f, int fila)
+{
+    PanelBusquedaProducto *panel = panelDe(f);
+    QVERIFY(panel);
+    QListView *lista = panel->lst_resultado();
+    const QModelIndex i = panel->resultados()->index(fila);
+    lista->scrollTo(i);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(i).center());
 }

@@ -9,6 +9,8 @@
 #include <QString>
 
 class Connection;
+class Form;
+class PanelBusquedaProducto;
 class TestInstallation;
 
 // The computer a test's programs run on, as Principal's globals name it.
@@ -32,3 +34,10 @@ void prepararGlobales(Programa programa, const PuestoDePrueba &puesto, TestInsta
 // whole or absent, and made once, leaves this as it was (an inventory count sets the stock,
 // and a kitchen write-off moves another column: neither counts here).
 QMap<QString, double> descuadres(Connection &c);
+
+// Stock's product search panel on a screen that carries it (nullptr on one that does not).
+PanelBusquedaProducto *panelDe(Form &f);
+// Searches by the beginning of a name, as typed; a line that is the only one is chosen.
+void buscarProducto(Form &f, const QString &nombre);
+// Touches a line of the result list.
+void tocarLinea(Form &f, int fila);

@@ -128,10 +128,11 @@ struct Pantalla
     // Once the screen is closed: what it handed to the screen it was opened from.
     std::function<void(tst_ReinicioMenus &)> despues;
     // What the user is told when a statement of the opening, or of the touch, met the loss: a
-    // screen's load runs again, so nothing; a handler that the failure ended did not do its
-    // work; one that let the failure pass went on, and only the user can tell what was kept.
+    // screen's load runs again, so nothing; a read that failed (whether its handler ended there
+    // or passed it) saved and lost nothing but did not come; a handler that let a failure pass
+    // and saved something went on, and only the user can tell what was kept.
     QueSePerdio alAbrirEnCamino = QueSePerdio::Nada;
-    QueSePerdio alTocarEnCamino = QueSePerdio::UltimaAccion;
+    QueSePerdio alTocarEnCamino = QueSePerdio::Lectura;
 };
 
 QList<Pantalla> pantallas();
@@ -592,12 +593,6 @@ struct PanelProducto
     QString etiquetaCocina;
 };
 
-PanelBusquedaProducto *panelDe(Form &f)
-{
-    auto *p = f.findChild<PanelBusquedaProducto *>();
-    return p;
-}
-
 // The result list's lines under their names as the database holds them (some on an opening),
 // and a chosen line's product under its name with its own stock, or no figure. (After a
 // posting nothing is chosen, and the labels keep what they showed before it.)
@@ -630,26 +625,6 @@ void cifrasPanel(tst_ReinicioMenus &t, Form &f, const PanelProducto &p)
     cifra(p.etiqueta, p.prefijo, "stock");
     if (!p.etiquetaCocina.isEmpty())
         cifra(p.etiquetaCocina, QStringLiteral("Stock en cocina: "), "stockconsumointerno");
-}
-
-// Searches by the beginning of a name; a line that is the only one is chosen.
-void buscarProducto(Form &f, const QString &nombre)
-{
-    QLineEdit *caja = f.ctl<QLineEdit>(QStringLiteral("TxtBusProd"), 2);
-    caja->clear();
-    caja->setFocus();
-    QTest::keyClicks(caja, nombre);
-    pressEnter(caja);
-}
-
-void tocarLinea(Form &f, int fila)
-{
-    PanelBusquedaProducto *panel = panelDe(f);
-    QVERIFY(panel);
-    QListView *lista = panel->lst_resultado();
-    const QModelIndex i = panel->resultados()->index(fila);
-    lista->scrollTo(i);
-    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(i).center());
 }
 
 // The two test products listed, the first chosen.
@@ -1071,9 +1046,9 @@ QList<Pantalla> pantallas()
          .actuar = [](tst_ReinicioMenus &t, Form &f) { mostrarSalon(t, f, false, 1); },
          .cifras = [](tst_ReinicioMenus &t, Form &f) { cifrasSalones(t, f, false); },
          // The page is filled by the handler that opens it, which the failure ends; a room's
-         // details are read one by one, a failure passed.
-         .alAbrirEnCamino = QueSePerdio::UltimaAccion,
-         .alTocarEnCamino = QueSePerdio::QuizaLaUltimaAccion},
+         // details are read one by one, a failure passed: reads that did not come.
+         .alAbrirEnCamino = QueSePerdio::Lectura,
+         .alTocarEnCamino = QueSePerdio::Lectura},
         {.nombre = QStringLiteral("Principal, barras"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmd_barras")),
@@ -1086,8 +1061,9 @@ QList<Pantalla> pantallas()
          .marcaToque = QStringLiteral("from salones"),
          .actuar = [](tst_ReinicioMenus &t, Form &f) { mostrarSalon(t, f, true, 0); },
          .cifras = [](tst_ReinicioMenus &t, Form &f) { cifrasSalones(t, f, true); },
-         // The page is filled by the handler that opens it, which the failure ends.
-         .alAbrirEnCamino = QueSePerdio::UltimaAccion},
+         // The page is filled by the handler that opens it, which the failure ends: a read that
+         // did not come.
+         .alAbrirEnCamino = QueSePerdio::Lectura},
         {.nombre = QStringLiteral("Principal, impresoras"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmdImTicket")),
@@ -1096,8 +1072,9 @@ QList<Pantalla> pantallas()
          .tocar = [](tst_ReinicioMenus &, Form &f) { elegirImpresora(f); },
          .actuar = verImpresora,
          .cifras = cifrasImpresoras,
-         // A page of the screen, filled by a handler that passes a failed read and goes on.
-         .alAbrirEnCamino = QueSePerdio::QuizaLaUltimaAccion},
+         // A page of the screen, filled by a handler that passes a failed read and goes on,
+         // saving nothing.
+         .alAbrirEnCamino = QueSePerdio::Lectura},
         {.nombre = QStringLiteral("Principal, usuarios"),
          .programa = Programa::Principal,
          .abrir
@@ -1107,7 +1084,9 @@ QList<Pantalla> pantallas()
          .tocar = [](tst_ReinicioMenus &,
                      Form &f) { clickControl(f, QStringLiteral("cmdActivarContraseñaEntrar")); },
          .actuar = pedirClave,
-         .cifras = cifrasUsuarios},
+         .cifras = cifrasUsuarios,
+         // The switch's change, undone whole.
+         .alTocarEnCamino = QueSePerdio::UltimaAccion},
         {.nombre = QStringLiteral("Principal, otras opciones"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmd_OtrasOpciones"),
@@ -1117,7 +1096,9 @@ QList<Pantalla> pantallas()
          .tocar
          = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("cmd_CierreCaja")); },
          .actuar = activarFacturacion,
-         .cifras = cifrasOtrasOpciones},
+         .cifras = cifrasOtrasOpciones,
+         // The option's change, undone whole.
+         .alTocarEnCamino = QueSePerdio::UltimaAccion},
         {.nombre = QStringLiteral("Principal, red"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmd_red"), QStringLiteral("frmConexionODBC")),
@@ -1248,8 +1229,10 @@ QList<Pantalla> pantallas()
          .tocar = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("aceptar")); },
          .actuar = guardarVersion,
          .cifras = [](tst_ReinicioMenus &, Form &f) { QVERIFY(f.isVisible()); },
-         // The management password's check, which the failure ends: typed again.
-         .alAbrirEnCamino = QueSePerdio::UltimaAccion},
+         // The management password's check, a read which the failure ends: typed again.
+         .alAbrirEnCamino = QueSePerdio::Lectura,
+         // The version saved, undone whole.
+         .alTocarEnCamino = QueSePerdio::UltimaAccion},
         // Clientes: its record screen, and the customer search.
         {.nombre = QStringLiteral("Clientes, ficha"),
          .programa = Programa::Clientes,

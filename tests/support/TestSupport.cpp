@@ -2,10 +2,12 @@
 
 #include "Connection.h"
 #include "DataSource.h"
+#include "Form.h"
 #include "Printers.h"
 #include "ProgramControl.h"
 #include "TestPrintServer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -51,6 +53,22 @@ QByteArray errorLogBytes(const TestInstallation &inst)
 QString errorLogText(const TestInstallation &inst)
 {
     return QString::fromLocal8Bit(errorLogBytes(inst));
+}
+
+void contarSiFalla(TestInstallation &inst)
+{
+    if (!QTest::currentTestFailed())
+        return;
+    for (const auto &d : inst.dialogs().shown)
+        qWarning("shown: %s", qPrintable(d.text));
+    qWarning("log: %s", qPrintable(errorLogText(inst)));
+}
+
+void ocultarPantallas()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<Form *>(w); f && f->isVisible())
+            f->hide();
 }
 
 QStringList errorLogLines(const TestInstallation &inst)

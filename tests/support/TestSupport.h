@@ -98,6 +98,11 @@ private:
 // locale's encoding, and as its lines without the line ends.
 QByteArray errorLogBytes(const TestInstallation &inst);
 QString errorLogText(const TestInstallation &inst);
+// When the running test has failed: every box the installation showed and its log's last line,
+// in the test's output.
+void contarSiFalla(TestInstallation &inst);
+// Hides every screen still shown, so that the next case starts with none.
+void ocultarPantallas();
 QStringList errorLogLines(const TestInstallation &inst);
 
 // The text of a PDF file as pdftotext gives it (poppler-utils), its pages' columns kept in

@@ -21,6 +21,9 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -312,25 +315,72 @@ qint64 fondo(const QWidget *w)
     return -1;
 }
 
-// A button that shows nothing of what it does: no caption and no picture with anything drawn,
-// where the screen draws it one or it has no colour of its own (a colour key beside its
-// caption shows something). Check boxes and option buttons show their mark.
-bool botonEnBlanco(const QAbstractButton &b)
+// Buttons whose face shows what they do (check boxes and option buttons show their mark).
+bool botonConCara(const QWidget *w)
 {
-    if (!qobject_cast<const QPushButton *>(&b) && !qobject_cast<const QToolButton *>(&b))
-        return false;
-    if (!b.text().trimmed().isEmpty()
-        || (!Pictures::drawn(&b) && fondo(&b) != fondo(b.parentWidget())))
-        return false;
-    if (b.icon().isNull())
-        return true;
-    const QImage img = b.icon().pixmap(b.iconSize()).toImage();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) > 0)
-                return false;
-    return true;
+    return qobject_cast<const QPushButton *>(w) || qobject_cast<const QToolButton *>(w);
 }
+
+// Whether a button shows a caption or a picture: drawn as it is and drawn bare (without them)
+// its face differs. An empty picture, or a caption that is only spaces, shows nothing.
+bool muestraContenido(QAbstractButton &b)
+{
+    const QImage visto = b.grab().toImage();
+    const QString texto = b.text();
+    const QIcon icono = b.icon();
+    b.setText(QString());
+    b.setIcon(QIcon());
+    const QImage cara = b.grab().toImage();
+    b.setText(texto);
+    b.setIcon(icono);
+    return visto != cara;
+}
+
+// Whether the screen means `b` to show a picture: it draws it one, or the design names one.
+bool llevaDibujo(const QAbstractButton &b)
+{
+    if (Pictures::drawn(&b))
+        return true;
+    const auto *f = qobject_cast<const Form *>(b.window());
+    const auto diseno = f ? f->designOf(&b) : std::nullopt;
+    return diseno && !diseno->picture.isEmpty();
+}
+
+// The push and tool buttons of a window, by what they show.
+class CarasDeBotones
+{
+public:
+    explicit CarasDeBotones(const QWidget &ventana)
+    {
+        for (QAbstractButton *b : ventana.findChildren<QAbstractButton *>()) {
+            if (b->window() != &ventana || !botonConCara(b) || !b->isVisibleTo(&ventana))
+                continue;
+            const bool muestra = muestraContenido(*b);
+            m_muestran.insert(b, muestra);
+            if (muestra)
+                m_coloresQueMuestran.insert(fondo(b));
+        }
+    }
+
+    // A push or tool button that shows nothing of what it does: neither caption nor picture on
+    // its face, and that face no colour key. Its colour is a key (beside its caption, as the
+    // listings' kinds have) when the screen gave it one of its own: not what lies behind it,
+    // nor the colour of the screen's buttons that show something (a colour scheme gives every
+    // button a colour), and it is not a button the screen means to show a picture.
+    bool enBlanco(const QAbstractButton &b) const
+    {
+        if (!botonConCara(&b) || m_muestran.value(&b, true))
+            return false;
+        const qint64 color = fondo(&b);
+        const bool clave = !llevaDibujo(b) && color != fondo(b.parentWidget())
+                           && !m_coloresQueMuestran.contains(color);
+        return !clave;
+    }
+
+private:
+    QHash<const QAbstractButton *, bool> m_muestran;
+    QSet<qint64> m_coloresQueMuestran;
+};
 
 // The depth a finger aims at, on a `pantalla` screen, for controls of size `control`: a hundredth
 // of the screen each way (controls that meet at an edge, as the old designs have them, share a
@@ -349,10 +399,11 @@ bool alcanza(const QRect &r, QSize minimo)
 // Touch controls of one window where one takes the touch over part of another that is seen: a
 // finger meant for the one gets the other. A control wholly under another is not seen at all,
 // as one covered by a page. And buttons that show nothing.
-QList<Defecto> solapes(const QWidget &ventana, QSize pantalla)
+QList<Defecto> solapes(QWidget &ventana, QSize pantalla)
 {
     QList<Defecto> out;
     const QList<ControlTactil> tactiles = controlesTactiles(ventana);
+    const CarasDeBotones caras(ventana);
     for (const ControlTactil &debajo : tactiles) {
         const QRegion toque = debajo.toque;
         const bool visto = std::any_of(toque.begin(), toque.end(), [&](const QRect &r) {
@@ -360,7 +411,8 @@ QList<Defecto> solapes(const QWidget &ventana, QSize pantalla)
         });
         if (!visto)
             continue;
-        if (auto *b = qobject_cast<const QAbstractButton *>(debajo.control); b && botonEnBlanco(*b))
+        if (auto *b = qobject_cast<const QAbstractButton *>(debajo.control);
+            b && caras.enBlanco(*b))
             out.append({nombreDe(b), QStringLiteral("shows neither caption nor picture")});
         for (const ControlTactil &encima : tactiles) {
             if (encima.control == debajo.control)
@@ -720,7 +772,19 @@ void tst_Layout::defectosHallados_data()
     c.backColor = 0xFFFFFF;
     QTest::newRow("button: the colour of what is behind it")
         << QVector<ControlSpec>{blanco, en(c, "frMarco")} << QStringList{"cmdAceptar"};
-    c.backColor = -1;
+    // A colour scheme paints every button: the one beside a captioned button of its colour
+    // shows nothing, whatever lies behind it.
+    auto pintado = boton;
+    pintado.backColor = 0xFFFFFF;
+    c = en_(pintado, 2640, 240, "cmdSalir");
+    c.caption.clear();
+    QTest::newRow("button: the colour of the screen's buttons")
+        << QVector<ControlSpec>{pintado, c} << QStringList{"cmdSalir"};
+    c.backColor = 0xC0E0FF;
+    QTest::newRow("button: a colour key beside the screen's buttons")
+        << QVector<ControlSpec>{pintado, c} << QStringList{};
+    c = boton;
+    c.caption.clear();
     c.picture = QDir(m_inst->path()).filePath(QStringLiteral("dibujo.png"));
     QTest::newRow("button: a picture only") << QVector<ControlSpec>{c} << QStringList{};
     c.picture = QDir(m_inst->path()).filePath(QStringLiteral("vacio.png"));

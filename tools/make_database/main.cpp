@@ -8,8 +8,10 @@
 #include "DemoData.h"
 #include "FileAccess.h"
 #include "Identidad.h"
+#include "Mantenimiento.h"
 #include "Platform.h"
 #include "ShippedDatabase.h"
+#include "TableColumns.h"
 #include "WithTransaction.h"
 
 #include <QCommandLineParser>
@@ -58,7 +60,8 @@ that shares one server database runs it once. The computer is the one the
 programs start as: the identity the launcher keeps in the reports database
 (data source Informes), or, before the launcher's first start, the identity
 worked out from this computer's system volume. A computer that has its row keeps
-it: nothing is changed and the exit code is 2.
+it: nothing is changed and the exit code is 2. As a computer's first run does, it
+leaves the demo-data wipe on offer only while the database has one computer.
 
 FILE is an SQLite file. With --dsn the database is the one the data source names
 (odbc.ini): an SQLite source's file, or the database of a server source.
@@ -183,7 +186,14 @@ int addThisComputer(Connection &c, const QString &where, const Job &job)
                   << ") has its settings row already; nothing was changed\n";
             return Refused;
         }
-        withTransaction(c, [&] { DemoData::addComputer(c, job.edition, id); });
+        withTransaction(c, [&] {
+            DemoData::addComputer(c, job.edition, id);
+            // What the computer's first run in Principal does once its row is there. A
+            // database the upgrade has not given the column yet gets it set by the upgrade.
+            if (TableColumns::find(TableColumns::read(c, QStringLiteral("VALORES_FIJOS")),
+                                   QStringLiteral("EliminarDatos")))
+                ActualizarEliminarDatos(c);
+        });
     } catch (const DbError &e) {
         err() << where << ": " << e.message() << "\n";
         return Failed;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Connection;
+class Form;
+class QWidget;
+
+// What became of the user's touch when the connection to the database was lost under it, and
+// the one box that says so. Why a box says what it says is decided here, and only here.
+//
+// A touch (Form::currentTouch) is a handler and everything it leads to: the handlers inside it,
+// the screens it opens with their loads and activations, the posting engine. The loss can meet
+// any of them. Whatever finds it opens the connection again (RecuperarConexion) and reports
+// here what the loss took: read from the connection (Connection::LostWork) and from the caller
+// that knows better (a posting undone whole). A screen that shows again what the database holds
+// after the loss says so (mostrada). The touch is told once it has ended, or as it hands over to
+// a screen it opens modally (before that screen comes up), so that nothing the touch runs after
+// the box says otherwise; with no touch running (a program's start), at once:
+//
+// - perhaps the last action: a COMMIT or a change on its own went out and its answer was lost;
+//   or a change failed and the work went on past it; or a read failed, was not read again, and
+//   the touch saved something: only the user can tell what was kept. The screen shows what the
+//   database holds (the posting screens read it again), since that is where he checks.
+// - the last action: a change failed before it was made (undone whole) and its handler stopped.
+// - a read: a read failed and its screen has not read it again; nothing was saved or lost.
+// - nothing: the loss was found before a statement met it, or what met it was read again (a
+//   screen's load or activation runs again, a posting screen reads its figures again).
+//
+// A box that cannot be shown again says so after its meaning. A loss met again while the touch
+// is handled says nothing unless more was lost.
+enum class QueSePerdio { Nada, Lectura, UltimaAccion, QuizaLaUltimaAccion };
+
+QString TextoConexionRecuperada(QueSePerdio perdido);
+
+namespace DesenlaceToque {
+
+// What the loss that `c` met took with it. `sabido`: what a caller knows of a change that failed
+// (a handler that the failure ended, a posting undone whole); without it, the work went on past
+// the change and may have kept something.
+QueSePerdio QueSePerdioCon(const Connection &c, std::optional<QueSePerdio> sabido);
+
+// The connection is open again after a loss that took `perdido`, met on `pantalla` (the screen
+// the user is on when null). Told now when no touch is running.
+void anotar(QueSePerdio perdido, QWidget *pantalla);
+
+// `pantalla` shows again what the database holds: a read of it that the loss failed counts no
+// more.
+void mostrada(QWidget *pantalla);
+
+// Runs `mostrar`, which shows on `pantalla` what the database holds (after a change whose fate
+// the loss may have hidden). When the loss cuts its reads, the failure is logged under `donde`,
+// the connection opened again and `mostrar` run again, twice more at most; a failure of any
+// other kind leaves as it came.
+void Mostrar(Form &pantalla, const QString &donde, const std::function<void()> &mostrar);
+
+// Makes the screens, the program's connection and the reopening report here: the handlers'
+// watch (the touch's start and end, a handler that met the loss reopening as it ends), the
+// loads' and activations' watch (run again on the connection open again), the watch on a touch
+// handing over to a modal screen, and the connection's loss handler (reopening before the next
+// statement). InstalarAvisoFallos calls it.
+void Instalar();
+
+} // namespace DesenlaceToque
