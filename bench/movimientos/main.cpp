@@ -1,7 +1,8 @@
 // bench_movimientos: the movement listing of Stock on the large benchmark database (1,000,000
 // sale lines and 200,000 stock-history rows) for one busy product over a year: each kind added
 // to the screen, from its button to its rows in the grid, and the print of every row to PDF;
-// each beside the floor, the statements that read its rows sent straight to the engine. The
+// each beside the floor, the statements that read its rows sent straight to the engine (through
+// the proxy below, with the round trips each took). The
 // print has a second floor: those reads plus its lines written to the reports database's
 // staging table in one transaction and read back. Then each kind but the sales with no product
 // chosen (a year of the venue's stock movements), with the round trips it took, beside its
@@ -283,7 +284,7 @@ qint64 pintarGrid(frmlistadoMovimientos &f)
 
 // Every sale line of the year on the screen, beside the same statement read straight through
 // Qt's driver with every value kept in a plain vector.
-void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
+void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg, ProxyRetardo *proxy)
 {
     using F = frmlistadoMovimientos;
     // The screen laid out for a full-HD display, the grid painted as the user sees it.
@@ -311,6 +312,7 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
     double picoPantalla = 0, picoSuelo = 0, picoLibpq = 0, picoDespues = 0, picoAntesVentas = 0;
     double residenteOtra = 0;
     int filas = 0, filasOtra = 0;
+    long idas = -1, idasLibpq = -1;
     for (int r = 0; r < n; ++r) {
         // The floor first, in turn with the screen, so a pause of the machine falls on both.
         {
@@ -334,9 +336,13 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
             malloc_trim(0);
             std::vector<LineaLibpq> lineas;
             nuevoPico();
+            if (proxy)
+                proxy->reiniciar();
             const qint64 cpu = TiempoCpuNs();
             libpq << leerLibpq(Conexion(), sql, valoresTexto, lineas);
             cpuLibpq << TiempoCpuNs() - cpu;
+            if (proxy)
+                idasLibpq = proxy->idasYVueltas();
             picoLibpq = std::max(picoLibpq, memoria().second);
         }
         // What the floor freed goes back to the system, so the screen's peak is its own.
@@ -350,10 +356,14 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
             residenteAntes = memoria().first;
             QElapsedTimer t;
             t.start();
+            if (proxy)
+                proxy->reiniciar();
             const qint64 cpu = TiempoCpuNs();
             f.agregarClase(F::Ventas);
             carga << t.nsecsElapsed();
             cpuCarga << TiempoCpuNs() - cpu;
+            if (proxy)
+                idas = proxy->idasYVueltas();
             picoPantalla = std::max(picoPantalla, memoria().second);
             filas = int(f.filas().size());
             pintura << pintarGrid(f);
@@ -399,23 +409,29 @@ void todasLasVentas(const QDate &desde, const QDate &hoy, int n, bool pg)
     if (pg) {
         const double msLibpq = MedianaMs(libpq);
         std::printf("  libpq floor %8.1f ms (CPU %.1f ms)   ratio of the load %.2f (aim under "
-                    "1.5)\n",
+                    "1.3)\n",
                     msLibpq,
                     MedianaMs(cpuLibpq),
                     ms / msLibpq);
         std::printf("  libpq floor: the statement through libpq itself, the whole result at once, "
                     "each row's numbers read from their text into a plain vector\n");
+        if (proxy)
+            std::printf(
+                "  round trips of the last run: %ld for the load, %ld for the libpq floor\n",
+                idas,
+                idasLibpq);
     }
     std::printf("the grid painted whole at %dx%d (%d rows shown): %.2f ms\n",
                 Pantalla.width(),
                 Pantalla.height(),
                 filasPintadas,
                 MedianaMs(pintura));
-    std::printf("peak resident memory: %.0f MB during the load (aim under 350 MB; %.0f MB "
-                "resident as it started), %.0f MB during the floor",
-                picoPantalla,
-                residenteAntes,
-                picoSuelo);
+    std::printf(
+        "peak resident memory: %.0f MB during the load (aim no more than 172 MB at 0 ms; %.0f MB "
+        "resident as it started), %.0f MB during the floor",
+        picoPantalla,
+        residenteAntes,
+        picoSuelo);
     if (pg)
         std::printf(", %.0f MB during the libpq floor", picoLibpq);
     std::printf(
@@ -638,7 +654,7 @@ int main(int argc, char **argv)
 
     const QDate desde = hoy.addDays(-365);
     if (cli.isSet(QStringLiteral("all-sales"))) {
-        todasLasVentas(desde, hoy, n, pg);
+        todasLasVentas(desde, hoy, n, pg, proxy.get());
         return 0;
     }
     QSqlDatabase db = AbrirDirecta(Conexion(), QStringLiteral("bench_directa"));
@@ -692,6 +708,8 @@ int main(int argc, char **argv)
 
     QList<QList<qint64>> carga(clases.size()), suelo(clases.size());
     QList<int> filasClase(clases.size());
+    // The round trips of each kind's last run, and of its floor (through the proxy only).
+    QList<long> idas(clases.size(), -1), idasSuelo(clases.size(), -1);
     QSqlDatabase dbInformes
         = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_informes"));
     dbInformes.setDatabaseName(informes);
@@ -710,10 +728,16 @@ int main(int argc, char **argv)
         for (int k = 0; k < clases.size(); ++k) {
             const Clase &clase = clases.at(k);
             const int antes = int(f.filas().size());
+            if (proxy)
+                proxy->reiniciar();
             QElapsedTimer t;
             t.start();
             f.agregarClase(clase.clase);
             const qint64 ns = t.nsecsElapsed();
+            if (proxy) {
+                idas[k] = proxy->idasYVueltas();
+                proxy->reiniciar();
+            }
             filasClase[k] = int(f.filas().size()) - antes;
             carga[k] << ns;
             total += ns;
@@ -731,6 +755,8 @@ int main(int argc, char **argv)
             }
             s += directo(db, producto, {QString::number(ocupado)});
             suelo[k] << s;
+            if (proxy)
+                idasSuelo[k] = proxy->idasYVueltas();
             totalSuelo += s;
         }
         todas << total;
@@ -753,12 +779,23 @@ int main(int argc, char **argv)
         std::printf(
             "%-40s %9.1f ms   raw queries %8.1f ms   ratio %.2f\n", qPrintable(que), x, y, x / y);
     };
-    for (int k = 0; k < clases.size(); ++k)
-        linea(QStringLiteral("%1 (%2 rows)")
-                  .arg(QLatin1String(clases.at(k).nombre))
-                  .arg(filasClase.at(k)),
-              carga[k],
-              suelo[k]);
+    for (int k = 0; k < clases.size(); ++k) {
+        const double x = MedianaMs(carga[k]), y = MedianaMs(suelo[k]);
+        const QString que = QStringLiteral("%1 (%2 rows)")
+                                .arg(QLatin1String(clases.at(k).nombre))
+                                .arg(filasClase.at(k));
+        const QString vueltas
+            = proxy ? QStringLiteral("%1 round trips").arg(idas.at(k), 5) : QString();
+        const QString vueltasSuelo
+            = proxy ? QStringLiteral("%1 round trips").arg(idasSuelo.at(k), 5) : QString();
+        std::printf("%-40s %9.1f ms %s   raw queries %8.1f ms %s   ratio %.2f\n",
+                    qPrintable(que),
+                    x,
+                    qPrintable(vueltas),
+                    y,
+                    qPrintable(vueltasSuelo),
+                    x / y);
+    }
     linea(QStringLiteral("every kind (%1 rows)").arg(filas), todas, todasSuelo);
     linea(QStringLiteral("print to PDF (%1 rows)").arg(filas), impresion, todasSuelo);
     linea(QStringLiteral("print to PDF, floor with staging"), impresion, impresionSuelo);
