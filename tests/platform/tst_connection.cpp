@@ -86,6 +86,7 @@ private Q_SLOTS:
     void sessionNotTakenOver_data();
     void sessionNotTakenOver();
     void sqliteReadsGiveWhatTheDriverGives();
+    void serverStreamedRowsGiveWhatTheDriverGives();
     void sqliteKeptReads_data();
     void sqliteKeptReads();
     void recordsetNavigation();
@@ -1316,6 +1317,91 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
         const QString what = QStringLiteral("bound %1: ").arg(QString::fromLatin1(v.typeName()));
         const QString why = sameValue(got.row(0).at(0), want.at(0).at(0));
         QVERIFY2(why.isEmpty(), qPrintable(what + why));
+    }
+}
+
+void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
+{
+    // A server's rows streamed by forEachRow are read apart from Qt's driver: each kind of
+    // column gives the names, kinds and values the driver gives, Null and the edges of each
+    // kind included; and a value bound to a streamed read finds the rows it finds in a kept one.
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::PostgreSQL, c);
+    c.execute(QStringLiteral(
+        "create table tipos (k integer, si boolean, grande bigint, corto smallint, exacto "
+        "numeric(18,4), simple real, doble double precision, texto varchar(40), nota text, "
+        "sincaso citext, dia date, momento timestamp, conzona timestamptz, hora time, bytes "
+        "bytea)"));
+    c.execute(QStringLiteral(
+        "insert into tipos values "
+        "(1, true, 9223372036854775807, -32768, 12345.6789, 1.5, -2.25, 'ñandú ''y'' 😀', "
+        "'línea\nsegunda', 'AbC', '2026-04-03', '2026-04-03 10:30:15.123', "
+        "'2026-04-03 10:30:15+02', '10:30:15.25', '\\x00ff41'), "
+        "(2, false, -9223372036854775808, 0, -0.5, 'Infinity', '-Infinity', '', '', '', "
+        "'1999-12-31', '1999-12-31 23:59:59', '1999-12-31 23:59:59+00', '00:00:00', ''), "
+        "(3, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+        "null), "
+        "(4, true, 0, 1, 'NaN', 'NaN', 'NaN', 'x', 'y', 'z', '2026-01-01', "
+        "'2026-01-01 00:00:00', '2026-01-01 00:00:00+00', '23:59:59', '\\x41')"));
+    const QString sql = QStringLiteral("select * from tipos order by k");
+    const auto [fields, rows] = driverRows(c, sql);
+    QStringList streamedFields;
+    QList<QVariantList> streamed;
+    c.forEachRow(sql, {}, [&](const QueryRow &r) {
+        streamedFields = r.fields();
+        QVariantList row;
+        for (int i = 0; i < r.fieldCount(); ++i)
+            row << r.value(i);
+        streamed << row;
+        return true;
+    });
+    QCOMPARE(streamedFields, fields);
+    QCOMPARE(streamed.size(), rows.size());
+    for (int n = 0; n < rows.size(); ++n)
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant &want = rows.at(n).at(i);
+            const QVariant &got = streamed.at(n).at(i);
+            const QString what = QStringLiteral("row %1, %2: ").arg(n).arg(fields.at(i));
+            if (want.typeId() == QMetaType::Double && !want.isNull()
+                && std::isnan(want.toDouble())) {
+                QVERIFY2(got.typeId() == QMetaType::Double && std::isnan(got.toDouble()),
+                         qPrintable(what + got.toString()));
+                continue;
+            }
+            const QString why = sameValue(got, want);
+            QVERIFY2(why.isEmpty(), qPrintable(what + why));
+        }
+
+    // Values bound to a streamed read: each kind finds the row a kept read finds (a yes or no
+    // is bound as the number the schema stores, as any other number).
+    const QList<QPair<QString, QVariant>> bound{
+        {QStringLiteral("grande"), qint64(-9223372036854775807LL - 1)},
+        {QStringLiteral("corto"), -32768},
+        {QStringLiteral("exacto"), 12345.6789},
+        {QStringLiteral("doble"), -2.25},
+        {QStringLiteral("texto"), QStringLiteral("ñandú 'y' 😀")},
+        {QStringLiteral("sincaso"), QStringLiteral("abc")},
+        {QStringLiteral("dia"), QDate(1999, 12, 31)},
+        {QStringLiteral("momento"), QDateTime(QDate(2026, 1, 1), QTime(0, 0))},
+        {QStringLiteral("bytes"), QByteArray("\x00\xff\x41", 3)},
+    };
+    for (const auto &[column, value] : bound) {
+        const QString where
+            = QStringLiteral("select k from tipos where %1 = ? order by k").arg(column);
+        QList<int> found;
+        c.forEachRow(where, {value}, [&](const QueryRow &r) {
+            found << r.value(0).toInt();
+            return true;
+        });
+        const Recordset kept = c.query(where, {value});
+        QList<int> want;
+        for (int n = 0; n < kept.RecordCount(); ++n)
+            want << kept.row(n).at(0).toInt();
+        QVERIFY2(!want.isEmpty(), qPrintable(column));
+        QCOMPARE(found, want);
     }
 }
 
