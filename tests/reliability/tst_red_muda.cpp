@@ -386,7 +386,10 @@ void tst_RedMuda::trabajoLargoNoSeCorta()
     QElapsedTimer reloj;
     reloj.start();
     c.query(QStringLiteral("select pg_sleep(40)"));
-    QVERIFY(reloj.elapsed() >= 40000);
+    // The server sleeps by the wall clock, which a clock being corrected runs faster than the
+    // test's (half a percent seen): a little under 40 s here is still the whole statement,
+    // far past every bound that would cut it.
+    QVERIFY2(reloj.elapsed() >= 38000, qPrintable(QString::number(reloj.elapsed())));
     QVERIFY(c.isOpen());
 
     // Far more than the socket buffers hold, so that the server waits on a full window.
