@@ -17,7 +17,11 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 class tst_Dialogs : public QObject
 {
@@ -161,6 +165,38 @@ int blancosAhora(QWidget *w)
     return blancos;
 }
 
+// Asks the window manager for the focus on `w` as a pager does, which it grants whatever its
+// rules against windows taking the focus (a window's own request it may leave unanswered when
+// another window had the focus a moment before, as a box that has just gone did).
+void darFoco(QWidget *w)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(c)) {
+        static const char nombre[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t *atomo = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(nombre)), nombre), nullptr);
+        if (atomo) {
+            xcb_client_message_event_t e{};
+            e.response_type = XCB_CLIENT_MESSAGE;
+            e.format = 32;
+            e.window = xcb_window_t(w->winId());
+            e.type = atomo->atom;
+            e.data.data32[0] = 2; // the request of a pager: the user's own
+            e.data.data32[1] = XCB_CURRENT_TIME;
+            const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            xcb_send_event(c,
+                           0,
+                           raiz,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+                               | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&e));
+            xcb_flush(c);
+            std::free(atomo);
+        }
+    }
+    xcb_disconnect(c);
+}
+
 // The white pixels of a window's title bar, as the window manager draws it: its letters, the
 // window's icon and its buttons. Once the window is framed and has the focus, and the bar has
 // stopped changing: openbox draws the focused frame some time after it has given the focus, later
@@ -176,11 +212,14 @@ int blancosDelTitulo(QWidget *w)
         if (reloj.elapsed() % 1000 < 20) {
             w->raise();
             w->activateWindow();
+            if (reloj.elapsed() >= 1000)
+                darFoco(w);
         }
         QTest::qWait(20);
     }
+    // What was missing, for the failure's message: -1 the focus, -2 the frame.
     if (!enMarcoYActiva())
-        return -1;
+        return w->frameGeometry().top() < w->geometry().top() ? -1 : -2;
     int anterior = -1;
     int blancos = 0;
     while (reloj.elapsed() < 40000) {
@@ -276,10 +315,13 @@ void tst_Dialogs::titleWholeInOpenbox()
         const int caja = c.at(2).toInt();
         const int entero = c.at(3).toInt();
         // A title cut in the middle ("Mante... iento") has other letters than the whole one.
-        QVERIFY2(entero > 0 && qAbs(caja - entero) <= qMax(3, entero / 50),
-                 qPrintable(QStringLiteral("%1: %2 pixels wide, %3 white pixels in its title "
-                                           "bar, %4 with the whole title")
-                                .arg(c.at(0), c.at(1), c.at(2), c.at(3))));
+        QVERIFY2(
+            entero > 0 && qAbs(caja - entero) <= qMax(3, entero / 50),
+            qPrintable(
+                QStringLiteral("%1: %2 pixels wide, %3 white pixels in its title "
+                               "bar, %4 with the whole title (-1: never given the focus, -2: never "
+                               "framed)")
+                    .arg(c.at(0), c.at(1), c.at(2), c.at(3))));
     }
 }
 
