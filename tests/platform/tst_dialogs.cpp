@@ -147,54 +147,117 @@ void tst_Dialogs::boxHoldsItsTitle()
 
 namespace {
 
-// The white pixels of a window's title bar as the window manager shows it now.
-int blancosAhora(QWidget *w)
+// The test's display as the window manager keeps it, asked directly: what it has drawn around
+// a window and which window it has given the focus (Qt learns both from events, which a busy
+// window manager may send late or, for a box that has just gone, not at all).
+class PantallaX
 {
-    const QRect marco = w->frameGeometry();
-    const QImage barra
+public:
+    PantallaX()
+        : m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        m_raiz = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_activa = atomo("_NET_ACTIVE_WINDOW");
+        m_bordes = atomo("_NET_FRAME_EXTENTS");
+    }
+    ~PantallaX() { xcb_disconnect(m_c); }
+    PantallaX(const PantallaX &) = delete;
+    PantallaX &operator=(const PantallaX &) = delete;
+
+    // The title bar's place on the screen; empty while the window manager has not framed it.
+    QRect barra(QWidget *w)
+    {
+        if (m_raiz == 0)
+            return {};
+        const auto ventana = xcb_window_t(w->winId());
+        const QList<quint32> bordes = cardinales(ventana, m_bordes);
+        auto *sitio = xcb_translate_coordinates_reply(
+            m_c, xcb_translate_coordinates(m_c, ventana, m_raiz, 0, 0), nullptr);
+        auto *medidas = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, ventana), nullptr);
+        QRect r;
+        // Left, right, top, bottom.
+        if (sitio && medidas && bordes.size() == 4 && bordes.at(2) > 0)
+            r = QRect(sitio->dst_x - int(bordes.at(0)),
+                      sitio->dst_y - int(bordes.at(2)),
+                      medidas->width + int(bordes.at(0) + bordes.at(1)),
+                      int(bordes.at(2)));
+        std::free(sitio);
+        std::free(medidas);
+        return r;
+    }
+
+    // Whether the window manager has given `w` the focus.
+    bool activa(QWidget *w)
+    {
+        const QList<quint32> v = cardinales(m_raiz, m_activa, XCB_ATOM_WINDOW);
+        return !v.isEmpty() && v.first() == quint32(w->winId());
+    }
+
+    // Asks for the focus on `w` as a pager does, which the window manager grants whatever its
+    // rules against windows taking the focus.
+    void darFoco(QWidget *w)
+    {
+        if (m_raiz == 0)
+            return;
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = xcb_window_t(w->winId());
+        e.type = m_activa;
+        e.data.data32[0] = 2; // the request of a pager: the user's own
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_c,
+                       0,
+                       m_raiz,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&e));
+        xcb_flush(m_c);
+    }
+
+private:
+    xcb_atom_t atomo(const char *nombre)
+    {
+        auto *r = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(nombre)), nombre), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    }
+    QList<quint32> cardinales(xcb_window_t w, xcb_atom_t a, xcb_atom_t tipo = XCB_ATOM_CARDINAL)
+    {
+        QList<quint32> v;
+        auto *r = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, a, tipo, 0, 4), nullptr);
+        if (r && r->format == 32) {
+            const auto *d = static_cast<const quint32 *>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                v << d[i];
+        }
+        std::free(r);
+        return v;
+    }
+
+    xcb_connection_t *m_c;
+    xcb_window_t m_raiz = 0;
+    xcb_atom_t m_activa = XCB_ATOM_NONE;
+    xcb_atom_t m_bordes = XCB_ATOM_NONE;
+};
+
+// The white pixels of a window's title bar as the window manager shows it now.
+int blancosAhora(QWidget *w, const QRect &barra)
+{
+    const QImage imagen
         = w->screen()
-              ->grabWindow(
-                  0, marco.left(), marco.top(), marco.width(), w->geometry().top() - marco.top())
+              ->grabWindow(0, barra.left(), barra.top(), barra.width(), barra.height())
               .toImage();
     int blancos = 0;
-    for (int y = 0; y < barra.height(); ++y)
-        for (int x = 0; x < barra.width(); ++x) {
-            const QRgb p = barra.pixel(x, y);
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QRgb p = imagen.pixel(x, y);
             blancos += qRed(p) >= 220 && qGreen(p) >= 220 && qBlue(p) >= 220;
         }
     return blancos;
-}
-
-// Asks the window manager for the focus on `w` as a pager does, which it grants whatever its
-// rules against windows taking the focus (a window's own request it may leave unanswered when
-// another window had the focus a moment before, as a box that has just gone did).
-void darFoco(QWidget *w)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (!xcb_connection_has_error(c)) {
-        static const char nombre[] = "_NET_ACTIVE_WINDOW";
-        xcb_intern_atom_reply_t *atomo = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(nombre)), nombre), nullptr);
-        if (atomo) {
-            xcb_client_message_event_t e{};
-            e.response_type = XCB_CLIENT_MESSAGE;
-            e.format = 32;
-            e.window = xcb_window_t(w->winId());
-            e.type = atomo->atom;
-            e.data.data32[0] = 2; // the request of a pager: the user's own
-            e.data.data32[1] = XCB_CURRENT_TIME;
-            const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            xcb_send_event(c,
-                           0,
-                           raiz,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-                               | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char *>(&e));
-            xcb_flush(c);
-            std::free(atomo);
-        }
-    }
-    xcb_disconnect(c);
 }
 
 // The white pixels of a window's title bar, as the window manager draws it: its letters, the
@@ -203,28 +266,28 @@ void darFoco(QWidget *w)
 // still on a busy computer.
 int blancosDelTitulo(QWidget *w)
 {
+    PantallaX x;
     QElapsedTimer reloj;
     reloj.start();
     // The window manager may leave the focus where it was when a box has just gone: asked for.
-    const auto enMarcoYActiva
-        = [w] { return w->isActiveWindow() && w->frameGeometry().top() < w->geometry().top(); };
+    const auto enMarcoYActiva = [&] { return !x.barra(w).isEmpty() && x.activa(w); };
     while (reloj.elapsed() < 20000 && !enMarcoYActiva()) {
         if (reloj.elapsed() % 1000 < 20) {
             w->raise();
             w->activateWindow();
             if (reloj.elapsed() >= 1000)
-                darFoco(w);
+                x.darFoco(w);
         }
         QTest::qWait(20);
     }
     // What was missing, for the failure's message: -1 the focus, -2 the frame.
     if (!enMarcoYActiva())
-        return w->frameGeometry().top() < w->geometry().top() ? -1 : -2;
+        return x.barra(w).isEmpty() ? -2 : -1;
     int anterior = -1;
     int blancos = 0;
     while (reloj.elapsed() < 40000) {
         QTest::qWait(250);
-        blancos = blancosAhora(w);
+        blancos = blancosAhora(w, x.barra(w));
         if (blancos > 0 && blancos == anterior)
             break;
         anterior = blancos;
