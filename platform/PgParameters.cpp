@@ -114,9 +114,10 @@ QByteArray campo(const std::optional<QByteArray> &texto)
     return out;
 }
 
-// `sql` with each `?` outside quotes replaced by what `lugar` gives for its number (from 1);
-// `cuantos` counts them.
-QByteArray conLugares(const QString &sql, const std::function<QString(int)> &lugar, int &cuantos)
+} // namespace
+
+QByteArray
+withPlaceholders(const QString &sql, const std::function<QString(int)> &place, int &count)
 {
     QString out;
     out.reserve(sql.size() + 64);
@@ -129,16 +130,14 @@ QByteArray conLugares(const QString &sql, const std::function<QString(int)> &lug
         } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             quote = ch;
         } else if (ch == QLatin1Char('?')) {
-            out += lugar(++n);
+            out += place(++n);
             continue;
         }
         out += ch;
     }
-    cuantos = n;
+    count = n;
     return out.toUtf8();
 }
-
-} // namespace
 
 int runWithCopiedValues(pg_conn *session, const QString &sql, const QVariantList &values)
 {
@@ -158,7 +157,7 @@ int runWithCopiedValues(pg_conn *session, const QString &sql, const QVariantList
         linea += campo(valores.last().texto);
     }
     int lugares = 0;
-    const QByteArray sentencia = conLugares(
+    const QByteArray sentencia = withPlaceholders(
         sql,
         [&](int n) {
             if (n > valores.size() || !valores.at(n - 1).texto)

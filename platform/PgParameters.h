@@ -3,7 +3,14 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 struct pg_conn;
+
+// `sql` with each `?` outside quotes replaced by what `place` gives for its number (from 1);
+// `count` counts them.
+QByteArray
+withPlaceholders(const QString &sql, const std::function<QString(int)> &place, int &count);
 
 // Runs one statement on a PostgreSQL session without its values ever standing in a statement
 // the server may log. A server logs statements with the values sent beside them as parameters

@@ -1,6 +1,7 @@
 #include "PgSession.h"
 
 #include "DbError.h"
+#include "PgParameters.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -111,28 +112,6 @@ QString failure(pg_conn *session, const PGresult *result)
     return why.trimmed();
 }
 
-// The statement with the server's numbered parameters for its `?`, those in quotes left alone.
-QByteArray numbered(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    QChar quote;
-    int n = 0;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-            continue;
-        }
-        out += c;
-    }
-    return out.toUtf8();
-}
-
 // A bound value as the parameter's text; nothing for Null.
 std::optional<QByteArray> parameter(pg_conn *session, const QVariant &v)
 {
@@ -207,7 +186,10 @@ PgRows::PgRows(pg_conn *session, const QString &sql, const QVariantList &values)
         texts.push_back(parameter(session, v));
     for (const std::optional<QByteArray> &t : texts)
         pointers.push_back(t ? t->constData() : nullptr);
-    const QByteArray text = numbered(sql);
+    int count = 0;
+    // The server's numbered parameters for the statement's `?`.
+    const QByteArray text = withPlaceholders(
+        sql, [](int n) { return QStringLiteral("$%1").arg(n); }, count);
     // What the driver's last statement left unread goes first, as the driver itself lets it go
     // before its next statement.
     while (PGresult *r = PQgetResult(session))

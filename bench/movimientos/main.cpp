@@ -460,6 +460,30 @@ struct Clase
     QVariantList detras;  // values bound after the range, before the product
 };
 
+// One kind's line: its median time beside its floor's, each with the round trips of its last run
+// when they went through the proxy (-1: not counted), and the ratio; `meta` after it, if any.
+void lineaClase(const QString &que,
+                const QList<qint64> &carga,
+                long idas,
+                const char *suelo,
+                const QList<qint64> &deSuelo,
+                long idasSuelo,
+                const char *meta = "")
+{
+    const auto vueltas
+        = [](long v) { return v < 0 ? QString() : QStringLiteral(" %1 round trips").arg(v, 5); };
+    const double x = MedianaMs(carga), y = MedianaMs(deSuelo);
+    std::printf("%-40s %9.1f ms%s   %s %8.1f ms%s   ratio %.2f%s\n",
+                qPrintable(que),
+                x,
+                qPrintable(vueltas(idas)),
+                suelo,
+                y,
+                qPrintable(vueltas(idasSuelo)),
+                x / y,
+                meta);
+}
+
 // Each kind but the sales with no product chosen, from its button to its rows in the grid, and
 // the round trips it took; beside its floor: its own rows read alone, the statements as the
 // listing sent them before it read the products (no product, dates as the listing reads them),
@@ -549,24 +573,16 @@ void sinProducto(const QDate &desde, const QDate &hoy, int n, QSqlDatabase &db, 
     std::printf("no product chosen, median of %d runs (round trips of the last run; the floor: "
                 "the kind's own rows read alone)\n",
                 n);
-    for (int k = 0; k < clases.size(); ++k) {
-        const double x = MedianaMs(carga[k]), y = MedianaMs(suelo[k]);
-        const QString que = QStringLiteral("%1 (%2 rows)")
-                                .arg(QLatin1String(clases.at(k).nombre))
-                                .arg(filasClase.at(k));
-        const QString vueltas
-            = proxy ? QStringLiteral("%1 round trips").arg(idas.at(k), 5) : QStringLiteral("-");
-        const QString vueltasSuelo = proxy
-                                         ? QStringLiteral("%1 round trips").arg(idasSuelo.at(k), 5)
-                                         : QStringLiteral("-");
-        std::printf("%-40s %9.1f ms %s   floor %8.1f ms %s   ratio %.2f (aim under 1.5)\n",
-                    qPrintable(que),
-                    x,
-                    qPrintable(vueltas),
-                    y,
-                    qPrintable(vueltasSuelo),
-                    x / y);
-    }
+    for (int k = 0; k < clases.size(); ++k)
+        lineaClase(QStringLiteral("%1 (%2 rows)")
+                       .arg(QLatin1String(clases.at(k).nombre))
+                       .arg(filasClase.at(k)),
+                   carga[k],
+                   idas.at(k),
+                   "floor",
+                   suelo[k],
+                   idasSuelo.at(k),
+                   " (aim under 1.5)");
 }
 
 } // namespace
@@ -774,28 +790,18 @@ int main(int argc, char **argv)
         impresionSuelo << totalSuelo + staging;
         f.unload();
     }
-    auto linea = [](const QString &que, QList<qint64> a, QList<qint64> b) {
-        const double x = MedianaMs(a), y = MedianaMs(b);
-        std::printf(
-            "%-40s %9.1f ms   raw queries %8.1f ms   ratio %.2f\n", qPrintable(que), x, y, x / y);
+    auto linea = [](const QString &que, const QList<qint64> &a, const QList<qint64> &b) {
+        lineaClase(que, a, -1, "raw queries", b, -1);
     };
-    for (int k = 0; k < clases.size(); ++k) {
-        const double x = MedianaMs(carga[k]), y = MedianaMs(suelo[k]);
-        const QString que = QStringLiteral("%1 (%2 rows)")
-                                .arg(QLatin1String(clases.at(k).nombre))
-                                .arg(filasClase.at(k));
-        const QString vueltas
-            = proxy ? QStringLiteral("%1 round trips").arg(idas.at(k), 5) : QString();
-        const QString vueltasSuelo
-            = proxy ? QStringLiteral("%1 round trips").arg(idasSuelo.at(k), 5) : QString();
-        std::printf("%-40s %9.1f ms %s   raw queries %8.1f ms %s   ratio %.2f\n",
-                    qPrintable(que),
-                    x,
-                    qPrintable(vueltas),
-                    y,
-                    qPrintable(vueltasSuelo),
-                    x / y);
-    }
+    for (int k = 0; k < clases.size(); ++k)
+        lineaClase(QStringLiteral("%1 (%2 rows)")
+                       .arg(QLatin1String(clases.at(k).nombre))
+                       .arg(filasClase.at(k)),
+                   carga[k],
+                   idas.at(k),
+                   "raw queries",
+                   suelo[k],
+                   idasSuelo.at(k));
     linea(QStringLiteral("every kind (%1 rows)").arg(filas), todas, todasSuelo);
     linea(QStringLiteral("print to PDF (%1 rows)").arg(filas), impresion, todasSuelo);
     linea(QStringLiteral("print to PDF, floor with staging"), impresion, impresionSuelo);
