@@ -172,22 +172,32 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
     DesenlaceToque::anotar(perdido, pantalla);
 }
 
-void CambioSuelto(Form &pantalla,
-                  const QString &donde,
-                  const std::function<void()> &cambio,
-                  const std::function<void()> &mostrar)
+bool GuardarYMostrar(Form &pantalla,
+                     const QString &donde,
+                     const std::function<void()> &guardar,
+                     const std::function<void()> &mostrar)
 {
     try {
-        cambio();
+        guardar();
+        return true;
     } catch (const DbError &e) {
         if (!ConexionPerdida())
             throw;
         GrabarError(donde, e.message());
         RecuperarConexion(&pantalla, QueSePerdio::UltimaAccion);
-        if (!Conexion().isOpen())
-            return;
     }
-    DesenlaceToque::Mostrar(pantalla, donde, mostrar);
+    if (ConexionSlot() && ConexionSlot()->isOpen())
+        DesenlaceToque::Mostrar(pantalla, donde, mostrar);
+    return false;
+}
+
+void CambioSuelto(Form &pantalla,
+                  const QString &donde,
+                  const std::function<void()> &cambio,
+                  const std::function<void()> &mostrar)
+{
+    if (GuardarYMostrar(pantalla, donde, cambio, mostrar))
+        DesenlaceToque::Mostrar(pantalla, donde, mostrar);
 }
 
 QString frmAvisoConexion::correoSoporte()

@@ -48,6 +48,18 @@ void RecuperarConexion(QWidget *parent = nullptr, std::optional<QueSePerdio> sab
 // the connection-loss notice, and what fails after it is that loss's doing.
 bool ConexionSinRemedio();
 
+// Runs `guardar`, a save the user asked for (one transaction, or a change on its own); true when
+// it went through. When the connection is lost under it, the failure is logged under `donde`,
+// the connection opened again and what the loss took noted for the touch's one box (the change
+// undone whole, or perhaps made when its confirmation was cut); then `mostrar` shows on
+// `pantalla` what the database holds, read again should the loss cut its reads, and false is
+// returned: nothing that was to follow the save runs, unless `mostrar` finds the save stored and
+// offers it. Any other failure leaves as it came.
+bool GuardarYMostrar(Form &pantalla,
+                     const QString &donde,
+                     const std::function<void()> &guardar,
+                     const std::function<void()> &mostrar);
+
 // Runs `cambio`, a change that is its own commit (statements outside a transaction), then
 // `mostrar`, which shows what the database holds. When the connection is lost under the change,
 // the server may have made it and the answer be lost: the failure is logged under `donde`, the
