@@ -24,6 +24,7 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -265,6 +266,27 @@ void ResultadosBusqueda::vaciar()
     beginResetModel();
     m_filas.clear();
     endResetModel();
+}
+
+int ResultadosBusqueda::filaDe(const QString &codigo) const
+{
+    for (int i = 0; i < m_filas.size(); ++i)
+        if (m_filas.at(i).codigo == codigo)
+            return i;
+    return -1;
+}
+
+int ResultadosBusqueda::leerHasta(const QString &codigo, int filas)
+{
+    int fila = filaDe(codigo);
+    while (fila < 0 && m_pendiente && m_filas.size() < filas) {
+        const int desde = int(m_filas.size());
+        insertar(leer(PorLote));
+        for (int i = desde; i < m_filas.size() && fila < 0; ++i)
+            if (m_filas.at(i).codigo == codigo)
+                fila = i;
+    }
+    return fila;
 }
 
 bool ResultadosBusqueda::canFetchMore(const QModelIndex &parent) const
@@ -584,9 +606,18 @@ void PanelBusquedaProducto::buscar(bool sustituir)
     if (m_opciones.filtro)
         m_opciones.filtro(extra, valoresExtra);
     const ConsultaProductos c = Consulta(Conexion().dialect(), k, extra, valoresExtra);
+    // The line chosen stays chosen if the new lines hold it: the screen goes on showing it.
+    const QString elegido = codigoElegido();
+    const int filasAntes = m_resultados->rowCount();
     bool encontrados = true;
     if (sustituir) {
-        m_resultados->poner(c);
+        try {
+            m_resultados->poner(c);
+        } catch (...) {
+            if (!elegido.isEmpty())
+                soltar();
+            throw;
+        }
         // The new lines show from the first: the list scrolled down for the last search would
         // otherwise stay as far down, and, at its end, read the next batch at once.
         m_lista->verticalScrollBar()->setValue(0);
@@ -601,6 +632,8 @@ void PanelBusquedaProducto::buscar(bool sustituir)
             m_lista->setCurrentIndex(m_resultados->index(0));
         }
         elegirLinea();
+    } else if (!elegido.isEmpty() && codigoElegido() != elegido) {
+        volverAElegir(elegido, filasAntes);
     }
     if (m_opciones.buscado)
         m_opciones.buscado(encontrados);
@@ -626,6 +659,34 @@ void PanelBusquedaProducto::elegirLinea()
         quitarSeleccion();
         throw;
     }
+}
+
+void PanelBusquedaProducto::volverAElegir(const QString &codigo, int filasAntes)
+{
+    // The user saw at most the lines the list held: the new search is read as far, no further.
+    int fila = -1;
+    try {
+        fila = m_resultados->leerHasta(codigo,
+                                       std::max(filasAntes, int(ResultadosBusqueda::PorLote)));
+    } catch (...) {
+        soltar();
+        throw;
+    }
+    if (fila < 0) {
+        soltar();
+        return;
+    }
+    const QScopedValueRollback eligiendo(m_eligiendo, true);
+    const QModelIndex indice = m_resultados->index(fila);
+    m_lista->setCurrentIndex(indice);
+    m_lista->scrollTo(indice);
+}
+
+void PanelBusquedaProducto::soltar()
+{
+    quitarSeleccion();
+    if (m_opciones.lineaSoltada)
+        m_opciones.lineaSoltada();
 }
 
 QString PanelBusquedaProducto::codigoElegido() const

@@ -49,6 +49,10 @@ struct OpcionesPanelBusqueda
     std::function<void(const QString &codigo, const QString &nombre)> lineaElegida;
     // After each search: whether it found any product.
     std::function<void(bool encontrados)> buscado;
+    // The chosen line is no longer in the list (a search that no longer lists it, or one that
+    // failed): the screen takes away what it shows of the product, so that it never shows one
+    // it would not post.
+    std::function<void()> lineaSoltada;
 };
 
 // The lines of the result list: the product's name shown, its code kept whole as
@@ -91,6 +95,11 @@ public:
     // after it. Whether `consulta` found any product.
     bool anadir(const ConsultaProductos &consulta);
     void vaciar();
+    // The line of the product `codigo` (-1: not in the list).
+    int filaDe(const QString &codigo) const;
+    // The line of `codigo`, reading on while the search has more lines and the list holds
+    // fewer than `filas`.
+    int leerHasta(const QString &codigo, int filas);
 
     QString codigo(int fila) const { return m_filas.value(fila).codigo; }
     QString nombre(int fila) const { return m_filas.value(fila).nombre; }
@@ -175,6 +184,8 @@ private:
     void pintar(QLineEdit *box, const QString &color);
     bool teclaFisica(QLineEdit *box, class QKeyEvent *k);
     void elegirLinea();
+    void volverAElegir(const QString &codigo, int filasAntes);
+    void soltar();
     int filaElegida() const;
     void ponerLista();
     void buscar(bool sustituir);

@@ -68,6 +68,11 @@ frmDevProveedor::frmDevProveedor(QWidget *parent)
     opciones.enter = [this] { cmdAceptar_Click(); };
     opciones.lineaElegida
         = [this](const QString &codigo, const QString &nombre) { elegirLinea(codigo, nombre); };
+    opciones.lineaSoltada = [this] {
+        control(QStringLiteral("frMensajeCant"))->hide();
+        ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+        ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(QStringLiteral("Stock Actual: "));
+    };
     m_panel = new PanelBusquedaProducto(this, std::move(opciones));
     frmRegularizacionStock::ponerDibujos(*this, control(QStringLiteral("cmdAceptar"), 1));
     on(QStringLiteral("cmdAceptar"),

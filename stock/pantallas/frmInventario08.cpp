@@ -105,6 +105,10 @@ frmInventario08::frmInventario08(QWidget *parent)
     opciones.enter = [this] { btnAceptar_Click(); };
     opciones.lineaElegida
         = [this](const QString &codigo, const QString &nombre) { elegirLinea(codigo, nombre); };
+    opciones.lineaSoltada = [this] {
+        ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+        ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(kStockAlmacen);
+    };
     m_panel = new PanelBusquedaProducto(this, std::move(opciones));
     frmRegularizacionStock::ponerDibujos(*this, control(QStringLiteral("btnAceptar")));
     onClick(QStringLiteral("btnAceptar"), &frmInventario08::btnAceptar_Click);

@@ -185,6 +185,11 @@ frmRegularizacionStock::frmRegularizacionStock(QWidget *parent)
     opciones.enter = [this] { cmdAceptar_Click(); };
     opciones.lineaElegida
         = [this](const QString &codigo, const QString &nombre) { elegirLinea(codigo, nombre); };
+    opciones.lineaSoltada = [this] {
+        control(QStringLiteral("frMensajeCant"))->hide();
+        ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+        ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(QStringLiteral("Stock Actual: "));
+    };
     m_panel = new PanelBusquedaProducto(this, std::move(opciones));
     ponerDibujos(*this, control(QStringLiteral("cmdAceptar")));
     onClick(QStringLiteral("cmdAceptar"), &frmRegularizacionStock::cmdAceptar_Click);

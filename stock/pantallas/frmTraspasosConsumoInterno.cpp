@@ -115,6 +115,14 @@ frmTraspasosConsumoInterno::frmTraspasosConsumoInterno(QWidget *parent)
     opciones.lineaElegida
         = [this](const QString &codigo, const QString &nombre) { elegirLinea(codigo, nombre); };
     opciones.buscado = [this](bool encontrados) { buscado(encontrados); };
+    opciones.lineaSoltada = [this] {
+        control(QStringLiteral("frMensajeCant"))->hide();
+        ctl<QLabel>(QStringLiteral("lblNombreProducto"))->clear();
+        ctl<QLabel>(QStringLiteral("lblStockActual"))->setText(kStockAlmacenGeneral);
+        ctl<QLabel>(QStringLiteral("lblStockConsumoInterno"))->setText(kStockCocina);
+        m_stockAlmacen = 0;
+        m_stockCocina = 0;
+    };
     m_panel = new PanelBusquedaProducto(this, std::move(opciones));
     // Ahead of the panel's filter, which sees the key this one hands on.
     m_panel->Text_Unidades()->installEventFilter(this);
@@ -334,6 +342,9 @@ bool frmTraspasosConsumoInterno::aceptar(const QString &codigo, const QString &n
             }))
         return false;
     unidades->clear();
+    // Nothing stays chosen for a next write-off the user has not asked for; the labels show
+    // what this one left.
+    m_panel->quitarSeleccion();
     // The kitchen stock the write-off left, not the one read before it.
     DesenlaceToque::Mostrar(
         *this, QStringLiteral("frmTraspasosConsumoInterno_Aceptar"), [&] { PonerStocks(codigo); });

@@ -18,10 +18,12 @@
 #include "frmTraspasosConsumoInterno.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace Desenlace;
 
@@ -53,6 +55,40 @@ std::function<Form *(Prueba &)> regularizacion(int modo, const QString &cantidad
         f.Busqueda = false;
         return conProducto(f, cantidad);
     };
+}
+
+// The line of the list holding `codigo` (-1: none).
+int lineaDe(PanelBusquedaProducto &panel, const QString &codigo)
+{
+    for (int i = 0; i < panel.resultados()->rowCount(); ++i)
+        if (panel.resultados()->codigo(i) == codigo)
+            return i;
+    return -1;
+}
+
+// Direct entry with the product chosen among two lines, so that no search chooses it by itself.
+Form *entradaEntreDos(Prueba &p)
+{
+    p.leer().execute(QStringLiteral("insert into Productos (Codigo, Nombre, Coste, stock, entrada, "
+                                    "salida, stockconsumointerno, Borrar, proveedor, tipoprod) "
+                                    "values (?, ?, 1, 5, 5, 0, 0, 0, ?, 0)"),
+                     {QStringLiteral("990002"), kNombre + QStringLiteral(" bis"), kProveedor});
+    auto &f = p.pantalla<frmRegularizacionStock>();
+    f.modo = 1;
+    f.Busqueda = false;
+    f.showModeless();
+    waitUntilActive(&f);
+    buscarProducto(f, kNombre);
+    PanelBusquedaProducto *panel = panelDe(f);
+    if (!panel || panel->resultados()->rowCount() != 2)
+        return nullptr;
+    tocarLinea(f, lineaDe(*panel, kProducto));
+    if (panel->codigoElegido() != kProducto)
+        return nullptr;
+    QLineEdit *unidades = f.ctl<QLineEdit>(QStringLiteral("Text_Unidades"));
+    unidades->setFocus();
+    QTest::keyClicks(unidades, QStringLiteral("4"));
+    return &f;
 }
 
 Form *devolucion(Prueba &p)
@@ -138,13 +174,32 @@ void etiqueta(Form &f, const QString &nombre, const QString &prefijo, const QStr
     QCOMPARE(texto, prefijo + esperado);
 }
 
-// The search panel's screens: the list is not left empty, and the stock shown is the
-// database's.
+// What the screen shows as chosen is what it posts: the product's name beside a line chosen
+// in the list, or neither. After a posting made the name stays beside its new stock with no
+// line chosen and the quantity cleared: that is the posting's result, not a product to post.
+void eleccion(Form &f)
+{
+    const QString nombre = f.ctl<QLabel>(QStringLiteral("lblNombreProducto"))->text();
+    const QString elegido = panelDe(f)->codigoElegido();
+    const QString unidades = f.ctl<QLineEdit>(QStringLiteral("Text_Unidades"))->text();
+    const bool resultado = elegido.isEmpty() && unidades.isEmpty();
+    QVERIFY2(nombre.isEmpty() == elegido.isEmpty() || resultado,
+             qPrintable(QStringLiteral("the screen shows \"%1\" and %2, the line chosen is \"%3\"")
+                            .arg(nombre, unidades, elegido)));
+    if (!elegido.isEmpty())
+        QCOMPARE(elegido, kProducto);
+}
+
+// The search panel's screens: the list is not left empty, the product shown is the one chosen,
+// and the stock shown is the database's.
 std::function<void(Prueba &, Form &)> panel(const QString &prefijo,
                                             std::function<QString(double)> formato)
 {
     return [prefijo, formato](Prueba &p, Form &f) {
         QVERIFY2(panelDe(f)->resultados()->rowCount() > 0, "the product list is empty");
+        eleccion(f);
+        if (QTest::currentTestFailed())
+            return;
         etiqueta(f, QStringLiteral("lblStockActual"), prefijo, formato(estado(p.leer(), {}).stock));
     };
 }
@@ -156,6 +211,9 @@ const auto kPanelInventario = panel(QStringLiteral("Stock Almacen: "), cifra);
 void cifrasCocina(Prueba &p, Form &f)
 {
     QVERIFY2(panelDe(f)->resultados()->rowCount() > 0, "the product list is empty");
+    eleccion(f);
+    if (QTest::currentTestFailed())
+        return;
     const Estado e = estado(p.leer(), {});
     etiqueta(f,
              QStringLiteral("lblStockConsumoInterno"),
@@ -187,6 +245,31 @@ void cifrasPedidos(Prueba &p, Form &f)
     GridView *pedidos = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
     QCOMPARE(gridRowOf(pedidos, QStringLiteral("cod"), kPedido) >= 0,
              estado(p.leer(), {}).pedido != QLatin1String("2"));
+}
+
+// The user, told that the posting was not saved, posts it again on what the screen shows: the
+// product it shows chosen, or, with none, the one he chooses, and the quantity typed.
+void entrarDeNuevo(Prueba &, Form &f)
+{
+    PanelBusquedaProducto *panel = panelDe(f);
+    if (panel->codigoElegido().isEmpty())
+        tocarLinea(f, lineaDe(*panel, kProducto));
+    QLineEdit *unidades = f.ctl<QLineEdit>(QStringLiteral("Text_Unidades"));
+    if (unidades->text().isEmpty()) {
+        unidades->setFocus();
+        QTest::keyClicks(unidades, QStringLiteral("4"));
+    }
+    // The confirmation accepted as it comes up.
+    QTimer aceptar;
+    aceptar.setInterval(10);
+    QObject::connect(&aceptar, &QTimer::timeout, &aceptar, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<Form *>(w);
+                a && a->isVisible() && a->formName() == QLatin1String("frmAviso"))
+                clickControl(*a, QStringLiteral("command1"));
+    });
+    aceptar.start();
+    clickControl(f, QStringLiteral("cmdAceptar"));
 }
 
 std::function<Estado(Estado)> stockMas(double q)
@@ -360,6 +443,19 @@ void filas()
                             return e;
                         },
                     .cifras = cifrasPedidos};
+
+    // The loss met between the confirmation's search, answered, and the posting: nothing is
+    // posted, and the product shown stays the one chosen (or both go), so that doing it again
+    // posts it, once.
+    QTest::newRow("entrada directa: el comienzo del registro, antes")
+        << Caso{.abrir = entradaEntreDos,
+                .marca = QStringLiteral("begin"),
+                .momento = M::Antes,
+                .tocar = pulsar(QStringLiteral("cmdAceptar")),
+                .dicho = QueSePerdio::UltimaAccion,
+                .cifras = kPanel,
+                .deNuevo = entrarDeNuevo,
+                .cambioUnaVez = stockMas(4)};
 
     // The network goes silent while the posting waits for the lock another computer holds: the
     // wait ends within the bound, the posting is undone whole and said so.

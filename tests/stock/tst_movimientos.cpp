@@ -1222,8 +1222,9 @@ void tst_Movimientos::otraBusquedaQuitaLaLinea_data()
     QTest::newRow("inventory, double click") << 2 << true;
 }
 
-// The line chosen before a new search is not in its result: nothing may be posted to it, nor
-// to whatever product now stands in its place.
+// A new search that still lists the line chosen keeps it chosen, and the product shown; one
+// that does not list it takes both away: nothing may be posted to it, nor to whatever product
+// now stands in its place.
 void tst_Movimientos::otraBusquedaQuitaLaLinea()
 {
     QFETCH(int, pantalla);
@@ -1238,7 +1239,15 @@ void tst_Movimientos::otraBusquedaQuitaLaLinea()
     QVERIFY(elegir(*f, QStringLiteral("Cerveza larga de barril de la casa"), doble));
     QCOMPARE(panel->codigoElegido(), QStringLiteral("123456789012"));
     QCOMPARE(panel->nombreElegido(), QStringLiteral("Cerveza larga de barril de la casa"));
+    auto *nombre = f->ctl<QLabel>(QStringLiteral("lblNombreProducto"));
+    const QString mostrado = nombre->text();
+    QVERIFY(!mostrado.isEmpty());
+    buscarPorNombre(*f, QStringLiteral("Cerveza"));
+    QVERIFY(lineas(*f).size() > 1);
+    QCOMPARE(panel->codigoElegido(), QStringLiteral("123456789012"));
+    QCOMPARE(nombre->text(), mostrado);
     buscarPorNombre(*f, QStringLiteral("Zumo"));
+    QCOMPARE(nombre->text(), QString());
     QCOMPARE(lineas(*f),
              (QStringList{QStringLiteral("Zumo 50% natural"), QStringLiteral("Zumo 500 ml")}));
     QCOMPARE(lista(*f)->model()->index(1, 0).data(Qt::UserRole).toString(), QStringLiteral("10"));
