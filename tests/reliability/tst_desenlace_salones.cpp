@@ -147,6 +147,86 @@ void salonDeNuevo(Prueba &, Form &f)
         clickControl(f, QStringLiteral("cmd_aceptarSalones"));
 }
 
+// A room of the venue with three tables and no open sale, shown on the record page: "Modificar"
+// with its name and tables changed, or "Eliminar".
+constexpr qlonglong kTerraza = 90;
+
+Form *salonExistente(Prueba &p, bool eliminar)
+{
+    Connection &c = p.leer();
+    c.execute(QStringLiteral("insert into salones (codigo, NumSalon, nombre, imagen, capacidad, "
+                             "Recargo, activo, barra, posicion) values (?, ?, ?, '', 20, 0, -1, "
+                             "0, 9)"),
+              {kTerraza, kTerraza, QStringLiteral("Terraza")});
+    for (int i = 1; i <= 3; ++i)
+        c.execute(QStringLiteral("insert into mesas (codigo, NumMesa, imagen, capacidad, salon, "
+                                 "tipoMesa) values (?, ?, 'botonmesaC8.gif', 4, ?, 0)"),
+                  {9000 + i, i, kTerraza});
+    frmopciones1024 &f = configuracion(p);
+    clickControl(f, QStringLiteral("cmd_Salones"));
+    f.paginaSalones().MostrarRegistro(QString::number(kTerraza));
+    if (eliminar) {
+        clickControl(f, QStringLiteral("cmdEliminarSalon"));
+    } else {
+        clickControl(f, QStringLiteral("cmd_modificar"));
+        caja(f, "txtNombreSalon")->setText(QStringLiteral("Terraza Norte"));
+        caja(f, "txt_CapacidadMesas")->setText(QStringLiteral("4"));
+    }
+    return f.paginaSalones().modoCambios() ? &f : nullptr;
+}
+
+std::function<Estado(Estado)> terraza(const QString &fila)
+{
+    return [fila](Estado e) {
+        for (QString &s : e.otros)
+            if (s.startsWith(QString::number(kTerraza) + QLatin1Char(' ')))
+                s = fila;
+        return e;
+    };
+}
+
+// The panel lists the database's rooms; the room changed shows as stored, in browse mode, or as
+// typed; the room deleted is gone with the selection page up, or still marked for deletion.
+void cifrasTerraza(Prueba &p, Form &pantalla)
+{
+    auto &f = static_cast<frmopciones1024 &>(pantalla);
+    const PaginaSalones &s = f.paginaSalones();
+    QStringList enPanel;
+    for (const DatosBotonPanel &b : s.botonesSalones())
+        if (!b.Codigo.isEmpty())
+            enPanel << b.Codigo;
+    enPanel.sort();
+    QStringList activos;
+    const Recordset rs = p.leer().query(
+        QStringLiteral("select codigo from salones where barra = 0 and activo = -1"));
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        activos << rs.row(i).at(0).toString();
+    activos.sort();
+    QCOMPARE(enPanel, activos);
+
+    const Recordset t = p.leer().query(
+        QStringLiteral("select nombre, activo, (select count(*) from mesas where salon = ?) "
+                       "from salones where codigo = ?"),
+        {kTerraza, kTerraza});
+    const bool borrado = t.row(0).at(1).toInt() == 0;
+    if (s.marcaEliminar() || borrado) {
+        QCOMPARE(visible(f, "frSeleccioneSalon"), borrado);
+        QCOMPARE(s.modoCambios() && s.marcaEliminar(), !borrado);
+        return;
+    }
+    const bool cambiado = t.row(0).at(0).toString() == QLatin1String("Terraza Norte");
+    QCOMPARE(caja(f, "txtNombreSalon")->text(), QStringLiteral("Terraza Norte"));
+    QCOMPARE(caja(f, "txt_CapacidadMesas")->text(), cambiado ? t.row(0).at(2).toString() : "4");
+    QVERIFY2(s.modoCambios() != cambiado, "the page does not say whether the change was stored");
+}
+
+void terrazaDeNuevo(Prueba &, Form &f)
+{
+    const PaginaSalones &s = static_cast<frmopciones1024 &>(f).paginaSalones();
+    if (s.modoCambios() && !visible(f, "frSeleccioneSalon"))
+        clickControl(f, QStringLiteral("cmd_aceptarSalones"));
+}
+
 // ---- Printers
 
 // "Impresoras", a ticket printer: the wizard through to "Fin del Alta".
@@ -163,6 +243,106 @@ Form *impresoraNueva(Prueba &p)
     clickControl(f, QStringLiteral("cmd_AceptarNombre"));
     clickControl(f, QStringLiteral("op_Serie"));
     return visible(f, "lblFinAlta") && visible(f, "cmd_AceptarImp") ? &f : nullptr;
+}
+
+// A printer of this terminal, changed through the wizard up to its uses, "Pedidos a Cocina"
+// ticked besides its ticket use; or chosen for "Eliminar".
+constexpr qlonglong kCocina = 90;
+
+Form *impresoraExistente(Prueba &p, bool eliminar)
+{
+    p.inst->platform().setPrinters(std::make_shared<FixedPrinters>(QStringList{kDispositivo}));
+    p.leer().execute(QStringLiteral("insert into impresoras (codigo, nombre, impresora, "
+                                    "tipoimpresora, ubicacion, fuente, terminal, puerto, "
+                                    "secuencia) values (?, 'Cocina', ?, 'serie', 'Barra', "
+                                    "'Consolas', ?, 'COM1:', '27|1')"),
+                     {kCocina, kDispositivo, kTerminal});
+    p.leer().execute(QStringLiteral("insert into terminalimpresora (impresora, terminal, "
+                                    "tipoimpresora) values (?, ?, 'T')"),
+                     {kCocina, kTerminal});
+    frmopciones1024 &f = configuracion(p);
+    clickControl(f, QStringLiteral("cmd_impresoras"));
+    clickControl(f, QStringLiteral("cmdImTicket"));
+    auto *lista = f.ctl<QListWidget>(QStringLiteral("lb_ImpresorasUtilizadas"));
+    if (lista->count() != 1)
+        return nullptr;
+    clickItem(lista, 0);
+    if (eliminar)
+        return visible(f, "cmd_eliminarImpresora") ? &f : nullptr;
+    clickControl(f, QStringLiteral("Command1"));
+    clickControl(f, QStringLiteral("cmd_AceptarNombre"));
+    clickControl(f, QStringLiteral("cmd_AceptarImp"));
+    if (!visible(f, "frUsosImpresora"))
+        return nullptr;
+    clickControl(f, QStringLiteral("chCocina"));
+    return &f;
+}
+
+std::function<Estado(Estado)> usosCocina(const QStringList &usos)
+{
+    return [usos](Estado e) {
+        QStringList otros;
+        for (const QString &s : std::as_const(e.otros))
+            if (!s.startsWith(QStringLiteral("uso %1 ").arg(kCocina)))
+                otros << s;
+        for (const QString &u : usos)
+            otros << QStringLiteral("uso %1 %2 %3").arg(kCocina).arg(kTerminal, u);
+        e.otros = otros;
+        return e;
+    };
+}
+
+std::function<Estado(Estado)> sinCocina()
+{
+    return [](Estado e) {
+        QStringList otros;
+        for (const QString &s : std::as_const(e.otros))
+            if (!s.startsWith(QStringLiteral("uso %1 ").arg(kCocina))
+                && !s.startsWith(QStringLiteral("%1 ").arg(kCocina)))
+                otros << s;
+        e.otros = otros;
+        return e;
+    };
+}
+
+// The uses stored leave the printers frame for the main page, as after their save; not stored,
+// the panel stays with its ticks.
+void cifrasUsos(Prueba &p, Form &f)
+{
+    const int usos = p.leer()
+                         .scalar(QStringLiteral("select count(*) from terminalimpresora where "
+                                                "impresora = ?"),
+                                 {kCocina})
+                         .toInt();
+    QCOMPARE(visible(f, "frUsosImpresora"), usos != 2);
+    QCOMPARE(visible(f, "fr_datos"), usos == 2);
+}
+
+// A printer deleted leaves for the main page; one still there stays listed and chosen for
+// "Eliminar".
+void cifrasEliminada(Prueba &p, Form &f)
+{
+    const bool esta
+        = !p.leer()
+               .query(QStringLiteral("select codigo from impresoras where codigo = ?"), {kCocina})
+               .isEmpty();
+    QCOMPARE(visible(f, "fr_datos"), !esta);
+    if (esta) {
+        auto *lista = f.ctl<QListWidget>(QStringLiteral("lb_ImpresorasUtilizadas"));
+        QVERIFY(lista->currentItem() && lista->currentItem()->isSelected());
+        QCOMPARE(lista->currentItem()->data(Qt::UserRole).toLongLong(), kCocina);
+        QVERIFY(visible(f, "cmd_eliminarImpresora"));
+    }
+}
+
+void cocinaDeNuevo(Prueba &p, Form &f)
+{
+    if (visible(f, "frUsosImpresora"))
+        clickControl(f, QStringLiteral("cmd_AceptarImpresoras"));
+    else if (visible(f, "cmd_eliminarImpresora") && visible(f, "fr_Impresoras")) {
+        p.inst->dialogs().answers << true;
+        clickControl(f, QStringLiteral("cmd_eliminarImpresora"));
+    }
 }
 
 // Every printer ("code name device terminal") and use ("use code terminal letter").
@@ -309,6 +489,64 @@ void filas()
                         .cifras = cifrasImpresora,
                         .deNuevo = impresoraDeNuevo,
                         .cambioUnaVez = conImpresora(true)};
+
+    // The other changes of the two pages, their confirmation's answer cut.
+    const struct
+    {
+        const char *nombre;
+        std::function<Form *(Prueba &)> abrir;
+        std::function<void(Prueba &, Form &)> tocar;
+        std::function<QStringList(Connection &)> leer;
+        std::function<Estado(Estado)> cambio;
+        std::function<void(Prueba &, Form &)> cifras;
+        std::function<void(Prueba &, Form &)> deNuevo;
+    } otros[] = {
+        {"modificar salón",
+         [](Prueba &p) { return salonExistente(p, false); },
+         [](Prueba &, Form &f) { clickControl(f, QStringLiteral("cmd_aceptarSalones")); },
+         salones,
+         terraza(QStringLiteral("%1 Terraza Norte -1 4").arg(kTerraza)),
+         cifrasTerraza,
+         terrazaDeNuevo},
+        {"eliminar salón",
+         [](Prueba &p) { return salonExistente(p, true); },
+         [](Prueba &, Form &f) { clickControl(f, QStringLiteral("cmd_aceptarSalones")); },
+         salones,
+         terraza(QStringLiteral("%1 Terraza 0 3").arg(kTerraza)),
+         cifrasTerraza,
+         terrazaDeNuevo},
+        {"usos de la impresora",
+         [](Prueba &p) { return impresoraExistente(p, false); },
+         [](Prueba &, Form &f) { clickControl(f, QStringLiteral("cmd_AceptarImpresoras")); },
+         impresoras,
+         usosCocina({QStringLiteral("C"), QStringLiteral("T")}),
+         cifrasUsos,
+         cocinaDeNuevo},
+        {"eliminar impresora",
+         [](Prueba &p) { return impresoraExistente(p, true); },
+         [](Prueba &p, Form &f) {
+             p.inst->dialogs().answers << true;
+             clickControl(f, QStringLiteral("cmd_eliminarImpresora"));
+         },
+         impresoras,
+         sinCocina(),
+         cifrasEliminada,
+         cocinaDeNuevo},
+    };
+    for (const auto &o : otros)
+        QTest::newRow(qPrintable(QStringLiteral("%1: confirmación respondida").arg(o.nombre)))
+            << Caso{.programa = Programa::Principal,
+                    .abrir = o.abrir,
+                    .marca = commit,
+                    .momento = M::Respondida,
+                    .tocar = o.tocar,
+                    .confirma = false,
+                    .dicho = Q::QuizaLaUltimaAccion,
+                    .leer = o.leer,
+                    .cambio = o.cambio,
+                    .cifras = o.cifras,
+                    .deNuevo = o.deNuevo,
+                    .cambioUnaVez = o.cambio};
 }
 
 } // namespace
