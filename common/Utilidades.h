@@ -29,6 +29,13 @@ void MostrarBandera(QLabel *imagen);
 // nothing to open it with, the user is told so.
 void AbrirAyuda(const QString &pagina);
 
+// A text as it is stored and compared with `= ?`: the drivers bind a null QString as Null, which
+// matches no row, not even one stored empty; an empty text is the empty text.
+inline QString TextoGuardado(const QString &texto)
+{
+    return texto.isNull() ? QStringLiteral("") : texto;
+}
+
 // Whether every text a screen is about to save can be kept exactly; when one cannot (a NUL,
 // half of a surrogate pair, U+FFFE or U+FFFF), the user is told, with the words every write
 // uses, before anything is written.

@@ -4,6 +4,7 @@
 #include "Platform.h"
 #include "PortWriter.h"
 #include "Printers.h"
+#include "Utilidades.h"
 
 #include <QRegularExpression>
 
@@ -14,8 +15,8 @@ ImpresoraTickets LeerImpresoraTickets(Connection &c, const QString &terminal)
     const Recordset rs = c.query(
         QStringLiteral("select codigo, impresora, puerto, secuencia, fuente from impresoras "
                        "where codigo in (select impresora from terminalimpresora "
-                       "where terminal = ? and tipoimpresora = ?) order by codigo"),
-        {terminal, QStringLiteral("T")});
+                       "where coalesce(terminal, '') = ? and tipoimpresora = ?) order by codigo"),
+        {TextoGuardado(terminal), QStringLiteral("T")});
     ImpresoraTickets t;
     t.cuantas = rs.RecordCount();
     if (rs.isEmpty())

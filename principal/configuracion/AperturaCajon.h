@@ -15,7 +15,8 @@ namespace AperturaCajon {
 enum class TipoPuerto { Serie, Paralelo, Usb };
 
 // The terminal's ticket printer: its printer with the use "T", the first by code when several
-// carry that use (`cuantas` says how many). A Null column reads as "".
+// carry that use (`cuantas` says how many). A Null column reads as "". A terminal without a
+// name is the empty name, whose uses may have been stored Null.
 struct ImpresoraTickets
 {
     bool existe = false;

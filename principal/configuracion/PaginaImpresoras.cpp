@@ -24,6 +24,8 @@
 #include <QPainterPath>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTicket = QStringLiteral("TICKET");
@@ -363,6 +365,11 @@ QComboBox *PaginaImpresoras::combo(const char *nombre) const
     return m_f.ctl<QComboBox>(QLatin1String(nombre));
 }
 
+QString PaginaImpresoras::terminal()
+{
+    return TextoGuardado(Globales().NombreTerminal);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Font and size
 
@@ -477,26 +484,51 @@ void PaginaImpresoras::cargarimpresoras()
 void PaginaImpresoras::CargarImpresorasUtilizadas()
 {
     ErrorTrap trap;
-    trap.run([&] {
-        QListWidget *l = lista("lb_ImpresorasUtilizadas");
-        l->clear();
-        const Recordset rs = Conexion().query(
-            QStringLiteral("select nombre, impresora, codigo from impresoras where terminal = ? "
-                           "order by codigo"),
-            {Globales().NombreTerminal});
-        for (int i = 0; i < rs.RecordCount(); ++i) {
-            const QVector<QVariant> &fila = rs.row(i);
-            const qint64 codigo = fila.at(2).toLongLong();
-            // The line the tills' screens have always shown; the code rides along as data,
-            // so it is read back whole whatever its length.
-            auto *linea = new QListWidgetItem(
-                fila.at(0).toString() + QStringLiteral(" = ") + fila.at(1).toString()
-                + QString(68, QLatin1Char(' ')) + QString::number(codigo));
-            linea->setData(Qt::UserRole, codigo);
-            l->addItem(linea);
-        }
-    });
+    trap.run([&] { LeerImpresorasUtilizadas(); });
     trap.logIfPending(kFormularioOpciones + QStringLiteral("  266"));
+}
+
+void PaginaImpresoras::LeerImpresorasUtilizadas()
+{
+    QListWidget *l = lista("lb_ImpresorasUtilizadas");
+    l->clear();
+    const Recordset rs
+        = Conexion().query(QStringLiteral("select nombre, impresora, codigo from impresoras where "
+                                          "coalesce(terminal, '') = ? order by codigo"),
+                           {terminal()});
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVector<QVariant> &fila = rs.row(i);
+        const qint64 codigo = fila.at(2).toLongLong();
+        // The line the tills' screens have always shown; the code rides along as data,
+        // so it is read back whole whatever its length.
+        auto *linea = new QListWidgetItem(fila.at(0).toString() + QStringLiteral(" = ")
+                                          + fila.at(1).toString() + QString(68, QLatin1Char(' '))
+                                          + QString::number(codigo));
+        linea->setData(Qt::UserRole, codigo);
+        l->addItem(linea);
+    }
+}
+
+void PaginaImpresoras::seleccionarUtilizada(qint64 codigo)
+{
+    QListWidget *l = lista("lb_ImpresorasUtilizadas");
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->data(Qt::UserRole).toLongLong() == codigo) {
+            l->setCurrentRow(i);
+            return;
+        }
+}
+
+bool PaginaImpresoras::GuardadaComoSeEscribio(qint64 codigo,
+                                              const QString &nombre,
+                                              const QString &tipo)
+{
+    const Recordset rs = Conexion().query(
+        QStringLiteral("select nombre, tipoimpresora, terminal from impresoras where codigo = ?"),
+        {codigo});
+    return !rs.isEmpty() && rs.text(QStringLiteral("nombre")) == nombre
+           && rs.text(QStringLiteral("tipoimpresora")) == tipo
+           && rs.text(QStringLiteral("terminal")) == terminal();
 }
 
 void PaginaImpresoras::LimpiarDatosImpresoras()
@@ -561,12 +593,15 @@ void PaginaImpresoras::mostrarNombre()
     cajaNombre()->setFocus(Qt::OtherFocusReason);
 }
 
-void PaginaImpresoras::RecargarImpresoras()
+void PaginaImpresoras::RecargarImpresoras(bool sinAtrapar)
 {
     LimpiarDatosImpresoras();
     ocultarPaneles();
     cargarimpresoras();
-    CargarImpresorasUtilizadas();
+    if (sinAtrapar)
+        LeerImpresorasUtilizadas();
+    else
+        CargarImpresorasUtilizadas();
     ocultarBotonesImpresoras();
     m_modo = Modo::Ninguno;
 }
@@ -759,8 +794,9 @@ std::optional<qint64> PaginaImpresoras::codigoDestino() const
     if (dispositivo.isEmpty())
         return std::nullopt;
     const QVariant codigo = Conexion().scalar(
-        QStringLiteral("select min(codigo) from impresoras where impresora = ? and terminal = ?"),
-        {dispositivo, Globales().NombreTerminal});
+        QStringLiteral("select min(codigo) from impresoras where impresora = ? and "
+                       "coalesce(terminal, '') = ?"),
+        {dispositivo, terminal()});
     if (codigo.isNull())
         return std::nullopt;
     return codigo.toLongLong();
@@ -783,7 +819,7 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
     if (!TextosGuardables({nombre}, &m_f))
         return std::nullopt;
     const QString tipo = conexion();
-    const QString terminal = Globales().NombreTerminal;
+    const QString terminal = this->terminal();
     const bool alta = m_modo == Modo::Alta;
     const QString dispositivo = dispositivoSeleccionado();
     const std::optional<int> tam = tamanoLetra();
@@ -863,22 +899,48 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
         t.commit();
         resultado = Resultado::Grabado;
     };
+    const QString donde = kFormularioOpciones + QStringLiteral("  214");
+    // Should the loss hide whether the row was written, the database tells: a printer stored as
+    // this save wrote it goes on to its uses as after a save; one that is not leaves the wizard
+    // as it was, for "Aceptar" again. Both lists show what the database holds.
+    bool cortado = false;
     ErrorTrap trap;
     trap.run([&] {
         Connection &c = Conexion();
-        // Two terminals that both find the table empty take the same first code: the one that
-        // comes second starts again and takes the next.
-        for (int intento = 1;; ++intento) {
-            try {
-                guardar(c);
-                return;
-            } catch (const DbError &e) {
-                if (intento >= kIntentosGuardarCodigo || !c.dialect().isKeyClash(e.message()))
-                    throw;
-            }
-        }
+        GuardarYMostrar(
+            m_f,
+            donde,
+            [&] {
+                // Two terminals that both find the table empty take the same first code: the
+                // one that comes second starts again and takes the next.
+                for (int intento = 1;; ++intento) {
+                    try {
+                        guardar(c);
+                        return;
+                    } catch (const DbError &e) {
+                        if (intento >= kIntentosGuardarCodigo
+                            || !c.dialect().isKeyClash(e.message()))
+                            throw;
+                    }
+                }
+            },
+            [&] {
+                cortado = true;
+                resultado = codigo != 0 && GuardadaComoSeEscribio(codigo, nombre, tipo)
+                                ? Resultado::Grabado
+                                : Resultado::Fallo;
+                if (resultado == Resultado::Grabado) {
+                    RecargarImpresoras(true);
+                    return;
+                }
+                // The wizard keeps its printer and its line; the configured list is read again.
+                const std::optional<qint64> elegida = codigoSeleccionado();
+                LeerImpresorasUtilizadas();
+                if (elegida)
+                    seleccionarUtilizada(*elegida);
+            });
     });
-    trap.logIfPending(kFormularioOpciones + QStringLiteral("  214"));
+    trap.logIfPending(donde);
 
     switch (resultado) {
     case Resultado::NombreOcupado:
@@ -894,9 +956,11 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
     case Resultado::Grabado:
         break;
     }
-    ErrorTrap recarga;
-    recarga.run([&] { RecargarImpresoras(); });
-    recarga.logIfPending(kFormularioOpciones + QStringLiteral("  214"));
+    if (!cortado) {
+        ErrorTrap recarga;
+        recarga.run([&] { RecargarImpresoras(); });
+        recarga.logIfPending(donde);
+    }
     if (resultado != Resultado::Grabado)
         return std::nullopt;
     m_f.ctl<QLabel>(QStringLiteral("lblcod"))->setText(QString::number(codigo));
@@ -938,19 +1002,41 @@ void PaginaImpresoras::cmd_eliminarImpresora_Click()
                 QStringLiteral("Impresoras"),
                 &m_f))
             return;
+        const QString donde = kFormularioOpciones + QStringLiteral("  223");
+        // Should the loss hide whether it was deleted, the database tells: a printer still
+        // there stays listed and chosen on the printers frame, for "Eliminar" again.
+        bool sigue = false;
         ErrorTrap trap;
         trap.run([&] {
-            // The printer, its uses on every terminal and the sections it served go together.
             Connection &c = Conexion();
-            Transaction t(c);
-            c.execute(QStringLiteral("delete from impresoras where codigo = ?"), {*codigo});
-            c.execute(QStringLiteral("delete from terminalimpresora where impresora = ?"),
-                      {*codigo});
-            c.execute(QStringLiteral("update seccion set impresora = 0 where impresora = ?"),
-                      {*codigo});
-            t.commit();
+            GuardarYMostrar(
+                m_f,
+                donde,
+                [&] {
+                    // The printer, its uses on every terminal and the sections it served go
+                    // together.
+                    Transaction t(c);
+                    c.execute(QStringLiteral("delete from impresoras where codigo = ?"), {*codigo});
+                    c.execute(QStringLiteral("delete from terminalimpresora where impresora = ?"),
+                              {*codigo});
+                    c.execute(
+                        QStringLiteral("update seccion set impresora = 0 where impresora = ?"),
+                        {*codigo});
+                    t.commit();
+                },
+                [&] {
+                    LeerImpresorasUtilizadas();
+                    sigue = !c.query(QStringLiteral("select codigo from impresoras where "
+                                                    "codigo = ?"),
+                                     {*codigo})
+                                 .isEmpty();
+                    if (sigue)
+                        seleccionarUtilizada(*codigo);
+                });
         });
-        trap.logIfPending(kFormularioOpciones + QStringLiteral("  223"));
+        trap.logIfPending(donde);
+        if (sigue)
+            return;
     }
     m_f.PantallaInicial();
 }
@@ -972,8 +1058,8 @@ void PaginaImpresoras::AbrirUsos(qint64 codigo)
     QList<char> guardados;
     const Recordset rs = Conexion().query(
         QStringLiteral("select tipoimpresora from terminalimpresora where impresora = ? and "
-                       "terminal = ?"),
-        {codigo, Globales().NombreTerminal});
+                       "coalesce(terminal, '') = ?"),
+        {codigo, terminal()});
     for (int i = 0; i < rs.RecordCount(); ++i) {
         const QString letra = rs.row(i).at(0).toString().toUpper();
         if (letra.size() == 1)
@@ -1013,7 +1099,7 @@ void PaginaImpresoras::chListados_Click()
 void PaginaImpresoras::cmd_AceptarImpresoras_Click()
 {
     const qint64 codigo = m_f.ctl<QLabel>(QStringLiteral("lblcod"))->text().toLongLong();
-    const QString terminal = Globales().NombreTerminal;
+    const QString terminal = this->terminal();
     QList<char> usos;
     for (const char letra : kOrdenUsos)
         if (casilla(usoDe(letra).casilla)->isChecked())
@@ -1025,7 +1111,8 @@ void PaginaImpresoras::cmd_AceptarImpresoras_Click()
     for (const char letra : std::as_const(usos)) {
         const Recordset otra = c.query(
             QStringLiteral("select i.nombre from terminalimpresora t left join impresoras i on "
-                           "i.codigo = t.impresora where t.terminal = ? and t.tipoimpresora = ? "
+                           "i.codigo = t.impresora where coalesce(t.terminal, '') = ? and "
+                           "t.tipoimpresora = ? "
                            "and t.impresora <> ?"),
             {terminal, QString(QLatin1Char(letra)), codigo});
         if (otra.isEmpty())
@@ -1040,20 +1127,47 @@ void PaginaImpresoras::cmd_AceptarImpresoras_Click()
         movidos << letra;
     }
 
-    {
+    // Should the loss hide whether the uses were stored, the database tells: uses not stored as
+    // ticked leave the panel as it is, for "Aceptar" again.
+    const QString donde = kFormularioOpciones + QStringLiteral("_cmd_AceptarImpresoras_Click");
+    bool guardados = false;
+    const auto guardar = [&] {
         Transaction t(c);
         for (const char letra : std::as_const(movidos))
-            c.execute(QStringLiteral("delete from terminalimpresora where terminal = ? and "
-                                     "tipoimpresora = ? and impresora <> ?"),
+            c.execute(QStringLiteral("delete from terminalimpresora where coalesce(terminal, "
+                                     "'') = ? and tipoimpresora = ? and impresora <> ?"),
                       {terminal, QString(QLatin1Char(letra)), codigo});
-        c.execute(
-            QStringLiteral("delete from terminalimpresora where impresora = ? and terminal = ?"),
-            {codigo, terminal});
+        c.execute(QStringLiteral("delete from terminalimpresora where impresora = ? and "
+                                 "coalesce(terminal, '') = ?"),
+                  {codigo, terminal});
         for (const char letra : std::as_const(usos))
             c.execute(QStringLiteral("insert into terminalimpresora (impresora, terminal, "
                                      "tipoimpresora) values (?, ?, ?)"),
                       {codigo, terminal, QString(QLatin1Char(letra))});
         t.commit();
-    }
+    };
+    const auto mostrar = [&] {
+        QList<char> estan;
+        const Recordset rs = c.query(
+            QStringLiteral("select tipoimpresora from terminalimpresora where impresora = ? and "
+                           "coalesce(terminal, '') = ?"),
+            {codigo, terminal});
+        for (int i = 0; i < rs.RecordCount(); ++i) {
+            const QString letra = rs.row(i).at(0).toString().toUpper();
+            estan << (letra.size() == 1 ? letra.at(0).toLatin1() : '?');
+        }
+        guardados
+            = estan.size() == usos.size()
+              && std::all_of(usos.cbegin(), usos.cend(), [&](char u) { return estan.contains(u); });
+        for (const char letra : std::as_const(movidos))
+            guardados = guardados
+                        && c.query(QStringLiteral("select impresora from terminalimpresora where "
+                                                  "coalesce(terminal, '') = ? and tipoimpresora "
+                                                  "= ? and impresora <> ?"),
+                                   {terminal, QString(QLatin1Char(letra)), codigo})
+                               .isEmpty();
+    };
+    if (!GuardarYMostrar(m_f, donde, guardar, mostrar) && !guardados)
+        return;
     cmd_SalirImpresoras_Click();
 }

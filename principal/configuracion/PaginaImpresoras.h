@@ -49,6 +49,10 @@ private:
     QCheckBox *casilla(const char *nombre) const;
     QLineEdit *cajaNombre() const;
     QComboBox *combo(const char *nombre) const;
+    // This terminal's name as its printers and uses are stored and found: a computer without
+    // one has the empty name, and rows stored with Null are that name's (compared through
+    // coalesce(terminal, '')).
+    static QString terminal();
 
     // The kind chooser and the printers frame.
     void cmd_impresoras_Click();
@@ -56,13 +60,18 @@ private:
     void AbrirAltaImpresora(const QString &tipo, const char *boton, const QString &pregunta);
     void cargarimpresoras();
     void CargarImpresorasUtilizadas();
+    // The same read, its failure left to the caller.
+    void LeerImpresorasUtilizadas();
+    void seleccionarUtilizada(qint64 codigo);
     void LimpiarDatosImpresoras();
     void LimpiarDatosPanelImpresoras();
     void ocultarPaneles();
     void ocultarBotonesImpresoras();
     void modoCambiosImpresora();
     void mostrarNombre();
-    void RecargarImpresoras();
+    // Back to the lists, both read again; `sinAtrapar`: a failing read of the configured ones is
+    // the caller's.
+    void RecargarImpresoras(bool sinAtrapar = false);
 
     // The lists.
     void lb_Impresoras_Click(QListWidgetItem *item);
@@ -83,6 +92,8 @@ private:
 
     // The save of the printer row: the code it wrote, nothing when it wrote nothing.
     std::optional<qint64> GuardarImpresora();
+    // Whether the row of that code holds what a save of this terminal wrote.
+    static bool GuardadaComoSeEscribio(qint64 codigo, const QString &nombre, const QString &tipo);
     // The registered printer this save would write: the selected configured one when
     // changing, this terminal's registration of the installed printer when adding.
     std::optional<qint64> codigoDestino() const;

@@ -484,6 +484,11 @@ void PaginaSalones::MostrarPanelSalones()
     Form::setTwipsGeometry(pagina, QRect(0, 0, r.width(), r.height()));
     pagina->show();
     pagina->raise();
+    LeerPanelSalones();
+}
+
+void PaginaSalones::LeerPanelSalones()
+{
     // Emptied before the reads: a page whose rooms cannot be read shows none, never those of
     // the page shown before (the rooms and the bars share the panel).
     panel()->ReiniciarPanel();
@@ -1126,11 +1131,29 @@ void PaginaSalones::cmd_aceptarSalones_Click()
         // A sale may have been opened on the room since "Eliminar".
         if (!sinVentasAbiertas(true, true))
             return;
-        if (codigo) {
-            Transaction t(c);
-            c.execute(QStringLiteral("update salones set activo = 0 where codigo = ?"), {*codigo});
-            t.commit();
-        }
+        // Should the loss hide whether it was deleted, the database tells: a room still listed
+        // stays on the record page, marked for deletion, for "Aceptar" again.
+        bool borrado = false;
+        if (codigo
+            && !GuardarYMostrar(
+                m_f,
+                donde("_cmd_aceptarSalones_Click"),
+                [&] {
+                    Transaction t(c);
+                    c.execute(QStringLiteral("update salones set activo = 0 where codigo = ?"),
+                              {*codigo});
+                    t.commit();
+                },
+                [&] {
+                    borrado = c.scalar(QStringLiteral("select count(*) from salones where "
+                                                      "codigo = ? and activo = ?"),
+                                       {*codigo, -1})
+                                  .toInt()
+                              == 0;
+                    LeerPanelSalones();
+                })
+            && !borrado)
+            return;
         MostrarPanelSalones();
         cmd_SalirSalones_Click();
         volverANavegar();
@@ -1163,8 +1186,51 @@ void PaginaSalones::cmd_aceptarSalones_Click()
         return;
     if (!TextosGuardables({caja("txtNombreSalon")->text()}, &m_f))
         return;
-    GuardarSalon(mesas, *recargo);
+    // Should the loss hide the save's fate, the list and the record are read again: a record
+    // stored as it was typed shows as after a save; one that is not stays as typed, for
+    // "Aceptar" again.
+    const QString lugar = donde("_cmd_aceptarSalones_Click");
+    if (GuardarYMostrar(
+            m_f,
+            lugar,
+            [&] { GuardarSalon(mesas, *recargo); },
+            [&] {
+                LeerPanelSalones();
+                if (GuardadoComoSeEscribio())
+                    MostrarGuardado();
+            }))
+        DesenlaceToque::Mostrar(m_f, lugar, [&] { MostrarGuardado(); });
+}
 
+bool PaginaSalones::GuardadoComoSeEscribio() const
+{
+    const SalonEscrito &e = m_escrito;
+    if (!e.codigo)
+        return false;
+    Connection &c = Conexion();
+    const Recordset rs = c.query(
+        QStringLiteral("select nombre, capacidad, Recargo, activo, barra, posicion from salones "
+                       "where codigo = ?"),
+        {*e.codigo});
+    if (rs.isEmpty() || rs.text(QStringLiteral("nombre")) != e.nombre
+        || rs.integer(QStringLiteral("capacidad"), 0) != e.capacidad
+        || !qFuzzyCompare(1 + rs.number(QStringLiteral("Recargo"), 0), 1 + e.recargo)
+        || rs.integer(QStringLiteral("activo"), 0) != e.activo
+        || rs.integer(QStringLiteral("barra"), 0) != e.barra
+        || rs.integer(QStringLiteral("posicion"), 0) != e.posicion)
+        return false;
+    return !m_esSalon
+           || c.scalar(
+                   QStringLiteral("select count(*) from mesas where salon = ? and tipoMesa = 0"),
+                   {*e.codigo})
+                      .toInt()
+                  == e.mesas;
+}
+
+void PaginaSalones::MostrarGuardado()
+{
+    Connection &c = Conexion();
+    caja("txtCodigo")->setText(QString::number(m_escrito.codigo.value_or(0)));
     const qlonglong codigo = *codigoMostrado();
     if (!m_esSalon) {
         rsBarras = c.query(
@@ -1198,6 +1264,7 @@ void PaginaSalones::GuardarSalon(int mesas, double recargo)
         try {
             Transaction t(c);
             qlonglong codigo = 0;
+            m_escrito = {};
             if (m_operacion == Nuevo) {
                 codigo = SiguienteCodigoSalon(c);
                 c.execute(QStringLiteral("insert into salones (codigo, NumSalon, nombre, imagen, "
@@ -1222,8 +1289,8 @@ void PaginaSalones::GuardarSalon(int mesas, double recargo)
             }
             if (m_esSalon)
                 AjustarMesas(c, codigo, mesas);
+            m_escrito = {codigo, nombre, capacidad.toInt(), recargo, activo, barra, pos, mesas};
             t.commit();
-            caja("txtCodigo")->setText(QString::number(codigo));
             return;
         } catch (const DbError &e) {
             if (intento >= kIntentosGuardarCodigo || !c.dialect().isKeyClash(e.message()))
@@ -1266,11 +1333,38 @@ void PaginaSalones::imgMesaTipo_Click(int indice)
 
 void PaginaSalones::cmd_AceptarTipoMesa_Click()
 {
-    // Without a choice the tables keep the look they have.
-    if (!ctl("lblSeleccion")->isHidden())
-        GuardarImgColor();
+    // Without a choice the tables keep the look they have. Should the loss hide whether the
+    // look was stored, the tables tell: a look not stored leaves the chooser with the choice,
+    // for its "Aceptar" again.
+    bool guardado = false;
+    if (!ctl("lblSeleccion")->isHidden()
+        && !GuardarYMostrar(
+            m_f,
+            donde("_cmd_AceptarTipoMesa_Click"),
+            [&] { GuardarImgColor(); },
+            [&] { guardado = AspectoGuardado(); })
+        && !guardado)
+        return;
     ctl("lblSeleccion")->hide();
     ctl("fr_ImgColor")->hide();
+}
+
+bool PaginaSalones::AspectoGuardado() const
+{
+    const std::optional<qlonglong> codigo = codigoMostrado();
+    if (!codigo)
+        return true;
+    const Recordset rs = Conexion().query(
+        QStringLiteral("select imagen, Color from mesas where salon = ? order by codigo"),
+        {*codigo});
+    const bool imagen = m_tipoSeleccion == 0;
+    for (int k = 0; k < rs.RecordCount(); ++k) {
+        const QVector<QVariant> &fila = rs.row(k);
+        if (FieldValue::text(fila.at(0)) != (imagen ? m_imagenMesa : QString())
+            || FieldValue::text(fila.at(1)) != (imagen ? QString() : coloresMesa().at(k % 10)))
+            return false;
+    }
+    return true;
 }
 
 void PaginaSalones::GuardarImgColor()

@@ -77,6 +77,8 @@ private:
     int posicion() const;
     void ponerPosicion(int valor);
 
+    // The selection panel's rooms or bars read again, the page left where it is.
+    void LeerPanelSalones();
     void CargarDiseñoPaneles();
     void CargarSalones();
     void PanelSalones_BotonPulsado(const QString &codigo);
@@ -109,6 +111,14 @@ private:
 
     void cmd_aceptarSalones_Click();
     void GuardarSalon(int mesas, double recargo);
+    // The record page after a save: the record from the database, in browse mode; a room's
+    // tables, with the look chooser over its fields.
+    void MostrarGuardado();
+    // Whether the database holds the record as the last save wrote it (its code, fields and
+    // tables), for when the loss hid whether the save went through.
+    bool GuardadoComoSeEscribio() const;
+    // Whether the shown room's tables carry the look chosen.
+    bool AspectoGuardado() const;
 
     void SeleccionarTipoMesa();
     void imgMesaTipo_Click(int indice);
@@ -126,6 +136,20 @@ private:
     Recordset rsBarras;
     Recordset rsMesas;
     QString m_imagenSalon;
+    // What the last save wrote, once its statements are through (the code of a new record is
+    // taken inside the save).
+    struct SalonEscrito
+    {
+        std::optional<qlonglong> codigo;
+        QString nombre;
+        int capacidad = 0;
+        double recargo = 0;
+        int activo = 0;
+        int barra = 0;
+        int posicion = 0;
+        int mesas = 0;
+    };
+    SalonEscrito m_escrito;
     int m_contadorMesas = 0;
     int m_totalMesas = 0;
     QString m_numeroMasAncho; // the widest table number of the preview

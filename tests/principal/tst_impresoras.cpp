@@ -1,9 +1,11 @@
 #include "MenuPruebas.h"
 
+#include "AperturaCajon.h"
 #include "CodigoBloqueado.h"
 #include "DbError.h"
 #include "Printers.h"
 #include "TestPrintServer.h"
+#include "VariablesGlobales.h"
 #include "frmOtrasOpciones.h"
 #include "frmopciones1024.h"
 
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void movingAUseAsks();
     void sizeMustBeAWholeNumber_data();
     void sizeMustBeAWholeNumber();
+    void terminalWithoutANameFindsItsPrinters_data();
+    void terminalWithoutANameFindsItsPrinters();
 
     void printSystemQueuesAreListedAndASavedOnePrints();
     void noPrintSystemIsTold();
@@ -901,6 +905,90 @@ void tst_Impresoras::sizeMustBeAWholeNumber()
     s.pulsar("cmd_AceptarImp");
     QCOMPARE(p.tamLetra(), QStringList{tam});
     QCOMPARE(p.mensajes(), QStringList());
+}
+
+// A computer whose terminal has no name (a new installation's, where the column is Null) is the
+// empty name: the printer it adds is listed as its own and is its ticket printer, and so are
+// the empty name's rows stored with Null; another terminal's are not.
+void tst_Impresoras::terminalWithoutANameFindsItsPrinters_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<bool>("yaGuardada"); // stored earlier with a Null terminal
+    for (const TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL}) {
+        const char *m = e == TestEngine::SQLite ? "sqlite" : "pg";
+        QTest::addRow("%s: added here", m) << e << false;
+        QTest::addRow("%s: stored with Null", m) << e << true;
+    }
+}
+
+void tst_Impresoras::terminalWithoutANameFindsItsPrinters()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(bool, yaGuardada);
+    Prueba p(engine);
+    // The name as the start-up reads it from this computer's row.
+    QVERIFY(
+        p.c()
+            .scalar(QStringLiteral("select terminal from opciones where identificador = ?"), {kId1})
+            .isNull());
+    Globales().NombreTerminal = QStringLiteral("sin leer");
+    CargarVariablesGlobales(p.c(), Globales(), QString());
+    QCOMPARE(Globales().NombreTerminal, QString());
+    p.impresora(
+        4, QStringLiteral("Otra"), QStringLiteral("Laser_Oficina"), QStringLiteral("CAJA2"));
+    p.uso(4, QStringLiteral("T"), QStringLiteral("CAJA2"));
+    if (yaGuardada) {
+        p.impresora(6, QStringLiteral("Barra"), QStringLiteral("Termica_Barra"), QString());
+        p.uso(6, QStringLiteral("T"), QString());
+    }
+
+    Pantalla s;
+    s.abrir(QStringLiteral("TICKET"));
+    QListWidget *utilizadas = s.lista("lb_ImpresorasUtilizadas");
+    qint64 codigo = 6;
+    if (!yaGuardada) {
+        QCOMPARE(utilizadas->count(), 0);
+        doubleClickItem(s.lista("lb_Impresoras"), 0);
+        s.pulsar("Command1");
+        s.ponerNombre(QStringLiteral("Barra"));
+        s.pulsar("op_Serie");
+        s.pulsar("cmd_AceptarImp");
+        codigo = 5;
+        QCOMPARE(
+            p.fila(codigo),
+            QStringLiteral("Barra|Termica_Barra|serie|Barra|Courier New||COM1:|27|112|0|40|40"));
+        QVERIFY(s.marcada("chTickets"));
+        s.pulsar("cmd_AceptarImpresoras");
+        s.abrir(QStringLiteral("TICKET"));
+    }
+    QCOMPARE(utilizadas->count(), 1);
+    QVERIFY2(utilizadas->item(0)->text().startsWith(QStringLiteral("Barra = Termica_Barra")),
+             qPrintable(utilizadas->item(0)->text()));
+    const AperturaCajon::ImpresoraTickets t
+        = AperturaCajon::LeerImpresoraTickets(p.c(), Globales().NombreTerminal);
+    QVERIFY(t.existe);
+    QCOMPARE(qint64(t.codigo), codigo);
+    QCOMPARE(t.cuantas, 1);
+
+    // Its uses are this terminal's: they come ticked, and "Aceptar" replaces them in place.
+    clickItem(utilizadas, 0);
+    s.pulsar("Command1");
+    s.ponerNombre(QStringLiteral("Barra"));
+    s.pulsar("cmd_AceptarImp");
+    QVERIFY(s.marcada("chTickets"));
+    s.pulsar("chCocina");
+    s.pulsar("cmd_AceptarImpresoras");
+    // Stored with the empty name, never Null.
+    QCOMPARE(p.fila(codigo).split(QLatin1Char('|')).at(5), QString());
+    QCOMPARE(p.cuenta(QStringLiteral("select count(*) from terminalimpresora where terminal is "
+                                     "null")),
+             0);
+    QCOMPARE(p.usos(),
+             (QStringList{QStringLiteral(":%1C").arg(codigo),
+                          QStringLiteral(":%1T").arg(codigo),
+                          QStringLiteral("CAJA2:4T")}));
+    QCOMPARE(p.mensajes(), QStringList());
+    QCOMPARE(p.i.log(), QString());
 }
 
 // ---------------------------------------------------------------------------------------------
