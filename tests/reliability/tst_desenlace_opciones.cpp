@@ -136,6 +136,25 @@ Form *empresaTecleada(Prueba &p)
     return f->control(QStringLiteral("cmd_aceptar"))->isVisibleTo(f) ? f : nullptr;
 }
 
+// The configuration with the tax identifier's caption stored as "CIF", "NIF" typed in it.
+Form *idFiscalTecleado(Prueba &p)
+{
+    const QString indice = QStringLiteral("IdentificadorFiscal");
+    p.leer().execute(QStringLiteral("delete from relaciones_fijas where indice = ?"), {indice});
+    p.leer().execute(QStringLiteral("insert into relaciones_fijas (indice, daton, datoa, otros) "
+                                    "values (?, ?, ?, ?)"),
+                     {indice, 0, QStringLiteral("CIF"), QString()});
+    frmopciones1024 *f = mostrar(configuracion(p));
+    if (!f)
+        return nullptr;
+    auto *caja = f->ctl<QLineEdit>(QStringLiteral("txtIdFiscal"));
+    caja->setFocus();
+    if (!QTest::qWaitFor([caja] { return caja->hasFocus(); }) || caja->isReadOnly())
+        return nullptr;
+    caja->setText(QStringLiteral("NIF"));
+    return f;
+}
+
 // The login in management mode with no management password yet: the new one typed once and
 // being repeated.
 Form *claveNuevaRepetida(Prueba &p)
@@ -408,6 +427,28 @@ void filas()
                              texto(p.leer(), empresa)
                                  != f.ctl<QLineEdit>(QStringLiteral("txt_nombre"))->text());
                 }};
+
+    // The tax identifier's caption, saved as it loses the focus.
+    const Consulta idFiscal{QStringLiteral("select datoa from relaciones_fijas where indice = ?"),
+                            {QStringLiteral("IdentificadorFiscal")}};
+    QTest::newRow("configuración: identificador fiscal, confirmación antes")
+        << Caso{.programa = Programa::Principal,
+                .abrir = idFiscalTecleado,
+                .marca = commit,
+                .momento = M::Antes,
+                .tocar =
+                    [](Prueba &, Form &f) {
+                        f.ctl<QLineEdit>(QStringLiteral("txt_direccion"))->setFocus();
+                        QTRY_VERIFY(!f.ctl<QLineEdit>(QStringLiteral("txtIdFiscal"))->hasFocus());
+                    },
+                .confirma = false,
+                .dicho = QueSePerdio::QuizaLaUltimaAccion,
+                .leer = lee(idFiscal),
+                .cifras =
+                    [idFiscal](Prueba &p, Form &f) {
+                        QCOMPARE(f.ctl<QLineEdit>(QStringLiteral("txtIdFiscal"))->text(),
+                                 texto(p.leer(), idFiscal));
+                    }};
 
     // The login's first management password: one box, and a password found stored is asked
     // for like any other.
