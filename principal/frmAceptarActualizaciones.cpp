@@ -83,17 +83,43 @@ void frmAceptarActualizaciones::Form_Load()
     ctl<QCheckBox>(QStringLiteral("chkActualizaciones"))->setChecked(false);
 }
 
+void frmAceptarActualizaciones::MostrarConsentimiento()
+{
+    const bool activado
+        = BuscarActualizacionesActivado(Conexion(), Globales().IdentificadorTerminal);
+    ctl<QCheckBox>(QStringLiteral("chkActualizaciones"))->setChecked(activado);
+    Globales().BuscarActualizaciones = activado;
+}
+
 void frmAceptarActualizaciones::chkActualizaciones_Click()
 {
     const bool marcado = ctl<QCheckBox>(QStringLiteral("chkActualizaciones"))->isChecked();
-    GuardarConsentimientoActualizaciones(Conexion(), Globales().IdentificadorTerminal, marcado);
+    // Should the connection go with the answer, the box and the consent this program goes by
+    // are the database's: accepting afterwards stores it once.
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmAceptarActualizaciones_chkActualizaciones_Click"),
+            [&] {
+                GuardarConsentimientoActualizaciones(
+                    Conexion(), Globales().IdentificadorTerminal, marcado);
+            },
+            [this] { MostrarConsentimiento(); }))
+        return;
     Globales().BuscarActualizaciones = marcado;
 }
 
 void frmAceptarActualizaciones::Command4_Click()
 {
     if (!Globales().BuscarActualizaciones) {
-        GuardarConsentimientoActualizaciones(Conexion(), Globales().IdentificadorTerminal, true);
+        if (!GuardarYMostrar(
+                *this,
+                QStringLiteral("frmAceptarActualizaciones_Command4_Click"),
+                [] {
+                    GuardarConsentimientoActualizaciones(
+                        Conexion(), Globales().IdentificadorTerminal, true);
+                },
+                [this] { MostrarConsentimiento(); }))
+            return;
         EjecutarPrograma(QStringLiteral("Isquaren.exe"));
         Globales().BuscarActualizaciones = true;
     }

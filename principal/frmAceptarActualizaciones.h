@@ -13,6 +13,8 @@ protected:
     void Form_Load() override;
 
 private:
+    // The box and the program's consent as the database holds them.
+    void MostrarConsentimiento();
     void chkActualizaciones_Click();
     void Command4_Click();
     void Command1_Click();

@@ -441,7 +441,19 @@ void frmClave1024::claveNuevaAceptar()
                 Dialogs::Icon::Critical);
     } else {
         try {
-            Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva);
+            // Should the connection go with the answer, a password the database holds is asked
+            // for like any other; one it does not hold is to be repeated again.
+            if (!GuardarYMostrar(
+                    *this,
+                    QStringLiteral("frmClave1024_claveNuevaAceptar"),
+                    [this] { Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva); },
+                    [this] {
+                        if (!Login::ClaveGerencia(Conexion()).isEmpty())
+                            pasoClaveNueva(0);
+                    })) {
+                enfocar(txtClave());
+                return;
+            }
         } catch (const DbError &e) {
             mensaje(QStringLiteral("No se ha podido guardar la contraseña de Direccion.\n\n%1")
                         .arg(ExplicarFallo(e.message())),

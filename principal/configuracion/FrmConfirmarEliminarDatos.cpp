@@ -2,6 +2,7 @@
 
 #include "CargaPrincipal.h"
 #include "Conexion.h"
+#include "DbError.h"
 #include "ExplicarFallo.h"
 #include "Mantenimiento.h"
 #include "Pictures.h"
@@ -90,9 +91,27 @@ void FrmConfirmarEliminarDatos::Form_Load()
 bool FrmConfirmarEliminarDatos::EliminarDatosPrueba()
 {
     QString error;
+    bool eliminados = false;
     const QString copias
         = QDir(Platform::current().programFolder()).filePath(QStringLiteral("fotos"));
-    if (::EliminarDatosPrueba(Conexion(), copias, &error))
+    // A wipe that the loss of the connection met is told by its reopening, once; the screen
+    // then shows whether the database holds the demo data still.
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("FrmConfirmarEliminarDatos_cmdAceptar_Click"),
+            [&] {
+                eliminados = ::EliminarDatosPrueba(Conexion(), copias, &error);
+                if (!eliminados && ConexionPerdida())
+                    throw DbError(error);
+            },
+            [this] {
+                const QVariant v
+                    = Conexion().scalar(QStringLiteral("select eliminardatos from valores_fijos"));
+                if (!v.isNull() && v.toInt() != 0)
+                    MostrarEliminados();
+            }))
+        return false;
+    if (eliminados)
         return true;
     Platform::current().dialogs().error(
         QStringLiteral(
@@ -103,15 +122,19 @@ bool FrmConfirmarEliminarDatos::EliminarDatosPrueba()
     return false;
 }
 
-void FrmConfirmarEliminarDatos::cmdAceptar_Click()
+void FrmConfirmarEliminarDatos::MostrarEliminados()
 {
-    if (!EliminarDatosPrueba())
-        return;
     control(QStringLiteral("frOK"))->show();
     control(QStringLiteral("frOK"))->raise();
     control(QStringLiteral("cmdAceptar"))->hide();
     control(QStringLiteral("cmdCancelar"))->hide();
     control(QStringLiteral("cmdSalir"))->show();
+}
+
+void FrmConfirmarEliminarDatos::cmdAceptar_Click()
+{
+    if (EliminarDatosPrueba())
+        MostrarEliminados();
 }
 
 void FrmConfirmarEliminarDatos::cmdCancelar_Click()

@@ -19,6 +19,8 @@ private:
     void cmdCancelar_Click();
     void cmdSalir_Click();
     bool EliminarDatosPrueba();
+    // The wipe done: its notice and the way out.
+    void MostrarEliminados();
 };
 
 // The configuration screen offers the wipe only while the demo data is there: hides its

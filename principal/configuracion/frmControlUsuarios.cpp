@@ -425,6 +425,16 @@ void frmControlUsuarios::CargarDatosPermisosEmpleados()
     pintarInterruptor("Command9", "Command8", pideCambio);
 }
 
+void frmControlUsuarios::MostrarInterruptores()
+{
+    // The management switch as stored now, not as this program found it at its start.
+    const Recordset rs
+        = Conexion().query(QStringLiteral("select pedirClaveGerencia from valores_fijos"));
+    Globales().PedirClaveGerencia
+        = !rs.isEmpty() && verdadero(rs.value(QStringLiteral("pedirClaveGerencia")));
+    CargarDatosPermisosEmpleados();
+}
+
 void frmControlUsuarios::colocarpaneles()
 {
     QWidget *panel = control(QStringLiteral("frClaveGerencia"));
@@ -519,10 +529,19 @@ void frmControlUsuarios::interruptorEquipo(const QString &columna,
                                            const char *desactivado,
                                            bool encendido)
 {
+    int filas = 0;
     // The column is one of the two names above, never outside text.
-    const int filas = Conexion().execute(
-        QStringLiteral("update opciones set %1 = ? where identificador = ?").arg(columna),
-        {encendido ? -1 : 0, Globales().Identificador1});
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmControlUsuarios_interruptorEquipo"),
+            [&] {
+                filas = Conexion().execute(
+                    QStringLiteral("update opciones set %1 = ? where identificador = ?")
+                        .arg(columna),
+                    {encendido ? -1 : 0, Globales().Identificador1});
+            },
+            [this] { MostrarInterruptores(); }))
+        return;
     if (filas <= 0) {
         mensaje(QStringLiteral("Este ordenador no tiene todavía su configuración en la base de "
                                "datos, así que este ajuste no se puede guardar para él."),
@@ -545,32 +564,41 @@ void frmControlUsuarios::interruptorGerencia(bool encendido)
             this))
         return;
 
-    Connection &c = Conexion();
-    {
-        // The switch and the rights of every employee change together or not at all.
-        Transaction t(c);
-        const int valor = encendido ? -1 : 0;
-        if (c.execute(QStringLiteral("update valores_fijos set pedirClaveGerencia = ?"), {valor})
-            <= 0)
-            c.execute(QStringLiteral("insert into valores_fijos (pedirClaveGerencia) values (?)"),
-                      {valor});
-        for (const int entrada : kEntradasGerencia)
-            c.execute(QStringLiteral("delete from empleadosatributos where codatributo = ?"),
-                      {entrada});
-        if (encendido) {
-            QList<QVariantList> filas;
-            Recordset rs = c.query(QStringLiteral("select codigo from empleados"));
-            for (; !rs.eof(); rs.moveNext())
+    // The switch and the rights of every employee change together or not at all.
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmControlUsuarios_interruptorGerencia"),
+            [&] {
+                Connection &c = Conexion();
+                Transaction t(c);
+                const int valor = encendido ? -1 : 0;
+                if (c.execute(QStringLiteral("update valores_fijos set pedirClaveGerencia = ?"),
+                              {valor})
+                    <= 0)
+                    c.execute(
+                        QStringLiteral("insert into valores_fijos (pedirClaveGerencia) values (?)"),
+                        {valor});
                 for (const int entrada : kEntradasGerencia)
-                    filas.append(
-                        {rs.value(QStringLiteral("codigo")), entrada, QStringLiteral("Tienda")});
-            if (!filas.isEmpty())
-                c.executeMany(QStringLiteral("insert into empleadosatributos (codempleado, "
-                                             "codatributo, tienda) values (?, ?, ?)"),
-                              filas);
-        }
-        t.commit();
-    }
+                    c.execute(
+                        QStringLiteral("delete from empleadosatributos where codatributo = ?"),
+                        {entrada});
+                if (encendido) {
+                    QList<QVariantList> filas;
+                    Recordset rs = c.query(QStringLiteral("select codigo from empleados"));
+                    for (; !rs.eof(); rs.moveNext())
+                        for (const int entrada : kEntradasGerencia)
+                            filas.append({rs.value(QStringLiteral("codigo")),
+                                          entrada,
+                                          QStringLiteral("Tienda")});
+                    if (!filas.isEmpty())
+                        c.executeMany(QStringLiteral("insert into empleadosatributos (codempleado, "
+                                                     "codatributo, tienda) values (?, ?, ?)"),
+                                      filas);
+                }
+                t.commit();
+            },
+            [this] { MostrarInterruptores(); }))
+        return;
     Globales().PedirClaveGerencia = encendido;
     pintarInterruptor(
         "cmdActivarContraseñaDireccion", "cmdDesactivarContraseñaDireccion", encendido);
@@ -578,16 +606,21 @@ void frmControlUsuarios::interruptorGerencia(bool encendido)
 
 void frmControlUsuarios::interruptorCambioEmpleado(bool encendido)
 {
-    Connection &c = Conexion();
-    {
-        Transaction t(c);
-        c.execute(QStringLiteral("delete from relaciones_fijas where indice = ?"),
-                  {kCambioEmpleado});
-        if (encendido)
-            c.execute(QStringLiteral("insert into relaciones_fijas (indice) values (?)"),
-                      {kCambioEmpleado});
-        t.commit();
-    }
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmControlUsuarios_interruptorCambioEmpleado"),
+            [&] {
+                Connection &c = Conexion();
+                Transaction t(c);
+                c.execute(QStringLiteral("delete from relaciones_fijas where indice = ?"),
+                          {kCambioEmpleado});
+                if (encendido)
+                    c.execute(QStringLiteral("insert into relaciones_fijas (indice) values (?)"),
+                              {kCambioEmpleado});
+                t.commit();
+            },
+            [this] { MostrarInterruptores(); }))
+        return;
     pintarInterruptor("Command9", "Command8", encendido);
 }
 
@@ -701,8 +734,16 @@ bool frmControlUsuarios::GrabarClaveGerencia(const QString &clave)
                 QStringLiteral("Clave de Gerencia"));
         return false;
     }
-    Gerencia::GrabarClaveGerencia(Conexion(), clave);
-    return true;
+    // Should the connection go with the answer, the panel closes only when the database holds
+    // the password typed; otherwise it stays as typed, to be saved again.
+    return GuardarYMostrar(
+        *this,
+        QStringLiteral("frmControlUsuarios_GrabarClaveGerencia"),
+        [&] { Gerencia::GrabarClaveGerencia(Conexion(), clave); },
+        [&] {
+            if (Claves::Coinciden(clave, Login::ClaveGerencia(Conexion())))
+                cerrarPanelClave();
+        });
 }
 
 void frmControlUsuarios::Command4_Click()

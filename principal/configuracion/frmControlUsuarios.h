@@ -18,6 +18,8 @@ public:
 
     void ColorearMe();
     void CargarDatosPermisosEmpleados();
+    // The switches as the database holds them, the management one read again.
+    void MostrarInterruptores();
     void colocarpaneles();
     void mostrarTeclado(bool mostrar);
     // Stores a new management password; false, with the user told why, when it is refused.

@@ -837,28 +837,38 @@ void frmOtrasOpciones::cmd_EmpleadoFijo_Click()
     const QString id = Globales().Identificador1;
     bool fila = false;
     QString nuevo;
-    {
-        Connection &c = Conexion();
-        Transaction t(c);
-        const Recordset rs = c.query(
-            QStringLiteral("select empleadocajafijo from entradas where identificador = ?"), {id});
-        fila = !rs.isEmpty();
-        if (fila) {
-            const bool nulo = rs.isNull(QStringLiteral("empleadocajafijo"));
-            const QString valor = nulo ? QString() : rs.text(QStringLiteral("empleadocajafijo"));
-            // A value the tills do not know is left to whoever wrote it.
-            if (nulo || valor == QLatin1String("N"))
-                nuevo = QStringLiteral("S");
-            else if (valor == QLatin1String("S"))
-                nuevo = QStringLiteral("N");
-        }
-        if (!nuevo.isEmpty()) {
-            c.execute(
-                QStringLiteral("update entradas set empleadocajafijo = ? where identificador = ?"),
-                {nuevo, id});
-            t.commit();
-        }
-    }
+    // Should the connection go with the answer, the switch shows what the database holds: a
+    // second touch then turns it the way the user sees.
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmOtrasOpciones_cmd_EmpleadoFijo_Click"),
+            [&] {
+                Connection &c = Conexion();
+                Transaction t(c);
+                const Recordset rs = c.query(
+                    QStringLiteral("select empleadocajafijo from entradas where identificador = ?"),
+                    {id});
+                fila = !rs.isEmpty();
+                if (fila) {
+                    const bool nulo = rs.isNull(QStringLiteral("empleadocajafijo"));
+                    const QString valor
+                        = nulo ? QString() : rs.text(QStringLiteral("empleadocajafijo"));
+                    // A value the tills do not know is left to whoever wrote it.
+                    if (nulo || valor == QLatin1String("N"))
+                        nuevo = QStringLiteral("S");
+                    else if (valor == QLatin1String("S"))
+                        nuevo = QStringLiteral("N");
+                }
+                if (!nuevo.isEmpty()) {
+                    c.execute(
+                        QStringLiteral(
+                            "update entradas set empleadocajafijo = ? where identificador = ?"),
+                        {nuevo, id});
+                    t.commit();
+                }
+            },
+            [this] { MostrarEmpleadoFijo(); }))
+        return;
     if (!fila) {
         Platform::current().dialogs().message(
             QStringLiteral("No se encuentra la configuracion de este equipo (tabla Entradas). "
@@ -881,21 +891,26 @@ void frmOtrasOpciones::cmd_EmpleadoFijo_Click()
 void frmOtrasOpciones::cmd_CierreCaja_Click()
 {
     std::optional<bool> activado;
-    {
-        Connection &c = Conexion();
-        Transaction t(c);
-        const Recordset rs
-            = c.query(QStringLiteral("select verfacturaciontotal from valores_fijos"));
-        if (!rs.isEmpty()) {
-            const bool antes = !rs.isNull(QStringLiteral("verfacturaciontotal"))
-                               && rs.integer(QStringLiteral("verfacturaciontotal")) != 0;
-            // The single row (every row: the tills read the first).
-            c.execute(QStringLiteral("update valores_fijos set verfacturaciontotal = ?"),
-                      {antes ? 0 : -1});
-            t.commit();
-            activado = !antes;
-        }
-    }
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmOtrasOpciones_cmd_CierreCaja_Click"),
+            [&] {
+                Connection &c = Conexion();
+                Transaction t(c);
+                const Recordset rs
+                    = c.query(QStringLiteral("select verfacturaciontotal from valores_fijos"));
+                if (!rs.isEmpty()) {
+                    const bool antes = !rs.isNull(QStringLiteral("verfacturaciontotal"))
+                                       && rs.integer(QStringLiteral("verfacturaciontotal")) != 0;
+                    // The single row (every row: the tills read the first).
+                    c.execute(QStringLiteral("update valores_fijos set verfacturaciontotal = ?"),
+                              {antes ? 0 : -1});
+                    t.commit();
+                    activado = !antes;
+                }
+            },
+            [this] { MostrarFacturacionTotal(); }))
+        return;
     if (!activado) {
         Platform::current().dialogs().message(
             QStringLiteral("No se encuentran los valores generales de la base de datos "
@@ -941,28 +956,35 @@ void frmOtrasOpciones::ModificarCompartirVentasRed()
     const QString indice = QStringLiteral("CompartirVentasRed");
     bool abiertas = false;
     bool activado = false;
-    {
-        Connection &c = Conexion();
-        // The guard and the change in one transaction.
-        Transaction t(c);
-        abiertas = HayVentasAbiertas();
-        if (!abiertas) {
-            Recordset rs = c.query(
-                QStringLiteral("select datoa from relaciones_fijas where indice = ?"), {indice});
-            if (rs.isEmpty()) {
-                // The row the schema upgrade would have made, off.
-                InsertarFilaRelacion(c, FilaRelacionFija(indice));
-                rs = c.query(QStringLiteral("select datoa from relaciones_fijas where indice = ?"),
-                             {indice});
-            }
-            const bool antes = !rs.isNull(QStringLiteral("datoa"))
-                               && rs.text(QStringLiteral("datoa")) == QLatin1String("SI");
-            c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
-                      {antes ? QStringLiteral("NO") : QStringLiteral("SI"), indice});
-            t.commit();
-            activado = !antes;
-        }
-    }
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmOtrasOpciones_ModificarCompartirVentasRed"),
+            [&] {
+                Connection &c = Conexion();
+                // The guard and the change in one transaction.
+                Transaction t(c);
+                abiertas = HayVentasAbiertas();
+                if (abiertas)
+                    return;
+                Recordset rs
+                    = c.query(QStringLiteral("select datoa from relaciones_fijas where indice = ?"),
+                              {indice});
+                if (rs.isEmpty()) {
+                    // The row the schema upgrade would have made, off.
+                    InsertarFilaRelacion(c, FilaRelacionFija(indice));
+                    rs = c.query(
+                        QStringLiteral("select datoa from relaciones_fijas where indice = ?"),
+                        {indice});
+                }
+                const bool antes = !rs.isNull(QStringLiteral("datoa"))
+                                   && rs.text(QStringLiteral("datoa")) == QLatin1String("SI");
+                c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
+                          {antes ? QStringLiteral("NO") : QStringLiteral("SI"), indice});
+                t.commit();
+                activado = !antes;
+            },
+            [this] { MostrarCompartirEnREd(); }))
+        return;
     if (abiertas) {
         Platform::current().dialogs().message(
             QStringLiteral("El programa detecta que tiene ventas sin cerrar para realizar esta "
@@ -1001,17 +1023,24 @@ void frmOtrasOpciones::MostrarFormatoFactura()
 void frmOtrasOpciones::GuardarFormatoFactura(const QString &formato)
 {
     const QString indice = QStringLiteral("FormatoFactura");
-    Connection &c = Conexion();
-    Transaction t(c);
-    if (c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
-                  {formato, indice})
-        == 0) {
-        // The row the schema upgrade would have made, with the width chosen.
-        FilaRelacion fila = FilaRelacionFija(indice);
-        fila.datoA = formato;
-        InsertarFilaRelacion(c, fila);
-    }
-    t.commit();
+    // The chosen width is the database's, also when the connection went with the answer.
+    GuardarYMostrar(
+        *this,
+        QStringLiteral("frmOtrasOpciones_GuardarFormatoFactura"),
+        [&] {
+            Connection &c = Conexion();
+            Transaction t(c);
+            if (c.execute(QStringLiteral("update relaciones_fijas set datoa = ? where indice = ?"),
+                          {formato, indice})
+                == 0) {
+                // The row the schema upgrade would have made, with the width chosen.
+                FilaRelacion fila = FilaRelacionFija(indice);
+                fila.datoA = formato;
+                InsertarFilaRelacion(c, fila);
+            }
+            t.commit();
+        },
+        [this] { MostrarFormatoFactura(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1271,8 +1300,17 @@ bool frmOtrasOpciones::GuardarSecuencia(const QString &puerto,
                                         const QString &secuencia,
                                         const QString &tipo)
 {
-    const bool guardada = AperturaCajon::GuardarSecuencia(
-        Conexion(), Globales().NombreTerminal, puerto, secuencia, tipo);
+    bool guardada = false;
+    // Should the connection go with the answer, the panel shows the sequence the database holds.
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmOtrasOpciones_GuardarSecuencia"),
+            [&] {
+                guardada = AperturaCajon::GuardarSecuencia(
+                    Conexion(), Globales().NombreTerminal, puerto, secuencia, tipo);
+            },
+            [this] { CargarSecuenciaGuardada(); }))
+        return false;
     if (!guardada)
         avisoSinImpresora(tipo == QLatin1String("USB"));
     return guardada;
@@ -1364,8 +1402,18 @@ void frmOtrasOpciones::cmdHorario_Click(int indice)
     const QString hasta = Horarios::HoraGuardada(cajaHasta->currentText());
     cajaHasta->setEditText(hasta);
     cajaDesde->setEditText(desde);
-    if (!Horarios::GuardarHorario(
-            Conexion(), Globales().Identificador1, m_tipoHorario, desde, hasta)) {
+    bool guardado = false;
+    // Should the connection go with the answer, the boxes show the hours the database holds.
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmOtrasOpciones_cmdHorario_Click"),
+            [&] {
+                guardado = Horarios::GuardarHorario(
+                    Conexion(), Globales().Identificador1, m_tipoHorario, desde, hasta);
+            },
+            [this] { CargarHorarios(); }))
+        return;
+    if (!guardado) {
         Platform::current().dialogs().message(
             QStringLiteral("No se encuentra la configuracion de este equipo (tabla Entradas). "
                            "El horario no se ha guardado."),

@@ -496,13 +496,22 @@ void frmopciones1024::GuardarIdentificadorFiscal()
         return;
     if (!TextosGuardables({texto}, this))
         return;
-    Connection &c = Conexion();
-    Transaction t(c);
-    c.execute(QStringLiteral("delete from relaciones_fijas where indice = ?"), {kIndiceFiscal});
-    c.execute(QStringLiteral(
-                  "insert into relaciones_fijas (indice, daton, datoa, otros) values (?, ?, ?, ?)"),
-              {kIndiceFiscal, 0, texto, TextoVacio()});
-    t.commit();
+    // Should the connection go with the answer, the box shows the identifier the database holds.
+    if (!GuardarYMostrar(
+            *this,
+            kFormularioOpciones + QStringLiteral("_GuardarIdentificadorFiscal"),
+            [&] {
+                Connection &c = Conexion();
+                Transaction t(c);
+                c.execute(QStringLiteral("delete from relaciones_fijas where indice = ?"),
+                          {kIndiceFiscal});
+                c.execute(QStringLiteral("insert into relaciones_fijas (indice, daton, datoa, "
+                                         "otros) values (?, ?, ?, ?)"),
+                          {kIndiceFiscal, 0, texto, TextoVacio()});
+                t.commit();
+            },
+            [this] { MostrarIdentificadorFiscal(); }))
+        return;
     m_idFiscalGuardado = texto;
     m_idFiscalLeido = true;
 }
@@ -591,14 +600,42 @@ void frmopciones1024::cmd_aceptar_Click()
         return;
     columnas << QStringLiteral("IVA = ?");
     valores << (ctl<QRadioButton>(QStringLiteral("Opivainc"))->isChecked() ? -1 : 0);
+    const bool incluido = valores.last().toInt() != 0;
     ErrorTrap trap;
-    // Every computer's row gets the same company data, all of them or none.
-    const bool grabado = trap.run([&] {
-        Connection &c = Conexion();
-        Transaction t(c);
-        c.execute(QStringLiteral("update opciones set ") + columnas.join(QStringLiteral(", ")),
-                  valores);
-        t.commit();
+    bool grabado = false;
+    // Every computer's row gets the same company data, all of them or none. Should the
+    // connection go with the answer, the page is marked as saved only when the database holds
+    // what it shows.
+    trap.run([&] {
+        grabado = GuardarYMostrar(
+            *this,
+            kFormularioOpciones + QStringLiteral("_cmd_aceptar_Click"),
+            [&] {
+                Connection &c = Conexion();
+                Transaction t(c);
+                c.execute(QStringLiteral("update opciones set ")
+                              + columnas.join(QStringLiteral(", ")),
+                          valores);
+                t.commit();
+            },
+            [&] {
+                const Recordset rs = Conexion().query(
+                    QStringLiteral("select nombre, direccion, poblacion, provincia, CodPos, cif, "
+                                   "telefono, IVA, email, web from opciones"));
+                if (rs.isEmpty())
+                    return;
+                bool iguales
+                    = (!rs.isNull(QStringLiteral("IVA")) && rs.integer(QStringLiteral("IVA")) != 0)
+                      == incluido;
+                for (const CampoEmpresa &campo : kCamposEmpresa) {
+                    const QString columna = QLatin1String(campo.columna);
+                    iguales = iguales
+                              && (rs.isNull(columna) ? QString() : rs.text(columna))
+                                     == caja(campo.caja)->text();
+                }
+                if (iguales)
+                    mostrarAceptarCancelar(false);
+            });
     });
     // A save that failed keeps the page marked as changed, so it can be saved again.
     if (grabado)

@@ -1030,8 +1030,8 @@ QList<Pantalla> pantallas()
          = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("cmd_aceptar")); },
          .actuar = guardarEmpresa,
          .cifras = cifrasOpciones,
-         // The company's rows are saved one by one, failures logged and passed.
-         .alTocarEnCamino = QueSePerdio::QuizaLaUltimaAccion},
+         // Every computer's row in one transaction, undone whole: the page stays to be saved.
+         .alTocarEnCamino = QueSePerdio::UltimaAccion},
         {.nombre = QStringLiteral("Principal, salones"),
          .programa = Programa::Principal,
          .abrir = desdeConfiguracion(QStringLiteral("cmd_Salones")),
