@@ -86,6 +86,7 @@ private Q_SLOTS:
     void sessionNotTakenOver_data();
     void sessionNotTakenOver();
     void sqliteReadsGiveWhatTheDriverGives();
+    void serverStreamedRowsGiveWhatTheDriverGives_data();
     void serverStreamedRowsGiveWhatTheDriverGives();
     void sqliteKeptReads_data();
     void sqliteKeptReads();
@@ -1242,9 +1243,17 @@ QString sameValue(const QVariant &got, const QVariant &want)
                  v.isNull() ? QStringLiteral(" null") : QString(),
                  v.toString());
     };
+    // Two date-times are equal when they are the same moment: they must also show the same day
+    // and time, in the same kind of zone.
+    const auto shownAlike = [](const QDateTime &a, const QDateTime &b) {
+        return a.date() == b.date() && a.time() == b.time() && a.timeSpec() == b.timeSpec()
+               && a.offsetFromUtc() == b.offsetFromUtc();
+    };
     const bool same = got.typeId() == want.typeId() && got.isNull() == want.isNull() && got == want
                       && (want.typeId() != QMetaType::Double
-                          || std::signbit(got.toDouble()) == std::signbit(want.toDouble()));
+                          || std::signbit(got.toDouble()) == std::signbit(want.toDouble()))
+                      && (want.typeId() != QMetaType::QDateTime
+                          || shownAlike(got.toDateTime(), want.toDateTime()));
     return same ? QString() : show(got) + QStringLiteral(" instead of ") + show(want);
 }
 } // namespace
@@ -1320,6 +1329,27 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
     }
 }
 
+void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives_data()
+{
+    // The server's zone and the computer's, each UTC or the venue's (an offset that changes
+    // twice a year); and the server reading backslashes in its literals as escapes
+    // (standard_conforming_strings off, as an old server's settings may have it) or not.
+    QTest::addColumn<QByteArray>("serverZone");
+    QTest::addColumn<QByteArray>("clientZone");
+    QTest::addColumn<bool>("conformingStrings");
+    const QByteArray utc("UTC"), madrid("Europe/Madrid");
+    for (const auto &[server, client] : {std::pair{utc, utc},
+                                         std::pair{madrid, madrid},
+                                         std::pair{madrid, utc},
+                                         std::pair{utc, madrid}})
+        for (const bool conforming : {true, false})
+            QTest::addRow("server %s, computer %s, standard strings %s",
+                          server.constData(),
+                          client.constData(),
+                          conforming ? "on" : "off")
+                << server << client << conforming;
+}
+
 void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
 {
     // A server's rows streamed by forEachRow are read apart from Qt's driver: each kind of
@@ -1327,9 +1357,24 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
     // kind included; and a value bound to a streamed read finds the rows it finds in a kept one.
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(QByteArray, serverZone);
+    QFETCH(QByteArray, clientZone);
+    QFETCH(bool, conformingStrings);
+    const ZoneForTest zona(clientZone);
     TestInstallation inst;
     Connection c;
     openFresh(inst, TestEngine::PostgreSQL, c);
+    // The server's settings, as a venue's configuration may have them (an old one without
+    // its warnings about backslashes).
+    c.query(QStringLiteral("select set_config('TimeZone', ?, false), "
+                           "set_config('standard_conforming_strings', ?, false), "
+                           "set_config('escape_string_warning', ?, false)"),
+            {QString::fromLatin1(serverZone),
+             QLatin1String(conformingStrings ? "on" : "off"),
+             QLatin1String(conformingStrings ? "on" : "off")});
+    QCOMPARE(c.scalar(QStringLiteral("show timezone")).toString(), QString::fromLatin1(serverZone));
+    QCOMPARE(c.scalar(QStringLiteral("show standard_conforming_strings")).toString(),
+             QLatin1String(conformingStrings ? "on" : "off"));
     c.execute(QStringLiteral(
         "create table tipos (k integer, si boolean, grande bigint, corto smallint, exacto "
         "numeric(18,4), simple real, doble double precision, texto varchar(40), nota text, "
@@ -1339,13 +1384,38 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
         "insert into tipos values "
         "(1, true, 9223372036854775807, -32768, 12345.6789, 1.5, -2.25, 'ñandú ''y'' 😀', "
         "'línea\nsegunda', 'AbC', '2026-04-03', '2026-04-03 10:30:15.123', "
-        "'2026-04-03 10:30:15+02', '10:30:15.25', '\\x00ff41'), "
+        "'2026-04-03 10:30:15+02', '10:30:15.25', decode('00ff41', 'hex')), "
         "(2, false, -9223372036854775808, 0, -0.5, 'Infinity', '-Infinity', '', '', '', "
         "'1999-12-31', '1999-12-31 23:59:59', '1999-12-31 23:59:59+00', '00:00:00', ''), "
         "(3, null, null, null, null, null, null, null, null, null, null, null, null, null, "
         "null), "
         "(4, true, 0, 1, 'NaN', 'NaN', 'NaN', 'x', 'y', 'z', '2026-01-01', "
-        "'2026-01-01 00:00:00', '2026-01-01 00:00:00+00', '23:59:59', '\\x41')"));
+        "'2026-01-01 00:00:00', '2026-01-01 00:00:00+00', '23:59:59', decode('41', 'hex'))"));
+    // Moments of summer and winter, of the night that repeats an hour and of the one that skips
+    // one, each given with its offset, and the venue's wall-clock time of each.
+    const QList<std::tuple<int, QString, QDateTime>> moments{
+        {5,
+         QStringLiteral("2026-07-15 21:45:30.5+00"),
+         QDateTime(QDate(2026, 7, 15), QTime(21, 45, 30, 500), Qt::UTC)},
+        {6,
+         QStringLiteral("2026-01-15 23:30:00+00"),
+         QDateTime(QDate(2026, 1, 15), QTime(23, 30), Qt::UTC)},
+        {7,
+         QStringLiteral("2026-10-25 02:30:00+02"),
+         QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC)},
+        {8,
+         QStringLiteral("2026-10-25 02:30:00+01"),
+         QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC)},
+        {9,
+         QStringLiteral("2026-03-29 01:30:00+00"),
+         QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC)},
+    };
+    QList<QVariantList> momentRows;
+    for (const auto &[k, text, instant] : moments)
+        momentRows << QVariantList{k, text, instant.toString(Qt::ISODateWithMs).chopped(1)};
+    c.executeMany(QStringLiteral("insert into tipos (k, conzona, momento) values "
+                                 "(?, cast(? as timestamptz), cast(? as timestamp))"),
+                  momentRows);
     const QString sql = QStringLiteral("select * from tipos order by k");
     const auto [fields, rows] = driverRows(c, sql);
     QStringList streamedFields;
@@ -1374,6 +1444,21 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
             const QString why = sameValue(got, want);
             QVERIFY2(why.isEmpty(), qPrintable(what + why));
         }
+    // Each moment is the one the server was given, shown in the computer's zone; the column
+    // without a zone keeps the wall-clock time it was given, whatever the zones.
+    const int conzona = int(fields.indexOf(QStringLiteral("conzona")));
+    const int momento = int(fields.indexOf(QStringLiteral("momento")));
+    for (const auto &[k, text, instant] : moments) {
+        const QVariantList &row = streamed.at(k - 1);
+        QCOMPARE(row.at(0).toInt(), k);
+        const QDateTime got = row.at(conzona).toDateTime();
+        const QDateTime local = instant.toLocalTime();
+        QVERIFY2(got.toMSecsSinceEpoch() == instant.toMSecsSinceEpoch()
+                     && got.date() == local.date() && got.time() == local.time(),
+                 qPrintable(text + QStringLiteral(": ") + got.toString(Qt::ISODateWithMs)));
+        QCOMPARE(row.at(momento).toDateTime().date(), instant.date());
+        QCOMPARE(row.at(momento).toDateTime().time(), instant.time());
+    }
 
     // Values bound to a streamed read: each kind finds the row a kept read finds (a yes or no
     // is bound as the number the schema stores, as any other number).
@@ -1402,6 +1487,53 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
             want << kept.row(n).at(0).toInt();
         QVERIFY2(!want.isEmpty(), qPrintable(column));
         QCOMPARE(found, want);
+    }
+
+    // Bytes bound to a streamed read arrive as they are, whatever the server makes of
+    // backslashes: every byte value, backslashes that look like the server's own escapes,
+    // zero bytes, none. Stored from their hexadecimal digits, which nothing can change.
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += char(b);
+    const QList<QByteArray> bytes{everyByte,
+                                  QByteArray("\\x41", 4),
+                                  QByteArray("\\\\\\", 3),
+                                  QByteArray("\\000\\", 5),
+                                  QByteArray("\0\0", 2),
+                                  QByteArray("")};
+    c.execute(QStringLiteral("create table octetos (k integer, b bytea)"));
+    for (int k = 0; k < bytes.size(); ++k)
+        c.execute(QStringLiteral("insert into octetos values (?, decode(?, 'hex'))"),
+                  {k, QStringLiteral("%1").arg(QLatin1String(bytes.at(k).toHex()))});
+    QList<QByteArray> stored;
+    c.forEachRow(QStringLiteral("select b from octetos order by k"), {}, [&](const QueryRow &r) {
+        stored << r.value(0).toByteArray();
+        return true;
+    });
+    QCOMPARE(stored, bytes);
+    for (int k = 0; k < bytes.size(); ++k) {
+        const QByteArray &value = bytes.at(k);
+        const QString what = QStringLiteral("%1 bytes %2…: ")
+                                 .arg(value.size())
+                                 .arg(QString::fromLatin1(value.left(12).toHex()));
+        QList<int> found;
+        c.forEachRow(
+            QStringLiteral("select k from octetos where b = ?"), {value}, [&](const QueryRow &r) {
+                found << r.value(0).toInt();
+                return true;
+            });
+        QVERIFY2(found == QList<int>{k},
+                 qPrintable(what + QStringLiteral("rows found %1").arg(found.size())));
+        QVariant echoed;
+        c.forEachRow(
+            QStringLiteral("select cast(? as bytea) as b"), {value}, [&](const QueryRow &r) {
+                echoed = r.value(0);
+                return true;
+            });
+        QVERIFY2(echoed.typeId() == QMetaType::QByteArray && echoed.toByteArray() == value,
+                 qPrintable(what + QString::fromLatin1(echoed.toByteArray().left(12).toHex())));
+        QCOMPARE(
+            c.query(QStringLiteral("select k from octetos where b = ?"), {value}).RecordCount(), 1);
     }
 }
 
