@@ -1238,10 +1238,17 @@ driverRows(Connection &c, const QString &sql, const QVariantList &values = {})
 QString sameValue(const QVariant &got, const QVariant &want)
 {
     const auto show = [](const QVariant &v) {
+        // A date-time with its offset (two readings of the hour a night repeats differ by it),
+        // and whether it is in the computer's zone.
+        const QDateTime dt = v.toDateTime();
+        QString text = v.toString();
+        if (v.typeId() == QMetaType::QDateTime && dt.isValid())
+            text = dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODateWithMs)
+                   + (dt.timeSpec() == Qt::LocalTime ? QStringLiteral(" local") : QString());
         return QStringLiteral("%1%2 '%3'")
             .arg(QString::fromLatin1(v.typeName()),
                  v.isNull() ? QStringLiteral(" null") : QString(),
-                 v.toString());
+                 text);
     };
     // Two date-times are equal when they are the same moment: they must also show the same day
     // and time, in the same kind of zone.
