@@ -710,20 +710,33 @@ void tst_Connection::streamingFailures_data()
 {
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("inTransaction");
     for (const auto &[engine, name] :
          {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgres"}})
         for (const char *failure :
-             {"bad statement", "midway", "callback throws", "statement inside"})
-            QTest::addRow("%s, %s", name, failure) << engine << QString::fromLatin1(failure);
+             {"bad statement", "midway", "callback throws", "statement inside", "session ended"})
+            for (const bool inTransaction : {false, true}) {
+                // A file has no session to lose.
+                if (engine == TestEngine::SQLite && qstrcmp(failure, "session ended") == 0)
+                    continue;
+                QTest::addRow("%s, %s%s", name, failure, inTransaction ? ", in a transaction" : "")
+                    << engine << QString::fromLatin1(failure) << inTransaction;
+            }
 }
 
 void tst_Connection::streamingFailures()
 {
     TEZ_FETCH_ENGINE(engine);
     QFETCH(QString, failure);
+    QFETCH(bool, inTransaction);
     TestInstallation inst;
     Connection c;
     openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    const bool ended = failure == QLatin1String("session ended");
+    // Ended by the server while it still has rows to send: more than the connection holds on
+    // their way.
+    const int total = ended ? 5000000 : 60000;
     QString sql = generatedRows(engine);
     if (failure == QLatin1String("bad statement"))
         sql = QStringLiteral("select i from nowhere where i < ?");
@@ -735,15 +748,28 @@ void tst_Connection::streamingFailures()
                   : QStringLiteral(
                       "select case when i = 50000 then 1 / (i - 50000) else i end as i "
                       "from generate_series(1, cast(? as integer)) as g(i)");
+    std::optional<Connection> killer;
+    QVariant backend;
+    if (ended) {
+        backend = c.scalar(QStringLiteral("select pg_backend_pid()"));
+        killer.emplace();
+        QVERIFY(killer->open(QStringLiteral("hosteleria")));
+    }
+    std::optional<Transaction> tx;
+    if (inTransaction)
+        tx.emplace(c);
+    insert(c, 1);
 
     int seen = 0;
     try {
-        c.forEachRow(sql, {60000}, [&](const QueryRow &) {
+        c.forEachRow(sql, {total}, [&](const QueryRow &) {
             ++seen;
             if (failure == QLatin1String("callback throws") && seen == 5)
                 throw DbError(QStringLiteral("listado interrumpido"));
             if (failure == QLatin1String("statement inside"))
                 c.execute(QStringLiteral("select 1"));
+            if (ended && seen == 5)
+                killer->query(QStringLiteral("select pg_terminate_backend(?)"), {backend});
             return true;
         });
         QFAIL("no failure reported");
@@ -755,8 +781,33 @@ void tst_Connection::streamingFailures()
                                         {QStringLiteral("callback throws"), 5},
                                         {QStringLiteral("statement inside"), 1}};
     // Every row before the failing one is handed over, on a server too.
-    QCOMPARE(seen, rowsBefore.value(failure));
-    QCOMPARE(c.scalar(QStringLiteral("select 1")).toInt(), 1);
+    if (ended)
+        QVERIFY2(seen >= 5 && seen < total, qPrintable(QString::number(seen)));
+    else
+        QCOMPARE(seen, rowsBefore.value(failure));
+    // A session ended under the read is known lost at once, with what it took: a read, or the
+    // transaction the read was part of.
+    QCOMPARE(c.lost(), ended);
+    QCOMPARE(c.lostWork(),
+             !ended          ? Connection::LostWork::Nothing
+             : inTransaction ? Connection::LostWork::Change
+                             : Connection::LostWork::Read);
+    // A read that failed on the server has undone the transaction there: its commit says so
+    // rather than reporting a success. A callback's own failure, or a statement refused before
+    // it went, leaves the transaction as it was, as does a failure on SQLite.
+    const bool undone = engine == TestEngine::PostgreSQL && inTransaction
+                        && failure != QLatin1String("callback throws")
+                        && failure != QLatin1String("statement inside");
+    if (tx) {
+        if (undone)
+            QVERIFY_THROWS_EXCEPTION(DbError, tx->commit());
+        else
+            tx->commit();
+        tx.reset();
+    }
+    if (ended)
+        QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    QCOMPARE(numbers(c), undone ? QList<int>{} : QList<int>{1});
 }
 
 void tst_Connection::streamedDates_data()
