@@ -62,6 +62,8 @@ private Q_SLOTS:
     void streamingDoesNotMaterialise();
     void streamingFailures_data();
     void streamingFailures();
+    void stoppedReadLetsTheServerGo_data();
+    void stoppedReadLetsTheServerGo();
     void streamedDates_data();
     void streamedDates();
     void localDateTimesMatchLocalTime_data();
@@ -808,6 +810,63 @@ void tst_Connection::streamingFailures()
     if (ended)
         QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
     QCOMPARE(numbers(c), undone ? QList<int>{} : QList<int>{1});
+}
+
+void tst_Connection::stoppedReadLetsTheServerGo_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("first row") << 1 << false;
+    QTest::newRow("a middle row") << 100000 << false;
+    QTest::newRow("callback throws") << 10 << true;
+}
+
+void tst_Connection::stoppedReadLetsTheServerGo()
+{
+    // A read stopped early leaves the server nothing to send: left sending, the session would
+    // stay busy, holding the tables it reads, until its next statement, which may come hours
+    // later (a screen left open).
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(int, stopAt);
+    QFETCH(bool, throws);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::PostgreSQL, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    insert(c, 1);
+    const QVariant backend = c.scalar(QStringLiteral("select pg_backend_pid()"));
+    Connection other;
+    QVERIFY(other.open(QStringLiteral("hosteleria")));
+    // About 40 MB of rows: far more than the connection holds on their way.
+    const int total = 200000;
+    int seen = 0;
+    try {
+        c.forEachRow(QStringLiteral("select t.n, repeat('0', 200) || g.i as texto from t cross "
+                                    "join generate_series(1, cast(? as integer)) as g(i)"),
+                     {total},
+                     [&](const QueryRow &) {
+                         if (++seen == stopAt && throws)
+                             throw DbError(QStringLiteral("listado interrumpido"));
+                         return seen < stopAt;
+                     });
+        QVERIFY(!throws);
+    } catch (const DbError &) {
+        QVERIFY(throws);
+    }
+    QCOMPARE(seen, stopAt);
+    // Before any other statement of the connection: its session is idle and holds nothing.
+    QCOMPARE(
+        other.scalar(QStringLiteral("select state from pg_stat_activity where pid = ?"), {backend})
+            .toString(),
+        QStringLiteral("idle"));
+    try {
+        Transaction tx(other);
+        other.execute(QStringLiteral("lock table t in access exclusive mode nowait"));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(QStringLiteral("the table is still held: ") + e.message()));
+    }
+    QCOMPARE(numbers(c), QList<int>{1});
 }
 
 void tst_Connection::streamedDates_data()
