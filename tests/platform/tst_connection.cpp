@@ -1509,7 +1509,8 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
         "(4, true, 0, 1, 'NaN', 'NaN', 'NaN', 'x', 'y', 'z', '2026-01-01', "
         "'2026-01-01 00:00:00', '2026-01-01 00:00:00+00', '23:59:59', decode('41', 'hex'))"));
     // Moments of summer and winter, of the night that repeats an hour and of the one that skips
-    // one, each given with its offset, and the venue's wall-clock time of each.
+    // one, each given to the server with its offset; the column without a zone is given the
+    // moment's UTC time.
     const QList<std::tuple<int, QString, QDateTime>> moments{
         {5,
          QStringLiteral("2026-07-15 21:45:30.5+00"),
