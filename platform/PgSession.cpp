@@ -112,65 +112,60 @@ QString failure(pg_conn *session, const PGresult *result)
     return why.trimmed();
 }
 
-// A bound value as the parameter's text; nothing for Null.
-std::optional<QByteArray> parameter(pg_conn *session, const QVariant &v)
+// A bound value as the server is to read it; nothing for Null. Bytes go as they are, in the
+// binary form, typed as bytes: as text they would have to be escaped, and how the server reads
+// an escape depends on its settings (standard_conforming_strings).
+struct Parameter
+{
+    std::optional<QByteArray> data;
+    bool bytes = false;
+};
+
+Parameter parameter(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
-        return std::nullopt;
+        return {};
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return QByteArray(v.toBool() ? "true" : "false");
+        return {QByteArray(v.toBool() ? "true" : "false")};
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Long:
     case QMetaType::LongLong:
-        return QByteArray::number(v.toLongLong());
+        return {QByteArray::number(v.toLongLong())};
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-        return QByteArray::number(v.toULongLong());
+        return {QByteArray::number(v.toULongLong())};
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
         if (std::isnan(d))
-            return QByteArray("NaN");
+            return {QByteArray("NaN")};
         if (std::isinf(d))
-            return QByteArray(d < 0 ? "-Infinity" : "Infinity");
-        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            return {QByteArray(d < 0 ? "-Infinity" : "Infinity")};
+        return {QByteArray::number(d, 'g', QLocale::FloatingPointShortest)};
     }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        size_t size = 0;
-        unsigned char *escaped
-            = PQescapeByteaConn(session,
-                                reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                size_t(bytes.size()),
-                                &size);
-        if (!escaped)
-            throw DbError(failure(session, nullptr));
-        // The size counts the closing zero.
-        QByteArray text(reinterpret_cast<const char *>(escaped), qsizetype(size) - 1);
-        PQfreemem(escaped);
-        return text;
-    }
+    case QMetaType::QByteArray:
+        return {v.toByteArray(), true};
     case QMetaType::QDate:
         if (!v.toDate().isValid())
-            return std::nullopt;
-        return v.toDate().toString(Qt::ISODate).toLatin1();
+            return {};
+        return {v.toDate().toString(Qt::ISODate).toLatin1()};
     case QMetaType::QTime:
         if (!v.toTime().isValid())
-            return std::nullopt;
-        return v.toTime().toString(Qt::ISODateWithMs).toLatin1();
+            return {};
+        return {v.toTime().toString(Qt::ISODateWithMs).toLatin1()};
     case QMetaType::QDateTime:
         if (!v.toDateTime().isValid())
-            return std::nullopt;
-        return v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+            return {};
+        return {v.toDateTime().toString(Qt::ISODateWithMs).toLatin1()};
     default:
-        return v.toString().toUtf8();
+        return {v.toString().toUtf8()};
     }
 }
 
@@ -179,13 +174,22 @@ std::optional<QByteArray> parameter(pg_conn *session, const QVariant &v)
 PgRows::PgRows(pg_conn *session, const QString &sql, const QVariantList &values)
     : m_session(session)
 {
-    std::vector<std::optional<QByteArray>> texts;
-    texts.reserve(size_t(values.size()));
-    std::vector<const char *> pointers;
+    std::vector<Parameter> parameters;
+    parameters.reserve(size_t(values.size()));
     for (const QVariant &v : values)
-        texts.push_back(parameter(session, v));
-    for (const std::optional<QByteArray> &t : texts)
-        pointers.push_back(t ? t->constData() : nullptr);
+        parameters.push_back(parameter(v));
+    // Per parameter: its data, its type (0: the server's choice), its size and form (both
+    // read only for bytes, which go in the binary form).
+    std::vector<const char *> pointers;
+    std::vector<Oid> types;
+    std::vector<int> sizes;
+    std::vector<int> forms;
+    for (const Parameter &p : parameters) {
+        pointers.push_back(p.data ? p.data->constData() : nullptr);
+        types.push_back(p.bytes ? Oid(ByteaOid) : Oid(0));
+        sizes.push_back(p.data ? int(p.data->size()) : 0);
+        forms.push_back(p.bytes ? 1 : 0);
+    }
     int count = 0;
     // The server's numbered parameters for the statement's `?`.
     const QByteArray text = withPlaceholders(
@@ -197,10 +201,10 @@ PgRows::PgRows(pg_conn *session, const QString &sql, const QVariantList &values)
     if (PQsendQueryParams(session,
                           text.constData(),
                           int(pointers.size()),
-                          nullptr,
+                          types.data(),
                           pointers.data(),
-                          nullptr,
-                          nullptr,
+                          sizes.data(),
+                          forms.data(),
                           0)
             != 1
         || PQsetSingleRowMode(session) != 1) {

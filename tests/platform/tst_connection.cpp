@@ -62,6 +62,8 @@ private Q_SLOTS:
     void streamingDoesNotMaterialise();
     void streamingFailures_data();
     void streamingFailures();
+    void stoppedReadLetsTheServerGo_data();
+    void stoppedReadLetsTheServerGo();
     void streamedDates_data();
     void streamedDates();
     void localDateTimesMatchLocalTime_data();
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void sessionNotTakenOver_data();
     void sessionNotTakenOver();
     void sqliteReadsGiveWhatTheDriverGives();
+    void serverStreamedRowsGiveWhatTheDriverGives_data();
     void serverStreamedRowsGiveWhatTheDriverGives();
     void sqliteKeptReads_data();
     void sqliteKeptReads();
@@ -709,20 +712,33 @@ void tst_Connection::streamingFailures_data()
 {
     QTest::addColumn<TestEngine>("engine");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("inTransaction");
     for (const auto &[engine, name] :
          {std::pair{TestEngine::SQLite, "sqlite"}, std::pair{TestEngine::PostgreSQL, "postgres"}})
         for (const char *failure :
-             {"bad statement", "midway", "callback throws", "statement inside"})
-            QTest::addRow("%s, %s", name, failure) << engine << QString::fromLatin1(failure);
+             {"bad statement", "midway", "callback throws", "statement inside", "session ended"})
+            for (const bool inTransaction : {false, true}) {
+                // A file has no session to lose.
+                if (engine == TestEngine::SQLite && qstrcmp(failure, "session ended") == 0)
+                    continue;
+                QTest::addRow("%s, %s%s", name, failure, inTransaction ? ", in a transaction" : "")
+                    << engine << QString::fromLatin1(failure) << inTransaction;
+            }
 }
 
 void tst_Connection::streamingFailures()
 {
     TEZ_FETCH_ENGINE(engine);
     QFETCH(QString, failure);
+    QFETCH(bool, inTransaction);
     TestInstallation inst;
     Connection c;
     openFresh(inst, engine, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    const bool ended = failure == QLatin1String("session ended");
+    // Ended by the server while it still has rows to send: more than the connection holds on
+    // their way.
+    const int total = ended ? 5000000 : 60000;
     QString sql = generatedRows(engine);
     if (failure == QLatin1String("bad statement"))
         sql = QStringLiteral("select i from nowhere where i < ?");
@@ -734,15 +750,28 @@ void tst_Connection::streamingFailures()
                   : QStringLiteral(
                       "select case when i = 50000 then 1 / (i - 50000) else i end as i "
                       "from generate_series(1, cast(? as integer)) as g(i)");
+    std::optional<Connection> killer;
+    QVariant backend;
+    if (ended) {
+        backend = c.scalar(QStringLiteral("select pg_backend_pid()"));
+        killer.emplace();
+        QVERIFY(killer->open(QStringLiteral("hosteleria")));
+    }
+    std::optional<Transaction> tx;
+    if (inTransaction)
+        tx.emplace(c);
+    insert(c, 1);
 
     int seen = 0;
     try {
-        c.forEachRow(sql, {60000}, [&](const QueryRow &) {
+        c.forEachRow(sql, {total}, [&](const QueryRow &) {
             ++seen;
             if (failure == QLatin1String("callback throws") && seen == 5)
                 throw DbError(QStringLiteral("listado interrumpido"));
             if (failure == QLatin1String("statement inside"))
                 c.execute(QStringLiteral("select 1"));
+            if (ended && seen == 5)
+                killer->query(QStringLiteral("select pg_terminate_backend(?)"), {backend});
             return true;
         });
         QFAIL("no failure reported");
@@ -754,8 +783,90 @@ void tst_Connection::streamingFailures()
                                         {QStringLiteral("callback throws"), 5},
                                         {QStringLiteral("statement inside"), 1}};
     // Every row before the failing one is handed over, on a server too.
-    QCOMPARE(seen, rowsBefore.value(failure));
-    QCOMPARE(c.scalar(QStringLiteral("select 1")).toInt(), 1);
+    if (ended)
+        QVERIFY2(seen >= 5 && seen < total, qPrintable(QString::number(seen)));
+    else
+        QCOMPARE(seen, rowsBefore.value(failure));
+    // A session ended under the read is known lost at once, with what it took: a read, or the
+    // transaction the read was part of.
+    QCOMPARE(c.lost(), ended);
+    QCOMPARE(c.lostWork(),
+             !ended          ? Connection::LostWork::Nothing
+             : inTransaction ? Connection::LostWork::Change
+                             : Connection::LostWork::Read);
+    // A read that failed on the server has undone the transaction there: its commit says so
+    // rather than reporting a success. A callback's own failure, or a statement refused before
+    // it went, leaves the transaction as it was, as does a failure on SQLite.
+    const bool undone = engine == TestEngine::PostgreSQL && inTransaction
+                        && failure != QLatin1String("callback throws")
+                        && failure != QLatin1String("statement inside");
+    if (tx) {
+        if (undone)
+            QVERIFY_THROWS_EXCEPTION(DbError, tx->commit());
+        else
+            tx->commit();
+        tx.reset();
+    }
+    if (ended)
+        QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
+    QCOMPARE(numbers(c), undone ? QList<int>{} : QList<int>{1});
+}
+
+void tst_Connection::stoppedReadLetsTheServerGo_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("first row") << 1 << false;
+    QTest::newRow("a middle row") << 100000 << false;
+    QTest::newRow("callback throws") << 10 << true;
+}
+
+void tst_Connection::stoppedReadLetsTheServerGo()
+{
+    // A read stopped early leaves the server nothing to send: left sending, the session would
+    // stay busy, holding the tables it reads, until its next statement, which may come hours
+    // later (a screen left open).
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(int, stopAt);
+    QFETCH(bool, throws);
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, TestEngine::PostgreSQL, c);
+    createTable(c, QStringLiteral("t"), {{"n", "long"}});
+    insert(c, 1);
+    const QVariant backend = c.scalar(QStringLiteral("select pg_backend_pid()"));
+    Connection other;
+    QVERIFY(other.open(QStringLiteral("hosteleria")));
+    // About 40 MB of rows: far more than the connection holds on their way.
+    const int total = 200000;
+    int seen = 0;
+    try {
+        c.forEachRow(QStringLiteral("select t.n, repeat('0', 200) || g.i as texto from t cross "
+                                    "join generate_series(1, cast(? as integer)) as g(i)"),
+                     {total},
+                     [&](const QueryRow &) {
+                         if (++seen == stopAt && throws)
+                             throw DbError(QStringLiteral("listado interrumpido"));
+                         return seen < stopAt;
+                     });
+        QVERIFY(!throws);
+    } catch (const DbError &) {
+        QVERIFY(throws);
+    }
+    QCOMPARE(seen, stopAt);
+    // Before any other statement of the connection: its session is idle and holds nothing.
+    QCOMPARE(
+        other.scalar(QStringLiteral("select state from pg_stat_activity where pid = ?"), {backend})
+            .toString(),
+        QStringLiteral("idle"));
+    try {
+        Transaction tx(other);
+        other.execute(QStringLiteral("lock table t in access exclusive mode nowait"));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(QStringLiteral("the table is still held: ") + e.message()));
+    }
+    QCOMPARE(numbers(c), QList<int>{1});
 }
 
 void tst_Connection::streamedDates_data()
@@ -1237,14 +1348,29 @@ driverRows(Connection &c, const QString &sql, const QVariantList &values = {})
 QString sameValue(const QVariant &got, const QVariant &want)
 {
     const auto show = [](const QVariant &v) {
+        // A date-time with its offset (two readings of the hour a night repeats differ by it),
+        // and whether it is in the computer's zone.
+        const QDateTime dt = v.toDateTime();
+        QString text = v.toString();
+        if (v.typeId() == QMetaType::QDateTime && dt.isValid())
+            text = dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODateWithMs)
+                   + (dt.timeSpec() == Qt::LocalTime ? QStringLiteral(" local") : QString());
         return QStringLiteral("%1%2 '%3'")
             .arg(QString::fromLatin1(v.typeName()),
                  v.isNull() ? QStringLiteral(" null") : QString(),
-                 v.toString());
+                 text);
+    };
+    // Two date-times are equal when they are the same moment: they must also show the same day
+    // and time, in the same kind of zone.
+    const auto shownAlike = [](const QDateTime &a, const QDateTime &b) {
+        return a.date() == b.date() && a.time() == b.time() && a.timeSpec() == b.timeSpec()
+               && a.offsetFromUtc() == b.offsetFromUtc();
     };
     const bool same = got.typeId() == want.typeId() && got.isNull() == want.isNull() && got == want
                       && (want.typeId() != QMetaType::Double
-                          || std::signbit(got.toDouble()) == std::signbit(want.toDouble()));
+                          || std::signbit(got.toDouble()) == std::signbit(want.toDouble()))
+                      && (want.typeId() != QMetaType::QDateTime
+                          || shownAlike(got.toDateTime(), want.toDateTime()));
     return same ? QString() : show(got) + QStringLiteral(" instead of ") + show(want);
 }
 } // namespace
@@ -1320,6 +1446,27 @@ void tst_Connection::sqliteReadsGiveWhatTheDriverGives()
     }
 }
 
+void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives_data()
+{
+    // The server's zone and the computer's, each UTC or the venue's (an offset that changes
+    // twice a year); and the server reading backslashes in its literals as escapes
+    // (standard_conforming_strings off, as an old server's settings may have it) or not.
+    QTest::addColumn<QByteArray>("serverZone");
+    QTest::addColumn<QByteArray>("clientZone");
+    QTest::addColumn<bool>("conformingStrings");
+    const QByteArray utc("UTC"), madrid("Europe/Madrid");
+    for (const auto &[server, client] : {std::pair{utc, utc},
+                                         std::pair{madrid, madrid},
+                                         std::pair{madrid, utc},
+                                         std::pair{utc, madrid}})
+        for (const bool conforming : {true, false})
+            QTest::addRow("server %s, computer %s, standard strings %s",
+                          server.constData(),
+                          client.constData(),
+                          conforming ? "on" : "off")
+                << server << client << conforming;
+}
+
 void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
 {
     // A server's rows streamed by forEachRow are read apart from Qt's driver: each kind of
@@ -1327,9 +1474,24 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
     // kind included; and a value bound to a streamed read finds the rows it finds in a kept one.
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(QByteArray, serverZone);
+    QFETCH(QByteArray, clientZone);
+    QFETCH(bool, conformingStrings);
+    const ZoneForTest zona(clientZone);
     TestInstallation inst;
     Connection c;
     openFresh(inst, TestEngine::PostgreSQL, c);
+    // The server's settings, as a venue's configuration may have them (an old one without
+    // its warnings about backslashes).
+    c.query(QStringLiteral("select set_config('TimeZone', ?, false), "
+                           "set_config('standard_conforming_strings', ?, false), "
+                           "set_config('escape_string_warning', ?, false)"),
+            {QString::fromLatin1(serverZone),
+             QLatin1String(conformingStrings ? "on" : "off"),
+             QLatin1String(conformingStrings ? "on" : "off")});
+    QCOMPARE(c.scalar(QStringLiteral("show timezone")).toString(), QString::fromLatin1(serverZone));
+    QCOMPARE(c.scalar(QStringLiteral("show standard_conforming_strings")).toString(),
+             QLatin1String(conformingStrings ? "on" : "off"));
     c.execute(QStringLiteral(
         "create table tipos (k integer, si boolean, grande bigint, corto smallint, exacto "
         "numeric(18,4), simple real, doble double precision, texto varchar(40), nota text, "
@@ -1339,13 +1501,39 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
         "insert into tipos values "
         "(1, true, 9223372036854775807, -32768, 12345.6789, 1.5, -2.25, 'ñandú ''y'' 😀', "
         "'línea\nsegunda', 'AbC', '2026-04-03', '2026-04-03 10:30:15.123', "
-        "'2026-04-03 10:30:15+02', '10:30:15.25', '\\x00ff41'), "
+        "'2026-04-03 10:30:15+02', '10:30:15.25', decode('00ff41', 'hex')), "
         "(2, false, -9223372036854775808, 0, -0.5, 'Infinity', '-Infinity', '', '', '', "
         "'1999-12-31', '1999-12-31 23:59:59', '1999-12-31 23:59:59+00', '00:00:00', ''), "
         "(3, null, null, null, null, null, null, null, null, null, null, null, null, null, "
         "null), "
         "(4, true, 0, 1, 'NaN', 'NaN', 'NaN', 'x', 'y', 'z', '2026-01-01', "
-        "'2026-01-01 00:00:00', '2026-01-01 00:00:00+00', '23:59:59', '\\x41')"));
+        "'2026-01-01 00:00:00', '2026-01-01 00:00:00+00', '23:59:59', decode('41', 'hex'))"));
+    // Moments of summer and winter, of the night that repeats an hour and of the one that skips
+    // one, each given to the server with its offset; the column without a zone is given the
+    // moment's UTC time.
+    const QList<std::tuple<int, QString, QDateTime>> moments{
+        {5,
+         QStringLiteral("2026-07-15 21:45:30.5+00"),
+         QDateTime(QDate(2026, 7, 15), QTime(21, 45, 30, 500), Qt::UTC)},
+        {6,
+         QStringLiteral("2026-01-15 23:30:00+00"),
+         QDateTime(QDate(2026, 1, 15), QTime(23, 30), Qt::UTC)},
+        {7,
+         QStringLiteral("2026-10-25 02:30:00+02"),
+         QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC)},
+        {8,
+         QStringLiteral("2026-10-25 02:30:00+01"),
+         QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC)},
+        {9,
+         QStringLiteral("2026-03-29 01:30:00+00"),
+         QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC)},
+    };
+    QList<QVariantList> momentRows;
+    for (const auto &[k, text, instant] : moments)
+        momentRows << QVariantList{k, text, instant.toString(Qt::ISODateWithMs).chopped(1)};
+    c.executeMany(QStringLiteral("insert into tipos (k, conzona, momento) values "
+                                 "(?, cast(? as timestamptz), cast(? as timestamp))"),
+                  momentRows);
     const QString sql = QStringLiteral("select * from tipos order by k");
     const auto [fields, rows] = driverRows(c, sql);
     QStringList streamedFields;
@@ -1374,6 +1562,21 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
             const QString why = sameValue(got, want);
             QVERIFY2(why.isEmpty(), qPrintable(what + why));
         }
+    // Each moment is the one the server was given, shown in the computer's zone; the column
+    // without a zone keeps the wall-clock time it was given, whatever the zones.
+    const int conzona = int(fields.indexOf(QStringLiteral("conzona")));
+    const int momento = int(fields.indexOf(QStringLiteral("momento")));
+    for (const auto &[k, text, instant] : moments) {
+        const QVariantList &row = streamed.at(k - 1);
+        QCOMPARE(row.at(0).toInt(), k);
+        const QDateTime got = row.at(conzona).toDateTime();
+        const QDateTime local = instant.toLocalTime();
+        QVERIFY2(got.toMSecsSinceEpoch() == instant.toMSecsSinceEpoch()
+                     && got.date() == local.date() && got.time() == local.time(),
+                 qPrintable(text + QStringLiteral(": ") + got.toString(Qt::ISODateWithMs)));
+        QCOMPARE(row.at(momento).toDateTime().date(), instant.date());
+        QCOMPARE(row.at(momento).toDateTime().time(), instant.time());
+    }
 
     // Values bound to a streamed read: each kind finds the row a kept read finds (a yes or no
     // is bound as the number the schema stores, as any other number).
@@ -1402,6 +1605,53 @@ void tst_Connection::serverStreamedRowsGiveWhatTheDriverGives()
             want << kept.row(n).at(0).toInt();
         QVERIFY2(!want.isEmpty(), qPrintable(column));
         QCOMPARE(found, want);
+    }
+
+    // Bytes bound to a streamed read arrive as they are, whatever the server makes of
+    // backslashes: every byte value, backslashes that look like the server's own escapes,
+    // zero bytes, none. Stored from their hexadecimal digits, which nothing can change.
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += char(b);
+    const QList<QByteArray> bytes{everyByte,
+                                  QByteArray("\\x41", 4),
+                                  QByteArray("\\\\\\", 3),
+                                  QByteArray("\\000\\", 5),
+                                  QByteArray("\0\0", 2),
+                                  QByteArray("")};
+    c.execute(QStringLiteral("create table octetos (k integer, b bytea)"));
+    for (int k = 0; k < bytes.size(); ++k)
+        c.execute(QStringLiteral("insert into octetos values (?, decode(?, 'hex'))"),
+                  {k, QStringLiteral("%1").arg(QLatin1String(bytes.at(k).toHex()))});
+    QList<QByteArray> stored;
+    c.forEachRow(QStringLiteral("select b from octetos order by k"), {}, [&](const QueryRow &r) {
+        stored << r.value(0).toByteArray();
+        return true;
+    });
+    QCOMPARE(stored, bytes);
+    for (int k = 0; k < bytes.size(); ++k) {
+        const QByteArray &value = bytes.at(k);
+        const QString what = QStringLiteral("%1 bytes %2…: ")
+                                 .arg(value.size())
+                                 .arg(QString::fromLatin1(value.left(12).toHex()));
+        QList<int> found;
+        c.forEachRow(
+            QStringLiteral("select k from octetos where b = ?"), {value}, [&](const QueryRow &r) {
+                found << r.value(0).toInt();
+                return true;
+            });
+        QVERIFY2(found == QList<int>{k},
+                 qPrintable(what + QStringLiteral("rows found %1").arg(found.size())));
+        QVariant echoed;
+        c.forEachRow(
+            QStringLiteral("select cast(? as bytea) as b"), {value}, [&](const QueryRow &r) {
+                echoed = r.value(0);
+                return true;
+            });
+        QVERIFY2(echoed.typeId() == QMetaType::QByteArray && echoed.toByteArray() == value,
+                 qPrintable(what + QString::fromLatin1(echoed.toByteArray().left(12).toHex())));
+        QCOMPARE(
+            c.query(QStringLiteral("select k from octetos where b = ?"), {value}).RecordCount(), 1);
     }
 }
 
