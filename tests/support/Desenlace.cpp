@@ -73,9 +73,9 @@ char *toString(const Estado &e)
                        .arg(e.historia)
                        .arg(e.recibidas)
                        .arg(e.pedido,
-                            e.otros.isEmpty() ? QString()
-                                              : QStringLiteral(", [%1]")
-                                                    .arg(e.otros.join(QStringLiteral("; "))))
+                            e.otros.isEmpty()
+                                ? QString()
+                                : QStringLiteral(", [%1]").arg(e.otros.join(QStringLiteral("; "))))
                        .toUtf8()
                        .constData());
 }
