@@ -178,6 +178,18 @@ void cifrasAlta(Prueba &p, Form &f)
     fichaComoLaBase(p, f);
 }
 
+// A change undone whole: the list as the database holds it, the change still typed, ready to
+// be saved again.
+void cifrasCambioTecleado(Prueba &p, Form &f)
+{
+    listaComoLaBase(p, f);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(ficha(f).modoEdicion(), "the change typed is no longer ready to be saved");
+    QCOMPARE(codigoMostrado(f), QString::number(kCliente));
+    QCOMPARE(texto(f, "txtApellidos"), kApellidos);
+}
+
 // The user looks for him in the list, as the box asks, and adds him only when he is not
 // there: saving what is still typed, or typing him again.
 void altaDeNuevo(Prueba &, Form &f)
@@ -258,6 +270,33 @@ void filas()
                         .cifras = t.cifras,
                         .deNuevo = t.alta ? altaDeNuevo : std::function<void(Prueba &, Form &)>(),
                         .cambioUnaVez = t.alta ? conAlta : std::function<Estado(Estado)>()};
+
+    // The write itself cut, inside its transaction: undone whole and said so; what was typed
+    // stays, and saved again it is stored once.
+    QTest::newRow("cliente nuevo: la inserción enviada")
+        << Caso{.programa = Programa::Clientes,
+                .abrir = fichaAbierta(altaTecleada),
+                .marca = QStringLiteral("into clientes"),
+                .momento = M::Enviada,
+                .tocar = aceptar,
+                .confirma = false,
+                .dicho = QueSePerdio::UltimaAccion,
+                .leer = clientes,
+                .cifras = cifrasAlta,
+                .deNuevo = altaDeNuevo,
+                .cambioUnaVez = conAlta};
+    QTest::newRow("cambio: la modificación enviada")
+        << Caso{.programa = Programa::Clientes,
+                .abrir = fichaAbierta(apellidosTecleados),
+                .marca = QStringLiteral("update clientes"),
+                .momento = M::Enviada,
+                .tocar = aceptar,
+                .confirma = false,
+                .dicho = QueSePerdio::UltimaAccion,
+                .leer = clientes,
+                .cifras = cifrasCambioTecleado,
+                .deNuevo = aceptar,
+                .cambioUnaVez = conApellidos};
 }
 
 } // namespace
