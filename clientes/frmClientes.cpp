@@ -6,6 +6,7 @@
 #include "Colorear.h"
 #include "Conexion.h"
 #include "Connection.h"
+#include "DbError.h"
 #include "ErrorTrap.h"
 #include "ExplicarFallo.h"
 #include "Fonts.h"
@@ -769,37 +770,58 @@ void frmClientes::IniciarModificacion()
     m_modelo->CodigoActual = QString::number(m_modelo->codigoFilaActual());
 }
 
-void frmClientes::GuardarCliente()
+bool frmClientes::GuardarCliente()
 {
     Dialogs &dialogos = Platform::current().dialogs();
     const QString mantenimiento = QStringLiteral("Mantenimiento");
-    const ModeloClientes::Respuesta r = m_modelo->GuardarCliente(ficha());
+    const FichaCliente tecleada = ficha();
+    const bool alta = m_modelo->AltaEnCurso;
+    const qint64 anterior = m_modelo->codigoFilaActual();
+    ModeloClientes::Respuesta r;
+    bool quizaHecho = false;
+    // What was typed stays to be saved again, unless the database is found to hold it.
+    bool seguirEditando = alta;
+    const bool escrito = GuardarYMostrar(
+        *this,
+        QStringLiteral("frmClientes_GuardarCliente"),
+        [&] {
+            r = m_modelo->GuardarCliente(tecleada);
+            // Lost under the write: undone whole, or perhaps made when its confirmation was
+            // cut.
+            if (r.resultado == ModeloClientes::Resultado::Fallo && ConexionPerdida()) {
+                quizaHecho = Conexion().commitCut();
+                throw DbError(r.detalle);
+            }
+        },
+        [&] { seguirEditando = MostrarTrasPerdida(tecleada, alta, anterior, quizaHecho); });
+    if (!escrito)
+        return seguirEditando;
     switch (r.resultado) {
     case ModeloClientes::Resultado::Hecho:
         CambiosActivos = false;
         MostrarCliente();
-        return;
+        return false;
     case ModeloClientes::Resultado::CodigoExiste:
         dialogos.information(QStringLiteral("Ese código ya existe"), mantenimiento, this);
-        return;
+        return false;
     case ModeloClientes::Resultado::FaltaNombre:
         dialogos.information(
             QStringLiteral("Rellene los campos que estén marcados con *."), mantenimiento, this);
-        return;
+        return false;
     case ModeloClientes::Resultado::CaracteresNoPermitidos:
         dialogos.error(
             QStringLiteral(
                 "Esta utilizando caracteres no permitidos ('|', '='), revise los datos."),
             QStringLiteral("Caracteres no permitidos"),
             this);
-        return;
+        return false;
     case ModeloClientes::Resultado::TextoNoGuardable:
         dialogos.error(unstorableTextMessage(), QStringLiteral("Caracteres no permitidos"), this);
-        return;
+        return false;
     case ModeloClientes::Resultado::SinPermiso:
         dialogos.information(
             QStringLiteral("No tiene permiso para guardar este cliente."), mantenimiento, this);
-        return;
+        return false;
     case ModeloClientes::Resultado::YaNoExiste:
         dialogos.information(
             QStringLiteral("El cliente ya no existe: lo han eliminado desde otro puesto."),
@@ -807,29 +829,88 @@ void frmClientes::GuardarCliente()
             this);
         m_modelo->Requery();
         MoverRegistro(false, 1);
-        return;
+        return false;
     case ModeloClientes::Resultado::TieneVentas:
     case ModeloClientes::Resultado::Fallo:
-        // The typed values stay in the boxes, so the user can try again. When the server
-        // lost the connection, its reopening tells the user that the save, undone whole, was
-        // not kept.
-        if (ConexionPerdida()) {
-            RecuperarConexion(this, QueSePerdio::UltimaAccion);
-            return;
-        }
+        // The typed values stay in the boxes, so the user can try again.
         dialogos.error(QStringLiteral("No se ha podido guardar el cliente.\n\n%1")
                            .arg(ExplicarFallo(r.detalle)),
                        mantenimiento,
                        this);
+        return false;
+    }
+    return false;
+}
+
+bool frmClientes::MostrarTrasPerdida(const FichaCliente &tecleada,
+                                     bool alta,
+                                     qint64 anterior,
+                                     bool quizaHecho)
+{
+    const qint64 codigo = tecleada.Codigo.trimmed().toLongLong();
+    m_modelo->Abrir();
+    const bool guardado = m_modelo->IrACodigo(codigo);
+    // Not stored (undone whole, or a new customer the database does not hold): the boxes as
+    // typed, to be saved again; a new customer's record set back on the customer shown before,
+    // for a Cancelar.
+    if (!quizaHecho || (alta && !guardado)) {
+        if (alta && anterior > 0)
+            m_modelo->IrACodigo(anterior);
+        return true;
+    }
+    if (alta) {
+        m_modelo->AltaEnCurso = false;
+        m_modelo->CodigoActual = QString::number(codigo);
+    }
+    // A changed customer deleted meanwhile on another terminal: the first one.
+    if (!guardado)
+        mover(1);
+    CambiosActivos = false;
+    MostrarCliente();
+    CambiosActivos = true;
+    elegirEnLista(m_modelo->codigoFilaActual());
+    return false;
+}
+
+void frmClientes::elegirEnLista(qint64 codigo)
+{
+    auto *grid = ctl<GridView>(QStringLiteral("List2"));
+    const int fila = m_lista ? m_lista->filaDeCodigo(codigo) : -1;
+    if (fila < 0) {
+        grid->clearSelection();
+        grid->selectionModel()->clearCurrentIndex();
         return;
     }
+    const QModelIndex celda = m_lista->index(fila, TablaClientes::Nombre);
+    grid->setCurrentIndex(celda);
+    grid->selectRow(fila);
+    grid->scrollTo(celda);
 }
 
 void frmClientes::Borrar_Datos()
 {
     Dialogs &dialogos = Platform::current().dialogs();
     const qint64 codigo = ctl<QLabel>(QStringLiteral("lblCod"))->text().trimmed().toLongLong();
-    const ModeloClientes::Respuesta r = m_modelo->Borrar_Datos(codigo);
+    ModeloClientes::Respuesta r;
+    const bool escrito = GuardarYMostrar(
+        *this,
+        QStringLiteral("frmClientes_Borrar_Datos"),
+        [&] {
+            r = m_modelo->Borrar_Datos(codigo);
+            if (r.resultado == ModeloClientes::Resultado::Fallo && ConexionPerdida())
+                throw DbError(r.detalle);
+        },
+        [&] {
+            // Deleted, the first customer is shown, as after any deletion; still there, he is.
+            m_modelo->Abrir();
+            m_modelo->IrACodigo(codigo);
+            CambiosActivos = false;
+            MostrarCliente();
+            CambiosActivos = true;
+            elegirEnLista(m_modelo->codigoFilaActual());
+        });
+    if (!escrito)
+        return;
     switch (r.resultado) {
     case ModeloClientes::Resultado::Hecho:
         break;
@@ -845,10 +926,6 @@ void frmClientes::Borrar_Datos()
                              this);
         return;
     default:
-        if (ConexionPerdida()) {
-            RecuperarConexion(this, QueSePerdio::UltimaAccion);
-            return;
-        }
         dialogos.error(QStringLiteral("No se ha podido eliminar el cliente.\n\n%1")
                            .arg(ExplicarFallo(r.detalle)),
                        QStringLiteral("Clientes"),
@@ -872,11 +949,12 @@ void frmClientes::cmdAceptar_Click()
         BorradoConfirmado = 1;
         mostrarPregunta(false);
         Borrar_Datos();
-    } else {
-        GuardarCliente();
-        CambiosActivos = true;
+        Bloqueo_Botones(0);
+        return;
     }
-    Bloqueo_Botones(0);
+    const bool seguirEditando = GuardarCliente();
+    CambiosActivos = true;
+    Bloqueo_Botones(seguirEditando ? 1 : 0);
 }
 
 void frmClientes::cmdCancelar_Click()

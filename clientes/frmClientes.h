@@ -70,7 +70,16 @@ private:
     void moverYMostrar(const std::function<bool()> &paso);
     void NuevoCliente();
     void IniciarModificacion();
-    void GuardarCliente();
+    // True when the screen is to stay in edit mode: what was typed is to be saved again.
+    bool GuardarCliente();
+    // After a save that the lost connection cut (`quizaHecho`: perhaps made, its confirmation
+    // cut): the list and the record set read again. A customer the database may hold is shown
+    // as it holds him, chosen in the list; what it cannot hold (a save undone whole, a new
+    // customer not found) stays as typed: true, to be saved again.
+    bool
+    MostrarTrasPerdida(const FichaCliente &tecleada, bool alta, qint64 anterior, bool quizaHecho);
+    // Marks the customer's row in the list (none when the list does not show him).
+    void elegirEnLista(qint64 codigo);
     void Borrar_Datos();
     void mostrarPregunta(bool mostrar);
     bool preguntaVisible() const;

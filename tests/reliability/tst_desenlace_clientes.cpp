@@ -1,0 +1,307 @@
+// One touch, one outcome on Clientes' record screen: the confirmation of a new customer, of a
+// change and of a deletion meets the loss (the driver: Desenlace.h).
+
+#include "Desenlace.h"
+
+#include "Connection.h"
+#include "GridView.h"
+#include "ListaClientes.h"
+#include "ScreenFixtures.h"
+#include "TestSupport.h"
+#include "frmClientes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Desenlace;
+
+namespace {
+
+// The customer the screen opens on (the second by code), whom the change and the deletion
+// touch.
+constexpr qint64 kCliente = 2;
+const QString kNuevo = QStringLiteral("Zacarias");
+const QString kApellidos = QStringLiteral("Apellido cambiado");
+
+// Every customer, "code|name|surnames" by code.
+QStringList clientes(Connection &c)
+{
+    QStringList filas;
+    const Recordset rs = c.query(
+        QStringLiteral(
+            "select codigo, nombre, apellidos from clientes where codigo > ? order by codigo"),
+        {0});
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        filas << QStringLiteral("%1|%2|%3")
+                     .arg(rs.row(i).at(0).toLongLong())
+                     .arg(rs.row(i).at(1).toString(), rs.row(i).at(2).toString());
+    return filas;
+}
+
+qint64 codigoDe(const QString &fila)
+{
+    return fila.section(QLatin1Char('|'), 0, 0).toLongLong();
+}
+
+// ---- The screen, ready for the touch
+
+frmClientes &ficha(Form &f)
+{
+    return static_cast<frmClientes &>(f);
+}
+
+QString texto(Form &f, const char *caja)
+{
+    return f.ctl<QLineEdit>(QLatin1String(caja))->text();
+}
+
+QString codigoMostrado(Form &f)
+{
+    return f.ctl<QLabel>(QStringLiteral("lblCod"))->text().trimmed();
+}
+
+// The record screen on the customer it opens on, then `preparar` done on it.
+std::function<Form *(Prueba &)> fichaAbierta(std::function<bool(Form &)> preparar)
+{
+    return [preparar](Prueba &p) -> Form * {
+        auto &f = p.pantalla<frmClientes>();
+        f.showModeless();
+        waitUntilActive(&f);
+        if (codigoMostrado(f) != QString::number(kCliente) || !preparar(f))
+            return nullptr;
+        return &f;
+    };
+}
+
+bool altaTecleada(Form &f)
+{
+    clickControl(f, QStringLiteral("cmdNuevo"));
+    typeInto(f, QStringLiteral("txtNombre"), kNuevo);
+    return ficha(f).modoEdicion() && ficha(f).modelo().AltaEnCurso;
+}
+
+bool apellidosTecleados(Form &f)
+{
+    clickControl(f, QStringLiteral("Command3"));
+    auto *apellidos = f.ctl<QLineEdit>(QStringLiteral("txtApellidos"));
+    apellidos->setText(kApellidos);
+    return ficha(f).modoEdicion() && apellidos->text() == kApellidos;
+}
+
+bool borradoPreguntado(Form &f)
+{
+    clickControl(f, QStringLiteral("cmdEliminar"));
+    return !f.control(QStringLiteral("Label9"))->isHidden();
+}
+
+void aceptar(Prueba &, Form &f)
+{
+    clickControl(f, QStringLiteral("cmdAceptar"));
+}
+
+// ---- The screen against the database
+
+// The list shows every customer the database holds, as it holds him, and only those.
+void listaComoLaBase(Prueba &p, Form &f)
+{
+    const ListaClientes &lista = ficha(f).lista();
+    QStringList mostrados;
+    for (int fila = 0; fila < lista.rowCount(); ++fila) {
+        const qint64 codigo = lista.codigoDeFila(fila);
+        if (codigo > 0)
+            mostrados << QStringLiteral("%1|%2").arg(codigo).arg(
+                lista.index(fila, TablaClientes::Nombre).data().toString());
+    }
+    QStringList guardados;
+    for (const QString &fila : clientes(p.leer()))
+        guardados << QStringLiteral("%1|%2 %3")
+                         .arg(codigoDe(fila))
+                         .arg(fila.section(QLatin1Char('|'), 1, 1),
+                              fila.section(QLatin1Char('|'), 2, 2));
+    mostrados.sort();
+    guardados.sort();
+    QCOMPARE(mostrados, guardados);
+}
+
+// In browse mode the card shows the database's record of its customer; the list marks no
+// other.
+void fichaComoLaBase(Prueba &p, Form &f)
+{
+    QVERIFY2(!ficha(f).modoEdicion(), "the screen stayed in edit mode");
+    const qint64 codigo = codigoMostrado(f).toLongLong();
+    const Recordset rs = p.leer().query(
+        QStringLiteral(
+            "select nombre, apellidos, telefono, fax, cif from clientes where codigo = ?"),
+        {codigo});
+    QVERIFY2(rs.RecordCount() == 1,
+             qPrintable(QStringLiteral("the card shows customer %1, whom the database does not "
+                                       "hold")
+                            .arg(codigo)));
+    QCOMPARE(texto(f, "txtNombre"), rs.text(QStringLiteral("nombre")));
+    QCOMPARE(texto(f, "txtApellidos"), rs.text(QStringLiteral("apellidos")));
+    QCOMPARE(texto(f, "txtTlfFijo"), rs.text(QStringLiteral("telefono")));
+    QCOMPARE(texto(f, "txtTlfMovil"), rs.text(QStringLiteral("fax")));
+    QCOMPARE(texto(f, "txtNif"), rs.text(QStringLiteral("cif")));
+    const QModelIndex marcado = f.ctl<GridView>(QStringLiteral("List2"))->currentIndex();
+    if (marcado.isValid())
+        QCOMPARE(ficha(f).lista().codigoDeFila(marcado.row()), codigo);
+}
+
+void cifras(Prueba &p, Form &f)
+{
+    listaComoLaBase(p, f);
+    if (QTest::currentTestFailed())
+        return;
+    fichaComoLaBase(p, f);
+}
+
+// The new customer: shown from the database once stored; otherwise still as typed, in edit
+// mode, ready to be saved again.
+void cifrasAlta(Prueba &p, Form &f)
+{
+    listaComoLaBase(p, f);
+    if (QTest::currentTestFailed())
+        return;
+    const QVariant guardado = p.leer().scalar(
+        QStringLiteral("select max(codigo) from clientes where nombre = ?"), {kNuevo});
+    if (guardado.isNull()) {
+        QVERIFY2(ficha(f).modoEdicion(), "the customer typed is no longer ready to be saved");
+        QVERIFY(ficha(f).modelo().AltaEnCurso);
+        QCOMPARE(texto(f, "txtNombre"), kNuevo);
+        return;
+    }
+    QCOMPARE(codigoMostrado(f), guardado.toString());
+    QVERIFY(!ficha(f).modelo().AltaEnCurso);
+    QVERIFY2(f.ctl<GridView>(QStringLiteral("List2"))->currentIndex().isValid(),
+             "the customer stored is not marked in the list");
+    fichaComoLaBase(p, f);
+}
+
+// A change undone whole: the list as the database holds it, the change still typed, ready to
+// be saved again.
+void cifrasCambioTecleado(Prueba &p, Form &f)
+{
+    listaComoLaBase(p, f);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(ficha(f).modoEdicion(), "the change typed is no longer ready to be saved");
+    QCOMPARE(codigoMostrado(f), QString::number(kCliente));
+    QCOMPARE(texto(f, "txtApellidos"), kApellidos);
+}
+
+// The user looks for him in the list, as the box asks, and adds him only when he is not
+// there: saving what is still typed, or typing him again.
+void altaDeNuevo(Prueba &, Form &f)
+{
+    const ListaClientes &lista = ficha(f).lista();
+    for (int fila = 0; fila < lista.rowCount(); ++fila)
+        if (lista.index(fila, TablaClientes::Nombre).data().toString().trimmed() == kNuevo)
+            return;
+    if (!ficha(f).modoEdicion()) {
+        clickControl(f, QStringLiteral("cmdNuevo"));
+        typeInto(f, QStringLiteral("txtNombre"), kNuevo);
+    }
+    clickControl(f, QStringLiteral("cmdAceptar"));
+}
+
+// ---- What the database holds after each
+
+Estado conAlta(Estado e)
+{
+    // The demo's sales name no customer above the file's last code.
+    const qint64 nuevo = e.otros.isEmpty() ? 1 : codigoDe(e.otros.last()) + 1;
+    e.otros << QStringLiteral("%1|%2|").arg(nuevo).arg(kNuevo);
+    return e;
+}
+
+Estado conApellidos(Estado e)
+{
+    for (QString &fila : e.otros)
+        if (codigoDe(fila) == kCliente)
+            fila = fila.section(QLatin1Char('|'), 0, 1) + QLatin1Char('|') + kApellidos;
+    return e;
+}
+
+Estado sinCliente(Estado e)
+{
+    e.otros.removeIf([](const QString &fila) { return codigoDe(fila) == kCliente; });
+    return e;
+}
+
+void filas()
+{
+    using M = ProxyCorte::Momento;
+    const struct
+    {
+        const char *nombre;
+        std::function<bool(Form &)> preparar;
+        std::function<Estado(Estado)> cambio;
+        std::function<void(Prueba &, Form &)> cifras;
+        bool alta;
+    } toques[] = {
+        {"cliente nuevo", altaTecleada, conAlta, cifrasAlta, true},
+        {"cambio", apellidosTecleados, conApellidos, cifras, false},
+        {"borrado", borradoPreguntado, sinCliente, cifras, false},
+    };
+    // The confirmation cut before it reaches the server (nothing is made), once it has reached
+    // it and once it was answered (made): either way the user cannot be told which, and the
+    // screen shows him what the database holds.
+    const struct
+    {
+        M momento;
+        const char *nombre;
+        bool hecho;
+    } momentos[] = {{M::Antes, "antes", false},
+                    {M::Enviada, "enviada", true},
+                    {M::Respondida, "respondida", true}};
+    for (const auto &t : toques)
+        for (const auto &m : momentos)
+            QTest::newRow(qPrintable(QStringLiteral("%1: confirmación %2").arg(t.nombre, m.nombre)))
+                << Caso{.programa = Programa::Clientes,
+                        .abrir = fichaAbierta(t.preparar),
+                        .marca = QStringLiteral("commit"),
+                        .momento = m.momento,
+                        .tocar = aceptar,
+                        .confirma = false,
+                        .dicho = QueSePerdio::QuizaLaUltimaAccion,
+                        .leer = clientes,
+                        .cambio = m.hecho ? t.cambio : std::function<Estado(Estado)>(),
+                        .cifras = t.cifras,
+                        .deNuevo = t.alta ? altaDeNuevo : std::function<void(Prueba &, Form &)>(),
+                        .cambioUnaVez = t.alta ? conAlta : std::function<Estado(Estado)>()};
+
+    // The write itself cut, inside its transaction: undone whole and said so; what was typed
+    // stays, and saved again it is stored once.
+    QTest::newRow("cliente nuevo: la inserción enviada")
+        << Caso{.programa = Programa::Clientes,
+                .abrir = fichaAbierta(altaTecleada),
+                .marca = QStringLiteral("into clientes"),
+                .momento = M::Enviada,
+                .tocar = aceptar,
+                .confirma = false,
+                .dicho = QueSePerdio::UltimaAccion,
+                .leer = clientes,
+                .cifras = cifrasAlta,
+                .deNuevo = altaDeNuevo,
+                .cambioUnaVez = conAlta};
+    QTest::newRow("cambio: la modificación enviada")
+        << Caso{.programa = Programa::Clientes,
+                .abrir = fichaAbierta(apellidosTecleados),
+                .marca = QStringLiteral("update clientes"),
+                .momento = M::Enviada,
+                .tocar = aceptar,
+                .confirma = false,
+                .dicho = QueSePerdio::UltimaAccion,
+                .leer = clientes,
+                .cifras = cifrasCambioTecleado,
+                .deNuevo = aceptar,
+                .cambioUnaVez = conApellidos};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Desenlace::ejecutar(argc, argv, filas);
+}
