@@ -138,7 +138,11 @@ void frmInventario08::Form_Load()
     carga.colores().traduccion().escalado();
     // The whole screen.
     carga.paso([this] { move(0, 0); });
-    carga.paso([this] { m_panel->limpiarcajas(); });
+    // A fresh opening: empty boxes and no line chosen from the last time it was open.
+    carga.paso([this] {
+        m_panel->limpiarcajas();
+        m_panel->quitarSeleccion();
+    });
     carga.paso([this] { m_panel->Buscar(); });
     carga.terminar();
 }

@@ -141,7 +141,11 @@ void frmTraspasosConsumoInterno::Form_Load()
     carga.colores().traduccion().escalado();
     // The whole screen.
     carga.paso([this] { move(0, 0); });
-    carga.paso([this] { m_panel->limpiarcajas(); });
+    // A fresh opening: empty boxes and no line chosen from the last time it was open.
+    carga.paso([this] {
+        m_panel->limpiarcajas();
+        m_panel->quitarSeleccion();
+    });
     carga.paso([this] {
         // A fresh opening: nothing chosen, the button up, the notice down.
         control(QStringLiteral("frMensajeCant"))->hide();
