@@ -3,8 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLayout>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 
@@ -17,7 +18,11 @@ QString titleOrProgram(const QString &title)
 
 // A message box that keeps its whole title in a window manager's title bar. QMessageBox
 // sizes itself to its text and buttons, and leaves only 50 pixels beside the title in the
-// normal font: a short box's title comes out cut ("Mante...iento").
+// normal font: a short box's title comes out cut ("Mante...iento"). The width is asked for
+// inside its layout, so the box's own sizing comes to it before the window is shown and
+// again each time the box lays itself out: resized once shown (narrowed, then widened), a
+// box being framed by a busy window manager was now and then put in the screen's corner with
+// its title bar above the screen.
 class TitledBox : public QMessageBox
 {
 public:
@@ -26,32 +31,33 @@ public:
 protected:
     void showEvent(QShowEvent *e) override
     {
+        holdTitle();
         QMessageBox::showEvent(e);
-        widen();
-    }
-    bool event(QEvent *e) override
-    {
-        const bool done = QMessageBox::event(e);
-        // The box sizes itself again on each of these.
-        if (e->type() == QEvent::LayoutRequest && isVisible())
-            widen();
-        return done;
     }
 
 private:
-    void widen()
+    void holdTitle()
     {
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        // The box builds a new layout when its icon or buttons change.
+        if (!grid || grid == m_held)
+            return;
         int wide = Dialogs::widthForTitle(windowTitle(), this);
         if (const QScreen *s = screen())
             wide = qMin(wide, s->availableGeometry().width());
-        if (wide <= width())
-            return;
-        layout()->activate();
-        const int high = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wide)
-                                                       : layout()->totalMinimumSize().height();
-        setFixedSize(wide, qMax(high, height()));
-        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        const QMargins margins = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(wide - margins.left() - margins.right(),
+                                      0,
+                                      QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(),
+                      0,
+                      1,
+                      grid->columnCount());
+        m_held = grid;
     }
+
+    QPointer<QGridLayout> m_held;
 };
 
 } // namespace

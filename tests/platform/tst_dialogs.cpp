@@ -11,17 +11,20 @@
 #include <QImage>
 #include <QLayout>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 class tst_Dialogs : public QObject
 {
@@ -221,7 +224,7 @@ private:
     {
         auto *r = xcb_intern_atom_reply(
             m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(nombre)), nombre), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(r);
         return a;
     }
@@ -242,6 +245,28 @@ private:
     xcb_window_t m_raiz = 0;
     xcb_atom_t m_activa = XCB_ATOM_NONE;
     xcb_atom_t m_bordes = XCB_ATOM_NONE;
+};
+
+// The sizes the message boxes take once their windows are shown: a window manager framing a
+// window meanwhile may put it anywhere, its title bar above the screen.
+class Redimensiones : public QObject
+{
+public:
+    Redimensiones() { qApp->installEventFilter(this); }
+    QList<QSize> tomar() { return std::exchange(m_tamanos, {}); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *caja = qobject_cast<QMessageBox *>(o);
+        if (caja && e->type() == QEvent::Resize && caja->windowHandle()
+            && caja->windowHandle()->isVisible())
+            m_tamanos << static_cast<QResizeEvent *>(e)->size();
+        return false;
+    }
+
+private:
+    QList<QSize> m_tamanos;
 };
 
 // The white pixels of a window's title bar as the window manager shows it now.
@@ -280,9 +305,12 @@ int blancosDelTitulo(QWidget *w)
         }
         QTest::qWait(20);
     }
-    // What was missing, for the failure's message: -1 the focus, -2 the frame.
+    // What was missing, for the failure's message: -1 the focus, -2 the frame, -3 a title bar
+    // on the screen.
     if (!enMarcoYActiva())
         return x.barra(w).isEmpty() ? -2 : -1;
+    if (!w->screen()->geometry().contains(x.barra(w)))
+        return -3;
     int anterior = -1;
     int blancos = 0;
     while (reloj.elapsed() < 40000) {
@@ -296,13 +324,15 @@ int blancosDelTitulo(QWidget *w)
 }
 
 // Run as a program of the test's display: each box as the programs show it, then its title
-// on a window far wider than the title needs; a line each: the box's width and both counts.
+// on a window far wider than the title needs; a line each: the box's width, both counts and
+// the sizes the box took once shown.
 int titulosEnPantalla(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Fonts::install();
     QCoreApplication::setApplicationName(QStringLiteral("Principal"));
     QTextStream salida(stdout);
+    Redimensiones redimensiones;
     for (const Caso &c : casos()) {
         int ancho = 0;
         int caja = -1;
@@ -320,6 +350,9 @@ int titulosEnPantalla(int argc, char **argv)
             cajas.question(c.texto, c.titulo);
         else
             cajas.message(c.texto, c.titulo, Dialogs::Icon::Information);
+        QStringList tamanos;
+        for (const QSize t : redimensiones.tomar())
+            tamanos << QStringLiteral("%1x%2").arg(t.width()).arg(t.height());
 
         QDialog referencia;
         referencia.setWindowTitle(c.titulo.isEmpty() ? QCoreApplication::applicationName()
@@ -331,7 +364,8 @@ int titulosEnPantalla(int argc, char **argv)
             referencia.done(0);
         });
         referencia.exec();
-        salida << c.nombre << '\t' << ancho << '\t' << caja << '\t' << entero << '\n';
+        salida << c.nombre << '\t' << ancho << '\t' << caja << '\t' << entero << '\t'
+               << tamanos.join(QLatin1Char(' ')) << '\n';
         salida.flush();
     }
     return 0;
@@ -354,6 +388,8 @@ void tst_Dialogs::titleWholeInOpenbox()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // A window the window manager left without the focus (it does now and then on a busy
     // computer, whatever the window asks) shows no focused title bar to count: measured again.
+    // A box's title bar off the screen is the box's own fault: never measured again.
+    const auto sinMedir = [](int blancos) { return blancos == -1 || blancos == -2; };
     QStringList lineas;
     for (int vez = 0; vez < 3; ++vez) {
         QProcess programa;
@@ -365,25 +401,30 @@ void tst_Dialogs::titleWholeInOpenbox()
                  qPrintable(salida + QString::fromLocal8Bit(programa.readAllStandardError())));
         lineas = salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lineas.size(), casos().size());
-        const bool medidas = std::all_of(lineas.cbegin(), lineas.cend(), [](const QString &l) {
+        const bool medidas = std::all_of(lineas.cbegin(), lineas.cend(), [&](const QString &l) {
             const QStringList c = l.split(QLatin1Char('\t'));
-            return c.size() == 4 && c.at(2).toInt() >= 0 && c.at(3).toInt() >= 0;
+            return c.size() == 5 && !sinMedir(c.at(2).toInt()) && c.at(3).toInt() >= 0;
         });
         if (medidas)
             break;
     }
     for (const QString &linea : lineas) {
         const QStringList c = linea.split(QLatin1Char('\t'));
-        QCOMPARE(c.size(), 4);
+        QCOMPARE(c.size(), 5);
         const int caja = c.at(2).toInt();
         const int entero = c.at(3).toInt();
+        // Resized once shown, a box being framed meanwhile was now and then put in the screen's
+        // corner with its title bar above the screen (on a busy computer, a few boxes in a
+        // hundred).
+        QVERIFY2(c.at(4).isEmpty(),
+                 qPrintable(QStringLiteral("%1: resized once shown to %2").arg(c.at(0), c.at(4))));
         // A title cut in the middle ("Mante... iento") has other letters than the whole one.
         QVERIFY2(
             entero > 0 && qAbs(caja - entero) <= qMax(3, entero / 50),
             qPrintable(
                 QStringLiteral("%1: %2 pixels wide, %3 white pixels in its title "
                                "bar, %4 with the whole title (-1: never given the focus, -2: never "
-                               "framed)")
+                               "framed, -3: its title bar off the screen)")
                     .arg(c.at(0), c.at(1), c.at(2), c.at(3))));
     }
 }
