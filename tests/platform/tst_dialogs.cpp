@@ -258,8 +258,10 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // The box's own resizes; those the window system reports (spontaneous) echo, late on a
+        // busy computer, the sizes the window had on its way to the screen.
         auto *caja = qobject_cast<QMessageBox *>(o);
-        if (caja && e->type() == QEvent::Resize && caja->windowHandle()
+        if (caja && e->type() == QEvent::Resize && !e->spontaneous() && caja->windowHandle()
             && caja->windowHandle()->isVisible())
             m_tamanos << static_cast<QResizeEvent *>(e)->size();
         return false;
