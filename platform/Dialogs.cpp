@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+
+#include <memory>
 
 namespace {
 
@@ -33,9 +37,61 @@ protected:
     {
         holdTitle();
         QMessageBox::showEvent(e);
+        // Broken at its spaces and sized for it before the window is shown: a box resized once
+        // shown may be framed by a busy window manager in the screen's corner.
+        const QSize before = size();
+        breakAtSpaces();
+        // QMessageBox sizes itself again for the new lines at its next layout request.
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+        // Placed for the size it had before.
+        if (size() != before)
+            adjustPosition(parentWidget());
     }
 
 private:
+    // QMessageBox lets a text too long for one line wrap wherever a line may break, after the
+    // slashes of a path and the dashes of a command's options too: a technician copying a
+    // command from the box would type it with a space inside. Such a text's lines break at its
+    // spaces only instead: each line as wide as QMessageBox laid the text out, or as its widest
+    // word when that is wider (within the screen), and the label kept from wrapping them again.
+    void breakAtSpaces()
+    {
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const QString whole = text();
+        if (!label || !label->wordWrap() || Qt::mightBeRichText(whole))
+            return;
+        layout()->activate();
+        const QFontMetrics fm(label->font());
+        const int aside = width() - label->contentsRect().width() + 2 * label->margin();
+        int wide = label->contentsRect().width() - 2 * label->margin();
+        for (const QString &word : whole.split(QRegularExpression(QStringLiteral("\\s"))))
+            wide = qMax(wide, fm.horizontalAdvance(word));
+        if (const QScreen *s = screen())
+            wide = qMin(wide, s->availableGeometry().width() - aside);
+        QStringList lines;
+        for (const QString &paragraph : whole.split(QLatin1Char('\n'))) {
+            const QStringList words = paragraph.split(QLatin1Char(' '));
+            QString line = words.first();
+            for (qsizetype i = 1; i < words.size(); ++i) {
+                const QString longer = line + QLatin1Char(' ') + words.at(i);
+                if (fm.horizontalAdvance(longer) > wide) {
+                    lines << line;
+                    line = words.at(i);
+                } else {
+                    line = longer;
+                }
+            }
+            lines << line;
+        }
+        // The label as wide as its longest line unwrapped before QMessageBox sizes the box again
+        // for the new text (as it does at each layout request): it then wraps none of them.
+        const QString broken = lines.join(QLatin1Char('\n'));
+        label->setWordWrap(false);
+        label->setText(broken);
+        label->setMinimumWidth(label->sizeHint().width());
+        setText(broken);
+    }
+
     void holdTitle()
     {
         auto *grid = qobject_cast<QGridLayout *>(layout());
@@ -75,30 +131,37 @@ int Dialogs::widthForTitle(const QString &title, const QWidget *box)
     return QFontMetrics(font).horizontalAdvance(title) + 5 * bar + 2 * border;
 }
 
-void QtDialogs::message(const QString &text, const QString &title, Icon icon, QWidget *parent)
+QDialog *
+QtDialogs::messageBox(const QString &text, const QString &title, Icon icon, QWidget *parent)
 {
-    TitledBox box(parent);
-    box.setWindowTitle(titleOrProgram(title));
-    box.setText(text);
+    auto *box = new TitledBox(parent);
+    box->setWindowTitle(titleOrProgram(title));
+    box->setText(text);
     switch (icon) {
     case Icon::None:
-        box.setIcon(QMessageBox::NoIcon);
+        box->setIcon(QMessageBox::NoIcon);
         break;
     case Icon::Information:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     case Icon::Warning:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case Icon::Critical:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     case Icon::Question:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+void QtDialogs::message(const QString &text, const QString &title, Icon icon, QWidget *parent)
+{
+    const std::unique_ptr<QDialog> box(messageBox(text, title, icon, parent));
+    box->exec();
 }
 
 bool QtDialogs::question(const QString &text, const QString &title, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 // Every message box goes through here, so tests can answer them and read what was shown.
@@ -39,5 +40,9 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(const QString &text, const QString &title, Icon icon, QWidget *parent) override;
+    // The box message() shows, made but not shown, for a caller that shows it without waiting
+    // on it (the screens' catalogue). The caller owns it.
+    static QDialog *
+    messageBox(const QString &text, const QString &title, Icon icon, QWidget *parent = nullptr);
     bool question(const QString &text, const QString &title, QWidget *parent) override;
 };

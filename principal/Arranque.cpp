@@ -52,8 +52,8 @@ bool conectado()
     return ConexionSlot() && ConexionSlot()->isOpen();
 }
 
-// What a computer without its Opciones row is told: the row missing, and the command that
-// adds it (make_database of the program folder, for the edition).
+} // namespace
+
 QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion)
 {
     const QString programa = QDir::toNativeSeparators(
@@ -65,8 +65,6 @@ QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion
                "--computer --dsn Hosteleria\n\ny vuelva a iniciar el programa.")
         .arg(identificador1, programa, edicion);
 }
-
-} // namespace
 
 frmInfo::frmInfo(QWidget *parent)
     : Form(parent)

@@ -60,4 +60,7 @@ bool CarpetaProgramaLocal(const QString &carpeta);
 // ends: the program is ending, or the computer still has no row after the set-up program's
 // turn (the user has been told how to add it).
 bool ComprobarPrimeraEjecucion(bool filaEncontrada);
+// What a computer without its Opciones row is told: the row missing, and the command that
+// adds it (make_database of the program folder, for the edition).
+QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion);
 void GuardarPosicionMenu(Connection &c, const QString &identificador1, const QRect &menuTwips);

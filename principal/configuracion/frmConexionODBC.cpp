@@ -147,7 +147,7 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
                           "que se conectan al servidor",
                .left = 240, .top = 120, .width = 14880, .height = 840, .font = {verdana, 14.25, true},
                .flags = texto | ControlFlag::Centred},
-              {.name = "Paso1", .kind = ControlKind::Frame, .left = 240, .top = 1080, .width = 14880, .height = 8520,
+              {.name = "Paso1", .kind = ControlKind::Frame, .left = 240, .top = 1080, .width = 14880, .height = 8880,
                .flags = ControlFlag::NoBorder},
               {.name = "Image1", .kind = ControlKind::Image, .container = "Paso1", .left = 240, .top = 240,
                .width = 6840, .height = 2100},
@@ -172,8 +172,14 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
                         "7.- Guarde el archivo, dejando como está el origen de datos [Informes]; el programa lee "
                         "los orígenes de datos cada vez que se inicia.",
                         6660, 720),
+              // The demo-data wipe is offered only while the database has one computer.
+              izquierda(13,
+                        "- (Recuerde que con un segundo equipo en la base de datos, Configuración deja de ofrecer "
+                        "\"Eliminar Datos de Prueba\": si quiere eliminar los datos de prueba, hágalo antes del "
+                        "paso 8)",
+                        7440, 780),
               {.name = "fr_SeparacionV", .kind = ControlKind::Frame, .container = "Paso1", .left = 7350, .top = 240,
-               .width = 60, .height = 7620, .flags = ControlFlag::NoBorder},
+               .width = 60, .height = 7980, .flags = ControlFlag::NoBorder},
               {.name = "Image2", .kind = ControlKind::Image, .container = "Paso1", .left = 7680, .top = 240,
                .width = 6960, .height = 2100},
               derecha(8,
@@ -200,10 +206,10 @@ frmConexionODBC::frmConexionODBC(QWidget *parent)
               {.name = "lblNota", .kind = ControlKind::Label, .container = "Paso1",
                .caption = "(Nota: Si tiene alguna duda de como realizar conexiones de base de datos con ODBC, puede "
                           "consultar información en Internet y complementar la información que le damos)",
-               .left = 240, .top = 7920, .width = 14400, .height = 600, .font = {verdana, 9.75, false, true},
+               .left = 240, .top = 8280, .width = 14400, .height = 600, .font = {verdana, 9.75, false, true},
                .flags = texto | ControlFlag::Centred},
-              {.name = "cmdSalir", .kind = ControlKind::CommandButton, .left = 240, .top = 9840, .width = 14880,
-               .height = 1320, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
+              {.name = "cmdSalir", .kind = ControlKind::CommandButton, .left = 240, .top = 10200, .width = 14880,
+               .height = 1080, .backColor = 0xFFFFFF, .flags = ControlFlag::Graphical},
           });
     // clang-format on
 

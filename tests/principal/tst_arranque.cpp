@@ -22,12 +22,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWaitCondition>
 
@@ -374,6 +378,7 @@ private Q_SLOTS:
     void startsToTheMenuInManagementMode();
     void loginAskedWhenTheSwitchIsOn();
     void firstRunWithoutTheSetUpProgram();
+    void commandInTheBoxBreaksOnlyBetweenArguments();
     void firstRunWaitsForTheSetUpProgram_data();
     void firstRunWaitsForTheSetUpProgram();
     void eliminarDatosByNumberOfComputers();
@@ -583,6 +588,76 @@ void tst_Arranque::firstRunWithoutTheSetUpProgram()
     // for the wipe until this one has its row.
     QCOMPARE(c.scalar(QStringLiteral("select EliminarDatos from valores_fijos")).toInt(), 0);
     QCOMPARE(c.scalar(QStringLiteral("select count(*) from opciones")).toInt(), 1);
+}
+
+// The box as a technician sees it on the smallest screen the suite supports, with an
+// installation path as long as a venue's may be: the command it gives is typed from it, so its
+// lines break only at the spaces between the command's arguments (never after a slash of the
+// path or a dash of an option), and nothing of it is cut.
+void tst_Arranque::commandInTheBoxBreaksOnlyBetweenArguments()
+{
+    // The headless screen is 800 pixels wide (and higher than 600).
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(pantalla.width(), 800);
+    TestInstallation inst;
+    inst.platform().setProgramFolder(
+        QStringLiteral("/home/encargado-del-local/.local/share/tezmarin-instalacion-principal"));
+    const QString texto
+        = TextoSinFilaEquipo(QStringLiteral("12345678"), QStringLiteral("FASTFOOD"));
+    QString mostrado;
+    QStringList rupturas;
+    QRect caja;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QCoreApplication::processEvents();
+        caja = box->frameGeometry();
+        const auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        box->done(QMessageBox::Ok);
+        if (!l)
+            return;
+        mostrado = l->text();
+        // The label's lines as it draws them: its text laid out in its own width.
+        QRect area
+            = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        if (l->indent() > 0)
+            area.setLeft(area.left() + l->indent());
+        QTextOption opcion;
+        opcion.setWrapMode(l->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        for (const QString &parrafo : mostrado.split(QLatin1Char('\n'))) {
+            QTextLayout capa(parrafo, l->font());
+            capa.setTextOption(opcion);
+            capa.beginLayout();
+            for (QTextLine linea = capa.createLine(); linea.isValid(); linea = capa.createLine()) {
+                linea.setLineWidth(area.width());
+                const QString trozo = parrafo.mid(linea.textStart(), linea.textLength());
+                if (linea.naturalTextWidth() > area.width())
+                    rupturas << QStringLiteral("cut: ") + trozo;
+                if (linea.textStart() > 0 && parrafo.at(linea.textStart() - 1) != QLatin1Char(' '))
+                    rupturas << QStringLiteral("broken before: ") + trozo;
+            }
+            capa.endLayout();
+        }
+    });
+    QtDialogs qt;
+    static_cast<Dialogs &>(qt).error(texto, QStringLiteral("Principal"));
+
+    // The text shown is the text given, some of its spaces made line ends.
+    QVERIFY2(!mostrado.isEmpty(), "no box, or no text in it");
+    QCOMPARE(mostrado.size(), texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        QVERIFY2(mostrado.at(i) == texto.at(i)
+                     || (texto.at(i) == QLatin1Char(' ') && mostrado.at(i) == QLatin1Char('\n')),
+                 qPrintable(mostrado));
+    QVERIFY2(rupturas.isEmpty(), qPrintable(rupturas.join(QLatin1Char('\n'))));
+    QVERIFY2(caja.left() >= pantalla.left() && caja.right() <= pantalla.right()
+                 && caja.height() <= 600,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(caja.x())
+                            .arg(caja.y())
+                            .arg(caja.width())
+                            .arg(caja.height())));
 }
 
 void tst_Arranque::firstRunWaitsForTheSetUpProgram_data()

@@ -237,7 +237,7 @@ void tst_MenuEntradas::helpAgreesWithTheReadme()
              qPrintable(ayuda.value(QStringLiteral("Servername"))));
 
     // The steps say the same: the driver, the address, the database, the user, the extension,
-    // the database made once and the computer's row.
+    // the database made once, the computer's row and the demo-data wipe before it.
     TestInstallation inst;
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
@@ -259,6 +259,7 @@ void tst_MenuEntradas::helpAgreesWithTheReadme()
         QStringLiteral("citext"),
         QStringLiteral("make_database --edition FASTFOOD --dsn Hosteleria"),
         ordenFila,
+        QStringLiteral("\"Eliminar Datos de Prueba\""),
     };
     for (const QString &dicho : dichos)
         QVERIFY2(todo.contains(dicho), qPrintable(dicho));
@@ -282,6 +283,10 @@ void tst_MenuEntradas::helpAgreesWithTheReadme()
              qPrintable(numerados.join('|')));
     QVERIFY2(numerados.constLast().contains(QLatin1String("Inicie el programa")),
              qPrintable(numerados.constLast()));
+    // The demo data go, if at all, before the computer's row makes the database one of two
+    // computers, from which on the wipe is no longer offered.
+    QVERIFY2(todo.contains(QStringLiteral("antes del paso %1").arg(numerados.size() - 1)),
+             qPrintable(todo));
 }
 
 void tst_MenuEntradas::helpNeverShowsThePassword()

@@ -63,6 +63,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -784,6 +785,16 @@ const std::map<QString, Screen> &screens()
                  ->setText(QStringLiteral("Estableciendo conexion con la base de datos..."));
              f->showModeless();
              return static_cast<QWidget *>(f);
+         }}},
+        {QStringLiteral("CajaSinFilaEquipo"), {[] {
+             // The box of a start on a computer still without its settings row, with the
+             // command that adds it.
+             QDialog *caja = QtDialogs::messageBox(
+                 TextoSinFilaEquipo(QStringLiteral("12345678"), QStringLiteral("FASTFOOD")),
+                 QStringLiteral("Principal"),
+                 Dialogs::Icon::Critical);
+             caja->show();
+             return static_cast<QWidget *>(caja);
          }}},
         {QStringLiteral("frmListado"),
          pantallaStock(QStringLiteral("FASTFOOD"),
