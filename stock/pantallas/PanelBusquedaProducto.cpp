@@ -280,11 +280,8 @@ int ResultadosBusqueda::leerHasta(const QString &codigo, int filas)
 {
     int fila = filaDe(codigo);
     while (fila < 0 && m_pendiente && m_filas.size() < filas) {
-        const int desde = int(m_filas.size());
         insertar(leer(PorLote));
-        for (int i = desde; i < m_filas.size() && fila < 0; ++i)
-            if (m_filas.at(i).codigo == codigo)
-                fila = i;
+        fila = filaDe(codigo);
     }
     return fila;
 }

@@ -57,15 +57,6 @@ std::function<Form *(Prueba &)> regularizacion(int modo, const QString &cantidad
     };
 }
 
-// The line of the list holding `codigo` (-1: none).
-int lineaDe(PanelBusquedaProducto &panel, const QString &codigo)
-{
-    for (int i = 0; i < panel.resultados()->rowCount(); ++i)
-        if (panel.resultados()->codigo(i) == codigo)
-            return i;
-    return -1;
-}
-
 // Direct entry with the product chosen among two lines, so that no search chooses it by itself.
 Form *entradaEntreDos(Prueba &p)
 {
@@ -82,7 +73,7 @@ Form *entradaEntreDos(Prueba &p)
     PanelBusquedaProducto *panel = panelDe(f);
     if (!panel || panel->resultados()->rowCount() != 2)
         return nullptr;
-    tocarLinea(f, lineaDe(*panel, kProducto));
+    tocarLinea(f, panel->resultados()->filaDe(kProducto));
     if (panel->codigoElegido() != kProducto)
         return nullptr;
     QLineEdit *unidades = f.ctl<QLineEdit>(QStringLiteral("Text_Unidades"));
@@ -253,7 +244,7 @@ void entrarDeNuevo(Prueba &, Form &f)
 {
     PanelBusquedaProducto *panel = panelDe(f);
     if (panel->codigoElegido().isEmpty())
-        tocarLinea(f, lineaDe(*panel, kProducto));
+        tocarLinea(f, panel->resultados()->filaDe(kProducto));
     QLineEdit *unidades = f.ctl<QLineEdit>(QStringLiteral("Text_Unidades"));
     if (unidades->text().isEmpty()) {
         unidades->setFocus();

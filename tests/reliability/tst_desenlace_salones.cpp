@@ -107,12 +107,9 @@ std::function<Estado(Estado)> conSalon()
     };
 }
 
-// The panel lists the database's active rooms; the record page shows the room stored, in browse
-// mode, or the room as typed, ready to save again.
-void cifrasSalon(Prueba &p, Form &pantalla)
+// The room panel lists the database's active rooms.
+void panelComoLaBase(Prueba &p, const PaginaSalones &s)
 {
-    auto &f = static_cast<frmopciones1024 &>(pantalla);
-    const PaginaSalones &s = f.paginaSalones();
     QStringList enPanel;
     for (const DatosBotonPanel &b : s.botonesSalones())
         if (!b.Codigo.isEmpty())
@@ -125,6 +122,17 @@ void cifrasSalon(Prueba &p, Form &pantalla)
         activos << rs.row(i).at(0).toString();
     activos.sort();
     QCOMPARE(enPanel, activos);
+}
+
+// The panel lists the database's active rooms; the record page shows the room stored, in browse
+// mode, or the room as typed, ready to save again.
+void cifrasSalon(Prueba &p, Form &pantalla)
+{
+    auto &f = static_cast<frmopciones1024 &>(pantalla);
+    const PaginaSalones &s = f.paginaSalones();
+    panelComoLaBase(p, s);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(caja(f, "txtNombreSalon")->text(), kSalon);
     QCOMPARE(caja(f, "txt_CapacidadMesas")->text(), QStringLiteral("2"));
@@ -191,18 +199,9 @@ void cifrasTerraza(Prueba &p, Form &pantalla)
 {
     auto &f = static_cast<frmopciones1024 &>(pantalla);
     const PaginaSalones &s = f.paginaSalones();
-    QStringList enPanel;
-    for (const DatosBotonPanel &b : s.botonesSalones())
-        if (!b.Codigo.isEmpty())
-            enPanel << b.Codigo;
-    enPanel.sort();
-    QStringList activos;
-    const Recordset rs = p.leer().query(
-        QStringLiteral("select codigo from salones where barra = 0 and activo = -1"));
-    for (int i = 0; i < rs.RecordCount(); ++i)
-        activos << rs.row(i).at(0).toString();
-    activos.sort();
-    QCOMPARE(enPanel, activos);
+    panelComoLaBase(p, s);
+    if (QTest::currentTestFailed())
+        return;
 
     const Recordset t = p.leer().query(
         QStringLiteral("select nombre, activo, (select count(*) from mesas where salon = ?) "
