@@ -777,29 +777,37 @@ bool frmClientes::GuardarCliente()
     const FichaCliente tecleada = ficha();
     const bool alta = m_modelo->AltaEnCurso;
     const qint64 anterior = m_modelo->codigoFilaActual();
+    const QString donde = QStringLiteral("frmClientes_GuardarCliente");
     ModeloClientes::Respuesta r;
+    // Lost under the write: undone whole, or perhaps made when its confirmation was cut or the
+    // loss met the reads after it.
+    const quint64 cambios = Conexion().changesMade();
     bool quizaHecho = false;
     // What was typed stays to be saved again, unless the database is found to hold it.
     bool seguirEditando = alta;
     const bool escrito = GuardarYMostrar(
         *this,
-        QStringLiteral("frmClientes_GuardarCliente"),
+        donde,
         [&] {
             r = m_modelo->GuardarCliente(tecleada);
-            // Lost under the write: undone whole, or perhaps made when its confirmation was
-            // cut.
             if (r.resultado == ModeloClientes::Resultado::Fallo && ConexionPerdida()) {
                 quizaHecho = Conexion().commitCut();
                 throw DbError(r.detalle);
             }
         },
-        [&] { seguirEditando = MostrarTrasPerdida(tecleada, alta, anterior, quizaHecho); });
+        [&] {
+            quizaHecho = quizaHecho || Conexion().changesMade() != cambios;
+            seguirEditando = MostrarTrasPerdida(tecleada, alta, anterior, quizaHecho);
+        });
     if (!escrito)
         return seguirEditando;
     switch (r.resultado) {
     case ModeloClientes::Resultado::Hecho:
-        CambiosActivos = false;
-        MostrarCliente();
+        // Saved: shown as stored, read again should the loss meet the reading.
+        DesenlaceToque::Mostrar(*this, donde, [this] {
+            CambiosActivos = false;
+            MostrarCliente();
+        });
         return false;
     case ModeloClientes::Resultado::CodigoExiste:
         dialogos.information(QStringLiteral("Ese código ya existe"), mantenimiento, this);
@@ -890,11 +898,12 @@ void frmClientes::elegirEnLista(qint64 codigo)
 void frmClientes::Borrar_Datos()
 {
     Dialogs &dialogos = Platform::current().dialogs();
+    const QString donde = QStringLiteral("frmClientes_Borrar_Datos");
     const qint64 codigo = ctl<QLabel>(QStringLiteral("lblCod"))->text().trimmed().toLongLong();
     ModeloClientes::Respuesta r;
     const bool escrito = GuardarYMostrar(
         *this,
-        QStringLiteral("frmClientes_Borrar_Datos"),
+        donde,
         [&] {
             r = m_modelo->Borrar_Datos(codigo);
             if (r.resultado == ModeloClientes::Resultado::Fallo && ConexionPerdida())
@@ -932,9 +941,12 @@ void frmClientes::Borrar_Datos()
                        this);
         return;
     }
-    CambiosActivos = false;
-    MostrarCliente();
-    CambiosActivos = true;
+    // Deleted: the first customer shown, read again should the loss meet the reading.
+    DesenlaceToque::Mostrar(*this, donde, [this] {
+        CambiosActivos = false;
+        MostrarCliente();
+        CambiosActivos = true;
+    });
 }
 
 void frmClientes::cmdEliminar_Click()

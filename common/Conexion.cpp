@@ -177,14 +177,18 @@ bool GuardarYMostrar(Form &pantalla,
                      const std::function<void()> &guardar,
                      const std::function<void()> &mostrar)
 {
-    try {
-        guardar();
-        return true;
-    } catch (const DbError &e) {
-        if (!ConexionPerdida())
-            throw;
-        GrabarError(donde, e.message());
-        RecuperarConexion(&pantalla, QueSePerdio::UltimaAccion);
+    {
+        // Whichever statement of the save the loss meets, the save is what it took.
+        const DesenlaceToque::Guardando guardando;
+        try {
+            guardar();
+            return true;
+        } catch (const DbError &e) {
+            if (!ConexionPerdida())
+                throw;
+            GrabarError(donde, e.message());
+            RecuperarConexion(&pantalla, QueSePerdio::UltimaAccion);
+        }
     }
     if (ConexionSlot() && ConexionSlot()->isOpen())
         DesenlaceToque::Mostrar(pantalla, donde, mostrar);

@@ -60,6 +60,10 @@ struct Toque
 // touches are told.
 std::map<quint64, Toque> g_toques;
 
+// The saves running (Guardando), and what the connection had saved when the first began.
+int g_guardando = 0;
+quint64 g_cambiosAlGuardar = 0;
+
 quint64 cambiosHechos()
 {
     const auto &slot = ConexionSlot();
@@ -153,6 +157,12 @@ QueSePerdio QueSePerdioCon(const Connection &c, std::optional<QueSePerdio> sabid
     // lost nothing.
     if (Form::loading())
         return QueSePerdio::Nada;
+    // A save the loss met is not saved, whatever it was sending then (a check it reads before
+    // its transaction too), unless it may have been made.
+    if (g_guardando > 0 && c.lostWork() != W::Nothing)
+        return c.lostWork() == W::MaybeMade || c.changesMade() != g_cambiosAlGuardar
+                   ? QueSePerdio::QuizaLaUltimaAccion
+                   : QueSePerdio::UltimaAccion;
     switch (c.lostWork()) {
     case W::Nothing:
         return QueSePerdio::Nada;
@@ -164,6 +174,17 @@ QueSePerdio QueSePerdioCon(const Connection &c, std::optional<QueSePerdio> sabid
         break;
     }
     return QueSePerdio::QuizaLaUltimaAccion;
+}
+
+Guardando::Guardando()
+{
+    if (g_guardando++ == 0)
+        g_cambiosAlGuardar = cambiosHechos();
+}
+
+Guardando::~Guardando()
+{
+    --g_guardando;
 }
 
 void anotar(QueSePerdio perdido, QWidget *pantalla)

@@ -40,8 +40,23 @@ namespace DesenlaceToque {
 
 // What the loss that `c` met took with it. `sabido`: what a caller knows of a change that failed
 // (a handler that the failure ended, a posting undone whole); without it, the work went on past
-// the change and may have kept something.
+// the change and may have kept something. While a save runs (Guardando), the loss took the
+// save, whichever of its statements it met.
 QueSePerdio QueSePerdioCon(const Connection &c, std::optional<QueSePerdio> sabido);
+
+// While alive, a save the user asked for runs (GuardarYMostrar): a loss that any of its
+// statements meets, a read it makes before its transaction too, is told as the save's fate:
+// not saved, or perhaps saved when its confirmation was cut or it had kept something first;
+// never "nothing lost" or "could not read", which are for touches that save nothing. A loss
+// found before any statement met it takes nothing, and the save goes on. Nests.
+class Guardando
+{
+public:
+    Guardando();
+    ~Guardando();
+    Guardando(const Guardando &) = delete;
+    Guardando &operator=(const Guardando &) = delete;
+};
 
 // The connection is open again after a loss that took `perdido`, met on `pantalla` (the screen
 // the user is on when null). Told now when no touch is running.

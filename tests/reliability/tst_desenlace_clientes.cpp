@@ -157,8 +157,9 @@ void cifras(Prueba &p, Form &f)
 }
 
 // The new customer: shown from the database once stored; otherwise still as typed, in edit
-// mode, ready to be saved again.
-void cifrasAlta(Prueba &p, Form &f)
+// mode, ready to be saved again. `marcado`: the one stored is marked in the list too (as after
+// a loss; a save that went whole leaves the list's mark where it was).
+void cifrasAltaComo(Prueba &p, Form &f, bool marcado)
 {
     listaComoLaBase(p, f);
     if (QTest::currentTestFailed())
@@ -173,9 +174,19 @@ void cifrasAlta(Prueba &p, Form &f)
     }
     QCOMPARE(codigoMostrado(f), guardado.toString());
     QVERIFY(!ficha(f).modelo().AltaEnCurso);
-    QVERIFY2(f.ctl<GridView>(QStringLiteral("List2"))->currentIndex().isValid(),
+    QVERIFY2(!marcado || f.ctl<GridView>(QStringLiteral("List2"))->currentIndex().isValid(),
              "the customer stored is not marked in the list");
     fichaComoLaBase(p, f);
+}
+
+void cifrasAlta(Prueba &p, Form &f)
+{
+    cifrasAltaComo(p, f, true);
+}
+
+void cifrasAltaSinMarca(Prueba &p, Form &f)
+{
+    cifrasAltaComo(p, f, false);
 }
 
 // A change undone whole: the list as the database holds it, the change still typed, ready to
@@ -299,9 +310,101 @@ void filas()
                 .cambioUnaVez = conApellidos};
 }
 
+// ---- The sweep: every statement of each touch cut in turn
+
+// The change: undone, what was typed stays in edit mode, ready to be saved again; otherwise the
+// card shows the database's record in browse mode.
+void cifrasCambio(Prueba &p, Form &f)
+{
+    if (!ficha(f).modoEdicion())
+        return cifras(p, f);
+    QVERIFY2(
+        !clientes(p.leer()).contains(
+            QStringLiteral("%1|%2|%3")
+                .arg(kCliente)
+                .arg(ficha(f).ctl<QLineEdit>(QStringLiteral("txtNombre"))->text(), kApellidos)),
+        "the change is stored, and the screen still waits to save it");
+    cifrasCambioTecleado(p, f);
+}
+
+bool muestraCliente(Form &f)
+{
+    return codigoMostrado(f) == QString::number(kCliente);
+}
+
+void altaOtraVez(Prueba &, Form &f, QueSePerdio)
+{
+    const ListaClientes &lista = ficha(f).lista();
+    for (int fila = 0; fila < lista.rowCount(); ++fila)
+        if (lista.index(fila, TablaClientes::Nombre).data().toString().trimmed() == kNuevo)
+            return;
+    if (!ficha(f).modoEdicion()) {
+        tocarVisible(f, QStringLiteral("cmdNuevo"));
+        typeInto(f, QStringLiteral("txtNombre"), kNuevo);
+    }
+    tocarVisible(f, QStringLiteral("cmdAceptar"));
+}
+
+// Told "not saved", he accepts again what is still typed; told "perhaps", he looks at the card
+// and types the change again only when it does not show it.
+void cambioOtraVez(Prueba &, Form &f, QueSePerdio dicho)
+{
+    if (dicho == QueSePerdio::UltimaAccion) {
+        tocarVisible(f, QStringLiteral("cmdAceptar"));
+        return;
+    }
+    QVERIFY(muestraCliente(f));
+    if (texto(f, "txtApellidos") == kApellidos)
+        return;
+    tocarVisible(f, QStringLiteral("Command3"));
+    f.ctl<QLineEdit>(QStringLiteral("txtApellidos"))->setText(kApellidos);
+    tocarVisible(f, QStringLiteral("cmdAceptar"));
+}
+
+// The customer still on the card (chosen in the list) is deleted again.
+void borradoOtraVez(Prueba &, Form &f, QueSePerdio)
+{
+    const ListaClientes &lista = ficha(f).lista();
+    if (lista.filaDeCodigo(kCliente) < 0)
+        return;
+    QVERIFY2(muestraCliente(f), "the customer not deleted is not the one shown");
+    tocarVisible(f, QStringLiteral("cmdEliminar"));
+    tocarVisible(f, QStringLiteral("cmdAceptar"));
+}
+
+void barridos()
+{
+    using M = ProxyCorte::Momento;
+    const struct
+    {
+        const char *nombre;
+        std::function<bool(Form &)> preparar;
+        std::function<Estado(Estado)> cambio;
+        std::function<void(Prueba &, Form &)> cifras;
+        std::function<void(Prueba &, Form &, QueSePerdio)> deNuevo;
+    } toques[] = {
+        {"cliente nuevo", altaTecleada, conAlta, cifrasAltaSinMarca, altaOtraVez},
+        {"cambio", apellidosTecleados, conApellidos, cifrasCambio, cambioOtraVez},
+        {"borrado", borradoPreguntado, sinCliente, cifras, borradoOtraVez},
+    };
+    for (const auto &t : toques)
+        for (const auto &[momento, nombre] : {std::pair{M::Antes, "antes"},
+                                              std::pair{M::Enviada, "enviada"},
+                                              std::pair{M::Respondida, "respondida"}})
+            QTest::newRow(qPrintable(QStringLiteral("%1, cada sentencia %2").arg(t.nombre, nombre)))
+                << Barrido{.programa = Programa::Clientes,
+                           .abrir = fichaAbierta(t.preparar),
+                           .tocar = aceptar,
+                           .momento = momento,
+                           .leer = clientes,
+                           .cambio = t.cambio,
+                           .cifras = t.cifras,
+                           .deNuevo = t.deNuevo};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return Desenlace::ejecutar(argc, argv, filas);
+    return Desenlace::ejecutar(argc, argv, filas, barridos);
 }

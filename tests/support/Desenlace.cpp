@@ -105,16 +105,92 @@ Estado estado(Connection &c, const Caso &caso)
     return e;
 }
 
+void tocarVisible(Form &f, const QString &control)
+{
+    QWidget *w = f.control(control);
+    QVERIFY2(w->isVisible() && w->isEnabled(),
+             qPrintable(QStringLiteral("%1 is not there to be touched").arg(control)));
+    clickControl(f, control);
+}
+
 } // namespace Desenlace
 
 using namespace Desenlace;
+
+namespace {
+
+// The posting's confirmation (frmAviso) is accepted as it comes up, once each.
+class AceptarConfirmaciones : public QObject
+{
+public:
+    explicit AceptarConfirmaciones(std::function<void()> antes = {})
+        : m_antes(std::move(antes))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *a = qobject_cast<Form *>(w);
+                    a && a->isVisible() && a != m_confirmacion
+                    && a->formName() == QLatin1String("frmAviso")) {
+                    m_confirmacion = a;
+                    ++veces;
+                    if (m_antes)
+                        m_antes();
+                    clickControl(*a, QStringLiteral("command1"));
+                }
+        });
+        m_timer.start();
+    }
+    void parar() { m_timer.stop(); }
+
+    int veces = 0;
+
+private:
+    std::function<void()> m_antes;
+    QTimer m_timer;
+    QPointer<Form> m_confirmacion;
+};
+
+// Which of the four outcomes a box about the connection tells, if it is one.
+std::optional<QueSePerdio> desenlaceDe(const QString &texto)
+{
+    for (QueSePerdio q : {QueSePerdio::Nada,
+                          QueSePerdio::Lectura,
+                          QueSePerdio::UltimaAccion,
+                          QueSePerdio::QuizaLaUltimaAccion})
+        if (texto.startsWith(TextoConexionRecuperada(q)))
+            return q;
+    return std::nullopt;
+}
+
+QString enTexto(const Estado &e)
+{
+    const std::unique_ptr<char[]> t(toString(e));
+    return QString::fromUtf8(t.get());
+}
+
+const char *nombreMomento(ProxyCorte::Momento m)
+{
+    switch (m) {
+    case ProxyCorte::Momento::Antes:
+        return "antes";
+    case ProxyCorte::Momento::Enviada:
+        return "enviada";
+    case ProxyCorte::Momento::Respondida:
+        break;
+    }
+    return "respondida";
+}
+
+} // namespace
 
 class tst_Desenlace : public QObject
 {
     Q_OBJECT
 public:
-    explicit tst_Desenlace(std::function<void()> filas)
+    tst_Desenlace(std::function<void()> filas, std::function<void()> barridos)
         : m_filas(std::move(filas))
+        , m_barridos(std::move(barridos))
     {}
 
 private Q_SLOTS:
@@ -122,9 +198,17 @@ private Q_SLOTS:
     void cleanup();
     void toque_data();
     void toque();
+    void barrido_data();
+    void barrido();
 
 private:
+    // A fresh copy of the venue's database, the program connected to it (through the proxy
+    // when `porProxy`) with `programa`'s globals, and another computer's connection.
+    Prueba &empezar(Programa programa, bool porProxy);
+    void acabar();
+
     std::function<void()> m_filas;
+    std::function<void()> m_barridos;
     ServidorPg m_servidor;
     Silencio m_silencio;
     bool m_listo = false;
@@ -144,6 +228,11 @@ void tst_Desenlace::initTestCase()
 
 void tst_Desenlace::cleanup()
 {
+    acabar();
+}
+
+void tst_Desenlace::acabar()
+{
     m_silencio.acabar();
     if (m_p && m_p->inst)
         contarSiFalla(*m_p->inst);
@@ -158,50 +247,64 @@ void tst_Desenlace::cleanup()
     GlobalesDeStock() = {};
 }
 
-void tst_Desenlace::toque_data()
+Prueba &tst_Desenlace::empezar(Programa programa, bool porProxy)
 {
-    QTest::addColumn<Caso>("caso");
-    m_filas();
-}
-
-void tst_Desenlace::toque()
-{
-    QFETCH(Caso, caso);
-    if (!m_listo)
-        QSKIP("no network of the test's own");
     m_p = std::make_unique<Prueba>();
     Prueba &p = *m_p;
     p.inst = instalacionAnteReinicios(QDateTime(kHoy, QTime(10, 30)));
     p.inst->platform().setReconnectWaitMs(20000);
     p.inst->platform().setConnectionFactory([] { return std::make_unique<ConexionConCorte>(); });
     QString error;
-    QVERIFY2(m_servidor.copiar(QStringLiteral("venue"), QStringLiteral("directo"), &error),
-             qPrintable(error));
-    const auto directo = DataSource::find(QStringLiteral("directo"));
-    QVERIFY(directo);
-    QMap<QString, QString> local = m_servidor.ajustes();
-    local.insert(QStringLiteral("host"), m_servidor.carpetaSocket());
-    writePgSource(QStringLiteral("otro"), local, directo->database());
-    // The program reaches the server through the proxy, or straight (a silence must reach it).
-    if (caso.corte == Corte::Proxy) {
-        p.proxy = std::make_unique<ProxyCorte>(directo->entry(QStringLiteral("Servername")),
-                                               directo->entry(QStringLiteral("Port")).toInt());
-        QVERIFY2(p.proxy->arrancar(&error), qPrintable(error));
-        QMap<QString, QString> porProxy = m_servidor.ajustes();
-        porProxy.insert(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-        porProxy.insert(QStringLiteral("port"), QString::number(p.proxy->puerto()));
-        writePgSource(QStringLiteral("hosteleria"), porProxy, directo->database());
-    } else {
-        writePgSource(QStringLiteral("hosteleria"), m_servidor.ajustes(), directo->database());
-    }
-    p.inst->addSource(QStringLiteral("informes"), TestEngine::SQLite);
-    p.otro = std::make_unique<Connection>();
-    QVERIFY2(p.otro->open(QStringLiteral("otro")), qPrintable(p.otro->lastError()));
-    AbrirConexion();
-    QVERIFY2(Conexion().isOpen(), qPrintable(Conexion().lastError()));
-    prepararGlobales(caso.programa, {kEdicion, kId1, kId2, kTerminal}, *p.inst);
-    if (caso.programa == Programa::Stock)
-        GlobalesDeStock().EmpleadoActual = kEmpleado;
+    [&] {
+        QVERIFY2(m_servidor.copiar(QStringLiteral("venue"), QStringLiteral("directo"), &error),
+                 qPrintable(error));
+        const auto directo = DataSource::find(QStringLiteral("directo"));
+        QVERIFY(directo);
+        QMap<QString, QString> local = m_servidor.ajustes();
+        local.insert(QStringLiteral("host"), m_servidor.carpetaSocket());
+        writePgSource(QStringLiteral("otro"), local, directo->database());
+        // The program reaches the server through the proxy, or straight (a silence must reach
+        // it).
+        if (porProxy) {
+            p.proxy = std::make_unique<ProxyCorte>(directo->entry(QStringLiteral("Servername")),
+                                                   directo->entry(QStringLiteral("Port")).toInt());
+            QVERIFY2(p.proxy->arrancar(&error), qPrintable(error));
+            QMap<QString, QString> ajustes = m_servidor.ajustes();
+            ajustes.insert(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+            ajustes.insert(QStringLiteral("port"), QString::number(p.proxy->puerto()));
+            writePgSource(QStringLiteral("hosteleria"), ajustes, directo->database());
+        } else {
+            writePgSource(QStringLiteral("hosteleria"), m_servidor.ajustes(), directo->database());
+        }
+        p.inst->addSource(QStringLiteral("informes"), TestEngine::SQLite);
+        p.otro = std::make_unique<Connection>();
+        QVERIFY2(p.otro->open(QStringLiteral("otro")), qPrintable(p.otro->lastError()));
+        AbrirConexion();
+        QVERIFY2(Conexion().isOpen(), qPrintable(Conexion().lastError()));
+        prepararGlobales(programa, {kEdicion, kId1, kId2, kTerminal}, *p.inst);
+        if (programa == Programa::Stock)
+            GlobalesDeStock().EmpleadoActual = kEmpleado;
+    }();
+    return p;
+}
+
+void tst_Desenlace::toque_data()
+{
+    QTest::addColumn<Caso>("caso");
+    if (m_filas)
+        m_filas();
+}
+
+void tst_Desenlace::toque()
+{
+    if (!m_filas)
+        QSKIP("no chosen cuts in this program");
+    QFETCH(Caso, caso);
+    if (!m_listo)
+        QSKIP("no network of the test's own");
+    Prueba &p = empezar(caso.programa, caso.corte == Corte::Proxy);
+    if (QTest::currentTestFailed())
+        return;
 
     Form *f = caso.abrir(p);
     QVERIFY2(f, "the screen is not ready for the touch");
@@ -215,22 +318,10 @@ void tst_Desenlace::toque()
             alDecir = estado(p.leer(), caso);
     };
     // The confirmation accepted, the network silenced first when the row says so.
-    QPointer<Form> confirmacion;
-    int confirmaciones = 0;
-    QTimer aceptar;
-    aceptar.setInterval(10);
-    connect(&aceptar, &QTimer::timeout, &aceptar, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<Form *>(w); a && a->isVisible() && a != confirmacion
-                                                   && a->formName() == QLatin1String("frmAviso")) {
-                confirmacion = a;
-                ++confirmaciones;
-                if (caso.corte == Corte::MudaAlConfirmar)
-                    QVERIFY(m_silencio.empezar());
-                clickControl(*a, QStringLiteral("command1"));
-            }
+    AceptarConfirmaciones aceptar([&] {
+        if (caso.corte == Corte::MudaAlConfirmar)
+            QVERIFY(m_silencio.empezar());
     });
-    aceptar.start();
     // The silence lifted two seconds after the loss is met, so that the program connects again
     // within its wait; at the latest by the guard.
     std::atomic<qint64> fallo{-1};
@@ -292,7 +383,7 @@ void tst_Desenlace::toque()
     }
 
     caso.tocar(p, *f);
-    aceptar.stop();
+    aceptar.parar();
     fin.store(true);
     if (callar)
         callar->join();
@@ -313,7 +404,7 @@ void tst_Desenlace::toque()
         QVERIFY2(fallo.load() >= 0 && fallo.load() <= kLimiteSentenciaMs,
                  qPrintable(QString::number(fallo.load())));
     }
-    QCOMPARE(confirmaciones, caso.confirma ? 1 : 0);
+    QCOMPARE(aceptar.veces, caso.confirma ? 1 : 0);
 
     // One box about the connection, with the meaning of what happened.
     QStringList dichos;
@@ -342,13 +433,158 @@ void tst_Desenlace::toque()
     QCOMPARE(estado(p.leer(), caso), caso.cambioUnaVez(antes));
 }
 
+void tst_Desenlace::barrido_data()
+{
+    QTest::addColumn<Barrido>("barrido");
+    if (m_barridos)
+        m_barridos();
+}
+
+void tst_Desenlace::barrido()
+{
+    if (!m_barridos)
+        QSKIP("no sweep in this program");
+    QFETCH(Barrido, barrido);
+    const Barrido &b = barrido;
+    if (!m_listo)
+        QSKIP("no network of the test's own");
+    Caso lectura;
+    lectura.leer = b.leer;
+
+    // The touch whole: what it sends, what it leaves, and the boxes of its own it shows.
+    QStringList sentencias;
+    QStringList suyos;
+    Estado hecho;
+    {
+        Prueba &p = empezar(b.programa, true);
+        if (QTest::currentTestFailed())
+            return;
+        Form *f = b.abrir(p);
+        QVERIFY2(f, "the screen is not ready for the touch");
+        QCOMPARE(p.inst->dialogs().texts(), QStringList());
+        const Estado antes = estado(p.leer(), lectura);
+        AceptarConfirmaciones aceptar;
+        p.proxy->grabar(true);
+        b.tocar(p, *f);
+        p.proxy->grabar(false);
+        aceptar.parar();
+        sentencias = p.proxy->grabadas();
+        for (const auto &s : p.inst->dialogs().shown)
+            if (!s.question)
+                suyos << s.text;
+        hecho = estado(p.leer(), lectura);
+        QCOMPARE(hecho, b.cambio(antes));
+        for (const QString &s : std::as_const(suyos))
+            QVERIFY2(!desenlaceDe(s), qPrintable(s));
+        b.cifras(p, *f);
+        if (QTest::currentTestFailed())
+            return;
+        acabar();
+    }
+    QVERIFY2(!sentencias.isEmpty(), "the touch sent nothing");
+    qInfo("%lld statements, each cut %s:", qlonglong(sentencias.size()), nombreMomento(b.momento));
+    for (int i = 0; i < sentencias.size(); ++i)
+        qInfo("  %2d. %s", i + 1, qPrintable(sentencias.at(i).simplified().left(160)));
+
+    for (int i = 0; i < sentencias.size(); ++i) {
+        const QString &texto = sentencias.at(i);
+        const int vez = int(std::count(sentencias.cbegin(), sentencias.cbegin() + i, texto));
+        const QString donde = QStringLiteral("cut %1 at statement %2 (%3)")
+                                  .arg(QLatin1String(nombreMomento(b.momento)))
+                                  .arg(i + 1)
+                                  .arg(texto.simplified().left(120));
+        Prueba &p = empezar(b.programa, true);
+        if (QTest::currentTestFailed())
+            return;
+        Form *f = b.abrir(p);
+        QVERIFY2(f, qPrintable(donde + QStringLiteral(": the screen is not ready")));
+        const Estado antes = estado(p.leer(), lectura);
+        std::optional<Estado> alDecir;
+        p.inst->dialogs().alMostrar = [&](const FakeDialogs::Shown &s) {
+            if (!s.question && !alDecir && desenlaceDe(s.text))
+                alDecir = estado(p.leer(), lectura);
+        };
+        AceptarConfirmaciones aceptar;
+        p.proxy->cortarEnSentencia(texto, vez, b.momento);
+        b.tocar(p, *f);
+        aceptar.parar();
+        const auto falla
+            = [&](const QString &que) { QFAIL(qPrintable(donde + QStringLiteral(": ") + que)); };
+        if (!p.proxy->cortado())
+            return falla(QStringLiteral("the touch never sent it this time"));
+        QVERIFY2(Conexion().isOpen(), qPrintable(donde));
+
+        // One box about the connection; the touch's own boxes only as when it went whole.
+        QStringList dichos;
+        QStringList otros;
+        for (const auto &s : p.inst->dialogs().shown)
+            if (!s.question)
+                (desenlaceDe(s.text) ? dichos : otros) << s.text;
+        if (dichos.size() != 1)
+            return falla(QStringLiteral("%1 boxes about the connection: %2")
+                             .arg(dichos.size())
+                             .arg(dichos.join(QStringLiteral(" / "))));
+        const QueSePerdio dicho = *desenlaceDe(dichos.first());
+        const Estado despues = estado(p.leer(), lectura);
+        if (despues != *alDecir)
+            return falla(QStringLiteral("written after the box: %1 -> %2")
+                             .arg(enTexto(*alDecir), enTexto(despues)));
+        const bool todo = despues == hecho;
+        const bool nada = despues == antes;
+        if (!todo && !nada)
+            return falla(QStringLiteral("half the change stored: %1").arg(enTexto(despues)));
+        if (!otros.isEmpty() && (otros != suyos || !todo))
+            return falla(QStringLiteral("boxes besides the connection's: %1")
+                             .arg(otros.join(QStringLiteral(" / "))));
+        switch (dicho) {
+        case QueSePerdio::Nada:
+            if (!todo)
+                return falla(QStringLiteral("told nothing was lost, and nothing was saved"));
+            break;
+        case QueSePerdio::Lectura:
+            return falla(QStringLiteral("told it could not read, though the touch saves (%1)")
+                             .arg(todo ? QStringLiteral("it was saved")
+                                       : QStringLiteral("nothing was saved")));
+        case QueSePerdio::UltimaAccion:
+            if (!nada)
+                return falla(QStringLiteral("told it was not saved, and it was"));
+            break;
+        case QueSePerdio::QuizaLaUltimaAccion:
+            break;
+        }
+        // The screen as the database holds it.
+        b.cifras(p, *f);
+        if (QTest::currentTestFailed())
+            return falla(QStringLiteral("the screen is not what the database holds"));
+        // The user does what the box says: then the change is stored once.
+        p.inst->dialogs().alMostrar = nullptr;
+        if (dicho != QueSePerdio::Nada) {
+            AceptarConfirmaciones otraVez;
+            b.deNuevo(p, *f, dicho);
+            otraVez.parar();
+            if (QTest::currentTestFailed())
+                return falla(QStringLiteral("the user could not do what the box says"));
+        }
+        const Estado alFinal = estado(p.leer(), lectura);
+        if (alFinal != hecho)
+            return falla(QStringLiteral("after doing what the box says (%1): %2, not %3")
+                             .arg(dichos.first().section(QLatin1Char('\n'), -1),
+                                  enTexto(alFinal),
+                                  enTexto(hecho)));
+        acabar();
+    }
+}
+
 namespace Desenlace {
 
-int ejecutar(int argc, char **argv, const std::function<void()> &filas)
+int ejecutar(int argc,
+             char **argv,
+             const std::function<void()> &filas,
+             const std::function<void()> &barridos)
 {
     RedPropia::entrar(argc, argv);
     QApplication app(argc, argv);
-    tst_Desenlace t(filas);
+    tst_Desenlace t(filas, barridos);
     return QTest::qExec(&t, argc, argv);
 }
 

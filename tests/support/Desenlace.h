@@ -111,10 +111,44 @@ struct Caso
 // What the database holds now, as `caso` reads it.
 Estado estado(Connection &c, const Caso &caso);
 
-// Runs the rows that `filas` adds (QTest::newRow(...) << Caso{...}) as a QtTest program, with its
-// command line.
-int ejecutar(int argc, char **argv, const std::function<void()> &filas);
+// A touch that saves, swept: run once whole, with every statement it sends written down; then
+// once for each of them, the connection cut at that statement at `momento`. No statement is
+// chosen: whichever the loss meets, each run holds to what must always hold. The user is told
+// once; "nothing lost" only when the database holds the whole change, "not saved" only when it
+// holds none of it (and never "could not read": he asked to save); never half of it; nothing
+// written once the box is up; the screen shows what the database holds; and the user who does
+// what the box says ends with the change stored once.
+struct Barrido
+{
+    Programa programa = Programa::Stock;
+    // Shows the screen the user is on, ready for the touch.
+    std::function<Form *(Prueba &)> abrir;
+    // The touch; a posting's confirmation (frmAviso) is accepted.
+    std::function<void(Prueba &, Form &)> tocar;
+    ProxyCorte::Momento momento = ProxyCorte::Momento::Antes;
+    // What the row reads of the database besides the product and the order (Estado::otros).
+    std::function<QStringList(Connection &)> leer;
+    // The database after the touch made whole, from before it.
+    std::function<Estado(Estado)> cambio;
+    // The screen against the database, whichever of the two it holds.
+    std::function<void(Prueba &, Form &)> cifras;
+    // The user, told that the last action was not saved (he does it again as the screen holds
+    // it, which must be ready for it) or that it may have been (he checks the screen and does
+    // it again only where it shows it not kept), does what the box says.
+    std::function<void(Prueba &, Form &, QueSePerdio)> deNuevo;
+};
+
+// A touch of the user: `control` must be shown and enabled, as a finger needs it.
+void tocarVisible(Form &f, const QString &control);
+
+// Runs the rows that `filas` adds (QTest::newRow(...) << Caso{...}) and those `barridos` adds
+// (QTest::newRow(...) << Barrido{...}) as a QtTest program, with its command line.
+int ejecutar(int argc,
+             char **argv,
+             const std::function<void()> &filas,
+             const std::function<void()> &barridos = {});
 
 } // namespace Desenlace
 
 Q_DECLARE_METATYPE(Desenlace::Caso)
+Q_DECLARE_METATYPE(Desenlace::Barrido)

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +69,9 @@ struct ProxyCorte::Par
     QHash<QByteArray, QString> preparadas;
     // Cut once the server has answered what went last: nothing more reaches the program.
     bool cortarAlResponder = false;
+    // A statement of the extended protocol to be cut once sent or answered: at its Sync, which
+    // ends what goes with it.
+    std::optional<ProxyCorte::Momento> cortarEnSync;
 
     void cortar()
     {
@@ -131,7 +136,33 @@ void ProxyCorte::cortarEn(const QString &marca, Momento momento)
     m_marca = marca;
     m_momento = momento;
     m_armado = true;
+    m_exacta = false;
     m_cortado.store(false);
+}
+
+void ProxyCorte::cortarEnSentencia(const QString &texto, int vez, Momento momento)
+{
+    std::lock_guard<std::mutex> bloqueo(m_mutex);
+    m_marca = texto;
+    m_momento = momento;
+    m_armado = true;
+    m_exacta = true;
+    m_quedan = vez;
+    m_cortado.store(false);
+}
+
+void ProxyCorte::grabar(bool si)
+{
+    std::lock_guard<std::mutex> bloqueo(m_mutex);
+    if (si)
+        m_grabadas.clear();
+    m_grabando = si;
+}
+
+QStringList ProxyCorte::grabadas() const
+{
+    std::lock_guard<std::mutex> bloqueo(m_mutex);
+    return m_grabadas;
 }
 
 void ProxyCorte::bucle()
@@ -157,6 +188,8 @@ void ProxyCorte::bucle()
                                                  | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression ejecutar(QStringLiteral(R"(^\s*EXECUTE\s+(\w+))"),
                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression soltar(QStringLiteral(R"(^\s*DEALLOCATE\s+(\w+)\s*$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
 
     // The program's whole messages, passed on one by one; the cut where one is the statement.
     const auto delPrograma = [&](Par &p) {
@@ -187,22 +220,53 @@ void ProxyCorte::bucle()
             p.delPrograma.remove(0, largo);
             bool corta = false;
             Momento momento = Momento::Antes;
-            if (mensaje.at(0) == 'Q') {
-                const QString texto = QString::fromUtf8(mensaje.mid(5).chopped(1));
-                QString sentencia = texto;
+            const char tipo = mensaje.at(0);
+            // The statement as the sweep names it, and as a chosen mark looks for it (which
+            // knows only the simple protocol's statements, and not their preparing).
+            QString texto;
+            QString sentencia;
+            if (tipo == 'Q') {
+                texto = QString::fromUtf8(mensaje.mid(5).chopped(1));
+                sentencia = texto;
                 if (const auto m = preparar.match(texto); m.hasMatch()) {
                     p.preparadas.insert(m.captured(1).toUtf8(), m.captured(2));
+                    texto = QStringLiteral("PREPARE ") + m.captured(2);
                     sentencia.clear(); // preparing runs nothing
                 } else if (const auto e = ejecutar.match(texto); e.hasMatch()) {
-                    sentencia = p.preparadas.value(e.captured(1).toUtf8());
+                    sentencia = texto = p.preparadas.value(e.captured(1).toUtf8());
+                } else if (const auto d = soltar.match(texto); d.hasMatch()) {
+                    texto = QStringLiteral("DEALLOCATE ")
+                            + p.preparadas.value(d.captured(1).toUtf8());
                 }
+            } else if (tipo == 'P') {
+                // Parse: the statement's name, then its text.
+                const qsizetype nombre = mensaje.indexOf('\0', 5);
+                const qsizetype fin = nombre < 0 ? -1 : mensaje.indexOf('\0', nombre + 1);
+                if (fin > nombre)
+                    texto = QString::fromUtf8(mensaje.mid(nombre + 1, fin - nombre - 1));
+            }
+            {
                 std::lock_guard<std::mutex> bloqueo(m_mutex);
-                if (m_armado && !sentencia.isEmpty()
-                    && sentencia.contains(m_marca, Qt::CaseInsensitive)) {
+                if (m_grabando && !texto.isEmpty())
+                    m_grabadas << texto;
+                if (m_armado && m_exacta && texto == m_marca && m_quedan-- == 0) {
+                    m_armado = false;
+                    corta = true;
+                    momento = m_momento;
+                } else if (m_armado && !m_exacta && !sentencia.isEmpty()
+                           && sentencia.contains(m_marca, Qt::CaseInsensitive)) {
                     m_armado = false;
                     corta = true;
                     momento = m_momento;
                 }
+            }
+            // Of the extended protocol, what goes with the statement goes too, up to its Sync.
+            if (corta && tipo == 'P' && momento != Momento::Antes) {
+                p.cortarEnSync = momento;
+                corta = false;
+            } else if (tipo == 'S' && p.cortarEnSync) {
+                corta = true;
+                momento = *std::exchange(p.cortarEnSync, std::nullopt);
             }
             if (corta && momento == Momento::Antes) {
                 p.cortar();

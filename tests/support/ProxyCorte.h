@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -36,6 +37,14 @@ public:
     // it goes on, at `momento`. A prepared statement counts by the text it was prepared with,
     // when it runs.
     void cortarEn(const QString &marca, Momento momento);
+    // The statements that pass from now on are written down, in order, until grabar(false); each
+    // by its text (a prepared statement's EXECUTE by the text it was prepared with, its PREPARE
+    // and DEALLOCATE marked as such), as cortarEnSentencia() takes it.
+    void grabar(bool si);
+    QStringList grabadas() const;
+    // The `vez`-th statement (0 for the first) from now on whose text is `texto`, as grabadas()
+    // gives it, cuts the connection it goes on at `momento`.
+    void cortarEnSentencia(const QString &texto, int vez, Momento momento);
     // Whether the cut asked for has happened.
     bool cortado() const { return m_cortado.load(); }
     // New connections are refused (the server's address answers nobody), or taken again.
@@ -53,10 +62,15 @@ private:
     int m_escucha = -1;
     int m_despertar[2] = {-1, -1};
     std::thread m_hilo;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     QString m_marca;
     Momento m_momento = Momento::Antes;
     bool m_armado = false;
+    // The cut at a statement of the sweep: its text and how many of the same text go before it.
+    bool m_exacta = false;
+    int m_quedan = 0;
+    bool m_grabando = false;
+    QStringList m_grabadas;
     std::atomic<bool> m_cortado{false};
     std::atomic<bool> m_rechazar{false};
     std::atomic<bool> m_cortarTodo{false};
