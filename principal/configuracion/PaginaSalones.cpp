@@ -934,6 +934,10 @@ void PaginaSalones::cmd_SalirSalones_Click()
 {
     ErrorTrap trap;
     trap.run([&] { limpiarVista(); });
+    // The look chooser belongs to the room just saved: leaving the record closes it, and its
+    // tables keep the look they have. Every new record and every other room is reached from
+    // the selection page, so none finds it open.
+    trap.run([&] { cerrarSelector(); });
     trap.run([&] {
         ctl("frSeleccioneSalon")->show();
         ctl("frSeleccioneSalon")->raise();
@@ -1328,7 +1332,11 @@ void PaginaSalones::imgMesaTipo_Click(int indice)
     if (esNombreDeArchivo(m_imagenMesa))
         cargarDeFotos(m_imagenMesa);
     seleccion->show();
-    cargarSalon();
+    // Only the preview takes the look: the boxes keep what they show, a change being typed
+    // among it.
+    ErrorTrap trap;
+    trap.run([&] { crearMesa(); });
+    trap.logIfPending(donde("  260"));
 }
 
 void PaginaSalones::cmd_AceptarTipoMesa_Click()
@@ -1345,6 +1353,11 @@ void PaginaSalones::cmd_AceptarTipoMesa_Click()
             [&] { guardado = AspectoGuardado(); })
         && !guardado)
         return;
+    cerrarSelector();
+}
+
+void PaginaSalones::cerrarSelector()
+{
     ctl("lblSeleccion")->hide();
     ctl("fr_ImgColor")->hide();
 }

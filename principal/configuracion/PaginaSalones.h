@@ -123,6 +123,8 @@ private:
     void SeleccionarTipoMesa();
     void imgMesaTipo_Click(int indice);
     void cmd_AceptarTipoMesa_Click();
+    // Hides the chooser and its choice; nothing is written.
+    void cerrarSelector();
     void GuardarImgColor();
 
     bool eventFilter(QObject *watched, QEvent *e) override;

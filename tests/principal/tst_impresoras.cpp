@@ -48,6 +48,8 @@ private Q_SLOTS:
     void deleteTakesThePrinterItsUsesAndSections();
     void usesExcludeEachOther();
     void usesStoredAreKeptOnResave();
+    void usesPanelStaysWithThePrinterSaved_data();
+    void usesPanelStaysWithThePrinterSaved();
     void movingAUseAsks_data();
     void movingAUseAsks();
     void sizeMustBeAWholeNumber_data();
@@ -814,6 +816,59 @@ void tst_Impresoras::usesStoredAreKeptOnResave()
     s.pulsar("chBarra");
     s.pulsar("cmd_AceptarImpresoras");
     QCOMPARE(p.usos(), QStringList{"CAJA2:6T"});
+}
+
+// The uses panel opens for the printer just saved. Starting another printer or leaving the
+// printers frame closes it with nothing stored; a printer of the list merely touched leaves it
+// for the printer saved.
+void tst_Impresoras::usesPanelStaysWithThePrinterSaved_data()
+{
+    QTest::addColumn<QString>("paso");
+    QTest::addColumn<bool>("panel"); // the panel still shows afterwards
+    QTest::addColumn<QStringList>("usos");
+    const QStringList sinUsos{"CAJA1:2C"};
+    QTest::newRow("new printer") << "nueva" << false << sinUsos;
+    QTest::newRow("configured printer") << "configurada" << false << sinUsos;
+    QTest::newRow("Salir, ticket printers") << "TICKET" << false << sinUsos;
+    QTest::newRow("Salir, report printers") << "LISTADOS" << false << sinUsos;
+    QTest::newRow("printer of the computer touched")
+        << "tocada" << true << QStringList{"CAJA1:2C", "CAJA1:3T"};
+}
+
+void tst_Impresoras::usesPanelStaysWithThePrinterSaved()
+{
+    QFETCH(QString, paso);
+    QFETCH(bool, panel);
+    QFETCH(QStringList, usos);
+    Prueba p;
+    p.impresora(2, QStringLiteral("Cocina"), QStringLiteral("Laser_Oficina"));
+    p.uso(2, QStringLiteral("C"));
+    Pantalla s;
+    s.abrir(QStringLiteral("TICKET"));
+    doubleClickItem(s.lista("lb_Impresoras"), s.fila("lb_Impresoras", "Termica_Barra"));
+    s.pulsar("Command1");
+    s.ponerNombre(QStringLiteral("Barra"));
+    s.pulsar("op_Serie");
+    s.pulsar("cmd_AceptarImp");
+    QVERIFY(s.visible("frUsosImpresora"));
+    QCOMPARE(s->ctl<QLabel>(QStringLiteral("lblcod"))->text(), QStringLiteral("3"));
+
+    if (paso == QLatin1String("nueva")) {
+        doubleClickItem(s.lista("lb_Impresoras"), s.fila("lb_Impresoras", "Laser_Oficina"));
+    } else if (paso == QLatin1String("configurada")) {
+        clickItem(s.lista("lb_ImpresorasUtilizadas"), s.fila("lb_ImpresorasUtilizadas", "Cocina"));
+    } else if (paso == QLatin1String("tocada")) {
+        clickItem(s.lista("lb_Impresoras"), s.fila("lb_Impresoras", "Laser_Oficina"));
+    } else {
+        s.pulsar("cmd_SalirImpresoras");
+        s.abrir(paso);
+    }
+    QCOMPARE(s.visible("frUsosImpresora"), panel);
+    // What a user can touch: the panel's "Aceptar", when it shows.
+    if (s.visible("frUsosImpresora"))
+        s.pulsar("cmd_AceptarImpresoras");
+    QCOMPARE(p.usos(), usos);
+    QCOMPARE(p.cuenta(QStringLiteral("select count(*) from impresoras")), 2);
 }
 
 void tst_Impresoras::movingAUseAsks_data()

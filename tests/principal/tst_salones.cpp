@@ -49,6 +49,9 @@ private Q_SLOTS:
     void storedPictureFallbacks();
     void lookChooser_data();
     void lookChooser();
+    void chooserStaysWithTheRoomSaved_data();
+    void chooserStaysWithTheRoomSaved();
+    void choiceKeepsTheBoxesAsTyped();
 
     void newCodes_data();
     void newCodes();
@@ -184,6 +187,47 @@ struct Pantalla
 int cuenta(Prueba &p, const QString &sql, const QVariantList &v = {})
 {
     return p.c().scalar(sql, v).toInt();
+}
+
+// Presses the selection panel's button of that room or bar.
+void pulsarEnPanel(const Pantalla &s, const QString &codigo)
+{
+    auto *panel = s.f->ctl<ButtonPanel>(QStringLiteral("PanelSalones"));
+    QVERIFY(s.visible("frSeleccioneSalon"));
+    for (int k = 0; k < panel->buttonCount(); ++k)
+        if (s.p().botonesSalones().at(k).Codigo == codigo) {
+            panel->button(k)->click();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no button for ") + codigo));
+}
+
+// "HUERTO", 8 seats, 2 tables, saved as a new room: the page shows it with the look chooser.
+void guardarHuerto(const Pantalla &s)
+{
+    s.p().AbrirSalonesBarras(true);
+    s.clic("Command5");
+    s.escribir("txtNombreSalon", QStringLiteral("HUERTO"));
+    s.escribir("txtCapacidad", QStringLiteral("8"));
+    s.escribir("txt_CapacidadMesas", QStringLiteral("2"));
+    s.clic("cmd_aceptarSalones");
+    QVERIFY(s.visible("fr_ImgColor"));
+}
+
+// Every room and bar as "code name barra activo tables".
+QStringList salonesGuardados(Prueba &p)
+{
+    QStringList out;
+    const Recordset rs = p.c().query(
+        QStringLiteral("select s.codigo, s.nombre, s.barra, s.activo, (select count(*) from "
+                       "mesas m where m.salon = s.codigo) from salones s order by s.codigo"));
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        QStringList campos;
+        for (const QVariant &v : rs.row(i))
+            campos << v.toString();
+        out << campos.join(QLatin1Char(' '));
+    }
+    return out;
 }
 
 } // namespace
@@ -856,6 +900,123 @@ void tst_Salones::lookChooser()
                     QStringLiteral(
                         "select count(*) from mesas where salon = 1 and imagen = 'mesa1.gif'")),
              3);
+}
+
+// The chooser opens over the room just saved. Left without a choice, that room keeps its
+// tables' look, and nothing of it reaches the next record: a new room or bar is stored as
+// typed (an empty room is refused), another room keeps its tables' look.
+void tst_Salones::chooserStaysWithTheRoomSaved_data()
+{
+    QTest::addColumn<QStringList>("salida");  // steps that leave the room saved
+    QTest::addColumn<QString>("siguiente");   // "nuevo[:name:tables]", "barra:name", "panel:code"
+    QTest::addColumn<QStringList>("salones"); // afterwards
+    QTest::addColumn<bool>("rehusado");       // the new room refused as empty
+
+    const QString comedor = QStringLiteral("1 COMEDOR 0 -1 3");
+    const QString huerto = QStringLiteral("2 HUERTO 0 -1 2");
+    const QStringList salir{QStringLiteral("cmdSalir")};
+    QTest::newRow("Salir, new room") << salir << "nuevo" << QStringList{comedor, huerto} << true;
+    QTest::newRow("Salir, new room typed")
+        << salir << "nuevo:PATIO:3" << QStringList{comedor, huerto, "3 PATIO 0 -1 3"} << false;
+    QTest::newRow("Salir, new bar typed")
+        << salir << "barra:BARRA" << QStringList{comedor, huerto, "3 BARRA -1 -1 0"} << false;
+    QTest::newRow("Salir, another room")
+        << salir << "panel:1" << QStringList{comedor, huerto} << false;
+    QTest::newRow("Modificar, Cancelar, new room")
+        << QStringList{"cmd_modificar", "cmd_cancelarSalones"} << "nuevo"
+        << QStringList{comedor, huerto} << true;
+    QTest::newRow("deleted, new room") << QStringList{"cmdEliminarSalon", "cmd_aceptarSalones"}
+                                       << "nuevo" << QStringList{comedor, "2 HUERTO 0 0 2"} << true;
+}
+
+void tst_Salones::chooserStaysWithTheRoomSaved()
+{
+    QFETCH(QStringList, salida);
+    QFETCH(QString, siguiente);
+    QFETCH(QStringList, salones);
+    QFETCH(bool, rehusado);
+    Prueba p;
+    insertarSala(p.c(), {1, "COMEDOR", 1});
+    insertarMesas(p.c(), 1, 3, 1);
+    DibujosMesas::instalar(p.i.inst.programFolder());
+    Pantalla s;
+    guardarHuerto(s);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QString &boton : salida) {
+        QVERIFY2(s.visible(qPrintable(boton)), qPrintable(boton));
+        s.clic(qPrintable(boton));
+    }
+
+    const QStringList partes = siguiente.split(QLatin1Char(':'));
+    if (partes.at(0) == QLatin1String("panel")) {
+        pulsarEnPanel(s, partes.at(1));
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        if (partes.at(0) == QLatin1String("barra")) {
+            s.clic("Command2");
+            s.clic("cmd_barras");
+        }
+        const char *nuevo = partes.at(0) == QLatin1String("barra") ? "Command6" : "Command5";
+        QVERIFY(s.visible(nuevo));
+        s.clic(nuevo);
+        for (const char *caja : {"txtNombreSalon", "txtCapacidad", "txt_CapacidadMesas"})
+            QCOMPARE(s.caja(caja)->text(), QString());
+        if (partes.size() > 1)
+            s.escribir("txtNombreSalon", partes.at(1));
+        if (partes.size() > 2)
+            s.escribir("txt_CapacidadMesas", partes.at(2));
+    }
+    const bool selector = s.visible("fr_ImgColor");
+    // What a user can touch: a look, when the chooser shows, then the "Aceptar" in view.
+    if (selector) {
+        s.f->ctl<QAbstractButton>(QStringLiteral("imgMesaTipo"), 2)->click();
+        s.esperarVista();
+    }
+    p.i.inst.dialogs().shown.clear();
+    if (partes.at(0) != QLatin1String("panel"))
+        s.clic("cmd_aceptarSalones");
+    else if (selector)
+        s.clic("cmd_AceptarTipoMesa");
+
+    QCOMPARE(salonesGuardados(p), salones);
+    QCOMPARE(p.i.inst.dialogs().shown.size(), rehusado ? 1 : 0);
+    // No table took a look: none was chosen for the room saved.
+    QCOMPARE(cuenta(p,
+                    QStringLiteral("select count(*) from mesas where imagen = case salon when 1 "
+                                   "then 'mesa1.gif' else 'botonmesaC8.gif' end and "
+                                   "coalesce(Color, '') = ''")),
+             cuenta(p, QStringLiteral("select count(*) from mesas")));
+    QVERIFY2(!selector, "the chooser of the room saved covers the next record");
+}
+
+// A look chosen while the room saved is being changed only shows in the preview: the boxes keep
+// what is typed, and "Aceptar" stores it.
+void tst_Salones::choiceKeepsTheBoxesAsTyped()
+{
+    Prueba p;
+    DibujosMesas::instalar(p.i.inst.programFolder());
+    Pantalla s;
+    guardarHuerto(s);
+    if (QTest::currentTestFailed())
+        return;
+    s.clic("cmd_modificar");
+    QVERIFY(s.p().modoCambios());
+    s.escribir("txtNombreSalon", QStringLiteral("HUERTO GRANDE"));
+    s.escribir("txt_CapacidadMesas", QStringLiteral("4"));
+    QVERIFY(s.visible("fr_ImgColor"));
+    s.f->ctl<QAbstractButton>(QStringLiteral("imgMesaTipo"), 11)->click();
+    s.esperarVista();
+    QVERIFY(s.visible("lblSeleccion"));
+    QCOMPARE(s.botonesMesa(), 2);
+    QCOMPARE(Form::backColour(s.f->control(QStringLiteral("imgMesa"), 1)),
+             PaginaSalones::coloresMesa().at(1).toLongLong());
+    QCOMPARE(s.caja("txtNombreSalon")->text(), QStringLiteral("HUERTO GRANDE"));
+    QCOMPARE(s.caja("txt_CapacidadMesas")->text(), QStringLiteral("4"));
+    QVERIFY(s.p().modoCambios());
+    s.clic("cmd_aceptarSalones");
+    QCOMPARE(salonesGuardados(p), QStringList{QStringLiteral("1 HUERTO GRANDE 0 -1 4")});
 }
 
 // ---------------------------------------------------------------------------------------------
