@@ -37,6 +37,13 @@ Clave claveDe(const EntradaCliente &e, int columna)
     }
 }
 
+// A name and surnames hold a backquote for each apostrophe typed (the record screen stores
+// them so), or the apostrophe where another program kept it.
+QString comillasIguales(QString texto)
+{
+    return texto.replace(QLatin1Char('`'), QLatin1Char('\''));
+}
+
 bool menor(const Clave &a, const Clave &b)
 {
     if (a.texto != b.texto)
@@ -259,4 +266,25 @@ bool ListaClientes::setHeaderData(int section,
 Qt::ItemFlags ListaClientes::flags(const QModelIndex &idx) const
 {
     return idx.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QModelIndexList ListaClientes::match(
+    const QModelIndex &start, int role, const QVariant &value, int hits, Qt::MatchFlags flags) const
+{
+    const Qt::MatchFlags tipo = flags & Qt::MatchTypeMask;
+    if (role != Qt::DisplayRole || tipo != Qt::MatchStartsWith || flags & Qt::MatchRecursive
+        || value.typeId() != QMetaType::QString || !start.isValid() || start.model() != this)
+        return QAbstractProxyModel::match(start, role, value, hits, flags);
+    const Qt::CaseSensitivity mayusculas
+        = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString buscado = comillasIguales(value.toString());
+    QModelIndexList out;
+    const int filas = rowCount();
+    const int vueltas = flags & Qt::MatchWrap ? filas : filas - start.row();
+    for (int i = 0; i < vueltas && (hits < 0 || out.size() < hits); ++i) {
+        const QModelIndex celda = index((start.row() + i) % filas, start.column());
+        if (comillasIguales(data(celda, role).toString()).startsWith(buscado, mayusculas))
+            out << celda;
+    }
+    return out;
 }

@@ -50,6 +50,14 @@ public:
                        const QVariant &value,
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The view's look-up of typed keys (the beginning of a cell's text): an apostrophe and a
+    // backquote find each other, as in the customer search. Any other look-up as Qt makes it.
+    QModelIndexList match(const QModelIndex &start,
+                          int role,
+                          const QVariant &value,
+                          int hits = 1,
+                          Qt::MatchFlags flags
+                          = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
 private:
     enum class Fija { Ninguna, MostrarTodos, Vacia };

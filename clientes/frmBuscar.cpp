@@ -58,24 +58,30 @@ QString ConsultaBuscarClientes(const Dialect &dialect,
     QString sql = QStringLiteral("select codigo, telefono, fax, coalesce(nombre, '') || ' ' || "
                                  "coalesce(apellidos, ''), codigo_postal, cif from clientes "
                                  "where 1 = 1");
-    const auto condicion = [&](const QString &texto, std::initializer_list<const char *> columnas) {
+    // The name, surnames and address hold a backquote for each apostrophe typed (the record
+    // screen stores them so, as the suite's other programs read them), or the apostrophe
+    // where another program kept it: either one typed finds both.
+    const QString comillas = QStringLiteral("'`");
+    const auto condicion = [&](const QString &texto,
+                               std::initializer_list<const char *> columnas,
+                               const QString &iguales = {}) {
         if (texto.isEmpty())
             return;
         QStringList alguna;
         for (const char *columna : columnas) {
-            const Dialect::Condition c
-                = dialect.prefixSearch(QLatin1String(columna), texto, Dialect::Wildcards::Active);
+            const Dialect::Condition c = dialect.prefixSearch(
+                QLatin1String(columna), texto, Dialect::Wildcards::Active, iguales);
             alguna << c.sql;
             valores << c.values;
         }
         sql += QStringLiteral(" and (%1)").arg(alguna.join(QStringLiteral(" or ")));
     };
     condicion(criterios.telefono, {"telefono", "fax"});
-    condicion(criterios.nombre, {"nombre"});
-    condicion(criterios.apellidos, {"apellidos"});
+    condicion(criterios.nombre, {"nombre"}, comillas);
+    condicion(criterios.apellidos, {"apellidos"}, comillas);
     condicion(criterios.email, {"e_mail"});
     condicion(criterios.codigoPostal, {"codigo_postal"});
-    condicion(criterios.direccion, {"direccion"});
+    condicion(criterios.direccion, {"direccion"}, comillas);
     return sql + QStringLiteral(" order by nombre");
 }
 

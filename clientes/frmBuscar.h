@@ -12,7 +12,8 @@ class QLineEdit;
 class QTableView;
 
 // What the search boxes hold: each non-empty one narrows the search to the customers whose
-// column begins with it ("%" and "_" in a box act as wildcards).
+// column begins with it ("%" and "_" in a box act as wildcards; in the name, surnames and
+// address an apostrophe and a backquote find each other).
 struct CriteriosBusquedaClientes
 {
     QString telefono; // fixed or mobile phone

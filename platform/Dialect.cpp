@@ -97,8 +97,9 @@ QString likePiece(char32_t c, Dialect::Wildcards wildcards)
     return character(c);
 }
 
-// One character of a GLOB pattern, which has no escape and tells every case apart.
-QString globPiece(char32_t c, Dialect::Wildcards wildcards)
+// One character of a GLOB pattern, which has no escape and tells every case apart; one of
+// `alike` stands for any of them.
+QString globPiece(char32_t c, Dialect::Wildcards wildcards, const QList<uint> &alike)
 {
     if (wildcards == Dialect::Wildcards::Active && c == U'%')
         return QStringLiteral("*");
@@ -107,53 +108,94 @@ QString globPiece(char32_t c, Dialect::Wildcards wildcards)
     if (c == U'*' || c == U'?' || c == U'[')
         return QLatin1Char('[') + character(c) + QLatin1Char(']');
     const QList<char32_t> cases = casesOf(c);
-    if (cases.size() == 1)
+    if (cases.size() == 1 && !alike.contains(c))
         return character(c);
     QString out = QStringLiteral("[");
-    for (char32_t one : cases)
+    for (char32_t one : alike.contains(c) ? QList<char32_t>(alike.cbegin(), alike.cend()) : cases)
         out += character(one);
     return out + QLatin1Char(']');
 }
 
 } // namespace
 
-Dialect::Condition
-Dialect::prefixSearch(const QString &column, const QString &text, Wildcards wildcards) const
+Dialect::Condition Dialect::prefixSearch(const QString &column,
+                                         const QString &text,
+                                         Wildcards wildcards,
+                                         const QString &alike) const
 {
+    const bool sqlite = m_types == Engine::SQLite;
+    const bool pg = m_types == Engine::PostgreSQL;
     // Every engine is told that "\" is the escape: PostgreSQL's LIKE would take it as one
     // unasked, SQLite's never.
-    const QString like = QStringLiteral(" like ? escape '\\'");
+    const QString like
+        = pg ? QStringLiteral("lower(%1::text) like lower(?) escape '\\'").arg(column)
+             : column + QStringLiteral(" like ? escape '\\'");
     const QList<uint> chars = text.toUcs4();
+    const QList<uint> same = alike.toUcs4();
+    // What LIKE alone cannot find in all its forms: a character of `alike`, and on SQLite a
+    // letter beyond ASCII that has another case ("Ñ" is not "ñ" to its LIKE).
+    const auto severalForms
+        = [&](char32_t c) { return same.contains(c) || (sqlite && caseBeyondAscii(c)); };
+    const auto formsOf = [&](char32_t c) {
+        if (!same.contains(c))
+            return casesOf(c);
+        QList<char32_t> out{c};
+        for (char32_t one : same)
+            if (!out.contains(one))
+                out << one;
+        return out;
+    };
     QStringList pieces;
     for (char32_t c : chars)
         pieces << likePiece(c, wildcards);
-    if (m_types == Engine::PostgreSQL)
-        return {QStringLiteral("lower(%1::text) like lower(?) escape '\\'").arg(column),
-                {pieces.join(QString()) + QLatin1Char('%')}};
     const qsizetype first
-        = std::find_if(chars.cbegin(), chars.cend(), caseBeyondAscii) - chars.cbegin();
-    if (m_types != Engine::SQLite || first == chars.size())
-        return {column + like, {pieces.join(QString()) + QLatin1Char('%')}};
-    // SQLite's LIKE minds the case of every letter beyond ASCII ("Ñ" is not "ñ"): to it such a
-    // letter is any one character, and GLOB, given every case of each letter, finds the rows.
-    // The first of them is written in each of its cases, so that the index still narrows
-    // the search past it.
-    QString glob;
-    for (qsizetype i = 0; i < chars.size(); ++i) {
-        glob += globPiece(chars[i], wildcards);
-        if (i > first && caseBeyondAscii(chars[i]))
+        = std::find_if(chars.cbegin(), chars.cend(), severalForms) - chars.cbegin();
+    if (first == chars.size())
+        return {like, {pieces.join(QString()) + QLatin1Char('%')}};
+    // The first of them is written in each of its forms, so that the index still narrows the
+    // search past it. A later one is any one character to LIKE, and a second condition, which
+    // knows every form, keeps only the rows that hold one of them there.
+    bool later = false;
+    for (qsizetype i = first + 1; i < chars.size(); ++i)
+        if (severalForms(chars[i])) {
             pieces[i] = QStringLiteral("_");
-    }
+            later = true;
+        }
     Condition out;
     QStringList alternatives;
-    for (char32_t c : casesOf(chars[first])) {
-        pieces[first] = character(c);
-        alternatives << column + like;
+    for (char32_t c : formsOf(chars[first])) {
+        pieces[first] = likePiece(c, Wildcards::Literal);
+        alternatives << like;
         out.values << pieces.join(QString()) + QLatin1Char('%');
     }
-    out.sql = QStringLiteral("(%1) and %2 glob ?")
-                  .arg(alternatives.join(QStringLiteral(" or ")), column);
-    out.values << glob + QLatin1Char('*');
+    out.sql = QLatin1Char('(') + alternatives.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    if (!later)
+        return out;
+    if (sqlite) {
+        // GLOB, given every case of each letter and every form of each alike character.
+        QString glob;
+        for (char32_t c : chars)
+            glob += globPiece(c, wildcards, same);
+        out.sql += QStringLiteral(" and %1 glob ?").arg(column);
+        out.values << glob + QLatin1Char('*');
+        return out;
+    }
+    // Elsewhere only the alike characters have forms LIKE cannot tell: the column and the text
+    // with each of them made the first.
+    QString folded = pg ? column + QStringLiteral("::text") : column;
+    for (qsizetype i = 1; i < same.size(); ++i) {
+        folded
+            = (pg ? QStringLiteral("replace(%1, ?, ?)") : QStringLiteral("{fn REPLACE(%1, ?, ?)}"))
+                  .arg(folded);
+        out.values << character(same.at(i)) << character(same.first());
+    }
+    QString pattern;
+    for (char32_t c : chars)
+        pattern += same.contains(c) ? likePiece(same.first(), Wildcards::Literal)
+                                    : likePiece(c, wildcards);
+    out.sql += pg ? QStringLiteral(" and lower(%1) like lower(?) escape '\\'").arg(folded)
+                  : QStringLiteral(" and %1 like ? escape '\\'").arg(folded);
+    out.values << pattern + QLatin1Char('%');
     return out;
 }
 

@@ -45,7 +45,13 @@ public:
         QString sql;
         QVariantList values; // bound to its "?" in order
     };
-    Condition prefixSearch(const QString &column, const QString &text, Wildcards wildcards) const;
+    // `alike`: characters that stand for one another, in the text and in the column (any of
+    // them matches any of them, and nothing else); punctuation, never "%", "_", "\", "[" or
+    // "]". The index still narrows the search past the first of them.
+    Condition prefixSearch(const QString &column,
+                           const QString &text,
+                           Wildcards wildcards,
+                           const QString &alike = {}) const;
     // What an index must hold for prefixSearch() to use it where a plain index on the column
     // cannot; empty where it can (SQLite's case-blind columns and its LIKE agree).
     QString prefixIndexKey(const QString &column) const;

@@ -142,6 +142,14 @@ void llenar(Connection &c, int clientes, bool sqlite)
                                       "(codigo * 37 % 3650) || ' days') where ingreso is not null")
                      : QStringLiteral("update clientes set ingreso = ingreso + (codigo * 37 % "
                                       "3650) * interval '1 day' where ingreso is not null"));
+    // Surnames with a quote: one customer in ten as the record screen stores it (a backquote),
+    // one in ten as another program may (the apostrophe).
+    c.execute(
+        QStringLiteral("update clientes set apellidos = ? || apellidos where codigo % 10 = 0"),
+        {QStringLiteral("O`")});
+    c.execute(
+        QStringLiteral("update clientes set apellidos = ? || apellidos where codigo % 10 = 5"),
+        {QStringLiteral("D'")});
     // A server keeps its statistics up to date on its own; an SQLite file gets none.
     if (!sqlite)
         c.execute(QStringLiteral("analyze clientes"));
@@ -290,6 +298,14 @@ int main(int argc, char **argv)
         {"search: name + surnames",
          {.nombre = QStringLiteral("Ros"), .apellidos = QStringLiteral("Torres B")}},
         {"search: e-mail \"c12\"", {.email = QStringLiteral("c12")}},
+        // A quote typed finds either kind (one in ten surnames begins "O`", one in ten "D'"):
+        // a quote in the text, first (nothing begins so), and twice (the second checked row by
+        // row among those the index finds; nothing has it).
+        {"search: surnames \"o'\"", {.apellidos = QStringLiteral("o'")}},
+        {"search: surnames \"o'ram\"", {.apellidos = QStringLiteral("o'ram")}},
+        {"search: surnames \"'\"", {.apellidos = QStringLiteral("'")}},
+        {"search: surnames \"D`Muñoz G\"", {.apellidos = QStringLiteral("D`Muñoz G")}},
+        {"search: surnames \"o'ramos o'\"", {.apellidos = QStringLiteral("o'ramos o'")}},
         {"search: all boxes empty", {}},
     };
     for (const Busca &b : busquedas) {

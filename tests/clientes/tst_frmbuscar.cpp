@@ -2,6 +2,7 @@
 #include "EsquemaPruebas.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "ModeloClientes.h"
 #include "OnScreenKeyboard.h"
 #include "PruebasClientes.h"
 #include "frmBuscar.h"
@@ -27,6 +28,8 @@ class tst_FrmBuscar : public QObject
 private Q_SLOTS:
     void search_data();
     void search();
+    void apostropheAndBackquoteFindEachOther_data();
+    void apostropheAndBackquoteFindEachOther();
     void nullColumnsShowAsEmptyTexts_data();
     void nullColumnsShowAsEmptyTexts();
     void eachSearchResetsTheGridAtMostOnce_data();
@@ -162,6 +165,87 @@ void tst_FrmBuscar::search()
     QVERIFY(errorLogText(b.inst).isEmpty());
 }
 
+void tst_FrmBuscar::apostropheAndBackquoteFindEachOther_data()
+{
+    QTest::addColumn<TestEngine>("engine");
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<qint64>>("codigos");
+    struct Caso
+    {
+        const char *nombre, *caja, *texto;
+        QList<qint64> codigos;
+    };
+    const Caso casos[] = {
+        {"saved name, apostrophe typed", "txtNombre", "Marta O'Brien", {1}},
+        {"saved name, backquote typed", "txtNombre", "marta o`brien", {1}},
+        {"saved surnames", "txtApellidos", "O'Neill", {1}},
+        {"saved surnames, an enye after", "txtApellidos", "o'neill PEÑ", {1}},
+        {"saved address", "txtDir", "Calle O'Donnell", {1}},
+        {"name put in with an apostrophe", "txtNombre", "Liam D'Arcy", {2}},
+        {"name put in with an apostrophe, backquote typed", "txtNombre", "liam d`", {2}},
+        {"surnames put in with an apostrophe, an enye after", "txtApellidos", "d`arcy ñ", {2}},
+        {"address put in with an apostrophe", "txtDir", "rue d`al", {2}},
+        {"the quote is no wildcard", "txtNombre", "Marta O'", {1}},
+        {"nor a later one", "txtNombre", "ann o'dea o'h", {4}},
+        {"both kinds in one name", "txtNombre", "Ann O`Dea O`Hara", {4}},
+        {"a quote first", "txtApellidos", "'", {}},
+        {"underscore still any one character", "txtNombre", "Marta O_Brien", {1, 3}},
+        {"percent still any characters", "txtNombre", "Marta O%Brien", {1, 3}},
+    };
+    for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
+        for (const Caso &c : casos)
+            QTest::addRow("%s: %s", e == TestEngine::SQLite ? "sqlite" : "postgresql", c.nombre)
+                << e << QString::fromLatin1(c.caja) << QString::fromUtf8(c.texto) << c.codigos;
+}
+
+// The customer file keeps a backquote for each apostrophe typed into the name, surnames and
+// address boxes, and another program may keep the apostrophe: either one typed into the
+// search finds both, and nothing else.
+void tst_FrmBuscar::apostropheAndBackquoteFindEachOther()
+{
+    TEZ_FETCH_ENGINE(engine);
+    QFETCH(QString, caja);
+    QFETCH(QString, texto);
+    QFETCH(QList<qint64>, codigos);
+    Base b(engine);
+    {
+        // "Nuevo Cliente" as the record screen saves it.
+        ModeloClientes m(b.c(), 0, [] { return kHoy; });
+        m.Abrir();
+        FichaCliente f = ModeloClientes::LimpiarFicha(QStringLiteral("1"));
+        f.Nombre = QStringLiteral("Marta O'Brien");
+        f.Apellidos = QStringLiteral("O'Neill Peñalver");
+        f.Direccion = QStringLiteral("Calle O'Donnell");
+        m.AltaEnCurso = true;
+        QCOMPARE(m.GuardarCliente(f).resultado, ModeloClientes::Resultado::Hecho);
+        QCOMPARE(b.c().scalar(QStringLiteral("select nombre from clientes where codigo = 1")),
+                 QVariant(QStringLiteral("Marta O`Brien")));
+    }
+    const auto alta
+        = [&](qint64 codigo, const char *nombre, const char *apellidos, const char *dir) {
+              b.c().execute(
+                  QStringLiteral("insert into clientes (codigo, nombre, apellidos, direccion) "
+                                 "values (?, ?, ?, ?)"),
+                  {codigo,
+                   QString::fromUtf8(nombre),
+                   QString::fromUtf8(apellidos),
+                   QString::fromUtf8(dir)});
+          };
+    // As another program keeps them: the apostrophe itself, or both kinds.
+    alta(2, "Liam D'Arcy", "D'Arcy Ñúñez", "Rue d'Alsace");
+    alta(4, "Ann O`Dea O'Hara", "", "");
+    // What a quote taken for any character would find too.
+    alta(3, "Marta OxBrien", "OxNeill Peñalver", "Calle OxDonnell");
+    alta(5, "Ann O`Dea OxHara", "", "");
+    Busqueda s;
+    s.caja(caja)->setText(texto);
+    clickControl(*s.f, QStringLiteral("cmdbuscar"));
+    QCOMPARE(s.codigos(), codigos);
+    QCOMPARE(b.inst.dialogs().texts().isEmpty(), !codigos.isEmpty());
+    QVERIFY(errorLogText(b.inst).isEmpty());
+}
+
 void tst_FrmBuscar::nullColumnsShowAsEmptyTexts_data()
 {
     addEngineRows();
@@ -246,6 +330,9 @@ void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
         {"address", {.direccion = t}},
         {"name from an enye", {.nombre = n}},
         {"surnames with an enye and a backslash", {.apellidos = u}},
+        {"name with an apostrophe", {.nombre = QStringLiteral("Marta O'Br")}},
+        {"surnames from a backquote", {.apellidos = QStringLiteral("`N")}},
+        {"address with two quotes and an enye", {.direccion = QStringLiteral("d'ñ`x")}},
     };
     const QStringList columnas[] = {{QStringLiteral("telefono"), QStringLiteral("fax")},
                                     {QStringLiteral("nombre")},
@@ -254,7 +341,10 @@ void tst_FrmBuscar::searchesFindTheirRowsThroughAnIndex_data()
                                     {QStringLiteral("codigo_postal")},
                                     {QStringLiteral("direccion")},
                                     {QStringLiteral("nombre")},
-                                    {QStringLiteral("apellidos")}};
+                                    {QStringLiteral("apellidos")},
+                                    {QStringLiteral("nombre")},
+                                    {QStringLiteral("apellidos")},
+                                    {QStringLiteral("direccion")}};
     for (TestEngine e : {TestEngine::SQLite, TestEngine::PostgreSQL})
         for (int i = 0; i < int(std::size(casos)); ++i)
             QTest::addRow(

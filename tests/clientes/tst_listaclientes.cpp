@@ -4,6 +4,7 @@
 #include "ListaClientes.h"
 #include "PruebasClientes.h"
 #include "TablaClientes.h"
+#include "frmClientes.h"
 
 #include <QTableView>
 #include <QTest>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void registrationDates();
     void sortByNameAndPhone();
     void tableChangesReachTheList();
+    void typingANameInTheList_data();
+    void typingANameInTheList();
     void inicializarGrid_data();
     void inicializarGrid();
 };
@@ -180,6 +183,46 @@ void tst_ListaClientes::tableChangesReachTheList()
     QCOMPARE(lista.rowCount(), 32);
     QVERIFY(!lista.esMostrarTodos(0));
     QCOMPARE(lista.codigoDeFila(0), 100);
+}
+
+void tst_ListaClientes::typingANameInTheList_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<qint64>("codigo"); // the customer the list then marks
+    QTest::newRow("apostrophe, saved with a backquote") << QStringLiteral("marta o'b") << qint64(2);
+    QTest::newRow("backquote, saved with a backquote") << QStringLiteral("marta o`b") << qint64(2);
+    QTest::newRow("backquote, put in with an apostrophe") << QStringLiteral("liam d`") << qint64(3);
+    QTest::newRow("apostrophe, put in with an apostrophe")
+        << QStringLiteral("liam d'") << qint64(3);
+    QTest::newRow("no quote") << QStringLiteral("marta ox") << qint64(4);
+}
+
+// Keys typed on the list, its name column touched first, mark the first customer whose name
+// begins so: an apostrophe finds the backquote the record screen stored, and the other way.
+void tst_ListaClientes::typingANameInTheList()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(qint64, codigo);
+    Base b(TestEngine::SQLite);
+    b.cliente(1, QStringLiteral("Marta"), QStringLiteral("Ortiz"));
+    b.cliente(4, QStringLiteral("Marta"), QStringLiteral("OxBrien"));
+    b.cliente(2, QStringLiteral("Marta"), QStringLiteral("O`Brien"));
+    b.cliente(5, QStringLiteral("Liam"), QStringLiteral("Dunne"));
+    b.cliente(3, QStringLiteral("Liam"), QStringLiteral("D'Arcy"));
+    frmClientes f;
+    f.showModeless();
+    QCoreApplication::processEvents();
+    auto *grid = f.ctl<GridView>(QStringLiteral("List2"));
+    auto *lista = qobject_cast<ListaClientes *>(grid->model());
+    QVERIFY(lista);
+    QCOMPARE(codigos(*lista), (QList<qint64>{1, 4, 2, 5, 3}));
+    QTest::mouseClick(grid->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      grid->visualRect(lista->index(0, TablaClientes::Nombre)).center());
+    QCOMPARE(grid->currentIndex().column(), int(TablaClientes::Nombre));
+    QTest::keyClicks(grid, tecleado);
+    QCOMPARE(lista->codigoDeFila(grid->currentIndex().row()), codigo);
 }
 
 void tst_ListaClientes::inicializarGrid_data()
