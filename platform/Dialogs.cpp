@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -50,46 +53,139 @@ protected:
 
 private:
     // QMessageBox lets a text too long for one line wrap wherever a line may break, after the
-    // slashes of a path and the dashes of a command's options too: a technician copying a
+    // slashes of a path and the dashes of a command's options too: a technician reading a
     // command from the box would type it with a space inside. Such a text's lines break at its
     // spaces only instead: each line as wide as QMessageBox laid the text out, or as its widest
-    // word when that is wider (within the screen), and the label kept from wrapping them again.
+    // word when that is wider, and the label kept from wrapping them again. Never wider than
+    // the screen: a word that a line of the screen's width cannot hold (a path in a deep
+    // folder) starts a line of its own and goes on to the next where it must, after one of its
+    // slashes where that leaves the line at least half full; none of it is left off the screen.
+    // The label's text can be selected and copied: what is copied is the text as given.
     void breakAtSpaces()
     {
         auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        const QString whole = text();
+        // Shown again, the box breaks its own text anew.
+        const QString whole = !m_from.isEmpty() && text() == m_shown ? m_whole : text();
         if (!label || !label->wordWrap() || Qt::mightBeRichText(whole))
             return;
         layout()->activate();
         const QFontMetrics fm(label->font());
-        const int aside = width() - label->contentsRect().width() + 2 * label->margin();
         int wide = label->contentsRect().width() - 2 * label->margin();
+        const int aside = width() - wide;
         for (const QString &word : whole.split(QRegularExpression(QStringLiteral("\\s"))))
             wide = qMax(wide, fm.horizontalAdvance(word));
-        if (const QScreen *s = screen())
-            wide = qMin(wide, s->availableGeometry().width() - aside);
+        // The screen's width, less the window's frame as far as the window system has told it.
+        const QScreen *s = screen();
+        const int room = s ? s->availableGeometry().width() - (frameGeometry().width() - width())
+                           : std::numeric_limits<int>::max();
+        wide = qMin(wide, room - aside);
+        // The label as wide as its longest line unwrapped before QMessageBox sizes the box again
+        // for the new text (as it does at each layout request): it then wraps none of them. What
+        // the box holds beside the label is known once the label has its width: lines narrowed
+        // by what the box would then take beyond the screen.
+        QString broken;
+        for (int pass = 0; pass < 3; ++pass) {
+            broken = linesOf(whole, fm, wide).join(QLatin1Char('\n'));
+            label->setWordWrap(false);
+            label->setText(broken);
+            label->setMinimumWidth(0);
+            label->setMinimumWidth(label->sizeHint().width());
+            layout()->activate();
+            const int over = layout()->totalMinimumSize().width() - room;
+            if (over <= 0)
+                break;
+            wide -= over;
+        }
+        setText(broken);
+        if (broken == whole)
+            return;
+        m_whole = whole;
+        m_shown = broken;
+        m_from.clear();
+        // Each line end of the box's own stands for a space of the text, or for nothing inside
+        // a word (where the next character of the text is no space).
+        for (qsizetype i = 0, j = 0; i < broken.size(); ++i) {
+            const bool own
+                = j == whole.size() || (broken.at(i) != whole.at(j) && !whole.at(j).isSpace());
+            m_from << (own ? -1 : j++);
+        }
+        connect(QGuiApplication::clipboard(),
+                &QClipboard::changed,
+                this,
+                &TitledBox::copyAsGiven,
+                Qt::UniqueConnection);
+    }
+
+    // The label copies what it shows, line ends and all, to the clipboard (or the selection
+    // that a middle click pastes): the copy is made the text as given.
+    void copyAsGiven(QClipboard::Mode mode)
+    {
+        const auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !label->hasSelectedText() || label->text() != m_shown)
+            return;
+        QString selected = label->selectedText();
+        selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        // Another program's copy, or this one's already made.
+        if (clipboard->text(mode) != selected)
+            return;
+        QString asGiven;
+        const qsizetype start = label->selectionStart();
+        for (qsizetype i = start; i < start + selected.size() && i < m_from.size(); ++i)
+            if (m_from.at(i) >= 0)
+                asGiven += m_whole.at(m_from.at(i));
+        if (asGiven != selected)
+            clipboard->setText(asGiven, mode);
+    }
+
+    // `whole` in lines at most `wide` pixels wide, broken at its spaces, and inside a word only
+    // where a line cannot hold it.
+    static QStringList linesOf(const QString &whole, const QFontMetrics &fm, int wide)
+    {
         QStringList lines;
         for (const QString &paragraph : whole.split(QLatin1Char('\n'))) {
             const QStringList words = paragraph.split(QLatin1Char(' '));
-            QString line = words.first();
-            for (qsizetype i = 1; i < words.size(); ++i) {
-                const QString longer = line + QLatin1Char(' ') + words.at(i);
-                if (fm.horizontalAdvance(longer) > wide) {
+            QString line;
+            for (qsizetype i = 0; i < words.size(); ++i) {
+                if (i > 0) {
+                    const QString longer = line + QLatin1Char(' ') + words.at(i);
+                    if (fm.horizontalAdvance(longer) <= wide) {
+                        line = longer;
+                        continue;
+                    }
                     lines << line;
-                    line = words.at(i);
-                } else {
-                    line = longer;
+                }
+                line = words.at(i);
+                while (fm.horizontalAdvance(line) > wide) {
+                    const qsizetype cut = widestHead(line, fm, wide);
+                    lines << line.left(cut);
+                    line = line.mid(cut);
                 }
             }
             lines << line;
         }
-        // The label as wide as its longest line unwrapped before QMessageBox sizes the box again
-        // for the new text (as it does at each layout request): it then wraps none of them.
-        const QString broken = lines.join(QLatin1Char('\n'));
-        label->setWordWrap(false);
-        label->setText(broken);
-        label->setMinimumWidth(label->sizeHint().width());
-        setText(broken);
+        return lines;
+    }
+
+    // How much of the start of `word` a line `wide` pixels wide holds: up to its last slash
+    // there when that fills half the line or more, else as many whole characters as fit (one
+    // at least).
+    static qsizetype widestHead(const QString &word, const QFontMetrics &fm, int wide)
+    {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+        qsizetype fits = characters.toNextBoundary();
+        qsizetype afterSlash = 0;
+        for (qsizetype next = characters.toNextBoundary(); next > 0 && next < word.size();
+             next = characters.toNextBoundary()) {
+            if (fm.horizontalAdvance(word.left(next)) > wide)
+                break;
+            fits = next;
+            if (word.at(next - 1) == QLatin1Char('/'))
+                afterSlash = next;
+        }
+        if (afterSlash > 0 && 2 * fm.horizontalAdvance(word.left(afterSlash)) >= wide)
+            return afterSlash;
+        return fits;
     }
 
     void holdTitle()
@@ -114,6 +210,11 @@ private:
     }
 
     QPointer<QGridLayout> m_held;
+    // The text as given, as the label shows it, and for each character shown the place in the
+    // text it comes from (-1: a line end of the box's own inside a word).
+    QString m_whole;
+    QString m_shown;
+    QList<qsizetype> m_from;
 };
 
 } // namespace

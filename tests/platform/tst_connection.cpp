@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <malloc.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,6 +24,14 @@
 #ifdef TEZ_ASAN
 // The sanitizer's runtime gives it; not every compiler ships its header.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// libpq and SQLite are built without the sanitizer: a session of theirs read after its close
+// would go unseen, its memory as it was. Memory let go is overwritten instead, so that such a
+// read fails there (the C library's own overwriting does nothing under the sanitizer). Options
+// given in ASAN_OPTIONS come before these.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "max_free_fill_size=4096";
+}
 #endif
 
 #include <limits>
@@ -62,6 +71,8 @@ private Q_SLOTS:
     void streamingDoesNotMaterialise();
     void streamingFailures_data();
     void streamingFailures();
+    void readClosedByItsCallback_data() { addEngineRows(); }
+    void readClosedByItsCallback();
     void stoppedReadLetsTheServerGo_data();
     void stoppedReadLetsTheServerGo();
     void streamedDates_data();
@@ -810,6 +821,53 @@ void tst_Connection::streamingFailures()
     if (ended)
         QVERIFY2(c.open(QStringLiteral("hosteleria")), qPrintable(c.lastError()));
     QCOMPARE(numbers(c), undone ? QList<int>{} : QList<int>{1});
+}
+
+void tst_Connection::readClosedByItsCallback()
+{
+    // A callback may close the connection in the middle of a read, the server still sending:
+    // the read ends as a failure, and what it read from (the session, or the statement kept for
+    // the next read of the same text) went with the close and is asked nothing more.
+    TEZ_FETCH_ENGINE(engine);
+    // libpq reads a session it is asked about after its close unchecked, and would find it as it
+    // was left. The C library overwrites the memory let go meanwhile (under the sanitizer, its
+    // options above do), so that such a read fails.
+    struct Overwritten
+    {
+        Overwritten() { mallopt(M_PERTURB, 0x55); }
+        ~Overwritten() { mallopt(M_PERTURB, 0); }
+    } overwritten;
+    TestInstallation inst;
+    Connection c;
+    openFresh(inst, engine, c);
+    const QString sql = generatedRows(engine);
+    const auto firsts = [&] {
+        QList<int> out;
+        c.forEachRow(sql, {60000}, [&](const QueryRow &r) {
+            out << r.value(0).toInt();
+            return out.size() < 2;
+        });
+        return out;
+    };
+    QCOMPARE(firsts(), (QList<int>{1, 2}));
+    int seen = 0;
+    try {
+        c.forEachRow(sql, {60000}, [&](const QueryRow &) {
+            ++seen;
+            c.close();
+            return true;
+        });
+        QFAIL("a read cut short by the close looks complete");
+    } catch (const DbError &e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    QCOMPARE(seen, 1);
+    QVERIFY(!c.isOpen());
+    // The user's own close: nothing was lost.
+    QVERIFY(!c.lost());
+    QCOMPARE(c.lostWork(), Connection::LostWork::Nothing);
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QCOMPARE(firsts(), (QList<int>{1, 2}));
 }
 
 void tst_Connection::stoppedReadLetsTheServerGo_data()
@@ -1774,8 +1832,7 @@ void tst_Connection::sqliteKeptReads_data()
                              "widened by another connection",
                              "bad text",
                              "two statements",
-                             "values missing",
-                             "closed inside"})
+                             "values missing"})
         QTest::newRow(caso) << QString::fromLatin1(caso);
 }
 
@@ -1877,19 +1934,6 @@ void tst_Connection::sqliteKeptReads()
     } else if (caso == QLatin1String("values missing")) {
         refused(sql, {});
         refused(sql, {1, 2});
-        QCOMPARE(firsts(), (QList<int>{1, 2}));
-    } else if (caso == QLatin1String("closed inside")) {
-        try {
-            c.forEachRow(sql, {1}, [&](const QueryRow &) {
-                c.close();
-                return true;
-            });
-            QFAIL("a read cut short by the close looks complete");
-        } catch (const DbError &e) {
-            QVERIFY(!e.message().isEmpty());
-        }
-        QVERIFY(!c.isOpen());
-        QVERIFY(c.open(QStringLiteral("hosteleria")));
         QCOMPARE(firsts(), (QList<int>{1, 2}));
     }
 }

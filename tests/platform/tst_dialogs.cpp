@@ -3,12 +3,14 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "PantallaVirtual.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QResizeEvent>
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void initTestCase();
     void boxHoldsItsTitle_data();
     void boxHoldsItsTitle();
+    void textWholeInsideTheScreen_data();
+    void textWholeInsideTheScreen();
     void titleWholeInOpenbox();
 };
 
@@ -73,7 +77,10 @@ QList<Caso> casos()
 struct Vista
 {
     QSize tamano;
-    QSize necesario; // what the box's contents ask for at its width
+    QSize necesario;  // what the box's contents ask for at its width
+    QString oculto;   // what it keeps of its text from its reader (unseenOfBox)
+    QString mostrado; // its label's text
+    QString copiado;  // the whole text copied from it
 };
 
 // Shows a box as the programs do, and what it looked like once up.
@@ -89,6 +96,10 @@ Vista mostrar(bool pregunta, const QString &texto, const QString &titulo)
                             caja->layout()->hasHeightForWidth()
                                 ? caja->layout()->totalHeightForWidth(caja->width())
                                 : caja->layout()->totalMinimumSize().height());
+        v.oculto = unseenOfBox(*caja, texto);
+        if (const auto *l = caja->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            v.mostrado = l->text();
+        v.copiado = copiedFromBox(*caja, 0, int(v.mostrado.size()));
         caja->done(QMessageBox::Ok);
     });
     QtDialogs qt;
@@ -146,6 +157,51 @@ void tst_Dialogs::boxHoldsItsTitle()
     QVERIFY(v.tamano.width() >= v.necesario.width());
     // No box is wider than its screen.
     QVERIFY(v.tamano.width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
+}
+
+void tst_Dialogs::textWholeInsideTheScreen_data()
+{
+    QTest::addColumn<bool>("pregunta");
+    QTest::addColumn<QString>("texto");
+    // Whether a word goes on to the next line, and after what when it is a path.
+    QTest::addColumn<bool>("palabraPartida");
+    QTest::addColumn<QString>("partidaTras");
+    const QString clave = QStringLiteral("7F3A9C21").repeated(24);
+    QString ruta = QStringLiteral("/srv");
+    for (int i = 0; i < 8; ++i)
+        ruta += QStringLiteral("/carpeta-de-copias-numero-%1").arg(i);
+    QTest::newRow("sentences")
+        << false
+        << QStringLiteral("No se ha podido imprimir el ticket. Compruebe que la impresora está "
+                          "encendida, que tiene papel y que el cable está bien conectado; "
+                          "después vuelva a intentarlo o elija otra impresora en la configuración.")
+        << false << QString();
+    QTest::newRow("a word no line holds")
+        << false << QStringLiteral("Código de activación:\n\n") + clave + QStringLiteral(" (copie)")
+        << true << QString();
+    QTest::newRow("a path no line holds, in a question")
+        << true << QStringLiteral("¿Desea guardar la copia en ") + ruta + QStringLiteral("?")
+        << true << QStringLiteral("/");
+}
+
+// A text as wide as the screen or wider shows whole inside it: no character of it is left off
+// the box or the screen.
+void tst_Dialogs::textWholeInsideTheScreen()
+{
+    QFETCH(bool, pregunta);
+    QFETCH(QString, texto);
+    QFETCH(bool, palabraPartida);
+    QFETCH(QString, partidaTras);
+    const Vista v = mostrar(pregunta, texto, QStringLiteral("Principal"));
+    QVERIFY2(v.oculto.isEmpty(), qPrintable(v.oculto + QStringLiteral("\n\n") + v.mostrado));
+    // A word goes on to the next line only where no line holds it.
+    const auto enUnaLinea
+        = [](QString t) { return t.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    QCOMPARE(enUnaLinea(v.mostrado) != enUnaLinea(texto), palabraPartida);
+    if (!partidaTras.isEmpty())
+        QVERIFY2(v.mostrado.contains(partidaTras + QLatin1Char('\n')), qPrintable(v.mostrado));
+    // The line ends are the box's own: copied, the text is as given.
+    QCOMPARE(v.copiado, texto);
 }
 
 namespace {

@@ -31,7 +31,6 @@
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 #include <QTimer>
 #include <QWaitCondition>
 
@@ -378,7 +377,8 @@ private Q_SLOTS:
     void startsToTheMenuInManagementMode();
     void loginAskedWhenTheSwitchIsOn();
     void firstRunWithoutTheSetUpProgram();
-    void commandInTheBoxBreaksOnlyBetweenArguments();
+    void commandInTheBoxIsShownWhole_data();
+    void commandInTheBoxIsShownWhole();
     void firstRunWaitsForTheSetUpProgram_data();
     void firstRunWaitsForTheSetUpProgram();
     void eliminarDatosByNumberOfComputers();
@@ -590,69 +590,75 @@ void tst_Arranque::firstRunWithoutTheSetUpProgram()
     QCOMPARE(c.scalar(QStringLiteral("select count(*) from opciones")).toInt(), 1);
 }
 
+void tst_Arranque::commandInTheBoxIsShownWhole_data()
+{
+    QTest::addColumn<QString>("carpeta");
+    QTest::addColumn<bool>("cabe");
+    QTest::newRow("a usual folder")
+        << QStringLiteral("/home/encargado-del-local/.local/share/tezmarin-instalacion-principal")
+        << true;
+    // 125 characters: the command's path alone is wider than the screen.
+    QTest::newRow("a deep folder")
+        << QStringLiteral("/srv/hosteleria/restaurante-el-mirador-del-puerto/terminales-de-la-sala-"
+                          "principal-y-la-terraza-cubierta/instalacion-tezmarin2")
+        << false;
+}
+
 // The box as a technician sees it on the smallest screen the suite supports, with an
 // installation path as long as a venue's may be: the command it gives is typed from it, so its
-// lines break only at the spaces between the command's arguments (never after a slash of the
-// path or a dash of an option), and nothing of it is cut.
-void tst_Arranque::commandInTheBoxBreaksOnlyBetweenArguments()
+// lines break at the spaces between the command's arguments (never after a slash of the path
+// or a dash of an option) where the path fits a line, and nothing of it is cut where it does
+// not.
+void tst_Arranque::commandInTheBoxIsShownWhole()
 {
+    QFETCH(QString, carpeta);
+    QFETCH(bool, cabe);
     // The headless screen is 800 pixels wide (and higher than 600).
     const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(pantalla.width(), 800);
     TestInstallation inst;
-    inst.platform().setProgramFolder(
-        QStringLiteral("/home/encargado-del-local/.local/share/tezmarin-instalacion-principal"));
+    inst.platform().setProgramFolder(carpeta);
     const QString texto
         = TextoSinFilaEquipo(QStringLiteral("12345678"), QStringLiteral("FASTFOOD"));
+    const QString comando
+        = QDir::toNativeSeparators(QDir(carpeta).filePath(QStringLiteral("make_database")))
+          + QStringLiteral(" --edition FASTFOOD --computer --dsn Hosteleria");
+    QVERIFY(texto.contains(comando));
     QString mostrado;
-    QStringList rupturas;
+    QString oculto = QStringLiteral("no box");
     QRect caja;
+    QString copiado;
+    QString comandoCopiado;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
         QCoreApplication::processEvents();
         caja = box->frameGeometry();
-        const auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        oculto = unseenOfBox(*box, texto);
+        if (const auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            mostrado = l->text();
+        // The technician copies the whole text, or the command alone, from its first slash to
+        // the end of its last argument.
+        copiado = copiedFromBox(*box, 0, int(mostrado.size()));
+        const qsizetype desde = mostrado.indexOf(QLatin1Char('/'));
+        const qsizetype hasta = mostrado.lastIndexOf(QLatin1String("Hosteleria")) + 10;
+        comandoCopiado = copiedFromBox(*box, int(desde), int(hasta - desde));
         box->done(QMessageBox::Ok);
-        if (!l)
-            return;
-        mostrado = l->text();
-        // The label's lines as it draws them: its text laid out in its own width.
-        QRect area
-            = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-        if (l->indent() > 0)
-            area.setLeft(area.left() + l->indent());
-        QTextOption opcion;
-        opcion.setWrapMode(l->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-        for (const QString &parrafo : mostrado.split(QLatin1Char('\n'))) {
-            QTextLayout capa(parrafo, l->font());
-            capa.setTextOption(opcion);
-            capa.beginLayout();
-            for (QTextLine linea = capa.createLine(); linea.isValid(); linea = capa.createLine()) {
-                linea.setLineWidth(area.width());
-                const QString trozo = parrafo.mid(linea.textStart(), linea.textLength());
-                if (linea.naturalTextWidth() > area.width())
-                    rupturas << QStringLiteral("cut: ") + trozo;
-                if (linea.textStart() > 0 && parrafo.at(linea.textStart() - 1) != QLatin1Char(' '))
-                    rupturas << QStringLiteral("broken before: ") + trozo;
-            }
-            capa.endLayout();
-        }
     });
     QtDialogs qt;
     static_cast<Dialogs &>(qt).error(texto, QStringLiteral("Principal"));
 
-    // The text shown is the text given, some of its spaces made line ends.
-    QVERIFY2(!mostrado.isEmpty(), "no box, or no text in it");
-    QCOMPARE(mostrado.size(), texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        QVERIFY2(mostrado.at(i) == texto.at(i)
-                     || (texto.at(i) == QLatin1Char(' ') && mostrado.at(i) == QLatin1Char('\n')),
-                 qPrintable(mostrado));
-    QVERIFY2(rupturas.isEmpty(), qPrintable(rupturas.join(QLatin1Char('\n'))));
-    QVERIFY2(caja.left() >= pantalla.left() && caja.right() <= pantalla.right()
-                 && caja.height() <= 600,
+    QVERIFY2(oculto.isEmpty(), qPrintable(oculto + QStringLiteral("\n\n") + mostrado));
+    // Where the path fits a line, the text shown is the text given, some of its spaces made line
+    // ends; where it does not, the path goes on to the next line.
+    const auto enUnaLinea
+        = [](QString t) { return t.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    QCOMPARE(enUnaLinea(mostrado) == enUnaLinea(texto), cabe);
+    // The line ends are the box's own: what is copied is the text, and the command, as given.
+    QCOMPARE(copiado, texto);
+    QCOMPARE(comandoCopiado, comando);
+    QVERIFY2(caja.height() <= 600,
              qPrintable(QStringLiteral("%1,%2 %3x%4")
                             .arg(caja.x())
                             .arg(caja.y())

@@ -8,10 +8,15 @@
 #include "TestPrintServer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QTextLayout>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -42,6 +47,96 @@ QStringList FakeDialogs::texts() const
     for (const auto &s : shown)
         out << s.text;
     return out;
+}
+
+QString unseenOfBox(const QMessageBox &box, const QString &text)
+{
+    const auto *l = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!l)
+        return QStringLiteral("no label");
+    QStringList unseen;
+    // The label's area for its lines, in its own pixels.
+    QRect area = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    if (l->indent() > 0)
+        area.setLeft(area.left() + l->indent());
+    const QFontMetrics fm(l->font());
+    const QString shown = l->text();
+
+    // The text shown is the text given, line ends put for some of its spaces and inside words
+    // no line of the label holds.
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < shown.size() && j < text.size()) {
+        if (shown.at(i) == text.at(j)
+            || (shown.at(i) == QLatin1Char('\n') && text.at(j) == QLatin1Char(' '))) {
+            ++i;
+            ++j;
+        } else if (shown.at(i) == QLatin1Char('\n') && j > 0 && !text.at(j - 1).isSpace()
+                   && !text.at(j).isSpace()) {
+            qsizetype from = j;
+            while (from > 0 && !text.at(from - 1).isSpace())
+                --from;
+            qsizetype to = j;
+            while (to < text.size() && !text.at(to).isSpace())
+                ++to;
+            const QString word = text.mid(from, to - from);
+            if (fm.horizontalAdvance(word) <= area.width())
+                unseen << QStringLiteral("broken inside a word the label holds: ") + word;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i < shown.size() || j < text.size())
+        unseen << QStringLiteral("shown otherwise from character %1: %2").arg(j).arg(shown.mid(i));
+
+    // The label's lines as it draws them: its text laid out in its own width.
+    QTextOption option;
+    option.setWrapMode(l->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    qreal height = 0;
+    for (const QString &paragraph : shown.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, l->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(area.width());
+            const QString piece = paragraph.mid(line.textStart(), line.textLength());
+            if (line.naturalTextWidth() > area.width())
+                unseen << QStringLiteral("cut: ") + piece;
+            if (line.textStart() > 0 && paragraph.at(line.textStart() - 1) != QLatin1Char(' '))
+                unseen << QStringLiteral("broken before: ") + piece;
+            height += fm.lineSpacing();
+        }
+        layout.endLayout();
+    }
+    if (height > area.height() + fm.leading())
+        unseen << QStringLiteral("%1 pixels of lines in a label %2 high")
+                      .arg(height)
+                      .arg(area.height());
+
+    const auto place = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QRect inBox(l->mapTo(&box, area.topLeft()), area.size());
+    if (!box.rect().contains(inBox))
+        unseen << QStringLiteral("label's lines at %1 in a box of %2")
+                      .arg(place(inBox), place(box.rect()));
+    const QRect screen = box.screen()->availableGeometry();
+    if (!screen.contains(box.frameGeometry()))
+        unseen << QStringLiteral("box at %1 on a screen of %2")
+                      .arg(place(box.frameGeometry()), place(screen));
+    return unseen.join(QLatin1Char('\n'));
+}
+
+QString copiedFromBox(QMessageBox &box, int from, int count)
+{
+    auto *l = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!l)
+        return {};
+    QGuiApplication::clipboard()->clear();
+    l->setSelection(from, count);
+    QTest::keyClick(l, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
 }
 
 QByteArray errorLogBytes(const TestInstallation &inst)

@@ -40,6 +40,17 @@ public:
     QStringList texts() const;
 };
 
+class QMessageBox;
+// What a real message box, shown, keeps of `text` from its reader, a line each ("" when
+// nothing): every character of the text is in its label in order, some spaces made line ends
+// and line ends added only inside a word wider than the label; the label's lines as it lays
+// them out fit it, never broken inside a word otherwise; the label lies inside the box and the
+// box inside the screen.
+QString unseenOfBox(const QMessageBox &box, const QString &text);
+// What a user copies of a shown message box: `count` characters of its label from `from` on, as
+// the label shows them, selected and copied with Ctrl+C.
+QString copiedFromBox(QMessageBox &box, int from, int count);
+
 enum class TestEngine { SQLite, PostgreSQL };
 
 // A throw-away installation: its own program folder, its own odbc.ini files (user and
