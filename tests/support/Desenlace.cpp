@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace ProcesoHijo;
 
@@ -213,6 +214,8 @@ private:
     Silencio m_silencio;
     bool m_listo = false;
     std::unique_ptr<Prueba> m_p;
+    // The copy of the venue's database the test works on.
+    QString m_copia;
 };
 
 void tst_Desenlace::initTestCase()
@@ -245,6 +248,11 @@ void tst_Desenlace::acabar()
     ConexionSlot().reset();
     m_p.reset();
     GlobalesDeStock() = {};
+    // A sweep makes hundreds of copies: each goes with its run, so that the server's disk holds
+    // one at a time.
+    if (!m_copia.isEmpty())
+        m_servidor.administrar(QStringLiteral("drop database if exists %1 with (force)")
+                                   .arg(std::exchange(m_copia, {})));
 }
 
 Prueba &tst_Desenlace::empezar(Programa programa, bool porProxy)
@@ -260,6 +268,7 @@ Prueba &tst_Desenlace::empezar(Programa programa, bool porProxy)
                  qPrintable(error));
         const auto directo = DataSource::find(QStringLiteral("directo"));
         QVERIFY(directo);
+        m_copia = directo->database();
         QMap<QString, QString> local = m_servidor.ajustes();
         local.insert(QStringLiteral("host"), m_servidor.carpetaSocket());
         writePgSource(QStringLiteral("otro"), local, directo->database());
