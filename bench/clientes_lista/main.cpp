@@ -4,10 +4,13 @@
 //   bench_clientes_lista [--engine sqlite|postgresql] [--customers N] [--runs N]
 //
 // Times (median of the runs, ms): the list's load and first fill as the record screen does
-// them, the full fill, the three sorts, and search keystrokes (the query and the result grid).
-// The raw side reads the same rows through QSqlQuery, forward only, every column of every row.
-// A search takes one run of the screen then one of the raw side, so that a pause of the
-// machine falls on both alike; a keystroke (under 50 ms) is run at least 101 times.
+// them, the full fill and the three sorts (in memory: no floor, the rows read again beside them
+// for scale), and search keystrokes (the query and the result grid).
+// The floor is the fastest plain read of the same rows the engine's own library offers, one
+// statement (LibreriaMotor: libpq's whole result and its single-row mode, or sqlite3), every
+// value of every row fetched. A search takes one run of the screen then one of the floor, so
+// that a pause of the machine falls on both alike; a keystroke (under 50 ms) is run at least
+// 101 times.
 // PostgreSQL runs on the server of TEZ_TEST_PG, in a database of its own dropped at the end.
 
 #include "BancoComun.h"
@@ -50,34 +53,42 @@ namespace {
     std::exit(1);
 }
 
-// The medians of `a` and `b`, their runs taken in turn.
-std::pair<double, double>
-medirEnTurnos(int runs, const std::function<void()> &a, const std::function<void()> &b)
+double medir(int runs, const std::function<void()> &fn)
 {
-    QList<qint64> na;
-    QList<qint64> nb;
+    QList<qint64> ns;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        a();
-        na << t.nsecsElapsed();
-        t.restart();
-        b();
-        nb << t.nsecsElapsed();
+        fn();
+        ns << t.nsecsElapsed();
     }
-    return {MedianaMs(na), MedianaMs(nb)};
+    return MedianaMs(ns);
 }
 
-double medir(int runs, const std::function<void()> &fn)
+// The median of `fn` and the floor of `sql`, their runs taken in turn.
+std::pair<double, SuelosLectura> medirConSuelo(int runs,
+                                               const std::function<void()> &fn,
+                                               LibreriaMotor &motor,
+                                               const QString &sql,
+                                               const QVariantList &valores)
 {
-    return medirEnTurnos(runs, fn, [] {}).first;
+    QList<qint64> ns;
+    SuelosLectura suelo;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        ns << t.nsecsElapsed();
+        suelo.medir(motor, {{sql, valores}});
+    }
+    return {MedianaMs(ns), suelo};
 }
 
-// The statement straight through QSqlQuery, every column of every row read.
-void directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+SuelosLectura suelo(int runs, LibreriaMotor &motor, const QString &sql, const QVariantList &v)
 {
-    if (LeerDirecto(db, sql, valores) < 0)
-        salir(db.lastError().text());
+    return medirConSuelo(
+               runs, [] {}, motor, sql, v)
+        .second;
 }
 
 // How the engine runs a statement, on one line. EXPLAIN cannot be prepared on PostgreSQL:
@@ -106,13 +117,23 @@ QString plan(QSqlDatabase &db, bool sqlite, QString sql, const QVariantList &val
     return out.join(QStringLiteral(" | "));
 }
 
-void linea(const char *que, double ms, double suelo)
+void linea(const char *que, double ms, const SuelosLectura &suelo)
 {
-    std::printf("%-40s %9.2f ms   SQL %9.2f ms   ratio %5.2f\n",
+    std::printf("%-40s %9.2f ms   %s\n", que, ms, qPrintable(suelo.texto(ms)));
+}
+
+// A step that works on the rows the list holds and reads nothing: it has no floor. Beside it,
+// for scale, what reading the same rows again (in that order) would take.
+void lineaEnMemoria(const char *que, double ms, const SuelosLectura &lectura)
+{
+    std::printf("%-40s %9.2f ms   in memory, no floor; the rows read again: %s %.1f ms",
                 que,
                 ms,
-                suelo,
-                suelo > 0 ? ms / suelo : 0.0);
+                lectura.filaAFila.isEmpty() ? "sqlite3" : "libpq whole result",
+                MedianaMs(lectura.entero));
+    if (!lectura.filaAFila.isEmpty())
+        std::printf(", single-row %.1f ms", MedianaMs(lectura.filaAFila));
+    std::printf("\n");
 }
 
 void llenar(Connection &c, int clientes, bool sqlite)
@@ -190,9 +211,13 @@ int main(int argc, char **argv)
     if (!c.open(QStringLiteral("hosteleria")))
         salir(c.lastError());
     llenar(c, parser.value(clientesOpt).toInt(), sqlite);
+    // The plans are asked through Qt's driver; the floors read through the engine's library.
     QSqlDatabase db = AbrirDirecta(c, QStringLiteral("bench_directa"));
     if (!db.isOpen())
         salir(db.lastError().text());
+    LibreriaMotor motor(c);
+    if (!motor.abierta())
+        salir(motor.error());
 
     // The list as the record screen makes it: the table loaded, a list over it in the grid,
     // the grid set up, the first fill, the window redrawn.
@@ -226,9 +251,9 @@ int main(int argc, char **argv)
     // One untimed pass of each first: the file fresh from its build is not what a screen
     // meets.
     cargar();
-    directo(db, sqlLista, {0});
+    suelo(1, motor, sqlLista, {0});
     const double carga = medir(runs, cargar);
-    const double cargaSql = medir(runs, [&] { directo(db, sqlLista, {0}); });
+    const SuelosLectura cargaSql = suelo(runs, motor, sqlLista, {0});
     linea("list: load + first fill", carga, cargaSql);
     linea("  of which the table's load",
           medir(runs,
@@ -251,7 +276,7 @@ int main(int argc, char **argv)
         lista->CargarTodos();
         QCoreApplication::processEvents();
     });
-    linea("list: show all (in memory)", todos, cargaSql);
+    lineaEnMemoria("list: show all", todos, cargaSql);
     struct Orden
     {
         const char *que;
@@ -266,14 +291,16 @@ int main(int argc, char **argv)
             lista->Ordenar(o.columna);
             QCoreApplication::processEvents();
         });
-        const double sql = medir(runs, [&] {
-            directo(db, sqlLista + QStringLiteral(" order by ") + QLatin1String(o.orden), {0});
-        });
-        linea(o.que, ms, sql);
+        lineaEnMemoria(o.que,
+                       ms,
+                       suelo(runs,
+                             motor,
+                             sqlLista + QStringLiteral(" order by ") + QLatin1String(o.orden),
+                             {0}));
     }
 
     // Search keystrokes: the query and the result grid, its columns as the screen sets them up.
-    // The raw side sends the statement the search builds.
+    // The floor reads the statement the search builds.
     GridView grid({{.name = "codigo", .hidden = true},
                    {.name = "telefono"},
                    {.name = "fax"},
@@ -324,8 +351,8 @@ int main(int argc, char **argv)
         };
         // Keystrokes, far under 50 ms, get their 101 runs; the listing of every customer not.
         const bool tecla = medir(1, pantalla) < 50;
-        const auto [ms, sql] = medirEnTurnos(
-            tecla ? std::max(runs, 101) : runs, pantalla, [&] { directo(db, consulta, valores); });
+        const auto [ms, sql]
+            = medirConSuelo(tecla ? std::max(runs, 101) : runs, pantalla, motor, consulta, valores);
 
         char que[80];
         std::snprintf(que, sizeof que, "%s [%d]", b.que, filas);

@@ -5,9 +5,13 @@
 // with the peak resident memory of each. The five seconds of the progress window, which do
 // not depend on the listing, are left out.
 //
-// Floor: the same staging statements sent straight to the engine (the old lines deleted, the
-// new ones inserted in one transaction), then the same pages painted by a plain QPainter loop
-// into QPdfWriter from one ordered read of the staging table (only the first page for (a)).
+// Floor, through the sqlite3 library: for (b) the same staging statements (the old lines
+// deleted, the new ones inserted in one transaction), then the same pages painted by a plain
+// QPainter loop into QPdfWriter from one ordered read of the staging table; for (a) the old
+// lines deleted and only the first page's lines written in one transaction, then that page
+// read and painted so into a picture as wide as a screen shows it (the print shows its first
+// page before it has written the rest; the order of its lines, which the print makes in
+// memory, is not the engine's work and is left out).
 //
 // Each scope ends with a table of figure, floor and ratio, the peak memory split between the
 // screen's rows and the print, and the first page's steps: within the print, and apart on the
@@ -45,12 +49,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QtMath>
+
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -101,114 +107,217 @@ void llenar(const QString &archivo, const QDate &hoy)
     std::printf("large database built in %.1f s\n", t.elapsed() / 1000.0);
 }
 
-void exec(QSqlQuery &q, const QString &sql)
+// The width in pixels of a first page as a screen shows it.
+constexpr int AnchoVistaPrevia = 1000;
+
+// The sqlite3 library's own session on the reports database `db` works on, with the session
+// set-up the data layer runs.
+sqlite3 *abrirSqlite(QSqlDatabase &db)
 {
-    if (!q.exec(sql))
-        salir(sql + QStringLiteral(": ") + q.lastError().text());
+    sqlite3 *s = nullptr;
+    // Creating is allowed: a database attached to this session is opened as the session was.
+    if (sqlite3_open_v2(QFile::encodeName(db.databaseName()).constData(),
+                        &s,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK)
+        salir(QString::fromUtf8(sqlite3_errmsg(s)));
+    sqlite3_busy_timeout(s, 10000);
+    for (const QString &p : Dialect(Dialect::Engine::SQLite).sessionSetup())
+        sqlite3_exec(s, p.toUtf8().constData(), nullptr, nullptr, nullptr);
+    return s;
 }
 
-// The staging statements of the print just made, straight on the engine: its lines are copied
-// aside first (not timed), then deleted and inserted again in one transaction, through the
-// same insert of the same columns that the print sends. `commit` gets the commit's own share.
-qint64 stagingDirecto(QSqlDatabase &db, const QString &copia, qint64 *commit = nullptr)
+void ejecutar(sqlite3 *s, const QByteArray &sql)
+{
+    if (sqlite3_exec(s, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        salir(QString::fromUtf8(sql) + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(s)));
+}
+
+sqlite3_stmt *preparar(sqlite3 *s, const QByteArray &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(s, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        salir(QString::fromUtf8(sql) + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(s)));
+    return st;
+}
+
+// The report's groups in their order.
+const QStringList &gruposInforme()
+{
+    static const QStringList grupos{"Entradas",
+                                    "Ventas",
+                                    "Traspasos",
+                                    "C. Cocina / Barra",
+                                    "Devoluciones",
+                                    "Regularizaciones",
+                                    "Inventarios",
+                                    "D. Proveedores",
+                                    "Mermas/Consumo"};
+    return grupos;
+}
+
+// The report's order of the staged lines: its groups in their order (each group's text bound
+// by enlazarGrupos), then kind, date and product.
+QString ordenInforme()
+{
+    QString orden = QStringLiteral("case texto3");
+    for (int i = 0; i < gruposInforme().size(); ++i)
+        orden += QStringLiteral(" when ? then %1").arg(i);
+    return orden
+           + QStringLiteral(" else %1 end, texto3, fecha3, texto1").arg(gruposInforme().size());
+}
+
+// Binds the groups' texts from the first value on; the number of the next value.
+int enlazarGrupos(sqlite3_stmt *st)
+{
+    int i = 0;
+    for (const QString &g : gruposInforme()) {
+        const QByteArray texto = g.toUtf8();
+        sqlite3_bind_text(st, ++i, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
+    }
+    return i + 1;
+}
+
+// Copies the staged lines aside into `copia`, attached to the session as "copia" (its table
+// "lineas"); the columns the print filled.
+QStringList copiarAparte(sqlite3 *s, const QString &copia)
 {
     QFile::remove(copia);
-    QSqlQuery q(db);
-    exec(q, QStringLiteral("attach database '%1' as copia").arg(copia));
-    exec(q, QStringLiteral("create table copia.lineas as select * from informes"));
-    // The columns the print filled.
-    QStringList columnas;
     {
-        QSqlQuery c(db);
-        exec(c, QStringLiteral("select * from copia.lineas where 1 = 0"));
-        QStringList todas, cuentas;
-        for (int i = 0; i < c.record().count(); ++i) {
-            todas << c.record().fieldName(i);
-            cuentas << QStringLiteral("count(%1)").arg(todas.last());
-        }
-        exec(c,
-             QStringLiteral("select %1 from copia.lineas").arg(cuentas.join(QStringLiteral(", "))));
-        c.next();
-        for (int i = 0; i < todas.size(); ++i)
-            if (c.value(i).toLongLong() > 0)
-                columnas << todas.at(i);
+        sqlite3_stmt *adjuntar = preparar(s, "attach database ? as copia");
+        const QByteArray archivo = copia.toUtf8();
+        sqlite3_bind_text(adjuntar, 1, archivo.constData(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(adjuntar);
+        sqlite3_finalize(adjuntar);
+        if (rc != SQLITE_DONE)
+            salir(QString::fromUtf8(sqlite3_errmsg(s)));
     }
+    ejecutar(s, "create table copia.lineas as select * from informes");
+    QStringList columnas;
+    sqlite3_stmt *c = preparar(s, "select * from copia.lineas where 1 = 0");
+    QStringList todas, cuentas;
+    for (int i = 0; i < sqlite3_column_count(c); ++i) {
+        todas << QString::fromUtf8(sqlite3_column_name(c, i));
+        cuentas << QStringLiteral("count(%1)").arg(todas.last());
+    }
+    sqlite3_finalize(c);
+    c = preparar(s,
+                 QStringLiteral("select %1 from copia.lineas")
+                     .arg(cuentas.join(QStringLiteral(", ")))
+                     .toUtf8());
+    sqlite3_step(c);
+    for (int i = 0; i < todas.size(); ++i)
+        if (sqlite3_column_int64(c, i) > 0)
+            columnas << todas.at(i);
+    sqlite3_finalize(c);
+    return columnas;
+}
+
+void soltarCopia(sqlite3 *s, const QString &copia)
+{
+    ejecutar(s, "detach database copia");
+    sqlite3_close(s);
+    QFile::remove(copia);
+}
+
+// The staging statements of the print just made, through the sqlite3 library: its lines are
+// copied aside first (not timed), then deleted and inserted again in one transaction, through
+// the same insert of the same columns that the print sends, each value handed from the read to
+// the insert as the library holds it. `commit` gets the commit's own share.
+qint64 stagingDirecto(QSqlDatabase &db, const QString &copia, qint64 *commit = nullptr)
+{
+    sqlite3 *s = abrirSqlite(db);
+    const QStringList columnas = copiarAparte(s, copia);
     const int n = int(columnas.size());
+    const QByteArray lectura = QStringLiteral("select %1 from copia.lineas")
+                                   .arg(columnas.join(QStringLiteral(", ")))
+                                   .toUtf8();
+    const QByteArray insercion = TablaInformes::insert(columnas).toUtf8();
     QElapsedTimer t;
     t.start();
-    db.transaction();
-    exec(q, QStringLiteral("delete from informes"));
-    QSqlQuery leer(db);
-    leer.setForwardOnly(true);
-    exec(leer,
-         QStringLiteral("select %1 from copia.lineas").arg(columnas.join(QStringLiteral(", "))));
-    QSqlQuery insertar(db);
-    insertar.prepare(TablaInformes::insert(columnas));
-    while (leer.next()) {
+    ejecutar(s, Dialect(Dialect::Engine::SQLite).beginStatement().toUtf8());
+    ejecutar(s, "delete from informes");
+    sqlite3_stmt *leer = preparar(s, lectura);
+    sqlite3_stmt *insertar = preparar(s, insercion);
+    int rc;
+    while ((rc = sqlite3_step(leer)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i)
-            insertar.bindValue(i, leer.value(i));
-        if (!insertar.exec())
-            salir(insertar.lastError().text());
+            sqlite3_bind_value(insertar, i + 1, sqlite3_column_value(leer, i));
+        if (sqlite3_step(insertar) != SQLITE_DONE)
+            salir(QString::fromUtf8(sqlite3_errmsg(s)));
+        sqlite3_reset(insertar);
     }
-    leer.finish();
+    sqlite3_finalize(insertar);
+    sqlite3_finalize(leer);
+    if (rc != SQLITE_DONE)
+        salir(QString::fromUtf8(sqlite3_errmsg(s)));
     const qint64 antes = t.nsecsElapsed();
-    db.commit();
+    ejecutar(s, "COMMIT");
     const qint64 ns = t.nsecsElapsed();
     if (commit)
         *commit = ns - antes;
-    exec(q, QStringLiteral("detach database copia"));
-    QFile::remove(copia);
+    soltarCopia(s, copia);
     return ns;
 }
 
 // The report's pages painted by a plain loop: each row's cells drawn where the report draws
-// them, the page heading and foot, a new page after each page's rows. `paginas` pages only.
-qint64 paginasDirectas(QSqlDatabase &db, const Report &r, int paginas, const QString &pdf)
+// them, the page heading and foot, a new page after each page's rows. `paginas` pages only,
+// into the PDF `pdf`; without one, the first page into a picture as wide as the one the
+// preview's first page is drawn on apart (medirAparte), as a screen shows it. Read on a session
+// of its own, or on `sesion`.
+qint64 paginasDirectas(QSqlDatabase &db,
+                       const Report &r,
+                       int paginas,
+                       const QString &pdf = {},
+                       sqlite3 *sesion = nullptr)
 {
     const ReportLayout &l = r.layout();
     QList<qint64> filas; // per page
     for (int p = 0; p < paginas; ++p)
         filas << l.page(p).rows;
-    const QStringList grupos{"Entradas",
-                             "Ventas",
-                             "Traspasos",
-                             "C. Cocina / Barra",
-                             "Devoluciones",
-                             "Regularizaciones",
-                             "Inventarios",
-                             "D. Proveedores",
-                             "Mermas/Consumo"};
-    QString rango = QStringLiteral("case texto3");
-    for (int i = 0; i < grupos.size(); ++i)
-        rango += QStringLiteral(" when ? then %1").arg(i);
-    rango += QStringLiteral(" else %1 end").arg(grupos.size());
     qint64 total = 0;
     for (qint64 n : filas)
         total += n;
 
+    sqlite3 *s = sesion ? sesion : abrirSqlite(db);
+    const QByteArray sql = QStringLiteral("select fecha3, texto1, texto21, texto2, numerico1 from "
+                                          "informes order by %1 limit ?")
+                               .arg(ordenInforme())
+                               .toUtf8();
     QElapsedTimer t;
     t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select fecha3, texto1, texto21, texto2, numerico1 from informes "
-                             "order by %1, texto3, fecha3, texto1 limit ?")
-                  .arg(rango));
-    int i = 0;
-    for (const QString &g : grupos)
-        q.bindValue(i++, g);
-    q.bindValue(i, total);
-    if (!q.exec())
-        salir(q.lastError().text());
-    QPdfWriter writer(pdf);
-    writer.setResolution(ReportLayout::Resolution);
-    writer.setPageLayout(l.pageLayout());
-    QPainter p(&writer);
+    sqlite3_stmt *q = preparar(s, sql);
+    sqlite3_bind_int64(q, enlazarGrupos(q), total);
+    // A value as text, as it is drawn.
+    const auto texto = [&q](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, c)),
+                                 sqlite3_column_bytes(q, c));
+    };
+    std::optional<QPdfWriter> writer;
+    QImage imagen;
+    QPainter p;
+    if (!pdf.isEmpty()) {
+        writer.emplace(pdf);
+        writer->setResolution(ReportLayout::Resolution);
+        writer->setPageLayout(l.pageLayout());
+        p.begin(&*writer);
+    } else {
+        paginas = 1;
+        const double escala = AnchoVistaPrevia / l.paperSize().width();
+        imagen = QImage(AnchoVistaPrevia,
+                        qCeil(l.paperSize().height() * escala),
+                        QImage::Format_ARGB32_Premultiplied);
+        imagen.fill(Qt::white);
+        p.begin(&imagen);
+        p.scale(escala, escala);
+    }
     const QFont cuerpo = l.font(ReportLayout::Body);
     const QFont titulo = l.font(ReportLayout::Title);
     const Formats f = Platform::current().formats();
     for (int pagina = 0; pagina < paginas; ++pagina) {
         if (pagina > 0)
-            writer.newPage();
+            writer->newPage();
         p.setFont(titulo);
         p.drawText(QPointF(0, l.lineHeight(ReportLayout::Title)), r.definition().title);
         p.setFont(cuerpo);
@@ -216,20 +325,64 @@ qint64 paginasDirectas(QSqlDatabase &db, const Report &r, int paginas, const QSt
             p.drawText(QPointF(l.columnLeft(c), l.headHeight() - l.rowHeight()),
                        r.definition().columns.at(c).caption);
         double y = l.headHeight();
-        for (qint64 n = 0; n < filas.at(pagina) && q.next(); ++n) {
+        for (qint64 n = 0; n < filas.at(pagina) && sqlite3_step(q) == SQLITE_ROW; ++n) {
             y += l.rowHeight();
-            p.drawText(QPointF(l.columnLeft(0), y), f.date(q.value(0).toDate(), "dd/mm/yyyy"));
-            p.drawText(QPointF(l.columnLeft(1), y), q.value(1).toString());
-            p.drawText(QPointF(l.columnLeft(2), y), q.value(2).toString());
-            p.drawText(QPointF(l.columnLeft(3), y), q.value(3).toString());
-            p.drawText(QPointF(l.columnLeft(4), y), f.number(q.value(4).toDouble(), "#,##0.00"));
+            p.drawText(QPointF(l.columnLeft(0), y),
+                       f.date(QDate::fromString(texto(0).left(10), Qt::ISODate), "dd/mm/yyyy"));
+            p.drawText(QPointF(l.columnLeft(1), y), texto(1));
+            p.drawText(QPointF(l.columnLeft(2), y), texto(2));
+            p.drawText(QPointF(l.columnLeft(3), y), texto(3));
+            p.drawText(QPointF(l.columnLeft(4), y),
+                       f.number(sqlite3_column_double(q, 4), "#,##0.00"));
             p.drawLine(QPointF(0, y + 20), QPointF(l.width(), y + 20));
         }
         p.drawText(QPointF(0, l.height()),
                    QStringLiteral("Página %1 de %2").arg(pagina + 1).arg(l.pageCount()));
     }
     p.end();
-    return t.nsecsElapsed();
+    sqlite3_finalize(q);
+    const qint64 ns = t.nsecsElapsed();
+    if (!sesion)
+        sqlite3_close(s);
+    return ns;
+}
+
+// The first page shown, as plainly: in one transaction, as the print writes, the old lines
+// deleted and the lines the first page shows written, then read back in the report's order and
+// painted as a screen shows it. The print shows its first page so, before it has written the
+// rest or committed. Those lines are picked beforehand in the report's order from the print's
+// lines (not timed: the print orders its rows in memory, which no engine does for it); the
+// transaction is undone after. Nanoseconds.
+qint64 primeraPaginaDirecta(QSqlDatabase &db, const Report &r, const QString &copia)
+{
+    sqlite3 *s = abrirSqlite(db);
+    const QString columnas = copiarAparte(s, copia).join(QStringLiteral(", "));
+    {
+        sqlite3_stmt *elegir = preparar(s,
+                                        QStringLiteral("create table copia.primeras as select %1 "
+                                                       "from copia.lineas order by %2 limit ?")
+                                            .arg(columnas, ordenInforme())
+                                            .toUtf8());
+        sqlite3_bind_int64(elegir, enlazarGrupos(elegir), r.layout().page(0).rows);
+        const int rc = sqlite3_step(elegir);
+        sqlite3_finalize(elegir);
+        if (rc != SQLITE_DONE)
+            salir(QString::fromUtf8(sqlite3_errmsg(s)));
+    }
+    const QByteArray insercion
+        = QStringLiteral("insert into informes (%1) select %1 from copia.primeras")
+              .arg(columnas)
+              .toUtf8();
+    QElapsedTimer t;
+    t.start();
+    ejecutar(s, Dialect(Dialect::Engine::SQLite).beginStatement().toUtf8());
+    ejecutar(s, "delete from informes");
+    ejecutar(s, insercion);
+    const qint64 staging = t.nsecsElapsed();
+    const qint64 ns = staging + paginasDirectas(db, r, 1, {}, s);
+    ejecutar(s, "ROLLBACK");
+    soltarCopia(s, copia);
+    return ns;
 }
 
 struct Medida
@@ -276,12 +429,12 @@ void medirAparte(Aparte &a, const QString &fuente)
     const QVector<ReportData::Row> filas = informe.rows(0, 7); // the preview reads 8 pages
     a.lectura << t.nsecsElapsed();
     QVector<ReportData::Row> primera = filas.mid(0, informe.layout().page(0).rows);
-    QImage imagen(1000, 707, QImage::Format_ARGB32_Premultiplied);
+    QImage imagen(AnchoVistaPrevia, 707, QImage::Format_ARGB32_Premultiplied);
     imagen.fill(Qt::white);
     t.restart();
     QPainter p(&imagen);
-    p.scale(1000 / informe.layout().paperSize().width(),
-            1000 / informe.layout().paperSize().width());
+    p.scale(AnchoVistaPrevia / informe.layout().paperSize().width(),
+            AnchoVistaPrevia / informe.layout().paperSize().width());
     informe.drawPage(p, 0, primera);
     p.end();
     a.pintura << t.nsecsElapsed();
@@ -402,7 +555,9 @@ int main(int argc, char **argv)
             const qint64 staging = stagingDirecto(db, copia, &commit);
             aparte.staging << staging;
             aparte.commit << commit;
-            primera.suelo << staging + paginasDirectas(db, informe, 1, pdfSuelo);
+            // The first page's floor stages only what it shows: the print shows it once the
+            // first of its sorted lines are written, and writes the rest after.
+            primera.suelo << primeraPaginaDirecta(db, informe, copia);
 
             if (!conPdf)
                 continue;

@@ -1,9 +1,10 @@
 // bench_listados_internos: the kitchen stock valuation and the internal-store journal listing
 // of Stock on the large benchmark database (SQLite), from the print button to the PDF
-// written, beside the floor: the statements that read the listing's data sent straight to
-// the engine. The progress window's fixed five seconds are left out (its step does nothing
-// here). A second floor adds what every print must also ask of the engine: its lines written
-// to the reports database's staging table in one transaction and read back.
+// written, beside the floor: the statements that read the listing's data, each read plainly
+// through the sqlite3 library (LibreriaMotor). The progress window's fixed five seconds are left
+// out (its step does nothing here). A second floor adds what every print must also ask of the
+// engine: its lines written to the reports database's staging table in one transaction and read
+// back.
 //
 //   bench_listados_internos [--runs N]
 
@@ -26,8 +27,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -46,15 +46,6 @@ public:
     void message(const QString &text, const QString &, Icon, QWidget *) override { salir(text); }
     bool question(const QString &text, const QString &, QWidget *) override { salir(text); }
 };
-
-// Reads every row of `sql` straight through QSqlQuery; nanoseconds.
-qint64 directo(QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
-{
-    const qint64 ns = LeerDirecto(db, sql, valores);
-    if (ns < 0)
-        salir(sql);
-    return ns;
-}
 
 } // namespace
 
@@ -106,9 +97,9 @@ int main(int argc, char **argv)
     Impresion().visor = [&](const Report &r, QWidget *) { ReportEngine::writePdf(r, pdf); };
     Impresion().carpetaDefiniciones = [] { return QStringLiteral(TEZ_BENCH_REPORTS); };
 
-    QSqlDatabase db = AbrirDirecta(Conexion(), QStringLiteral("bench_directa"));
-    if (!db.isOpen())
-        salir(QStringLiteral("directa"));
+    LibreriaMotor motor(Conexion());
+    if (!motor.abierta())
+        salir(motor.error());
 
     QSqlDatabase dbInformes
         = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_informes"));
@@ -116,7 +107,8 @@ int main(int argc, char **argv)
     if (!dbInformes.open())
         salir(QStringLiteral("informes"));
 
-    QList<qint64> valoracion, valoracionSuelo, valoracionTodo, diario, diarioSuelo, diarioTodo;
+    QList<qint64> valoracion, valoracionTodo, diario, diarioTodo;
+    SuelosLectura valoracionSuelo, diarioSuelo;
     for (int r = 0; r < n; ++r) {
         FRMALMACENINTERNO almacen;
         QElapsedTimer t;
@@ -124,20 +116,16 @@ int main(int argc, char **argv)
         if (!almacen.ValoracionStockCocina())
             salir(QStringLiteral("valoración"));
         valoracion << t.nsecsElapsed();
-        valoracionSuelo << directo(
-                               db,
-                               QStringLiteral("select codigo, nombre, coste, stockconsumointerno "
-                                              "from productos where borrar = ? and codigo <> ? "
-                                              "and stockconsumointerno > ?"),
-                               {0, QStringLiteral(""), 0})
-                               + directo(db,
-                                         QStringLiteral("select codigoproducto, tipomovimiento, "
-                                                        "sum(cantidadentrada) from "
-                                                        "stockconsumointerno where tipomovimiento "
-                                                        "= ? or tipomovimiento = ? group by "
-                                                        "codigoproducto, tipomovimiento"),
-                                         {2, 3});
-        valoracionTodo << valoracionSuelo.last() + EscrituraInformesDirecta(dbInformes);
+        valoracionSuelo.medir(
+            motor,
+            {{QStringLiteral("select codigo, nombre, coste, stockconsumointerno from productos "
+                             "where borrar = ? and codigo <> ? and stockconsumointerno > ?"),
+              {0, QStringLiteral(""), 0}},
+             {QStringLiteral("select codigoproducto, tipomovimiento, sum(cantidadentrada) from "
+                             "stockconsumointerno where tipomovimiento = ? or tipomovimiento = ? "
+                             "group by codigoproducto, tipomovimiento"),
+              {2, 3}}});
+        valoracionTodo << valoracionSuelo.entero.last() + EscrituraInformesDirecta(dbInformes);
 
         frmListadoInterno listado;
         listado.showModeless();
@@ -157,21 +145,20 @@ int main(int argc, char **argv)
         if (!listado.Imprimir())
             salir(QStringLiteral("diario"));
         diario << carga + t.nsecsElapsed();
-        diarioSuelo << directo(db,
-                               QStringLiteral("select fecha, codigoproducto, cantidadentrada, "
-                                              "tipomovimiento from stockconsumointerno where fecha "
-                                              ">= ? and fecha < ? order by fecha desc"),
-                               {hoy.addDays(-30).toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
-                                hoy.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"))})
-                           + directo(db,
-                                     QStringLiteral("select codigo, nombre, coste from productos"));
-        diarioTodo << diarioSuelo.last() + EscrituraInformesDirecta(dbInformes);
+        diarioSuelo.medir(
+            motor,
+            {{QStringLiteral("select fecha, codigoproducto, cantidadentrada, tipomovimiento from "
+                             "stockconsumointerno where fecha >= ? and fecha < ? order by fecha "
+                             "desc"),
+              {hoy.addDays(-30), hoy.addDays(1)}},
+             {QStringLiteral("select codigo, nombre, coste from productos"), {}}});
+        diarioTodo << diarioSuelo.entero.last() + EscrituraInformesDirecta(dbInformes);
         listado.unload();
     }
-    auto linea = [](const char *que, QList<qint64> a, QList<qint64> b, QList<qint64> c) {
-        const double x = MedianaMs(a), y = MedianaMs(b), z = MedianaMs(c);
-        std::printf("%-32s %8.1f ms   raw reads %7.1f ms (ratio %5.1f)   raw reads + staging "
-                    "%7.1f ms (ratio %.1f)\n",
+    auto linea = [](const char *que, QList<qint64> a, const SuelosLectura &b, QList<qint64> c) {
+        const double x = MedianaMs(a), y = MedianaMs(b.entero), z = MedianaMs(c);
+        std::printf("%-32s %8.1f ms   sqlite3 reads %7.1f ms (ratio %5.1f)   sqlite3 reads + "
+                    "staging %7.1f ms (ratio %.1f)\n",
                     que,
                     x,
                     y,

@@ -1,6 +1,7 @@
 // bench_make_database: builds the large benchmark database as make_database --size large does,
-// phase by phase, and times the bulk path the build writes through beside the same rows
-// inserted directly with one prepared QSqlQuery.
+// phase by phase, and times the bulk path the build writes through beside its floor: the same
+// rows written the fastest plain way the engine's own library offers (COPY data through libpq,
+// or one prepared sqlite3 insert per row), in one transaction.
 //
 //   bench_make_database [--engine sqlite|postgresql] [--edition EDITION] [--rows N]
 //
@@ -26,6 +27,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +161,91 @@ QVariantList saleLine(int i)
             0};
 }
 
+// The floor of a bulk load on a server: the same rows sent as COPY data, the fastest way libpq
+// offers to write rows, in one transaction.
+void copiarPg(pg_conn *pg, int rows)
+{
+    const auto run = [pg](const char *sql, ExecStatusType expected) {
+        PGresult *r = PQexec(pg, sql);
+        const bool ok = PQresultStatus(r) == expected;
+        PQclear(r);
+        if (!ok)
+            fail(QString::fromUtf8(PQerrorMessage(pg)));
+    };
+    run("begin", PGRES_COMMAND_OK);
+    run(QStringLiteral("copy Detalle_factura (%1) from stdin")
+            .arg(saleLineColumns.join(QLatin1Char(',')))
+            .toUtf8()
+            .constData(),
+        PGRES_COPY_IN);
+    QByteArray data;
+    for (int i = 0; i < rows; ++i) {
+        const QVariantList values = saleLine(i);
+        for (int v = 0; v < values.size(); ++v) {
+            if (v > 0)
+                data += '\t';
+            // COPY's text format: a backslash, tab or line end in a value is escaped.
+            for (const char ch : values.at(v).toString().toUtf8()) {
+                if (ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r')
+                    data += '\\';
+                data += ch;
+            }
+        }
+        data += '\n';
+        if (data.size() >= 65536 || i == rows - 1) {
+            if (PQputCopyData(pg, data.constData(), int(data.size())) != 1)
+                fail(QString::fromUtf8(PQerrorMessage(pg)));
+            data.clear();
+        }
+    }
+    if (PQputCopyEnd(pg, nullptr) != 1)
+        fail(QString::fromUtf8(PQerrorMessage(pg)));
+    bool ok = true;
+    while (PGresult *r = PQgetResult(pg)) {
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    if (!ok)
+        fail(QString::fromUtf8(PQerrorMessage(pg)));
+    run("commit", PGRES_COMMAND_OK);
+}
+
+// The floor of a bulk load on SQLite: one prepared insert run once per row, in one transaction.
+void insertarSqlite(sqlite3 *db, int rows)
+{
+    QStringList marks;
+    for (int i = 0; i < saleLineColumns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QByteArray sql
+        = QStringLiteral("insert into Detalle_factura (%1) values (%2)")
+              .arg(saleLineColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+              .toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (int i = 0; i < rows; ++i) {
+        const QVariantList values = saleLine(i);
+        for (int v = 0; v < values.size(); ++v) {
+            const QVariant &x = values.at(v);
+            if (x.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(st, v + 1, x.toDouble());
+            } else if (x.typeId() == QMetaType::QString) {
+                const QByteArray text = x.toString().toUtf8();
+                sqlite3_bind_text(st, v + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(st, v + 1, x.toLongLong());
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -224,7 +313,7 @@ int main(int argc, char **argv)
         std::printf("  whole build   %7.2f s\n\n", seconds(total));
     }
 
-    // --- the bulk path beside one prepared statement run row by row -----------------------------
+    // --- the bulk path beside its floor ----------------------------------------------------------
     {
         databases.fresh();
         Connection c;
@@ -241,30 +330,22 @@ int main(int argc, char **argv)
         const double bulk = seconds(t);
         c.execute(QStringLiteral("delete from Detalle_factura"));
 
+        LibreriaMotor motor(c);
+        if (!motor.abierta())
+            fail(motor.error());
         t.start();
-        withTransaction(c, [&] {
-            QSqlQuery q(c.database());
-            QStringList marks;
-            for (int i = 0; i < saleLineColumns.size(); ++i)
-                marks << QStringLiteral("?");
-            if (!q.prepare(
-                    QStringLiteral("insert into Detalle_factura (%1) values (%2)")
-                        .arg(saleLineColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-                fail(q.lastError().text());
-            for (int i = 0; i < rows; ++i) {
-                const QVariantList values = saleLine(i);
-                for (int v = 0; v < values.size(); ++v)
-                    q.bindValue(v, values.at(v));
-                if (!q.exec())
-                    fail(q.lastError().text());
-            }
-        });
-        const double direct = seconds(t);
+        if (pg)
+            copiarPg(motor.sesionPg(), rows);
+        else
+            insertarSqlite(motor.sesionSqlite(), rows);
+        const double floor = seconds(t);
         std::printf("%d sale lines\n", rows);
-        std::printf("  bulk insert %.2f s   one prepared statement %.2f s   ratio %.2f\n",
+        std::printf("  bulk insert %.2f s   floor %.2f s (%s)   ratio %.2f\n",
                     bulk,
-                    direct,
-                    direct > 0 ? bulk / direct : 0.0);
+                    floor,
+                    pg ? "the rows as COPY data through libpq, in one transaction"
+                       : "one prepared sqlite3 insert per row, in one transaction",
+                    floor > 0 ? bulk / floor : 0.0);
     }
     return 0;
 }

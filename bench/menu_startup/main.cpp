@@ -1,7 +1,8 @@
 // bench_menu_startup: the start of Principal with the login off, from the start procedure to
 // the main menu shown and painted, on the demo database and on the large benchmark database,
-// beside the floor: the same process opening the connection as often as the start does and
-// sending the same statements straight to the engine. The menu's own load and show are timed
+// beside the floor: the same process opening a session as often as the start does and sending
+// the same statements through the engine's own library (LibreriaMotor: libpq, each statement in
+// one round trip, or sqlite3). The menu's own load and show are timed
 // apart as well.
 //
 //   bench_menu_startup [--engine sqlite|postgresql] [--runs N] [--edition EDITION]
@@ -39,7 +40,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -152,12 +152,11 @@ void llenar(Connection &c, const QString &edicion, bool grande)
     });
 }
 
-// The shared database's statements sent straight to the engine through QSqlQuery, rows read
-// as the data layer reads them, after opening a connection to it as often as the start did
-// (the session set-up included). Nanoseconds.
+// The shared database's statements sent through the engine's own library, rows read whole,
+// after opening a session to it as often as the start did (the session set-up included).
+// Nanoseconds.
 qint64 suelo(const Connection &c, const Grabacion &g)
 {
-    const bool sqlite = c.dialect().engine() == Dialect::Engine::SQLite;
     const auto compartida = [&](const QString &fuente) {
         return fuente.compare(c.dataSourceName(), Qt::CaseInsensitive) == 0;
     };
@@ -167,19 +166,14 @@ qint64 suelo(const Connection &c, const Grabacion &g)
         if (compartida(s.fuente) && !preparacion.contains(s.sql))
             sentencias << s;
     const int aperturas = int(std::count_if(g.abiertas.cbegin(), g.abiertas.cend(), compartida));
-    const QString nombre = QStringLiteral("bench_suelo");
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < qMax(1, aperturas); ++i) {
-        {
-            QSqlDatabase db = AbrirDirecta(c, nombre);
-            if (!db.isOpen())
-                salir(db.lastError().text());
-            if (i == qMax(1, aperturas) - 1)
-                EnviarDirecto(db, sqlite, sentencias);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(nombre);
+        LibreriaMotor motor(c);
+        if (!motor.abierta())
+            salir(motor.error());
+        if (i == qMax(1, aperturas) - 1 && !motor.enviar(sentencias))
+            salir(motor.error());
     }
     return t.nsecsElapsed();
 }
@@ -342,7 +336,7 @@ void imprimir(const char *titulo, const Resultado &r)
                 r.suelo > 0 ? r.arranque / r.suelo : 0.0);
     std::printf("  of which the menu's load and show: %.1f ms\n", r.menu);
     std::printf("  the start sent %d statements to the shared database and opened it %d times; "
-                "the floor sends them directly after as many opens\n",
+                "the floor sends them through the engine's library after as many opens\n",
                 r.sentencias,
                 r.aperturas);
     if (r.enRed >= 0)

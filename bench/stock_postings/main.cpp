@@ -1,6 +1,7 @@
 // bench_stock_postings: one posting of each kind through the stock posting engine on the large
-// benchmark database, beside the floor: the same statements, recorded from that posting, sent
-// straight to the engine through QSqlQuery on the same database in the same transaction.
+// benchmark database, beside the floor: the same statements, recorded from that posting (its
+// transaction's own among them), sent through the engine's own library on the same database
+// (LibreriaMotor: libpq, each in one round trip, or sqlite3).
 //
 //   bench_stock_postings [--engine sqlite|postgresql] [--runs N] [--database FILE]
 //
@@ -206,9 +207,9 @@ int main(int argc, char **argv)
                 c.scalar(QStringLiteral("select count(*) from Productos")).toLongLong(),
                 c.scalar(QStringLiteral("select count(*) from detalle_entrada")).toLongLong());
 
-    QSqlDatabase directa = AbrirDirecta(c, QStringLiteral("bench_directa"));
-    if (!directa.isOpen())
-        salir(directa.lastError().text());
+    LibreriaMotor directa(c);
+    if (!directa.abierta())
+        salir(directa.error());
 
     const QDate hoy = QDate::currentDate();
     RegistroStock registro(c, QStringLiteral("1"), [hoy] { return hoy; });
@@ -232,7 +233,7 @@ int main(int argc, char **argv)
                 pg ? "PostgreSQL" : "SQLite",
                 runs);
     std::printf(
-        "  %-24s %10s %10s %7s %11s\n", "kind", "engine ms", "direct ms", "ratio", "statements");
+        "  %-24s %10s %10s %7s %11s\n", "kind", "engine ms", "floor ms", "ratio", "statements");
     for (const Clase &clase : clases) {
         const auto registrar = [&] {
             const ResultadoRegistro r = registro.Registrar(clase.movimiento());
@@ -253,11 +254,11 @@ int main(int argc, char **argv)
             const QList<Sentencia> enviadas = grabacion->sentencias;
             sentencias = int(enviadas.size());
             t.start();
-            const bool ok = EnviarDirecto(directa, !pg, enviadas);
+            const bool ok = directa.enviar(enviadas);
             suelo << t.nsecsElapsed();
             if (!ok)
                 salir(QStringLiteral("%1: a statement sent directly failed: %2")
-                          .arg(QString::fromLatin1(clase.nombre), directa.lastError().text()));
+                          .arg(QString::fromLatin1(clase.nombre), directa.error()));
         }
         const double m = MedianaMs(motor);
         const double s = MedianaMs(suelo);
@@ -268,9 +269,6 @@ int main(int argc, char **argv)
                     s > 0 ? m / s : 0.0,
                     sentencias);
     }
-    directa.close();
-    directa = {};
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_directa"));
     c.close();
     borrarBasePg();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
@@ -12,9 +13,9 @@
 
 #include <memory>
 
-// What the benchmarks share: the recorded statements of a run and their replay straight on
-// the engine (the floor the data layer is measured against), the test server's settings,
-// and odbc.ini files of their own.
+// What the benchmarks share: the recorded statements of a run, the engine's own client library
+// (LibreriaMotor, below: the floors the data layer is measured against), the test server's
+// settings, and odbc.ini files of their own.
 
 struct Sentencia
 {
@@ -102,18 +103,21 @@ void VaciarEventos();
 // session set-up run. Check isOpen().
 QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre);
 
-// The floor of one read: `sql` straight through QSqlQuery, forward only, the values bound by
+// One read through Qt's driver: `sql` through QSqlQuery, forward only, the values bound by
 // position and every column of every row read; nanoseconds, -1 when it failed
-// (db.lastError() says why).
+// (db.lastError() says why). Not a floor: it pays the driver's cost, which a floor must not
+// hide (floors read through LibreriaMotor).
 qint64 LeerDirecto(QSqlDatabase &db, const QString &sql, const QVariantList &valores = {});
 
 // Sends the statements through QSqlQuery, binding values as the data layer does and reading
 // every row of the queries. False when one failed (db.lastError() says why); the rest are sent.
+// Not a floor either (LibreriaMotor::enviar is).
 bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias);
 
-// The staging statements of the print just made, sent straight to the engine: the lines now in
-// the reports database's staging table (the columns it filled) deleted, written again in one
-// transaction and read back; nanoseconds, -1 when a statement failed.
+// The staging statements of the print just made, sent through the sqlite3 library: the lines
+// now in the reports database's staging table (the columns it filled) deleted, written again in
+// one transaction by one prepared insert and read back; nanoseconds, -1 when a statement
+// failed.
 qint64 EscrituraInformesDirecta(QSqlDatabase &informes);
 
 // The movement listing's databases in `carpeta`: the large database "hosteleria.db" (a copy of
@@ -124,3 +128,82 @@ qint64 EscrituraInformesDirecta(QSqlDatabase &informes);
 QString PrepararBasesListado(const QString &carpeta,
                              const QString &guardada,
                              const std::function<void(const QString &archivo)> &llenar);
+
+class ProxyRetardo;
+struct pg_conn;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The engine's own client library on the database a connection works on, beside the data
+// layer: libpq on a server (reached as the connection reaches it, through the proxy when it goes
+// through one), the sqlite3 library on a file. The floor a figure is measured against is the
+// fastest plain read this library offers of the same rows: one statement, its values bound as
+// the data layer binds them, every value of every row fetched as the library hands it over
+// (libpq's text, SQLite's stored type) and nothing made of it.
+class LibreriaMotor
+{
+public:
+    // How libpq hands a result over: whole, once every row has arrived (PQexecParams), or a
+    // row at a time as they arrive (its single-row mode). SQLite has one way.
+    enum class Modo { Entero, FilaAFila };
+
+    // Opens a session of its own, with the engine's session set-up run; check abierta().
+    explicit LibreriaMotor(const Connection &c);
+    ~LibreriaMotor();
+    LibreriaMotor(const LibreriaMotor &) = delete;
+    LibreriaMotor &operator=(const LibreriaMotor &) = delete;
+
+    bool abierta() const { return m_pg || m_sqlite; }
+    bool sqlite() const { return m_sqlite != nullptr; }
+    QString error() const { return m_error; }
+    // The library's own session, for what a floor asks of it beyond reads (a server's COPY).
+    pg_conn *sesionPg() const { return m_pg; }
+    sqlite3 *sesionSqlite() const { return m_sqlite; }
+
+    // One plain read of `sql` with `valores` at its `?`; nanoseconds, -1 when it failed
+    // (error() says why). `filas` gets the rows read. On SQLite a statement is prepared once
+    // and kept (its first read includes that); on a server each read is one round trip.
+    qint64 leer(const QString &sql,
+                const QVariantList &valores,
+                Modo modo = Modo::Entero,
+                qint64 *filas = nullptr);
+    // The statements sent one by one as plainly, each in one round trip on a server, the rows
+    // of each read whole. False when one failed (error() says why); the rest are sent.
+    bool enviar(const QList<Sentencia> &sentencias);
+
+private:
+    qint64 leerPg(const QByteArray &sql, const QVariantList &valores, Modo modo, qint64 *filas);
+    qint64 leerSqlite(const QString &sql, const QVariantList &valores, qint64 *filas);
+
+    pg_conn *m_pg = nullptr;
+    sqlite3 *m_sqlite = nullptr;
+    // SQLite's statements kept prepared by their text, as a program runs a statement again.
+    QHash<QByteArray, sqlite3_stmt *> m_preparadas;
+    QString m_error;
+};
+
+// A statement whose rows a floor reads.
+struct LecturaSuelo
+{
+    QString sql;
+    QVariantList valores;
+};
+
+// The runs of a floor made of plain reads: on a server libpq's two ways, each with the round
+// trips of its last run when they went through the proxy (-1: not counted); on SQLite the one
+// read, in `entero`.
+struct SuelosLectura
+{
+    QList<qint64> entero, filaAFila;
+    QList<qint64> cpuEntero, cpuFilaAFila; // this thread's CPU time (TiempoCpuNs)
+    long idasEntero = -1, idasFilaAFila = -1;
+    qint64 filas = 0; // of the last run
+
+    // One run: each statement read plainly in each way, one way after the other, the times of
+    // each way added up. A failure ends the program.
+    void
+    medir(LibreriaMotor &m, const QList<LecturaSuelo> &lecturas, ProxyRetardo *proxy = nullptr);
+    // "libpq whole result   X ms (n round trips) ratio r   single-row   Y ms ... ratio s", or
+    // "sqlite3   X ms ratio r" on SQLite: `ms` beside each way.
+    QString texto(double ms) const;
+};

@@ -1,8 +1,9 @@
 // bench_upgrade: the schema upgrade that Principal runs at every start, timed on the large
 // database as an older version left it (the first start after an update, the copy before the
 // first change included), on an up-to-date large database and on the shipped database, beside
-// the same statements run directly on the engine through QSqlQuery (for the first start, after
-// the same copy of the database).
+// the same statements sent through the engine's own library (LibreriaMotor: libpq, each in one
+// round trip, or sqlite3; for the first start, after the same copy of the database, which is
+// the engine's own copy: pg_dump, or SQLite's online backup).
 //
 //   bench_upgrade [--engine sqlite|postgresql] [--runs N] [--first-runs N] [--edition EDITION]
 //                 [--database FILE] [--delay-ms MS]
@@ -34,10 +35,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -65,28 +62,23 @@ void actualizar(Connection &c, const OpcionesActualizacion &o)
     ActualizarAlArrancar(c, o);
 }
 
-// The recorded statements sent straight to the engine through QSqlQuery, rows read as the data
-// layer reads them; with `copia`, after the engine's copy of the database into that file (the
+// The recorded statements sent through the engine's own library on a session of its own, rows
+// read whole; with `copia`, after the engine's copy of the database into that file (the
 // server's dump, SQLite's online backup), as the copy before the first change makes it.
 // Returns the time in nanoseconds.
 qint64 directo(Connection &c, const QList<Sentencia> &sentencias, const QString &copia = {})
 {
-    const QString nombre = QStringLiteral("bench_directo");
-    qint64 ns = 0;
-    {
-        QSqlDatabase db = AbrirDirecta(c, nombre);
-        if (!db.isOpen())
-            salir(db.lastError().text());
-        QElapsedTimer t;
-        t.start();
-        if (!copia.isEmpty() && !CopiarBaseDatos(c, copia))
-            salir(QStringLiteral("cannot copy the database"));
-        EnviarDirecto(db, c.dialect().engine() == Dialect::Engine::SQLite, sentencias);
-        ns = t.nsecsElapsed();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nombre);
-    return ns;
+    LibreriaMotor motor(c);
+    if (!motor.abierta())
+        salir(motor.error());
+    QElapsedTimer t;
+    t.start();
+    if (!copia.isEmpty() && !CopiarBaseDatos(c, copia))
+        salir(QStringLiteral("cannot copy the database"));
+    // A probe that failed in the upgrade (a table or column an older version lacks) fails
+    // here too.
+    motor.enviar(sentencias);
+    return t.nsecsElapsed();
 }
 
 void llenarGrande(Connection &c, const OpcionesActualizacion &opciones)
