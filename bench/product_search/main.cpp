@@ -52,6 +52,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
@@ -360,13 +363,17 @@ void medir(BasesBanco &bases,
         sueloSqlite = std::make_unique<SueloSqlite>(*c);
     else
         sueloPg = std::make_unique<SueloPg>(*c, proxy ? proxy->puerto() : 0);
+    QSqlDatabase directa = AbrirDirecta(*c, QStringLiteral("bench_directa"));
+    if (!directa.isOpen())
+        salir(directa.lastError().text());
     Dibujada dibujada;
     QListView *lista = f.panel().lst_resultado();
     lista->viewport()->installEventFilter(&dibujada);
     for (const Caso &caso : casos) {
         if (caso.elegir >= enCatalogo)
             continue;
-        QList<qint64> pantalla, dibujadas, entero, filaAFila;
+        QList<qint64> pantalla, dibujadas, entero, filaAFila, conQt;
+        QSqlQuery porQt;
         int lineas = 0;
         bool mas = false;
         qsizetype enviadas = 0;
@@ -449,6 +456,26 @@ void medir(BasesBanco &bases,
                 salir(QStringLiteral("the floor read %1 lines, the screen %2")
                           .arg(leidas)
                           .arg(filas));
+            // Where the screen's time over the floor goes: the library it reads through, the
+            // statement kept prepared as the screen keeps its own.
+            if (caso.elegir >= 0) {
+                if (!porQt.isValid()) {
+                    porQt = QSqlQuery(directa);
+                    porQt.setForwardOnly(true);
+                    if (!porQt.prepare(q.sql))
+                        salir(porQt.lastError().text());
+                }
+                for (int v = 0; v < q.valores.size(); ++v)
+                    porQt.bindValue(v, q.valores.at(v));
+                QElapsedTimer tq;
+                tq.start();
+                if (!porQt.exec())
+                    salir(porQt.lastError().text());
+                while (porQt.next())
+                    for (int col = 0; col < 2; ++col)
+                        (void)porQt.value(col);
+                conQt << tq.nsecsElapsed();
+            }
         }
         const double ms = MedianaMs(pantalla);
         const double msEntero = MedianaMs(entero);
@@ -469,9 +496,16 @@ void medir(BasesBanco &bases,
         if (!guardada.isEmpty())
             std::printf("  line %s", qPrintable(guardada));
         std::printf("\n");
+        if (!conQt.isEmpty())
+            std::printf("  the same lines through Qt's driver alone (QSqlQuery, forward only, "
+                        "kept prepared): %.2f ms\n",
+                        MedianaMs(conQt));
     }
     sueloPg.reset();
     sueloSqlite.reset();
+    directa.close();
+    directa = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_directa"));
     f.unload();
     ConexionSlot().reset();
 }
