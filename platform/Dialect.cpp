@@ -226,6 +226,13 @@ QString Dialect::rowWindow() const
     return QStringLiteral(" limit ? offset ?");
 }
 
+QString Dialect::rowWindow(const QString &rows) const
+{
+    if (m_types == Engine::Odbc)
+        return {};
+    return QStringLiteral(" limit (%1) offset ?").arg(rows);
+}
+
 bool Dialect::nullsSortFirst() const
 {
     return m_types != Engine::PostgreSQL;

@@ -68,6 +68,9 @@ public:
     // The clause that reads a window of an ordered result, its row count and then its
     // offset bound to two "?"; empty where the engine has none (the caller skips rows).
     QString rowWindow() const;
+    // The same clause with its row count worked out by the statement itself from `rows`, an
+    // expression (a scalar subquery), and its offset bound to one "?"; empty likewise.
+    QString rowWindow(const QString &rows) const;
     // Whether an ascending order puts Null before every value (SQLite) or after (PostgreSQL).
     bool nullsSortFirst() const;
     // An order term on `expression` that tells apart texts its column holds equal (SQLite's

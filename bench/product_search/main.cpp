@@ -1,21 +1,33 @@
 // bench_product_search: a keystroke of the stock screens' product search on the large
 // benchmark database's products (5,000 by default): one more key of the on-screen keyboard into
 // the name box, the search "Buscar" runs and the chosen line's handling when a single product is
-// found, until the lines are in the list and laid out; the search for every product; and the
-// list of every product scrolled to its end, which reads its next lines. Each beside the floor: the
-// statements the screen sent, sent again straight to the engine through QSqlQuery on one open
-// connection, every row read. The ratio compares that work, the one the engine also does, with the
-// floor.
+// found, until the lines are in the list and laid out; the search for every product; the list of
+// every product scrolled to its end, which reads its next lines; and a line chosen deep in the
+// list of every product (row 3,000 by default, scrolled down to as the user does) before the
+// same search runs again, which still lists it: the list keeps it chosen and shows it.
+//
+// Each beside its floor: the same lines (those the key brought into the list, and the one more
+// read to know whether any are left) read in one plain statement by the engine's own library,
+// the search's text with its order and a window: on PostgreSQL libpq's whole result
+// (PQexecParams) and its single-row mode, both printed, the ratio taken against the faster; on
+// SQLite the sqlite3 library, the statement prepared beforehand as the screen keeps its own.
+// Every value of every row is copied into a plain vector. What the screen reads besides its
+// lines (the figures of a product found alone) is in its time, not in the floor's; "sent"
+// counts every statement it sent, and the proxy every round trip.
 //
 // The keystroke is also timed until the result list has been drawn: the event loop after the
 // key, the changed boxes and labels drawn in the same pass or before. That is what the user
 // waits for; the floor draws nothing, so its ratio is given beside it, not as the keystroke's.
 //
 //   bench_product_search [--engine sqlite|postgresql] [--products N[,N...]] [--runs N]
+//                        [--depth ROW] [--delay-ms MS]
 //
 // Each catalogue size gets a database of its own, so that a keystroke can be compared across
 // sizes. PostgreSQL takes its server from TEZ_TEST_PG ("host=...;port=...;user=...;
-// password=..."), as the tests do; its databases are dropped at the end.
+// password=..."), as the tests do; its databases are dropped at the end. --delay-ms puts the
+// loopback proxy of bench_menu_startup between the screen (and the floors) and the server,
+// adding MS each way, as a venue's network does, and counting the round trips (0 counts them on
+// the loopback as it is).
 
 #include "BancoComun.h"
 #include "Conexion.h"
@@ -25,6 +37,7 @@
 #include "OnScreenKeyboard.h"
 #include "PanelBusquedaProducto.h"
 #include "Platform.h"
+#include "ProxyRetardo.h"
 #include "ShippedDatabase.h"
 #include "WithTransaction.h"
 #include "frmDevProveedor.h"
@@ -41,9 +54,15 @@
 #include <QListView>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +92,162 @@ public:
     }
 };
 
+// A line as the floors keep it.
+struct LineaCruda
+{
+    std::string codigo;
+    std::string nombre;
+};
+
+// The floor on PostgreSQL: libpq on a connection of its own, opened once, through the same
+// network as the screen's.
+class SueloPg
+{
+public:
+    SueloPg(const Connection &c, int puertoProxy)
+    {
+        const auto s = ServidorPg();
+        const QByteArray texto
+            = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                  .arg(puertoProxy ? QStringLiteral("127.0.0.1") : s.value(QStringLiteral("host")),
+                       puertoProxy ? QString::number(puertoProxy) : s.value(QStringLiteral("port")),
+                       s.value(QStringLiteral("user")),
+                       s.value(QStringLiteral("password")),
+                       c.databaseName())
+                  .toUtf8();
+        m_pg = PQconnectdb(texto.constData());
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            salir(QString::fromUtf8(PQerrorMessage(m_pg)));
+        // The session as the screen's: its order of the names is the server's either way.
+        for (const QString &ajuste : c.dialect().sessionSetup())
+            PQclear(PQexec(m_pg, ajuste.toUtf8().constData()));
+    }
+    ~SueloPg() { PQfinish(m_pg); }
+    SueloPg(const SueloPg &) = delete;
+    SueloPg &operator=(const SueloPg &) = delete;
+
+    // `sql` with its values as text, every row read whole at once or one row at a time;
+    // nanoseconds.
+    qint64 leer(const QString &sql, const QVariantList &valores, bool filaAFila, int &filas)
+    {
+        // "?" becomes "$n", as the server numbers its parameters.
+        QByteArray texto;
+        int n = 0;
+        for (const QChar ch : sql)
+            texto += ch == QLatin1Char('?') ? QByteArray("$") + QByteArray::number(++n)
+                                            : QString(ch).toUtf8();
+        QList<QByteArray> textos;
+        for (const QVariant &v : valores)
+            textos << v.toString().toUtf8();
+        std::vector<const char *> punteros;
+        for (const QByteArray &v : std::as_const(textos))
+            punteros.push_back(v.constData());
+        std::vector<LineaCruda> lineas;
+        QElapsedTimer t;
+        t.start();
+        const auto tomar = [&](PGresult *r) {
+            const int filasR = PQntuples(r);
+            for (int i = 0; i < filasR; ++i)
+                lineas.push_back({std::string(PQgetvalue(r, i, 0), PQgetlength(r, i, 0)),
+                                  std::string(PQgetvalue(r, i, 1), PQgetlength(r, i, 1))});
+        };
+        if (!filaAFila) {
+            PGresult *r = PQexecParams(m_pg,
+                                       texto.constData(),
+                                       int(punteros.size()),
+                                       nullptr,
+                                       punteros.data(),
+                                       nullptr,
+                                       nullptr,
+                                       0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                salir(QString::fromUtf8(PQresultErrorMessage(r)));
+            tomar(r);
+            PQclear(r);
+        } else {
+            if (!PQsendQueryParams(m_pg,
+                                   texto.constData(),
+                                   int(punteros.size()),
+                                   nullptr,
+                                   punteros.data(),
+                                   nullptr,
+                                   nullptr,
+                                   0)
+                || !PQsetSingleRowMode(m_pg))
+                salir(QString::fromUtf8(PQerrorMessage(m_pg)));
+            while (PGresult *r = PQgetResult(m_pg)) {
+                const ExecStatusType e = PQresultStatus(r);
+                if (e != PGRES_SINGLE_TUPLE && e != PGRES_TUPLES_OK)
+                    salir(QString::fromUtf8(PQresultErrorMessage(r)));
+                tomar(r);
+                PQclear(r);
+            }
+        }
+        const qint64 ns = t.nsecsElapsed();
+        filas = int(lineas.size());
+        return ns;
+    }
+
+private:
+    PGconn *m_pg = nullptr;
+};
+
+// The floor on SQLite: the sqlite3 library on the same file, the statement prepared before the
+// clock starts.
+class SueloSqlite
+{
+public:
+    explicit SueloSqlite(const Connection &c)
+    {
+        const QByteArray archivo = c.dataSource().database().toUtf8();
+        if (sqlite3_open_v2(archivo.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            salir(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    ~SueloSqlite() { sqlite3_close(m_db); }
+    SueloSqlite(const SueloSqlite &) = delete;
+    SueloSqlite &operator=(const SueloSqlite &) = delete;
+
+    qint64 leer(const QString &sql, const QVariantList &valores, int &filas)
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray texto = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, texto.constData(), int(texto.size()), &st, nullptr)
+            != SQLITE_OK)
+            salir(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        QList<QByteArray> textos;
+        for (int i = 0; i < valores.size(); ++i) {
+            const QVariant &v = valores.at(i);
+            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            } else {
+                textos << v.toString().toUtf8();
+                sqlite3_bind_text(
+                    st, i + 1, textos.last().constData(), int(textos.last().size()), SQLITE_STATIC);
+            }
+        }
+        std::vector<LineaCruda> lineas;
+        QElapsedTimer t;
+        t.start();
+        int paso;
+        while ((paso = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto columna = [st](int i) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                return p ? std::string(p, size_t(sqlite3_column_bytes(st, i))) : std::string();
+            };
+            lineas.push_back({columna(0), columna(1)});
+        }
+        const qint64 ns = t.nsecsElapsed();
+        if (paso != SQLITE_DONE)
+            salir(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_finalize(st);
+        filas = int(lineas.size());
+        return ns;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 struct Caso
 {
     const char *nombre;
@@ -81,12 +256,22 @@ struct Caso
     // Timed instead: the list scrolled down to its last line after the key, which reads the
     // next batch of lines.
     bool desplazar = false;
+    // Before the timed key: the line of this row chosen, the list read down to it as it
+    // scrolls (-1: none chosen).
+    int elegir = -1;
 };
 
 // Builds a database of `productos` products and times the keystrokes on it.
-void medir(BasesBanco &bases, int productos, int runs)
+void medir(BasesBanco &bases,
+           int productos,
+           int runs,
+           int profundidad,
+           ProxyRetardo *proxy,
+           double retardoMs)
 {
-    // The large database: only the products matter here, the rest is kept small.
+    // The large database: only the products matter here, the rest is kept small. Filled
+    // straight, then reached through the proxy when there is one.
+    bases.porProxy(0);
     bases.nueva(QStringLiteral("hosteleria"));
     {
         Connection c;
@@ -109,6 +294,11 @@ void medir(BasesBanco &bases, int productos, int runs)
         if (bases.pg())
             c.execute(QStringLiteral("analyze"));
     }
+    if (proxy) {
+        const QString llena = DataSource::find(QStringLiteral("hosteleria"))->database();
+        bases.porProxy(proxy->puerto());
+        bases.copia(QStringLiteral("hosteleria"), llena);
+    }
     auto grabadora = std::make_unique<ConexionGrabadora>();
     ConexionGrabadora *c = grabadora.get();
     if (!c->open(QStringLiteral("hosteleria")))
@@ -130,18 +320,30 @@ void medir(BasesBanco &bases, int productos, int runs)
                 enCatalogo,
                 sqlite ? "SQLite" : "PostgreSQL",
                 runs);
-    std::printf("aim: a keystroke under 10 ms, the same at every catalogue size; floor: the "
-                "screen's statements through Qt's driver\n\n");
-    std::printf("lines: those read into the list (+: more are read as it scrolls)\n\n");
-    std::printf("%-40s %8s %10s %10s %7s   %s\n",
+    if (proxy)
+        std::printf("through a loopback proxy adding %.1f ms each way\n", retardoMs);
+    std::printf("aim: a keystroke under 10 ms, the same at every catalogue size; a chosen line "
+                "kept within 1.5x the floor\n");
+    std::printf("floor: the same lines read in one plain statement, %s\n",
+                sqlite ? "by sqlite3" : "by libpq: whole result | single-row mode");
+    std::printf("lines: those read into the list (+: more are read as it scrolls); sent: the "
+                "screen's statements%s\n\n",
+                proxy ? ", round trips: the screen's / the floor's" : "");
+    std::printf("%-44s %8s %10s %10s",
                 "keystroke",
                 "lines",
                 "screen ms",
-                "floor ms",
-                "ratio",
-                "drawn ms (ratio)");
+                sqlite ? "sqlite3 ms" : "whole ms");
+    if (!sqlite)
+        std::printf(" %10s", "1-row ms");
+    std::printf(" %7s %5s", "ratio", "sent");
+    if (proxy)
+        std::printf(" %7s", "trips");
+    std::printf("   %s\n", "drawn ms (ratio)");
     // The large products are named "Producto 00001" onwards.
     const QList<int> producto0 = {'P', 'R', 'O', 'D', 'U', 'C', 'T', 'O', ' ', '0'};
+    const QByteArray profundo
+        = QStringLiteral("line %1 chosen, every product again").arg(profundidad).toUtf8();
     const Caso casos[] = {
         {"OK on empty boxes (every product)", {}, 13},
         {"first letter, every product", {}, 'P'},
@@ -153,20 +355,30 @@ void medir(BasesBanco &bases, int productos, int runs)
         {"second letter", {'C'}, 'E'},
         {"erase back to one letter", {'C', 'E'}, 8},
         {"scroll to the end (every product)", {}, 13, true},
+        {profundo.constData(), {}, 13, false, profundidad},
     };
-    // One direct connection for every run, its page cache as warm as the screen's.
-    QSqlDatabase db = AbrirDirecta(*c, QStringLiteral("bench_suelo"));
-    if (!db.isOpen())
-        salir(db.lastError().text());
+    std::unique_ptr<SueloPg> sueloPg;
+    std::unique_ptr<SueloSqlite> sueloSqlite;
+    if (sqlite)
+        sueloSqlite = std::make_unique<SueloSqlite>(*c);
+    else
+        sueloPg = std::make_unique<SueloPg>(*c, proxy ? proxy->puerto() : 0);
+    QSqlDatabase directa = AbrirDirecta(*c, QStringLiteral("bench_directa"));
+    if (!directa.isOpen())
+        salir(directa.lastError().text());
     Dibujada dibujada;
-    f.panel().lst_resultado()->viewport()->installEventFilter(&dibujada);
+    QListView *lista = f.panel().lst_resultado();
+    lista->viewport()->installEventFilter(&dibujada);
     for (const Caso &caso : casos) {
-        QList<qint64> pantalla;
-        QList<qint64> dibujadas;
-        QList<qint64> suelo;
+        if (caso.elegir >= enCatalogo)
+            continue;
+        QList<qint64> pantalla, dibujadas, entero, filaAFila, conQt;
+        QSqlQuery porQt;
         int lineas = 0;
         bool mas = false;
-        QListView *lista = f.panel().lst_resultado();
+        qsizetype enviadas = 0;
+        long idas = -1, idasSuelo = -1;
+        QString guardada;
         for (int i = 0; i < runs; ++i) {
             nombre->clear();
             nombre->setFocus();
@@ -178,11 +390,27 @@ void medir(BasesBanco &bases, int productos, int runs)
                     f.panel().teclado()->press(caso.tecla);
                 buscar->click();
             };
-            if (caso.desplazar)
+            if (caso.desplazar || caso.elegir >= 0)
                 tecla();
+            if (caso.elegir >= 0) {
+                // Scrolled down as the user does, until the line shows; then chosen.
+                ResultadosBusqueda *r = f.panel().resultados();
+                while (r->rowCount() <= caso.elegir && r->canFetchMore({}))
+                    lista->scrollToBottom();
+                const QModelIndex linea = r->index(caso.elegir);
+                lista->scrollTo(linea);
+                lista->setCurrentIndex(linea);
+                if (f.panel().codigoElegido().isEmpty())
+                    salir(QStringLiteral("the line %1 could not be chosen").arg(caso.elegir));
+            }
             // The setup's own drawing and focus changes are done before the clock starts.
             QCoreApplication::processEvents();
+            // The lines the timed key reads come after those the list holds when it scrolls.
+            const int desde = caso.desplazar ? f.panel().resultados()->rowCount() : 0;
+            const QString elegido = f.panel().codigoElegido();
             c->grabacion().sentencias.clear();
+            if (proxy)
+                proxy->reiniciar();
             QElapsedTimer t;
             t.start();
             if (caso.desplazar)
@@ -190,6 +418,9 @@ void medir(BasesBanco &bases, int productos, int runs)
             else
                 tecla();
             pantalla << t.nsecsElapsed();
+            if (proxy)
+                idas = proxy->idasYVueltas();
+            enviadas = c->grabacion().sentencias.size();
             // The search lays the new lines out before it returns; they are drawn from the
             // event loop, with the boxes and labels the keystroke changed.
             dibujada.vista = false;
@@ -198,27 +429,83 @@ void medir(BasesBanco &bases, int productos, int runs)
             dibujadas << t.nsecsElapsed();
             lineas = f.panel().resultados()->rowCount();
             mas = f.panel().resultados()->canFetchMore({});
+            if (caso.elegir >= 0)
+                guardada = f.panel().codigoElegido() == elegido ? QStringLiteral("kept")
+                                                                : QStringLiteral("dropped");
 
-            QElapsedTimer s;
-            s.start();
-            EnviarDirecto(db, sqlite, c->grabacion().sentencias);
-            suelo << s.nsecsElapsed();
+            // The same lines, and the one more that tells whether any are left, in one
+            // statement: the search's text, its order and a window.
+            CriteriosBusqueda k;
+            k.nombre = nombre->text();
+            ConsultaProductos q = PanelBusquedaProducto::Consulta(c->dialect(), k);
+            q.sql += QStringLiteral(" order by Nombre, Codigo limit ? offset ?");
+            const int filas = lineas + (mas ? 1 : 0) - desde;
+            q.valores << filas << desde;
+            int leidas = 0;
+            if (sqlite) {
+                entero << sueloSqlite->leer(q.sql, q.valores, leidas);
+            } else {
+                if (proxy)
+                    proxy->reiniciar();
+                entero << sueloPg->leer(q.sql, q.valores, false, leidas);
+                if (proxy)
+                    idasSuelo = proxy->idasYVueltas();
+                filaAFila << sueloPg->leer(q.sql, q.valores, true, leidas);
+            }
+            if (leidas != filas)
+                salir(QStringLiteral("the floor read %1 lines, the screen %2")
+                          .arg(leidas)
+                          .arg(filas));
+            // Where the screen's time over the floor goes: the library it reads through, the
+            // statement kept prepared as the screen keeps its own.
+            if (caso.elegir >= 0) {
+                if (!porQt.isValid()) {
+                    porQt = QSqlQuery(directa);
+                    porQt.setForwardOnly(true);
+                    if (!porQt.prepare(q.sql))
+                        salir(porQt.lastError().text());
+                }
+                for (int v = 0; v < q.valores.size(); ++v)
+                    porQt.bindValue(v, q.valores.at(v));
+                QElapsedTimer tq;
+                tq.start();
+                if (!porQt.exec())
+                    salir(porQt.lastError().text());
+                while (porQt.next())
+                    for (int col = 0; col < 2; ++col)
+                        (void)porQt.value(col);
+                conQt << tq.nsecsElapsed();
+            }
         }
         const double ms = MedianaMs(pantalla);
-        const double msSuelo = MedianaMs(suelo);
+        const double msEntero = MedianaMs(entero);
+        const double msFila = filaAFila.isEmpty() ? -1 : MedianaMs(filaAFila);
+        const double suelo = msFila >= 0 ? std::min(msEntero, msFila) : msEntero;
         const double msDibujada = MedianaMs(dibujadas);
-        std::printf("%-40s %8s %10.2f %10.2f %7.2f   %8.2f (%.2f)\n",
+        std::printf("%-44s %8s %10.2f %10.2f",
                     caso.nombre,
                     qPrintable(QString::number(lineas) + (mas ? QStringLiteral("+") : QString())),
                     ms,
-                    msSuelo,
-                    msSuelo > 0 ? ms / msSuelo : 0.0,
-                    msDibujada,
-                    msSuelo > 0 ? msDibujada / msSuelo : 0.0);
+                    msEntero);
+        if (!sqlite)
+            std::printf(" %10.2f", msFila);
+        std::printf(" %7.2f %5lld", suelo > 0 ? ms / suelo : 0.0, qlonglong(enviadas));
+        if (proxy)
+            std::printf(" %3ld/%-3ld", idas, idasSuelo);
+        std::printf("   %8.2f (%.2f)", msDibujada, suelo > 0 ? msDibujada / suelo : 0.0);
+        if (!guardada.isEmpty())
+            std::printf("  line %s", qPrintable(guardada));
+        std::printf("\n");
+        if (!conQt.isEmpty())
+            std::printf("  the same lines through Qt's driver alone (QSqlQuery, forward only, "
+                        "kept prepared): %.2f ms\n",
+                        MedianaMs(conQt));
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_suelo"));
+    sueloPg.reset();
+    sueloSqlite.reset();
+    directa.close();
+    directa = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_directa"));
     f.unload();
     ConexionSlot().reset();
 }
@@ -245,9 +532,17 @@ int main(int argc, char **argv)
                       QStringLiteral("catalogue sizes, comma-separated"),
                       QStringLiteral("n"),
                       QStringLiteral("5000")});
+    parser.addOption({QStringLiteral("depth"),
+                      QStringLiteral("row of the line chosen before a search"),
+                      QStringLiteral("row"),
+                      QStringLiteral("3000")});
+    parser.addOption({QStringLiteral("delay-ms"),
+                      QStringLiteral("PostgreSQL through a loopback proxy adding MS each way"),
+                      QStringLiteral("ms")});
     parser.process(app);
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const bool pg = parser.value(QStringLiteral("engine")) == QLatin1String("postgresql");
+    const int profundidad = std::max(0, parser.value(QStringLiteral("depth")).toInt());
     QList<int> tamanos;
     for (const QString &n :
          parser.value(QStringLiteral("products")).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -263,8 +558,17 @@ int main(int argc, char **argv)
     RegistrarEntornoStock();
 
     BasesBanco bases(pg, carpeta.path());
+    // Through the proxy also at 0 ms, when asked: it counts the round trips.
+    std::unique_ptr<ProxyRetardo> proxy;
+    const double retardo = parser.value(QStringLiteral("delay-ms")).toDouble();
+    if (pg && parser.isSet(QStringLiteral("delay-ms"))) {
+        const auto s = ServidorPg();
+        proxy = std::make_unique<ProxyRetardo>(s.value(QStringLiteral("host")),
+                                               s.value(QStringLiteral("port")).toInt(),
+                                               std::chrono::microseconds(qRound64(retardo * 1000)));
+    }
     for (const int productos : std::as_const(tamanos))
-        medir(bases, productos, runs);
+        medir(bases, productos, runs, profundidad, proxy.get(), retardo);
     Platform::setCurrent(nullptr);
     return 0;
 }

@@ -167,7 +167,83 @@ ConsultaProductos ResultadosBusqueda::Lote(const Dialect &dialecto,
     return c;
 }
 
-QVector<ResultadosBusqueda::Linea> ResultadosBusqueda::leer(int filas)
+ConsultaProductos ResultadosBusqueda::Posicion(const Dialect &dialecto,
+                                               const ConsultaProductos &consulta,
+                                               const QString &codigo)
+{
+    // The lines of the search up to the chosen one, it included, in list order: a count for
+    // each stretch of the order, each read through the name's index as far as the line. The
+    // chosen line's name is read from its row, so that it is compared as the column compares
+    // (its collation, its case) and a Null stays Null.
+    ConsultaProductos c;
+    const auto cuantas = [&](const QString &condicion, const QVariantList &valores) {
+        c.valores << consulta.valores << valores;
+        return QStringLiteral("(select count(*) from (%1) b where %2)")
+            .arg(consulta.sql, condicion);
+    };
+    const QString nombre = QStringLiteral("(select Nombre from Productos where Codigo = ?)");
+    const auto hastaConNombre = [&] {
+        return cuantas(
+            QStringLiteral("b.Nombre <= %1 and (b.Nombre < %1 or b.Codigo <= ?)").arg(nombre),
+            {codigo, codigo, codigo});
+    };
+    const auto hastaSinNombre
+        = [&] { return cuantas(QStringLiteral("b.Nombre is null and b.Codigo <= ?"), {codigo}); };
+    c.sql = QStringLiteral("select case when exists (select 1 from (%1) b where b.Codigo = ?) "
+                           "then case when %2 is null then ")
+                .arg(consulta.sql, nombre);
+    c.valores << consulta.valores << codigo << codigo;
+    // The lines without a name stand before every named one, or after. (Each piece is added on
+    // its own, so that its values follow the text's order.)
+    if (dialecto.nullsSortFirst()) {
+        c.sql += hastaSinNombre();
+        c.sql += QStringLiteral(" else ");
+        c.sql += cuantas(QStringLiteral("b.Nombre is null"), {});
+        c.sql += QStringLiteral(" + ");
+        c.sql += hastaConNombre();
+    } else {
+        c.sql += cuantas(QStringLiteral("b.Nombre is not null"), {});
+        c.sql += QStringLiteral(" + ");
+        c.sql += hastaSinNombre();
+        c.sql += QStringLiteral(" else ");
+        c.sql += hastaConNombre();
+    }
+    c.sql += QStringLiteral(" end else 0 end as h");
+    return c;
+}
+
+ConsultaProductos ResultadosBusqueda::LoteHasta(const Dialect &dialecto,
+                                                const ConsultaProductos &consulta,
+                                                const Elegida &elegida,
+                                                int filas)
+{
+    if (dialecto.rowWindow().isEmpty())
+        return Lote(dialecto, consulta, Tramo::Todo, {}, -1);
+    const ConsultaProductos posicion = Posicion(dialecto, consulta, elegida.codigo);
+    // As far as the chosen line and TrasLaElegida lines after it when it is kept, at least the
+    // first `filas`; else the first `filas`; one more. The line's place is worked out once: the
+    // one-row window keeps the engine from copying its counts into each place the size names it.
+    const QString ventana
+        = QStringLiteral("select case when h > 0 and h <= ? then case when h + ? < ? then ? else "
+                         "h + ? end else ? end + 1 from (%1%2) t")
+              .arg(posicion.sql, dialecto.rowWindow());
+    // The lines come from a window of the most the statement may keep, a size known when the
+    // read is planned: the size the statement works out as it runs is not, and a server plans
+    // for a guess of it (a few lines: a search of a few products would then be looked for along
+    // the whole name's order). The order is given again so that the lines come in it (the
+    // engine reads the window on in its own) and so that the server plans the window whole.
+    const ConsultaProductos tope = Lote(
+        dialecto, consulta, Tramo::Todo, {}, std::max(filas, elegida.filas + TrasLaElegida) + 1);
+    ConsultaProductos c;
+    c.sql
+        = QStringLiteral("select Codigo, Nombre from (%1) l order by Nombre, Codigo").arg(tope.sql)
+          + dialecto.rowWindow(ventana);
+    c.valores << tope.valores << elegida.filas << TrasLaElegida << filas << filas << TrasLaElegida
+              << filas << posicion.valores << 1 << 0 << 0;
+    return c;
+}
+
+QVector<ResultadosBusqueda::Linea> ResultadosBusqueda::leer(int filas, const Elegida &elegida)
 {
     QVector<Linea> out;
     Connection &conexion = Conexion();
@@ -181,12 +257,28 @@ QVector<ResultadosBusqueda::Linea> ResultadosBusqueda::leer(int filas)
     std::optional<Pendiente> pendiente = m_pendiente;
     while (pendiente) {
         Pendiente &p = *pendiente;
-        const int falta = filas < 0 ? -1 : filas - int(out.size());
+        int falta = filas < 0 ? -1 : filas - int(out.size());
+        // The search's first statement reads as far as the chosen line.
+        const bool hastaElegida = !elegida.codigo.isEmpty() && falta >= 0 && out.isEmpty()
+                                  && p.tramo == Tramo::Todo && p.despues.codigo.isNull();
         // One line more than asked tells whether any are left.
         const ConsultaProductos c
-            = Lote(dialecto, p.consulta, p.tramo, p.despues, falta < 0 ? -1 : falta + 1);
+            = hastaElegida
+                  ? LoteHasta(dialecto, p.consulta, elegida, falta)
+                  : Lote(dialecto, p.consulta, p.tramo, p.despues, falta < 0 ? -1 : falta + 1);
         const Recordset rs = conexion.query(c.sql, c.valores);
         const int leidas = rs.RecordCount();
+        if (hastaElegida) {
+            // How far it read shows in its lines: as far as the chosen line and TrasLaElegida
+            // more when the line stands within the lines the list held.
+            for (int i = 0; i < leidas; ++i) {
+                if (rs.row(i).at(0).toString() != elegida.codigo)
+                    continue;
+                if (i < elegida.filas)
+                    falta = std::max(falta, i + 1 + TrasLaElegida);
+                break;
+            }
+        }
         const int tomadas = falta < 0 ? leidas : std::min(leidas, falta);
         for (int i = 0; i < tomadas; ++i) {
             const QVector<QVariant> &fila = rs.row(i);
@@ -230,12 +322,12 @@ void ResultadosBusqueda::insertar(QVector<Linea> lineas)
     }
 }
 
-void ResultadosBusqueda::poner(const ConsultaProductos &consulta)
+void ResultadosBusqueda::poner(const ConsultaProductos &consulta, const Elegida &elegida)
 {
     m_pendiente = Pendiente{consulta};
     QVector<Linea> lineas;
     try {
-        lineas = leer(PorLote);
+        lineas = leer(PorLote, elegida);
     } catch (...) {
         vaciar();
         throw;
@@ -274,16 +366,6 @@ int ResultadosBusqueda::filaDe(const QString &codigo) const
         if (m_filas.at(i).codigo == codigo)
             return i;
     return -1;
-}
-
-int ResultadosBusqueda::leerHasta(const QString &codigo, int filas)
-{
-    int fila = filaDe(codigo);
-    while (fila < 0 && m_pendiente && m_filas.size() < filas) {
-        insertar(leer(PorLote));
-        fila = filaDe(codigo);
-    }
-    return fila;
 }
 
 bool ResultadosBusqueda::canFetchMore(const QModelIndex &parent) const
@@ -603,13 +685,15 @@ void PanelBusquedaProducto::buscar(bool sustituir)
     if (m_opciones.filtro)
         m_opciones.filtro(extra, valoresExtra);
     const ConsultaProductos c = Consulta(Conexion().dialect(), k, extra, valoresExtra);
-    // The line chosen stays chosen if the new lines hold it: the screen goes on showing it.
+    // The line chosen stays chosen if the new lines hold it: the screen goes on showing it. The
+    // user saw at most the lines the list held: the new search keeps it as far down, no
+    // further, and reads as far as it in the same statement.
     const QString elegido = codigoElegido();
-    const int filasAntes = m_resultados->rowCount();
+    const int filasAntes = std::max(m_resultados->rowCount(), int(ResultadosBusqueda::PorLote));
     bool encontrados = true;
     if (sustituir) {
         try {
-            m_resultados->poner(c);
+            m_resultados->poner(c, {elegido, filasAntes});
         } catch (...) {
             if (!elegido.isEmpty())
                 soltar();
@@ -658,18 +742,10 @@ void PanelBusquedaProducto::elegirLinea()
     }
 }
 
-void PanelBusquedaProducto::volverAElegir(const QString &codigo, int filasAntes)
+void PanelBusquedaProducto::volverAElegir(const QString &codigo, int filas)
 {
-    // The user saw at most the lines the list held: the new search is read as far, no further.
-    int fila = -1;
-    try {
-        fila = m_resultados->leerHasta(codigo,
-                                       std::max(filasAntes, int(ResultadosBusqueda::PorLote)));
-    } catch (...) {
-        soltar();
-        throw;
-    }
-    if (fila < 0) {
+    const int fila = m_resultados->filaDe(codigo);
+    if (fila < 0 || fila >= filas) {
         soltar();
         return;
     }

@@ -66,6 +66,10 @@ class ResultadosBusqueda : public QAbstractListModel
 public:
     // Lines a batch reads: more than the tallest list box shows at 1920x1080 (about 35).
     static constexpr int PorLote = 50;
+    // Lines read after a chosen line that a new search keeps: the list, scrolled to the line,
+    // shows none of them, and with its last line out of sight it reads no more until the user
+    // scrolls on.
+    static constexpr int TrasLaElegida = PorLote / 2;
 
     // `form` reports the failures of the reads that the list asks for as it scrolls.
     ResultadosBusqueda(Form *form, QObject *parent);
@@ -88,18 +92,37 @@ public:
                                   const Clave &despues,
                                   int filas);
 
-    // Replaces every line with the first batch of `consulta`. Throws DbError with the list
-    // left empty.
-    void poner(const ConsultaProductos &consulta);
+    // The statement that reads, in one row, where the product `codigo` stands in the list of
+    // `consulta`: its line counted from 1, or 0 when the search does not list it.
+    static ConsultaProductos
+    Posicion(const Dialect &dialecto, const ConsultaProductos &consulta, const QString &codigo);
+
+    // The line chosen before a new search: its product code, and how far down the new search
+    // may list it and keep it (the lines the list held, which the user could have seen).
+    struct Elegida
+    {
+        QString codigo;
+        int filas;
+    };
+    // The statement that reads the first `filas` lines of `consulta` in list order, or, when
+    // it lists the chosen line within `elegida.filas` lines, every line as far as that one and
+    // TrasLaElegida more: the statement itself works out how far, so that the chosen line costs
+    // no statement of its own however deep it stands. One line more tells whether any are left.
+    // Every line where the engine reads no window.
+    static ConsultaProductos LoteHasta(const Dialect &dialecto,
+                                       const ConsultaProductos &consulta,
+                                       const Elegida &elegida,
+                                       int filas);
+
+    // Replaces every line with the first batch of `consulta` (read as far as the line
+    // `elegida`, as LoteHasta says, when one is given). Throws DbError with the list left empty.
+    void poner(const ConsultaProductos &consulta, const Elegida &elegida = {});
     // Reads the rest of the search the list holds, then adds the first batch of `consulta`
     // after it. Whether `consulta` found any product.
     bool anadir(const ConsultaProductos &consulta);
     void vaciar();
     // The line of the product `codigo` (-1: not in the list).
     int filaDe(const QString &codigo) const;
-    // The line of `codigo`, reading on while the search has more lines and the list holds
-    // fewer than `filas`.
-    int leerHasta(const QString &codigo, int filas);
 
     QString codigo(int fila) const { return m_filas.value(fila).codigo; }
     QString nombre(int fila) const { return m_filas.value(fila).nombre; }
@@ -123,9 +146,9 @@ private:
         Tramo tramo = Tramo::Todo;
         Clave despues;
     };
-    // Reads up to `filas` more lines of the pending search (all when negative) and whether
-    // any are left after them.
-    QVector<Linea> leer(int filas);
+    // Reads up to `filas` more lines of the pending search (all when negative), or as far as
+    // the line `elegida` (LoteHasta), and whether any are left after them.
+    QVector<Linea> leer(int filas, const Elegida &elegida = {});
     void insertar(QVector<Linea> lineas);
 
     QPointer<Form> m_form;
@@ -184,7 +207,7 @@ private:
     void pintar(QLineEdit *box, const QString &color);
     bool teclaFisica(QLineEdit *box, class QKeyEvent *k);
     void elegirLinea();
-    void volverAElegir(const QString &codigo, int filasAntes);
+    void volverAElegir(const QString &codigo, int filas);
     void soltar();
     int filaElegida() const;
     void ponerLista();

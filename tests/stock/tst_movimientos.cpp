@@ -344,9 +344,50 @@ public:
     QString nombre = QStringLiteral("sin tocar");
 };
 
+// The program's connection, counting the statements it sends.
+class ConexionContada : public Connection
+{
+public:
+    int sentencias = 0;
+
+    Recordset query(const QString &sql, const QVariantList &params = {}) override
+    {
+        ++sentencias;
+        return Connection::query(sql, params);
+    }
+    int execute(const QString &sql, const QVariantList &params = {}) override
+    {
+        ++sentencias;
+        return Connection::execute(sql, params);
+    }
+    void forEachRow(const QString &sql,
+                    const QVariantList &params,
+                    const std::function<bool(const QueryRow &)> &row) override
+    {
+        ++sentencias;
+        Connection::forEachRow(sql, params, row);
+    }
+};
+
+// Which line is chosen deep in the list of every product.
+enum class Elegida {
+    EntreIguales, // from row 3,000 on, between lines of the same name
+    SinNombre,    // the last line whose name is Null
+};
+
+// What happens between the choice and the new search.
+enum class Entretanto {
+    Nada,
+    HastaLaUltima,  // another terminal adds products before it: it moves to the last line held
+    PasadaLaUltima, // one more: it moves past the lines the list held
+    Falla,          // the new search cannot be read
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(CriteriosBusqueda)
+Q_DECLARE_METATYPE(Elegida)
+Q_DECLARE_METATYPE(Entretanto)
 
 class tst_Movimientos : public QObject
 {
@@ -363,6 +404,8 @@ private Q_SLOTS:
     void listaPorLotes();
     void otraBusquedaSeAnade_data();
     void otraBusquedaSeAnade();
+    void lineaElegidaHonda_data();
+    void lineaElegidaHonda();
     void loteQueFalla();
     void coloresDeFoco_data();
     void coloresDeFoco();
@@ -726,6 +769,14 @@ void tst_Movimientos::busquedaPorIndices()
                 qPrintable(nombre + QLatin1Char('\n') + lote.sql + QLatin1Char('\n') + plan.texto));
         }
     }
+    // Where a chosen line stands in the new search: the counts that find it go through indexes
+    // too.
+    const ConsultaProductos posicion = R::Posicion(c.dialect(), q, QStringLiteral("C2999"));
+    const PlanConsulta plan = planDe(c, posicion.sql, posicion.valores);
+    // (SQLite reads the one row of the count's own select as a "SCAN CONSTANT ROW".)
+    for (const char *tabla : {"productos", "proveedores", "seccion"})
+        QVERIFY2(!plan.leidasEnteras.contains(QLatin1String(tabla)),
+                 qPrintable(plan.texto + QLatin1Char('\n') + posicion.sql));
 }
 
 void tst_Movimientos::listaPorLotes_data()
@@ -829,6 +880,151 @@ void tst_Movimientos::otraBusquedaSeAnade()
     f->panel().BuscarProducto();
     QCOMPARE(lista(*f)->model()->rowCount(), 1);
     QCOMPARE(f->panel().codigoElegido(), QStringLiteral("UNO"));
+}
+
+void tst_Movimientos::lineaElegidaHonda_data()
+{
+    QTest::addColumn<TestEngine>("motor");
+    QTest::addColumn<QString>("intercalar"); // the server's collation of the names, "": its own
+    QTest::addColumn<Elegida>("elegida");
+    QTest::addColumn<QString>("busca"); // the new search's name box; "=": the chosen line's name
+    QTest::addColumn<Entretanto>("entretanto");
+    QTest::addColumn<bool>("sigue"); // the line stays chosen
+    const auto fila = [](const char *n, auto... v) {
+        filasPorMotor(n, [&](QTestData &d) {
+            d << QString();
+            ((d << v), ...);
+        });
+    };
+    const QString todo;
+    const QString nadie = QStringLiteral("no hay tal");
+    using E = Elegida;
+    using T = Entretanto;
+    fila("the same search", E::EntreIguales, todo, T::Nada, true);
+    fila("a search by its name", E::EntreIguales, QStringLiteral("="), T::Nada, true);
+    fila("a search that does not list it", E::EntreIguales, nadie, T::Nada, false);
+    fila("moved to the last line held", E::EntreIguales, todo, T::HastaLaUltima, true);
+    fila("moved past the last line held", E::EntreIguales, todo, T::PasadaLaUltima, false);
+    fila("a line without a name", E::SinNombre, todo, T::Nada, true);
+    fila("the search fails", E::EntreIguales, todo, T::Falla, false);
+    // A venue's server may order the names in Spanish, not byte by byte as the test server.
+    for (const E e : {E::EntreIguales, E::SinNombre})
+        QTest::addRow("Spanish collation, %s postgresql",
+                      e == E::SinNombre ? "a line without a name" : "the same search")
+            << TestEngine::PostgreSQL << QStringLiteral("es-ES-x-icu") << e << todo << T::Nada
+            << true;
+}
+
+// A line chosen deep in the list, 3,000 lines down, and a new search: the line stays chosen,
+// and shown, when the new search lists it no further down than the list held before, and is let
+// go otherwise; either way the new search sends at most one statement more than it does with
+// no line chosen, however deep the line stood.
+void tst_Movimientos::lineaElegidaHonda()
+{
+    TEZ_FETCH_ENGINE(motor);
+    QFETCH(QString, intercalar);
+    QFETCH(Elegida, elegida);
+    QFETCH(QString, busca);
+    QFETCH(Entretanto, entretanto);
+    QFETCH(bool, sigue);
+    {
+        Connection &c = openConexion(*m_inst, motor);
+        crearBase(c);
+        if (!intercalar.isEmpty())
+            c.execute(QStringLiteral(
+                          "alter table Productos alter column Nombre type citext collate \"%1\"")
+                          .arg(intercalar));
+        catalogoLargo(c, 60, 3400);
+    }
+    auto contada = std::make_unique<ConexionContada>();
+    QVERIFY(contada->open(QStringLiteral("hosteleria")));
+    ConexionContada &c = *contada;
+    ConexionSlot() = std::move(contada);
+    const QStringList todas = todasLasLineas(c, {});
+    const auto codigo = [](const QString &linea) { return linea.section(QLatin1Char('|'), -1); };
+    const auto nombre = [](const QString &linea) { return linea.section(QLatin1Char('|'), 0, -2); };
+    int fila = -1;
+    if (elegida == Elegida::SinNombre) {
+        const QString sinNombre = c.dialect().nullsSortFirst() ? todas.at(59) : todas.constLast();
+        QVERIFY(codigo(sinNombre).startsWith(QLatin1Char('N')));
+        fila = int(todas.indexOf(sinNombre));
+    } else {
+        for (int i = 3000; fila < 0 && i + 1 < todas.size(); ++i)
+            if (!nombre(todas.at(i)).isEmpty()
+                && nombre(todas.at(i - 1)).compare(nombre(todas.at(i)), Qt::CaseInsensitive) == 0
+                && nombre(todas.at(i + 1)).compare(nombre(todas.at(i)), Qt::CaseInsensitive) == 0)
+                fila = i;
+    }
+    QVERIFY(fila >= 50);
+    const QString linea = todas.at(fila);
+
+    auto f = mostrar<frmDevProveedor>();
+    QListView *w = lista(*f);
+    QAbstractItemModel *m = w->model();
+    // Scrolled down to it as the user does, and chosen.
+    buscarPorNombre(*f, QString());
+    while (m->rowCount() <= fila && m->canFetchMore({}))
+        w->scrollToBottom();
+    const int filasAntes = m->rowCount();
+    QVERIFY(filasAntes > fila);
+    w->scrollTo(m->index(fila, 0));
+    w->setCurrentIndex(m->index(fila, 0));
+    QCOMPARE(f->panel().codigoElegido(), codigo(linea));
+    auto *etiqueta = f->ctl<QLabel>(QStringLiteral("lblNombreProducto"));
+    const QString mostrado = etiqueta->text();
+    QVERIFY(!mostrado.isEmpty() || nombre(linea).isEmpty());
+
+    if (entretanto == Entretanto::HastaLaUltima || entretanto == Entretanto::PasadaLaUltima) {
+        // Named to come before every product of the list but those without a name.
+        const int nuevas = filasAntes - 1 - fila + (entretanto == Entretanto::PasadaLaUltima);
+        QList<QVariantList> filas;
+        for (int i = 0; i < nuevas; ++i)
+            filas << QVariantList{QStringLiteral("A%1").arg(i), QStringLiteral("Aceite %1").arg(i)};
+        c.executeMany(
+            QStringLiteral("insert into Productos (Codigo, Nombre, Borrar) values (?, ?, 0)"),
+            filas);
+    } else if (entretanto == Entretanto::Falla) {
+        c.execute(QStringLiteral("alter table Productos rename to ProductosFuera"));
+    }
+    const CriteriosBusqueda k{.nombre = busca == QLatin1String("=") ? nombre(linea) : busca};
+    c.sentencias = 0;
+    buscarPorNombre(*f, k.nombre);
+    const int enviadas = c.sentencias;
+    // Drawn, the list reads nothing more until the user scrolls on.
+    QCoreApplication::processEvents();
+    QCOMPARE(c.sentencias, enviadas);
+    if (entretanto == Entretanto::Falla) {
+        const QString error = shownErrorText();
+        CerrarVentanaError();
+        QVERIFY2(error.contains(QLatin1String("TxtBusProd_KeyPress")), qPrintable(error));
+        QCOMPARE(m->rowCount(), 0);
+        c.execute(QStringLiteral("alter table ProductosFuera rename to Productos"));
+    }
+    const QStringList despues = todasLasLineas(c, k);
+    QCOMPARE(f->panel().codigoElegido(), sigue ? codigo(linea) : QString());
+    QCOMPARE(etiqueta->text(), sigue ? mostrado : QString());
+    if (sigue) {
+        // At its place in the new search, and in sight.
+        const int ahora = int(despues.indexOf(linea));
+        QCOMPARE(w->currentIndex().row(), ahora);
+        QVERIFY(w->viewport()->rect().intersects(w->visualRect(w->currentIndex())));
+        // Whatever the list read at once, it goes on in the search's order without a gap.
+        QCOMPARE(desplazarHastaElFinal(*f), despues);
+        QCOMPARE(f->panel().codigoElegido(), codigo(linea));
+    } else if (entretanto != Entretanto::Falla) {
+        // Nothing read past the first batch.
+        QCOMPARE(m->rowCount(), std::min(int(despues.size()), ResultadosBusqueda::PorLote));
+    }
+
+    // The same search with no line chosen sends the search's own statements.
+    f->panel().quitarSeleccion();
+    c.sentencias = 0;
+    buscarPorNombre(*f, k.nombre);
+    const int propias = c.sentencias;
+    QVERIFY2(
+        enviadas <= propias + 1,
+        qPrintable(
+            QStringLiteral("%1 statements, %2 without a line chosen").arg(enviadas).arg(propias)));
 }
 
 // A batch the list asks for as it scrolls that cannot be read: the failure is shown, the lines
