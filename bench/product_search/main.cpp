@@ -7,12 +7,13 @@
 // same search runs again, which still lists it: the list keeps it chosen and shows it.
 //
 // Each beside its floor: the same lines (those the key brought into the list, and the one more
-// read to know whether any are left) read in one plain statement by the engine's own library,
-// the search's text with its order and a window: on PostgreSQL libpq's whole result
+// read to know whether any are left) read in one plain statement by the engine's own library
+// (LibreriaMotor, on its own session by the screen's route: through the proxy when there is
+// one), the search's text with its order and a window: on PostgreSQL libpq's whole result
 // (PQexecParams) and its single-row mode, both printed, the ratio taken against the faster; on
-// SQLite the sqlite3 library, the statement prepared beforehand as the screen keeps its own.
-// Every value of every row is copied into a plain vector. What the screen reads besides its
-// lines (the figures of a product found alone) is in its time, not in the floor's; "sent"
+// SQLite the sqlite3 library, the statement kept prepared as the screen keeps its own. Every
+// value of every row is fetched as the library hands it over. What the screen reads besides
+// its lines (the figures of a product found alone) is in its time, not in the floor's; "sent"
 // counts every statement it sent, and the proxy every round trip.
 //
 // The keystroke is also timed until the result list has been drawn: the event loop after the
@@ -57,12 +58,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <cstdio>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -90,162 +86,6 @@ public:
             vista = true;
         return QObject::eventFilter(o, e);
     }
-};
-
-// A line as the floors keep it.
-struct LineaCruda
-{
-    std::string codigo;
-    std::string nombre;
-};
-
-// The floor on PostgreSQL: libpq on a connection of its own, opened once, through the same
-// network as the screen's.
-class SueloPg
-{
-public:
-    SueloPg(const Connection &c, int puertoProxy)
-    {
-        const auto s = ServidorPg();
-        const QByteArray texto
-            = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
-                  .arg(puertoProxy ? QStringLiteral("127.0.0.1") : s.value(QStringLiteral("host")),
-                       puertoProxy ? QString::number(puertoProxy) : s.value(QStringLiteral("port")),
-                       s.value(QStringLiteral("user")),
-                       s.value(QStringLiteral("password")),
-                       c.databaseName())
-                  .toUtf8();
-        m_pg = PQconnectdb(texto.constData());
-        if (PQstatus(m_pg) != CONNECTION_OK)
-            salir(QString::fromUtf8(PQerrorMessage(m_pg)));
-        // The session as the screen's: its order of the names is the server's either way.
-        for (const QString &ajuste : c.dialect().sessionSetup())
-            PQclear(PQexec(m_pg, ajuste.toUtf8().constData()));
-    }
-    ~SueloPg() { PQfinish(m_pg); }
-    SueloPg(const SueloPg &) = delete;
-    SueloPg &operator=(const SueloPg &) = delete;
-
-    // `sql` with its values as text, every row read whole at once or one row at a time;
-    // nanoseconds.
-    qint64 leer(const QString &sql, const QVariantList &valores, bool filaAFila, int &filas)
-    {
-        // "?" becomes "$n", as the server numbers its parameters.
-        QByteArray texto;
-        int n = 0;
-        for (const QChar ch : sql)
-            texto += ch == QLatin1Char('?') ? QByteArray("$") + QByteArray::number(++n)
-                                            : QString(ch).toUtf8();
-        QList<QByteArray> textos;
-        for (const QVariant &v : valores)
-            textos << v.toString().toUtf8();
-        std::vector<const char *> punteros;
-        for (const QByteArray &v : std::as_const(textos))
-            punteros.push_back(v.constData());
-        std::vector<LineaCruda> lineas;
-        QElapsedTimer t;
-        t.start();
-        const auto tomar = [&](PGresult *r) {
-            const int filasR = PQntuples(r);
-            for (int i = 0; i < filasR; ++i)
-                lineas.push_back({std::string(PQgetvalue(r, i, 0), PQgetlength(r, i, 0)),
-                                  std::string(PQgetvalue(r, i, 1), PQgetlength(r, i, 1))});
-        };
-        if (!filaAFila) {
-            PGresult *r = PQexecParams(m_pg,
-                                       texto.constData(),
-                                       int(punteros.size()),
-                                       nullptr,
-                                       punteros.data(),
-                                       nullptr,
-                                       nullptr,
-                                       0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK)
-                salir(QString::fromUtf8(PQresultErrorMessage(r)));
-            tomar(r);
-            PQclear(r);
-        } else {
-            if (!PQsendQueryParams(m_pg,
-                                   texto.constData(),
-                                   int(punteros.size()),
-                                   nullptr,
-                                   punteros.data(),
-                                   nullptr,
-                                   nullptr,
-                                   0)
-                || !PQsetSingleRowMode(m_pg))
-                salir(QString::fromUtf8(PQerrorMessage(m_pg)));
-            while (PGresult *r = PQgetResult(m_pg)) {
-                const ExecStatusType e = PQresultStatus(r);
-                if (e != PGRES_SINGLE_TUPLE && e != PGRES_TUPLES_OK)
-                    salir(QString::fromUtf8(PQresultErrorMessage(r)));
-                tomar(r);
-                PQclear(r);
-            }
-        }
-        const qint64 ns = t.nsecsElapsed();
-        filas = int(lineas.size());
-        return ns;
-    }
-
-private:
-    PGconn *m_pg = nullptr;
-};
-
-// The floor on SQLite: the sqlite3 library on the same file, the statement prepared before the
-// clock starts.
-class SueloSqlite
-{
-public:
-    explicit SueloSqlite(const Connection &c)
-    {
-        const QByteArray archivo = c.dataSource().database().toUtf8();
-        if (sqlite3_open_v2(archivo.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            salir(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-    ~SueloSqlite() { sqlite3_close(m_db); }
-    SueloSqlite(const SueloSqlite &) = delete;
-    SueloSqlite &operator=(const SueloSqlite &) = delete;
-
-    qint64 leer(const QString &sql, const QVariantList &valores, int &filas)
-    {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray texto = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, texto.constData(), int(texto.size()), &st, nullptr)
-            != SQLITE_OK)
-            salir(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        QList<QByteArray> textos;
-        for (int i = 0; i < valores.size(); ++i) {
-            const QVariant &v = valores.at(i);
-            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                sqlite3_bind_int64(st, i + 1, v.toLongLong());
-            } else {
-                textos << v.toString().toUtf8();
-                sqlite3_bind_text(
-                    st, i + 1, textos.last().constData(), int(textos.last().size()), SQLITE_STATIC);
-            }
-        }
-        std::vector<LineaCruda> lineas;
-        QElapsedTimer t;
-        t.start();
-        int paso;
-        while ((paso = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto columna = [st](int i) {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                return p ? std::string(p, size_t(sqlite3_column_bytes(st, i))) : std::string();
-            };
-            lineas.push_back({columna(0), columna(1)});
-        }
-        const qint64 ns = t.nsecsElapsed();
-        if (paso != SQLITE_DONE)
-            salir(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_finalize(st);
-        filas = int(lineas.size());
-        return ns;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
 };
 
 struct Caso
@@ -357,12 +197,9 @@ void medir(BasesBanco &bases,
         {"scroll to the end (every product)", {}, 13, true},
         {profundo.constData(), {}, 13, false, profundidad},
     };
-    std::unique_ptr<SueloPg> sueloPg;
-    std::unique_ptr<SueloSqlite> sueloSqlite;
-    if (sqlite)
-        sueloSqlite = std::make_unique<SueloSqlite>(*c);
-    else
-        sueloPg = std::make_unique<SueloPg>(*c, proxy ? proxy->puerto() : 0);
+    LibreriaMotor motor(*c);
+    if (!motor.abierta())
+        salir(motor.error());
     QSqlDatabase directa = AbrirDirecta(*c, QStringLiteral("bench_directa"));
     if (!directa.isOpen())
         salir(directa.lastError().text());
@@ -372,12 +209,13 @@ void medir(BasesBanco &bases,
     for (const Caso &caso : casos) {
         if (caso.elegir >= enCatalogo)
             continue;
-        QList<qint64> pantalla, dibujadas, entero, filaAFila, conQt;
+        QList<qint64> pantalla, dibujadas, conQt;
+        SuelosLectura suelos;
         QSqlQuery porQt;
         int lineas = 0;
         bool mas = false;
         qsizetype enviadas = 0;
-        long idas = -1, idasSuelo = -1;
+        long idas = -1;
         QString guardada;
         for (int i = 0; i < runs; ++i) {
             nombre->clear();
@@ -441,20 +279,10 @@ void medir(BasesBanco &bases,
             q.sql += QStringLiteral(" order by Nombre, Codigo limit ? offset ?");
             const int filas = lineas + (mas ? 1 : 0) - desde;
             q.valores << filas << desde;
-            int leidas = 0;
-            if (sqlite) {
-                entero << sueloSqlite->leer(q.sql, q.valores, leidas);
-            } else {
-                if (proxy)
-                    proxy->reiniciar();
-                entero << sueloPg->leer(q.sql, q.valores, false, leidas);
-                if (proxy)
-                    idasSuelo = proxy->idasYVueltas();
-                filaAFila << sueloPg->leer(q.sql, q.valores, true, leidas);
-            }
-            if (leidas != filas)
+            suelos.medir(motor, {{q.sql, q.valores}}, proxy);
+            if (suelos.filas != filas)
                 salir(QStringLiteral("the floor read %1 lines, the screen %2")
-                          .arg(leidas)
+                          .arg(suelos.filas)
                           .arg(filas));
             // Where the screen's time over the floor goes: the library it reads through, the
             // statement kept prepared as the screen keeps its own.
@@ -478,8 +306,8 @@ void medir(BasesBanco &bases,
             }
         }
         const double ms = MedianaMs(pantalla);
-        const double msEntero = MedianaMs(entero);
-        const double msFila = filaAFila.isEmpty() ? -1 : MedianaMs(filaAFila);
+        const double msEntero = MedianaMs(suelos.entero);
+        const double msFila = suelos.filaAFila.isEmpty() ? -1 : MedianaMs(suelos.filaAFila);
         const double suelo = msFila >= 0 ? std::min(msEntero, msFila) : msEntero;
         const double msDibujada = MedianaMs(dibujadas);
         std::printf("%-44s %8s %10.2f %10.2f",
@@ -491,7 +319,7 @@ void medir(BasesBanco &bases,
             std::printf(" %10.2f", msFila);
         std::printf(" %7.2f %5lld", suelo > 0 ? ms / suelo : 0.0, qlonglong(enviadas));
         if (proxy)
-            std::printf(" %3ld/%-3ld", idas, idasSuelo);
+            std::printf(" %3ld/%-3ld", idas, suelos.idasEntero);
         std::printf("   %8.2f (%.2f)", msDibujada, suelo > 0 ? msDibujada / suelo : 0.0);
         if (!guardada.isEmpty())
             std::printf("  line %s", qPrintable(guardada));
@@ -501,8 +329,6 @@ void medir(BasesBanco &bases,
                         "kept prepared): %.2f ms\n",
                         MedianaMs(conQt));
     }
-    sueloPg.reset();
-    sueloSqlite.reset();
     directa.close();
     directa = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench_directa"));

@@ -249,59 +249,6 @@ QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre)
     return db;
 }
 
-qint64 LeerDirecto(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return -1;
-    for (int i = 0; i < valores.size(); ++i)
-        q.bindValue(i, valores.at(i));
-    if (!q.exec())
-        return -1;
-    const int columnas = q.record().count();
-    while (q.next())
-        for (int i = 0; i < columnas; ++i)
-            (void)q.value(i);
-    return t.nsecsElapsed();
-}
-
-bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias)
-{
-    bool todas = true;
-    for (const Sentencia &s : sentencias) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok;
-        if (s.valores.isEmpty()) {
-            ok = q.exec(s.sql);
-        } else {
-            ok = q.prepare(s.sql);
-            for (int i = 0; ok && i < s.valores.size(); ++i) {
-                QVariant v = s.valores.at(i);
-                if (v.typeId() == QMetaType::Bool)
-                    v = v.toBool() ? -1 : 0;
-                else if (v.typeId() == QMetaType::QDate)
-                    v = sqlite
-                            ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
-                            : QVariant(v.toDate().startOfDay());
-                q.bindValue(i, v);
-            }
-            ok = ok && q.exec();
-        }
-        todas = todas && ok;
-        if (ok && s.consulta) {
-            const int n = q.record().count();
-            while (q.next())
-                for (int i = 0; i < n; ++i)
-                    q.value(i);
-        }
-    }
-    return todas;
-}
-
 namespace {
 
 // A value as the data layer binds it, in the text libpq sends for it; nothing for Null. Bytes

@@ -103,17 +103,6 @@ void VaciarEventos();
 // session set-up run. Check isOpen().
 QSqlDatabase AbrirDirecta(const Connection &c, const QString &nombre);
 
-// One read through Qt's driver: `sql` through QSqlQuery, forward only, the values bound by
-// position and every column of every row read; nanoseconds, -1 when it failed
-// (db.lastError() says why). Not a floor: it pays the driver's cost, which a floor must not
-// hide (floors read through LibreriaMotor).
-qint64 LeerDirecto(QSqlDatabase &db, const QString &sql, const QVariantList &valores = {});
-
-// Sends the statements through QSqlQuery, binding values as the data layer does and reading
-// every row of the queries. False when one failed (db.lastError() says why); the rest are sent.
-// Not a floor either (LibreriaMotor::enviar is).
-bool EnviarDirecto(QSqlDatabase &db, bool sqlite, const QList<Sentencia> &sentencias);
-
 // The staging statements of the print just made, sent through the sqlite3 library: the lines
 // now in the reports database's staging table (the columns it filled) deleted, written again in
 // one transaction by one prepared insert and read back; nanoseconds, -1 when a statement
