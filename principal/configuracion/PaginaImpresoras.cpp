@@ -705,12 +705,26 @@ void PaginaImpresoras::cmd_AceptarNombre_Click()
     // A name no column keeps is told as the save would tell it, before it is looked for.
     if (!TextosGuardables({nombre}, &m_f))
         return;
+    const QString donde = kFormularioOpciones + QStringLiteral("  200");
     ErrorTrap trap;
     std::optional<bool> ocupado;
-    trap.run([&] { ocupado = nombreOcupado(Conexion(), nombre, codigoDestino()); });
+    const auto comprobar = [&] {
+        trap.run([&] { ocupado = nombreOcupado(Conexion(), nombre, codigoDestino()); });
+        // A lost connection is no failed check: the reopening tells the user what it took.
+        if (trap.pending() && ConexionPerdida())
+            throw DbError(trap.description());
+    };
+    if (m_tipoAlta == kListados) {
+        // A report printer's name accepted saves it: the check is the save's first statement,
+        // and the loss that cuts it loses the save; the name step stays for its "Aceptar" again.
+        if (!GuardarYMostrar(m_f, donde, comprobar, [] {}))
+            return;
+    } else {
+        comprobar();
+    }
     if (!ocupado) {
         const QString error = trap.description();
-        trap.logIfPending(kFormularioOpciones + QStringLiteral("  200"));
+        trap.logIfPending(donde);
         mensaje(&m_f,
                 QStringLiteral("No se ha podido comprobar el nombre de la impresora:\n")
                     + ExplicarFallo(error),
@@ -735,7 +749,7 @@ void PaginaImpresoras::cmd_AceptarNombre_Click()
             w("cmd_CancelarImp")->show();
         }
     });
-    trap.logIfPending(kFormularioOpciones + QStringLiteral("  200"));
+    trap.logIfPending(donde);
     if (m_tipoAlta == kListados)
         cmd_AceptarImp_Click();
 }
@@ -805,8 +819,10 @@ std::optional<qint64> PaginaImpresoras::codigoDestino() const
 void PaginaImpresoras::cmd_AceptarImp_Click()
 {
     const std::optional<qint64> codigo = GuardarImpresora();
+    // The uses the printer stored has, read again should the loss cut their reading.
     if (codigo)
-        AbrirUsos(*codigo);
+        DesenlaceToque::Mostrar(
+            m_f, kFormularioOpciones + QStringLiteral("  214"), [&] { AbrirUsos(*codigo); });
 }
 
 std::optional<qint64> PaginaImpresoras::GuardarImpresora()
@@ -957,8 +973,10 @@ std::optional<qint64> PaginaImpresoras::GuardarImpresora()
         break;
     }
     if (!cortado) {
+        // The lists after the save, read again should the loss cut their reading.
         ErrorTrap recarga;
-        recarga.run([&] { RecargarImpresoras(); });
+        recarga.run(
+            [&] { DesenlaceToque::Mostrar(m_f, donde, [&] { RecargarImpresoras(true); }); });
         recarga.logIfPending(donde);
     }
     if (resultado != Resultado::Grabado)
@@ -1106,21 +1124,35 @@ void PaginaImpresoras::cmd_AceptarImpresoras_Click()
             usos << letra;
 
     Connection &c = Conexion();
+    const QString donde = kFormularioOpciones + QStringLiteral("_cmd_AceptarImpresoras_Click");
+    // The printers of this terminal that have a use ticked here: the save's first statements,
+    // so that the loss that cuts them loses the save, and the panel, which they changed nothing
+    // of, stays as it is for "Aceptar" again.
+    QList<std::pair<char, QString>> otras;
+    if (!GuardarYMostrar(
+            m_f,
+            donde,
+            [&] {
+                for (const char letra : std::as_const(usos)) {
+                    const Recordset otra = c.query(
+                        QStringLiteral("select i.nombre from terminalimpresora t left join "
+                                       "impresoras i on i.codigo = t.impresora where "
+                                       "coalesce(t.terminal, '') = ? and t.tipoimpresora = ? "
+                                       "and t.impresora <> ?"),
+                        {terminal, QString(QLatin1Char(letra)), codigo});
+                    if (!otra.isEmpty())
+                        otras.append({letra, otra.text(QStringLiteral("nombre"))});
+                }
+            },
+            [] {}))
+        return;
     // A use another printer of this terminal has moves only when the user says so.
     QList<char> movidos;
-    for (const char letra : std::as_const(usos)) {
-        const Recordset otra = c.query(
-            QStringLiteral("select i.nombre from terminalimpresora t left join impresoras i on "
-                           "i.codigo = t.impresora where coalesce(t.terminal, '') = ? and "
-                           "t.tipoimpresora = ? "
-                           "and t.impresora <> ?"),
-            {terminal, QString(QLatin1Char(letra)), codigo});
-        if (otra.isEmpty())
-            continue;
+    for (const auto &[letra, nombre] : std::as_const(otras)) {
         if (!Platform::current().dialogs().question(
                 QStringLiteral("La impresora %1 ya tiene en este terminal el uso \"%2\".\n"
                                "¿Desea pasar ese uso a esta impresora?")
-                    .arg(otra.text(QStringLiteral("nombre")), QLatin1String(usoDe(letra).rotulo)),
+                    .arg(nombre, QLatin1String(usoDe(letra).rotulo)),
                 QStringLiteral("Impresoras"),
                 &m_f))
             return;
@@ -1129,7 +1161,6 @@ void PaginaImpresoras::cmd_AceptarImpresoras_Click()
 
     // Should the loss hide whether the uses were stored, the database tells: uses not stored as
     // ticked leave the panel as it is, for "Aceptar" again.
-    const QString donde = kFormularioOpciones + QStringLiteral("_cmd_AceptarImpresoras_Click");
     bool guardados = false;
     const auto guardar = [&] {
         Transaction t(c);

@@ -73,6 +73,14 @@ QPixmap cargarDeFotos(const QString &archivo)
     return QPixmap();
 }
 
+// A read the loss cut leaves the loader instead of leaving its box empty: whoever shows the
+// record after a save reads it again once the connection is open again.
+void dejarPasarPerdida(const ErrorTrap &trap)
+{
+    if (trap.pending() && ConexionPerdida())
+        throw DbError(trap.description());
+}
+
 QPixmap dibujoFlecha(const QSize &s, bool izquierda)
 {
     QPixmap pm(s);
@@ -648,10 +656,12 @@ void PaginaSalones::cargarSalon()
                                    {codigo})
                            .toString());
     });
+    dejarPasarPerdida(trap);
     trap.run([&] { m_imagenSalon = rsSalones.text(QStringLiteral("imagen")); });
     // Only the preview's own failure is logged from here on.
     trap.clear();
     trap.run([&] { crearMesa(); });
+    dejarPasarPerdida(trap);
     trap.logIfPending(donde("  260"));
 }
 
@@ -971,14 +981,18 @@ void PaginaSalones::Command5_Click()
     ctl("frSeleccioneSalon")->hide();
 }
 
-bool PaginaSalones::sinVentasAbiertas(bool eliminar, bool seguirTrasBorrar)
+bool PaginaSalones::sinVentasAbiertas(bool eliminar)
 {
     const std::optional<qlonglong> codigo = codigoMostrado();
-    if (!codigo)
+    if (!codigo || !HayVentasAbiertas(Conexion(), *codigo))
         return true;
-    Connection &c = Conexion();
-    if (!HayVentasAbiertas(c, *codigo))
-        return true;
+    if (EliminarVentasPreguntado(eliminar))
+        EliminarVentasAbiertas(Conexion(), *codigo);
+    return false;
+}
+
+bool PaginaSalones::EliminarVentasPreguntado(bool eliminar)
+{
     const QString texto
         = eliminar
               ? QStringLiteral("El salon tiene ventas sin cerrar para poder eliminarlo antes tiene "
@@ -988,15 +1002,33 @@ bool PaginaSalones::sinVentasAbiertas(bool eliminar, bool seguirTrasBorrar)
                   "que terminar las ventas. ¿Desea eliminar las ventas no cerradas?");
     const QString titulo = eliminar ? QStringLiteral("Eliminacion de Salon")
                                     : QStringLiteral("Modificacion de Salon");
-    if (!Platform::current().dialogs().question(texto, titulo, &m_f))
+    return Platform::current().dialogs().question(texto, titulo, &m_f);
+}
+
+std::optional<bool> PaginaSalones::VentasAlGuardar(bool eliminar)
+{
+    const std::optional<qlonglong> codigo = codigoMostrado();
+    if (!codigo)
         return false;
-    EliminarVentasAbiertas(c, *codigo);
-    return seguirTrasBorrar;
+    // The look-up is the save's first statement: the loss that cuts it loses the save, and the
+    // page, which it changed nothing of, stays as it was for "Aceptar" again.
+    bool hay = false;
+    if (!GuardarYMostrar(
+            m_f,
+            donde("_cmd_aceptarSalones_Click"),
+            [&] { hay = HayVentasAbiertas(Conexion(), *codigo); },
+            [] {}))
+        return std::nullopt;
+    if (!hay)
+        return false;
+    if (!EliminarVentasPreguntado(eliminar))
+        return std::nullopt;
+    return true;
 }
 
 void PaginaSalones::cmd_modificar_Click()
 {
-    if (!codigoMostrado() || !sinVentasAbiertas(false, false))
+    if (!codigoMostrado() || !sinVentasAbiertas(false))
         return;
     ErrorTrap trap;
     trap.run([&] { ModoCambiosSalones(); });
@@ -1006,7 +1038,7 @@ void PaginaSalones::cmd_modificar_Click()
 
 void PaginaSalones::cmdEliminarSalon_Click()
 {
-    if (!codigoMostrado() || !sinVentasAbiertas(true, false))
+    if (!codigoMostrado() || !sinVentasAbiertas(true))
         return;
     ErrorTrap trap;
     trap.run([&] { ctl("lblEliminar")->show(); });
@@ -1132,18 +1164,23 @@ void PaginaSalones::cmd_aceptarSalones_Click()
     Connection &c = Conexion();
     if (marcaEliminar()) {
         const std::optional<qlonglong> codigo = codigoMostrado();
-        // A sale may have been opened on the room since "Eliminar".
-        if (!sinVentasAbiertas(true, true))
+        // A sale may have been opened on the room since "Eliminar"; the user agreeing, it goes
+        // with the room, in one transaction.
+        const std::optional<bool> borrarVentas = VentasAlGuardar(true);
+        if (!borrarVentas)
             return;
         // Should the loss hide whether it was deleted, the database tells: a room still listed
         // stays on the record page, marked for deletion, for "Aceptar" again.
+        const QString lugar = donde("_cmd_aceptarSalones_Click");
         bool borrado = false;
         if (codigo
             && !GuardarYMostrar(
                 m_f,
-                donde("_cmd_aceptarSalones_Click"),
+                lugar,
                 [&] {
                     Transaction t(c);
+                    if (*borrarVentas)
+                        EliminarVentasAbiertas(c, *codigo);
                     c.execute(QStringLiteral("update salones set activo = 0 where codigo = ?"),
                               {*codigo});
                     t.commit();
@@ -1158,7 +1195,8 @@ void PaginaSalones::cmd_aceptarSalones_Click()
                 })
             && !borrado)
             return;
-        MostrarPanelSalones();
+        // The selection page without the room, read again should the loss cut its reading.
+        DesenlaceToque::Mostrar(m_f, lugar, [&] { MostrarPanelSalones(); });
         cmd_SalirSalones_Click();
         volverANavegar();
         return;
@@ -1186,9 +1224,13 @@ void PaginaSalones::cmd_aceptarSalones_Click()
         caja("txt_recargo")->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (m_operacion == Cambio && !sinVentasAbiertas(false, true))
-        return;
     if (!TextosGuardables({caja("txtNombreSalon")->text()}, &m_f))
+        return;
+    // A sale may have been opened on the room since "Modificar"; the user agreeing, it goes in
+    // the save's transaction.
+    const std::optional<bool> borrarVentas
+        = m_operacion == Cambio ? VentasAlGuardar(false) : std::optional<bool>(false);
+    if (!borrarVentas)
         return;
     // Should the loss hide the save's fate, the list and the record are read again: a record
     // stored as it was typed shows as after a save; one that is not stays as typed, for
@@ -1197,7 +1239,7 @@ void PaginaSalones::cmd_aceptarSalones_Click()
     if (GuardarYMostrar(
             m_f,
             lugar,
-            [&] { GuardarSalon(mesas, *recargo); },
+            [&] { GuardarSalon(mesas, *recargo, *borrarVentas); },
             [&] {
                 LeerPanelSalones();
                 if (GuardadoComoSeEscribio())
@@ -1252,7 +1294,7 @@ void PaginaSalones::MostrarGuardado()
     cargarSalon();
 }
 
-void PaginaSalones::GuardarSalon(int mesas, double recargo)
+void PaginaSalones::GuardarSalon(int mesas, double recargo, bool borrarVentas)
 {
     Connection &c = Conexion();
     const QString nombre = caja("txtNombreSalon")->text();
@@ -1285,6 +1327,8 @@ void PaginaSalones::GuardarSalon(int mesas, double recargo)
                            pos});
             } else {
                 codigo = codigoMostrado().value_or(0);
+                if (borrarVentas)
+                    EliminarVentasAbiertas(c, codigo);
                 c.execute(
                     QStringLiteral("update salones set nombre = ?, imagen = ?, capacidad = ?, "
                                    "Recargo = ?, activo = ?, barra = ?, posicion = ? "

@@ -104,13 +104,20 @@ private:
     void Command5_Click();
     void cmd_modificar_Click();
     void cmdEliminarSalon_Click();
-    // The open-sales guard: true when the room has none (any longer).
-    bool sinVentasAbiertas(bool eliminar, bool seguirTrasBorrar);
+    // The open-sales guard as a change or a deletion starts: true when the room has none; the
+    // sales the user agrees to delete go, and the change starts at the button's next touch.
+    bool sinVentasAbiertas(bool eliminar);
+    // Whether the user agrees to delete the room's open sales before its change or deletion.
+    bool EliminarVentasPreguntado(bool eliminar);
+    // The guard as "Aceptar" saves a change or a deletion, its look-up part of the save: nothing
+    // when the save is not to go on, else whether it deletes the room's open sales (in its own
+    // transaction, so that a loss takes both or neither).
+    std::optional<bool> VentasAlGuardar(bool eliminar);
     void bt_antpelab_Click();
     void bt_sigpelab_Click();
 
     void cmd_aceptarSalones_Click();
-    void GuardarSalon(int mesas, double recargo);
+    void GuardarSalon(int mesas, double recargo, bool borrarVentas);
     // The record page after a save: the record from the database, in browse mode; a room's
     // tables, with the look chooser over its fields.
     void MostrarGuardado();

@@ -472,8 +472,9 @@ void tst_Salones::openSalesGuard_data()
             for (bool ok : {true, false})
                 QTest::addRow("%s %s %s", nombre, boton, ok ? "ok" : "cancel")
                     << engine << QString::fromLatin1(boton) << ok << false;
-            QTest::addRow("%s %s at Aceptar, cancel", nombre, boton)
-                << engine << QString::fromLatin1(boton) << false << true;
+            for (bool ok : {true, false})
+                QTest::addRow("%s %s at Aceptar, %s", nombre, boton, ok ? "ok" : "cancel")
+                    << engine << QString::fromLatin1(boton) << ok << true;
         }
     }
 }
@@ -540,9 +541,11 @@ void tst_Salones::openSalesGuard()
                QStringLiteral("select count(*) from detalle_factura_temp where num_factura = 13")),
         1);
     // The guard at the start leaves the page in browse mode; at Aceptar, Cancel keeps the
-    // edit and changes nothing.
-    QCOMPARE(s.p().modoCambios(), enAceptar);
-    QCOMPARE(cuenta(p, QStringLiteral("select count(*) from salones where activo = -1")), 2);
+    // edit and changes nothing, and OK makes the change or the deletion with the sales.
+    const bool guardado = enAceptar && ok;
+    QCOMPARE(s.p().modoCambios(), enAceptar && !ok);
+    QCOMPARE(cuenta(p, QStringLiteral("select count(*) from salones where activo = -1")),
+             guardado && eliminar ? 1 : 2);
     if (!enAceptar && ok) {
         // With the sales gone the button starts what it says.
         s.clic(qPrintable(boton));

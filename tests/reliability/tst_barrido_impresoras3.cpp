@@ -1,0 +1,22 @@
+// A new report printer, which accepting its name saves, every statement cut at every moment (the
+// sweep: BarridoConfiguracion.h).
+
+#include "BarridoConfiguracion.h"
+
+namespace {
+
+void barridos()
+{
+    using namespace PaginasConfiguracion;
+    using M = ProxyCorte::Momento;
+    filasBarrido("impresora de listados nueva",
+                 barridoListadosNueva(),
+                 {M::Antes, M::Enviada, M::Respondida});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Desenlace::ejecutar(argc, argv, {}, barridos);
+}
