@@ -213,6 +213,9 @@ private:
     Silencio m_silencio;
     bool m_listo = false;
     std::unique_ptr<Prueba> m_p;
+    // The copy of the venue's database the run works on, dropped as it ends: a sweep makes one
+    // for each statement, which would otherwise all be left for the server's folder to remove.
+    QString m_copia;
 };
 
 void tst_Desenlace::initTestCase()
@@ -245,6 +248,9 @@ void tst_Desenlace::acabar()
     ConexionSlot().reset();
     m_p.reset();
     GlobalesDeStock() = {};
+    if (!m_copia.isEmpty())
+        m_servidor.administrar(QStringLiteral("drop database if exists %1 with (force)")
+                                   .arg(std::exchange(m_copia, {})));
 }
 
 Prueba &tst_Desenlace::empezar(Programa programa, bool porProxy)
@@ -260,6 +266,7 @@ Prueba &tst_Desenlace::empezar(Programa programa, bool porProxy)
                  qPrintable(error));
         const auto directo = DataSource::find(QStringLiteral("directo"));
         QVERIFY(directo);
+        m_copia = directo->database();
         QMap<QString, QString> local = m_servidor.ajustes();
         local.insert(QStringLiteral("host"), m_servidor.carpetaSocket());
         writePgSource(QStringLiteral("otro"), local, directo->database());
