@@ -63,6 +63,8 @@ std::map<quint64, Toque> g_toques;
 // The saves running (Guardando), and what the connection had saved when the first began.
 int g_guardando = 0;
 quint64 g_cambiosAlGuardar = 0;
+// The confirmations being opened (Confirmando).
+int g_confirmando = 0;
 
 quint64 cambiosHechos()
 {
@@ -93,7 +95,8 @@ QString textoSinMostrar()
 }
 
 // Tells the user what the touch `id` has met since he was last told, if anything new.
-void decir(quint64 id)
+// `siNada`: a loss that took nothing is told too; without it, it waits for the touch's end.
+void decir(quint64 id, bool siNada = true)
 {
     // A box up lets timers and other screens run, which may meet the loss again.
     for (int vez = 0; vez < 3; ++vez) {
@@ -115,6 +118,8 @@ void decir(quint64 id)
         if (sinLeer && desenlace == QueSePerdio::Nada)
             desenlace = cambiosHechos() != t.cambiosAlEmpezar ? QueSePerdio::QuizaLaUltimaAccion
                                                               : QueSePerdio::Lectura;
+        if (!siNada && desenlace == QueSePerdio::Nada)
+            return;
         const QPointer<QWidget> pantalla = t.pantalla ? t.pantalla.data() : Form::userScreen();
         t.perdida = false;
         t.peor = QueSePerdio::Nada;
@@ -185,6 +190,16 @@ Guardando::Guardando()
 Guardando::~Guardando()
 {
     --g_guardando;
+}
+
+Confirmando::Confirmando()
+{
+    ++g_confirmando;
+}
+
+Confirmando::~Confirmando()
+{
+    --g_confirmando;
 }
 
 void anotar(QueSePerdio perdido, QWidget *pantalla)
@@ -271,8 +286,8 @@ void Instalar()
         };
     });
     // What the touch has met so far is told before a screen it opens modally comes up, whose
-    // touches are their own.
-    Form::setModalWatch([](Form &) { decir(Form::currentTouch()); });
+    // touches are their own; before a confirmation, only what a loss took (Confirmando).
+    Form::setModalWatch([](Form &) { decir(Form::currentTouch(), g_confirmando == 0); });
     // The next statement on a connection found lost opens it again first.
     Connection::setLossHandler([](Connection &c) {
         if (&c == ConexionSlot().get())

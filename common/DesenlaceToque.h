@@ -58,6 +58,20 @@ public:
     Guardando &operator=(const Guardando &) = delete;
 };
 
+// While alive, the screen the touch opens modally asks the user to confirm what the touch does
+// once it closes (a posting's confirmation): a loss met so far that took nothing (the
+// confirmation's own load, run again) is told when the touch is over, with what it then did, not
+// before that screen comes up, after which the touch may still save. What a loss took is told
+// before it comes up as ever. Nests.
+class Confirmando
+{
+public:
+    Confirmando();
+    ~Confirmando();
+    Confirmando(const Confirmando &) = delete;
+    Confirmando &operator=(const Confirmando &) = delete;
+};
+
 // The connection is open again after a loss that took `perdido`, met on `pantalla` (the screen
 // the user is on when null). Told now when no touch is running.
 void anotar(QueSePerdio perdido, QWidget *pantalla);

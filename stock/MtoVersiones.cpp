@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QSignalBlocker>
 
+#include <tuple>
+
 namespace {
 
 // A new header is an active version.
@@ -335,56 +337,91 @@ void MtoVersiones::Command2_Click()
                                          "boton = ? and label = ? and contenedor = ?");
     const QVariantList clave{*codigo, tipoPrograma, m_boton, m_label, m_contenedor};
 
-    Connection &c = Conexion();
-    Transaction t(c);
-    const QVariant filas
-        = c.scalar(QStringLiteral("select count(*) from detalle_version") + donde, clave);
-    if (filas.toLongLong() == 0) {
-        // A new row takes the places the control has in its screen's design.
-        c.execute(QStringLiteral("insert into detalle_version (codigocabecera, contenedor, "
-                                 "Xcontenedor, Ycontenedor, boton, XBoton, YBoton, label, XLabel, "
-                                 "YLabel, activo, tipoprograma) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                 "?, ?, ?)"),
-                  {*codigo,
-                   m_contenedor,
-                   m_xContenedor,
-                   m_yContenedor,
-                   m_boton,
-                   m_xBoton,
-                   m_yBoton,
-                   m_label,
-                   m_xLabel,
-                   m_yLabel,
-                   desaparece,
-                   tipoPrograma});
-    } else {
-        // A stored row takes the places typed.
-        const std::optional<int> x = entero(ctl<QLineEdit>(QStringLiteral("Text1"))->text());
-        const std::optional<int> y = entero(ctl<QLineEdit>(QStringLiteral("Text2"))->text());
-        if (!x || !y)
-            return avisar(
-                QStringLiteral(
-                    "La posición X y la posición Y del control deben ser números enteros."),
-                this);
-        QStringList cambios;
+    // A stored row takes the places typed, into the columns of the control chosen.
+    const std::optional<int> x = entero(ctl<QLineEdit>(QStringLiteral("Text1"))->text());
+    const std::optional<int> y = entero(ctl<QLineEdit>(QStringLiteral("Text2"))->text());
+    QStringList columnas;
+    for (const auto &[nombre, cx, cy] : {std::tuple{m_boton, "XBoton", "YBoton"},
+                                         std::tuple{m_label, "XLabel", "YLabel"},
+                                         std::tuple{m_contenedor, "Xcontenedor", "Ycontenedor"}})
+        if (!nombre.isEmpty())
+            columnas << QLatin1String(cx) << QLatin1String(cy);
+    const auto conLugar = [&](const QString &separador) {
+        QStringList partes;
+        for (const QString &columna : std::as_const(columnas))
+            partes << QStringLiteral("%1 = ?").arg(columna);
+        partes << QStringLiteral("activo = ?");
         QVariantList valores;
-        const auto cambiar = [&](const QString &nombre, const char *cx, const char *cy) {
-            if (nombre.isEmpty())
-                return;
-            cambios << QStringLiteral("%1 = ?").arg(QLatin1String(cx))
-                    << QStringLiteral("%1 = ?").arg(QLatin1String(cy));
+        for (int i = 0; i < columnas.size(); i += 2)
             valores << *x << *y;
-        };
-        cambiar(m_boton, "XBoton", "YBoton");
-        cambiar(m_label, "XLabel", "YLabel");
-        cambiar(m_contenedor, "Xcontenedor", "Ycontenedor");
-        cambios << QStringLiteral("activo = ?");
         valores << desaparece;
-        c.execute(QStringLiteral("update detalle_version set ") + cambios.join(QStringLiteral(", "))
-                      + donde,
-                  valores + clave);
-    }
-    t.commit();
+        return std::pair{partes.join(separador), valores};
+    };
+    bool sinLugar = false;
+    // Whether the row was stored before the save, once the save has read it.
+    std::optional<bool> existia;
+    // Whether the save is in the database once it is over: after a loss that may have kept it,
+    // the control's line goes only when it is.
+    bool guardado = false;
+    const bool hecho = GuardarYMostrar(
+        *this,
+        QStringLiteral("MtoVersiones_Command2_Click"),
+        [&] {
+            Connection &c = Conexion();
+            Transaction t(c);
+            existia
+                = c.scalar(QStringLiteral("select count(*) from detalle_version") + donde, clave)
+                      .toLongLong()
+                  > 0;
+            if (!*existia) {
+                // A new row takes the places the control has in its screen's design.
+                c.execute(
+                    QStringLiteral("insert into detalle_version (codigocabecera, contenedor, "
+                                   "Xcontenedor, Ycontenedor, boton, XBoton, YBoton, label, "
+                                   "XLabel, YLabel, activo, tipoprograma) values (?, ?, ?, ?, ?, "
+                                   "?, ?, ?, ?, ?, ?, ?)"),
+                    {*codigo,
+                     m_contenedor,
+                     m_xContenedor,
+                     m_yContenedor,
+                     m_boton,
+                     m_xBoton,
+                     m_yBoton,
+                     m_label,
+                     m_xLabel,
+                     m_yLabel,
+                     desaparece,
+                     tipoPrograma});
+            } else {
+                if (!x || !y) {
+                    sinLugar = true;
+                    return;
+                }
+                const auto [cambios, valores] = conLugar(QStringLiteral(", "));
+                c.execute(QStringLiteral("update detalle_version set ") + cambios + donde,
+                          valores + clave);
+            }
+            t.commit();
+        },
+        [&] {
+            // Nothing is written before the row is read, nor without places to write.
+            if (!existia || (*existia && (!x || !y)))
+                return;
+            QString sql = QStringLiteral("select count(*) from detalle_version") + donde;
+            QVariantList valores = clave;
+            if (*existia) {
+                const auto [lugar, suyos] = conLugar(QStringLiteral(" and "));
+                sql += QStringLiteral(" and ") + lugar;
+                valores += suyos;
+            }
+            guardado = Conexion().scalar(sql, valores).toLongLong() > 0;
+        });
+    if (sinLugar)
+        return avisar(
+            QStringLiteral("La posición X y la posición Y del control deben ser números enteros."),
+            this);
+    if (!hecho && !guardado)
+        return;
 
     auto *lista = ctl<QListWidget>(QStringLiteral("lb_Objetos"));
     {

@@ -315,7 +315,7 @@ ResultadoRegistro RegistroStock::Registrar(const MovimientoStock &m)
         } catch (const Rechazo &rechazo) {
             return {rechazo.estado};
         } catch (const DbError &e) {
-            r = {EstadoRegistro::Fallo, 0, e.message()};
+            r = {EstadoRegistro::Fallo, 0, e.message(), m_c.commitCut()};
             if (!m_c.dialect().isKeyClash(e.message()))
                 break;
         } catch (const std::exception &e) {
@@ -472,6 +472,12 @@ ResultadoRegistro RegistroStock::registrarUnaVez(const MovimientoStock &m)
     }
     t.commit();
     return r;
+}
+
+bool ComprobarRegistro(Form &pantalla, const QString &donde, const std::function<void()> &comprobar)
+{
+    // Nothing was changed: the screen already shows what the database holds.
+    return GuardarYMostrar(pantalla, donde, comprobar, [] {});
 }
 
 bool AvisarResultadoRegistro(const ResultadoRegistro &r,

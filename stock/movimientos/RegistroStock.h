@@ -7,6 +7,7 @@
 #include <optional>
 
 class Connection;
+class Form;
 class QWidget;
 
 // The kinds of stock movement. The numbers are HistoricoStock.DescripcionTipo, a stored value
@@ -101,8 +102,13 @@ struct ResultadoRegistro
     int indice = 0;
     // The engine's text of a failure.
     QString error;
+    // A failure whose confirmation the loss of the connection cut: the server may have made it.
+    bool quizaRegistrado = false;
 
     bool registrado() const { return estado == EstadoRegistro::Registrado; }
+    // A statement failed and the posting was undone whole: the same posting, as it stands, can be
+    // made again.
+    bool deshecho() const { return estado == EstadoRegistro::Fallo && !quizaRegistrado; }
     // What the user is told; empty when the movement was stored.
     QString mensaje() const;
 };
@@ -143,6 +149,14 @@ private:
     QString m_tienda;
     std::function<QDate()> m_hoy;
 };
+
+// Runs `comprobar`, the reads with which a screen checks a posting the user asked for before
+// it asks for the confirmation (the product still there, its stock shown): they are part of the
+// posting, so a loss of the connection they meet is told as the posting not saved (logged under
+// `donde`), and false is returned: nothing of it follows. Any other failure leaves as it came.
+bool ComprobarRegistro(Form &pantalla,
+                       const QString &donde,
+                       const std::function<void()> &comprobar);
 
 // Tells the user what went wrong with a posting (nothing when it was stored) and logs a
 // failing statement through GrabarError under `donde`. A failure met with the connection lost

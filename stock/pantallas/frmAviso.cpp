@@ -1,5 +1,6 @@
 #include "frmAviso.h"
 
+#include "DesenlaceToque.h"
 #include "GlobalesStock.h"
 #include "ModificarTamanos.h"
 
@@ -145,6 +146,9 @@ void frmAviso::keyPressEvent(QKeyEvent *e)
 bool frmAviso::preguntar()
 {
     GlobalesDeStock().RespuestaAviso = Cancelar;
+    // What the touch does once it is answered (the posting) comes before the box of a loss that
+    // took nothing, met as the window opens.
+    const DesenlaceToque::Confirmando confirmando;
     showModal();
     return GlobalesDeStock().RespuestaAviso == Aceptar;
 }

@@ -20,6 +20,8 @@ namespace {
 
 QPointer<frmDevProveedor> g_devolucion;
 
+const QString kDondeAceptar = QStringLiteral("frmDevProveedor_Aceptar");
+
 } // namespace
 
 frmDevProveedor &DevProveedor()
@@ -149,7 +151,11 @@ void frmDevProveedor::cmdAceptar_Click()
     }
     // The stock as shown, three decimals; no chosen line has none.
     const QString codigo = m_panel->codigoElegido();
-    const double s = codigo.isEmpty() ? 0.0 : frmRegularizacionStock::stockMostrado(codigo);
+    double s = 0;
+    if (!codigo.isEmpty() && !ComprobarRegistro(*this, kDondeAceptar, [&] {
+            s = frmRegularizacionStock::stockMostrado(codigo);
+        }))
+        return;
     if (s < *q) {
         control(QStringLiteral("frMensajeCant"))->show();
         unidades->setFocus(Qt::OtherFocusReason);
@@ -169,9 +175,7 @@ void frmDevProveedor::cmdAceptar_Click()
         m_panel->limpiarcajas();
         m_panel->quitarSeleccion();
         // The labels show the stock the return left, not the one read before it.
-        DesenlaceToque::Mostrar(*this, QStringLiteral("frmDevProveedor_Aceptar"), [&] {
-            mostrarProducto(codigo, nombre);
-        });
+        DesenlaceToque::Mostrar(*this, kDondeAceptar, [&] { mostrarProducto(codigo, nombre); });
     }
 }
 
@@ -181,7 +185,13 @@ bool frmDevProveedor::AceptarAntiguo(double cantidad)
     const QString codigo = m_panel->codigoElegido();
     const QString nombre = m_panel->nombreElegido();
     RegistroStock registro(Conexion(), GlobalesDeStock().CodigoTienda);
-    if (!registro.BuscarProducto(codigo, TipoMovimiento::DevolucionProveedor)) {
+    bool existe = false;
+    if (!ComprobarRegistro(*this, kDondeAceptar, [&] {
+            existe
+                = registro.BuscarProducto(codigo, TipoMovimiento::DevolucionProveedor).has_value();
+        }))
+        return false;
+    if (!existe) {
         AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado}, {}, this);
         return false;
     }
@@ -196,7 +206,7 @@ bool frmDevProveedor::AceptarAntiguo(double cantidad)
     // Perhaps returned: the list and the product's stock as the database holds them.
     return AvisarResultadoRegistro(registro.Registrar(MovimientoStock::devolucionProveedor(
                                        codigo, cantidad, m_panel->Text5()->text())),
-                                   QStringLiteral("frmDevProveedor_Aceptar"),
+                                   kDondeAceptar,
                                    this,
                                    [this, codigo, nombre] {
                                        m_panel->Buscar();

@@ -40,6 +40,7 @@ namespace {
 const QString kForm = QStringLiteral("frmEntradaStock");
 const QString kTituloDetalles = QStringLiteral("DETALLES DEL PEDIDO");
 const QString kEstadoCerrado = QStringLiteral("2");
+const QString kDondeAceptar = QStringLiteral("frmEntradaStock_btnAceptar");
 constexpr qint64 RojoClaro = 0xC0C0FF;  // ordered, nothing in yet
 constexpr qint64 VerdeClaro = 0xC0FFC0; // something received
 constexpr qint64 GrisCabecera = 0xE0E0E0;
@@ -923,19 +924,24 @@ void frmEntradaStock::btnAceptar_Click()
     const QString codigo = g->value(m_filaActual, QStringLiteral("producto")).toString();
     const QString nombre = g->text(m_filaActual, QStringLiteral("nombre"));
     RegistroStock registro(Conexion(), GlobalesDeStock().CodigoTienda);
-    if (!registro.BuscarProducto(codigo, TipoMovimiento::EntradaPedido)) {
+    bool existe = false;
+    if (!ComprobarRegistro(*this, kDondeAceptar, [&] {
+            existe = registro.BuscarProducto(codigo, TipoMovimiento::EntradaPedido).has_value();
+        }))
+        return;
+    if (!existe) {
         cerrarPanelCantidad();
-        AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado},
-                                QStringLiteral("frmEntradaStock_btnAceptar"),
-                                this);
+        AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado}, kDondeAceptar, this);
         return;
     }
     // The confirmation opens where the entry panel stood, as wide as the lines.
     const QRect panel = twipsGeometry(control(QStringLiteral("fraCantidad")));
     const QRect lineas = twipsGeometry(g);
     const QString cantidad = entrada->text();
+    const QString costeTecleado = txtCoste->text();
     const QString observaciones
         = ctl<QPlainTextEdit>(QStringLiteral("txtObservaciones"))->toPlainText();
+    const int fila = m_filaActual;
     cerrarPanelCantidad();
     PreguntaAviso pregunta{.linea1 = QStringLiteral("ESTA HACIENDO UNA ENTRADA DE PRODUCTO"),
                            .linea2 = nombre,
@@ -948,11 +954,20 @@ void frmEntradaStock::btnAceptar_Click()
     const ResultadoRegistro r = registro.Registrar(
         MovimientoStock::entradaPedido(m_pedidoActual, codigo, *unidades, *coste, observaciones));
     // Perhaps received: the order's lines as the database holds them.
-    if (!AvisarResultadoRegistro(r, QStringLiteral("frmEntradaStock_btnAceptar"), this, [this] {
+    if (!AvisarResultadoRegistro(r, kDondeAceptar, this, [this] {
             CargarProductos(m_pedidoActual);
             CalcularCosteTotal();
-        }))
+        })) {
+        // Undone whole: the entry stays as it was typed, in its panel, to be saved again.
+        if (r.deshecho()) {
+            grid_DetallesPedido_Click(fila);
+            entrada->setText(cantidad);
+            txtCoste->setText(costeTecleado);
+            ctl<QPlainTextEdit>(QStringLiteral("txtObservaciones"))->setPlainText(observaciones);
+            cajaConFoco(entrada);
+        }
         return;
+    }
     modificarfila(*unidades, *coste);
 }
 
@@ -978,18 +993,27 @@ void frmEntradaStock::cmd_cerrarPedido_Click()
             QStringLiteral("Cerrar Pedido"),
             this))
         return;
-    // The list then shows the order as the database holds it, closed or not, also when the
-    // connection went with the answer.
+    // The screen then shows the order as the database holds it, also when the connection went
+    // with the answer: closed, the pending orders without it; still open (the closing was not
+    // saved), its lines again, with "Cerrar Pedido" to close it.
+    const qint64 pedido = m_pedidoActual;
     CambioSuelto(
         *this,
         QStringLiteral("frmEntradaStock_cmd_cerrarPedido_Click"),
-        [this] {
+        [pedido] {
             Conexion().execute(QStringLiteral("update pedidos set estado = ? where cod = ?"),
-                               {kEstadoCerrado, m_pedidoActual});
+                               {kEstadoCerrado, pedido});
         },
-        [this] {
+        [this, pedido] {
             m_pedidoActual = 0;
             MostrarPedidos();
+            GridView *pendientes = grid("grid_pedidosGen");
+            for (int fila = 0; fila < pendientes->rowCount(); ++fila)
+                if (pendientes->value(fila, QStringLiteral("cod")).toLongLong() == pedido) {
+                    pendientes->selectRow(fila);
+                    grid_pedidosGen_Click(fila);
+                    return;
+                }
         });
 }
 

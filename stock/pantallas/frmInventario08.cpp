@@ -185,7 +185,12 @@ void frmInventario08::btnAceptar_Click()
         return;
     }
     RegistroStock registro(Conexion(), GlobalesDeStock().CodigoTienda);
-    if (!registro.BuscarProducto(codigo, TipoMovimiento::Inventario)) {
+    bool existe = false;
+    if (!ComprobarRegistro(*this, QStringLiteral("frmInventario08_Aceptar"), [&] {
+            existe = registro.BuscarProducto(codigo, TipoMovimiento::Inventario).has_value();
+        }))
+        return;
+    if (!existe) {
         AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado}, {}, this);
         return;
     }

@@ -26,6 +26,7 @@ namespace {
 QPointer<frmRegularizacionStock> g_regularizacion;
 
 const QString kStock = QStringLiteral("Stock");
+const QString kDondeAceptar = QStringLiteral("frmRegularizacionStock_Aceptar");
 
 struct TextosModo
 {
@@ -271,7 +272,11 @@ void frmRegularizacionStock::cmdAceptar_Click()
         return;
     }
     const QString codigo = m_panel->codigoElegido();
-    if (modo == 0 && (codigo.isEmpty() ? 0.0 : stockMostrado(codigo)) < *q) {
+    double stock = 0;
+    if (modo == 0 && !codigo.isEmpty()
+        && !ComprobarRegistro(*this, kDondeAceptar, [&] { stock = stockMostrado(codigo); }))
+        return;
+    if (modo == 0 && stock < *q) {
         control(QStringLiteral("frMensajeCant"))->show();
         unidades->setFocus(Qt::OtherFocusReason);
         return;
@@ -290,9 +295,7 @@ void frmRegularizacionStock::cmdAceptar_Click()
         m_panel->quitarSeleccion();
         // The labels show the stock the posting left, not the one read before it, which would
         // tell the user that nothing was posted.
-        DesenlaceToque::Mostrar(*this, QStringLiteral("frmRegularizacionStock_Aceptar"), [&] {
-            mostrarProducto(codigo, nombre);
-        });
+        DesenlaceToque::Mostrar(*this, kDondeAceptar, [&] { mostrarProducto(codigo, nombre); });
     }
 }
 
@@ -322,7 +325,12 @@ bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
     const TipoMovimiento tipo = modo == 0   ? TipoMovimiento::Regularizacion
                                 : modo == 1 ? TipoMovimiento::EntradaDirecta
                                             : TipoMovimiento::Merma;
-    if (!registro.BuscarProducto(codigo, tipo)) {
+    bool existe = false;
+    if (!ComprobarRegistro(*this, kDondeAceptar, [&] {
+            existe = registro.BuscarProducto(codigo, tipo).has_value();
+        }))
+        return false;
+    if (!existe) {
         AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado}, {}, this);
         return false;
     }
@@ -340,13 +348,11 @@ bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
           : modo == 1 ? MovimientoStock::entradaDirecta(codigo, cantidad, observacion)
                       : MovimientoStock::merma(codigo, cantidad, observacion);
     // Perhaps posted: the list and the product's stock as the database holds them.
-    return AvisarResultadoRegistro(registro.Registrar(m),
-                                   QStringLiteral("frmRegularizacionStock_Aceptar"),
-                                   this,
-                                   [this, codigo, nombre] {
-                                       m_panel->Buscar();
-                                       mostrarProducto(codigo, nombre);
-                                   });
+    return AvisarResultadoRegistro(
+        registro.Registrar(m), kDondeAceptar, this, [this, codigo, nombre] {
+            m_panel->Buscar();
+            mostrarProducto(codigo, nombre);
+        });
 }
 
 void frmRegularizacionStock::aceptarBusqueda()

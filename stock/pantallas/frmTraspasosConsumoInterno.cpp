@@ -280,12 +280,15 @@ void frmTraspasosConsumoInterno::btnAceptar_Click()
     const QString codigo = m_panel->codigoElegido();
     const QString nombre = m_panel->nombreElegido();
     m_enAceptar = true;
-    const auto terminar = [this] {
+    // A posting undone whole stays as typed, its button up, to be made again; after anything
+    // else the quantity is typed again to post, so that one is never posted twice by mistake.
+    bool deshecho = false;
+    const auto terminar = [this, &deshecho] {
         m_enAceptar = false;
-        control(QStringLiteral("btnAceptar"))->hide();
+        control(QStringLiteral("btnAceptar"))->setVisible(deshecho);
     };
     try {
-        aceptar(codigo, nombre);
+        aceptar(codigo, nombre, deshecho);
     } catch (...) {
         terminar();
         m_activarPendiente = false;
@@ -298,7 +301,9 @@ void frmTraspasosConsumoInterno::btnAceptar_Click()
     }
 }
 
-bool frmTraspasosConsumoInterno::aceptar(const QString &codigo, const QString &nombre)
+bool frmTraspasosConsumoInterno::aceptar(const QString &codigo,
+                                         const QString &nombre,
+                                         bool &deshecho)
 {
     QLineEdit *unidades = m_panel->Text_Unidades();
     if (codigo.isEmpty()) {
@@ -333,6 +338,7 @@ bool frmTraspasosConsumoInterno::aceptar(const QString &codigo, const QString &n
 
     RegistroStock registro(Conexion(), GlobalesDeStock().CodigoTienda);
     const ResultadoRegistro r = registro.Registrar(MovimientoStock::bajaCocina(codigo, *q));
+    deshecho = r.deshecho();
     // Lowered meanwhile elsewhere: the stocks as they are now.
     if (r.estado == EstadoRegistro::StockInsuficiente)
         PonerStocks(codigo);

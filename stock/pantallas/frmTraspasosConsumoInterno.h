@@ -38,7 +38,8 @@ private:
     void enterEnCantidad();
     void btnAceptar_Click();
     // The part of "Aceptar" that ends with the button hidden; false when nothing was posted.
-    bool aceptar(const QString &codigo, const QString &nombre);
+    // `deshecho`: the posting failed and was undone whole, and can be made again as typed.
+    bool aceptar(const QString &codigo, const QString &nombre, bool &deshecho);
 
     PanelBusquedaProducto *m_panel = nullptr;
     double m_stockAlmacen = 0;

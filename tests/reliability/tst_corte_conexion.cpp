@@ -204,11 +204,17 @@ void cerrarPedido(Prueba &p, Form *f)
     clickControl(*f, QStringLiteral("cmd_cerrarPedido"));
 }
 
-// The list shows the order as the database holds it: there while open, gone once closed.
+// The screen shows the order as the database holds it: the list has it while it is open, not
+// once it is closed; its lines, with "Cerrar Pedido" to close it, show only while it is open.
 void pedidoComoEnLaBase(Prueba &p, Form &f)
 {
-    QVERIFY(f.control(QStringLiteral("frPedidos"))->isVisible());
     const bool abierto = estadoPedido(p) != QLatin1String("2");
+    if (!f.control(QStringLiteral("frPedidos"))->isVisible()) {
+        QVERIFY2(abierto, "the order is closed, and its lines are still shown to close it");
+        QVERIFY(f.control(QStringLiteral("frDetalles"))->isVisible());
+        QVERIFY(f.control(QStringLiteral("cmd_cerrarPedido"))->isVisible());
+        return;
+    }
     GridView *g = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
     QCOMPARE(gridRowOf(g, QStringLiteral("cod"), kPedido) >= 0, abierto);
 }

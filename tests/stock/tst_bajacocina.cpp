@@ -171,6 +171,7 @@ private Q_SLOTS:
     void ultimoProductoDeCocina();
     void botonTrasAceptar_data();
     void botonTrasAceptar();
+    void bajaDeshechaSeHaceOtraVez();
     void marcaDecimal_data();
     void marcaDecimal();
     void leidaPorElListado_data();
@@ -508,6 +509,46 @@ void tst_BajaCocina::botonTrasAceptar()
     pressEnter(unidades(*f));
     QCOMPARE(si.vistos, elegido ? 1 : 0);
     QCOMPARE(filas(c, QStringLiteral("stockconsumointerno")), elegido ? bajas + 1 : 0);
+    QVERIFY(!botonVisible(*f));
+}
+
+// A posting that fails is undone whole and stays as typed, its button up: once the failure is
+// gone, Enter posts it, once.
+void tst_BajaCocina::bajaDeshechaSeHaceOtraVez()
+{
+    Connection &c = abrir(TestEngine::SQLite);
+    producto(c, QStringLiteral("7"), QStringLiteral("Caldo"), 5.0);
+    producto(c, QStringLiteral("8"), QStringLiteral("Pan"), 5.0);
+    auto f = mostrar();
+    buscarPorNombre(*f, QStringLiteral("Cal"));
+    teclear(unidades(*f), QStringLiteral("2"));
+    // The journal refuses the row, the last of the posting's writes.
+    c.execute(QStringLiteral("create trigger sin_diario before insert on stockconsumointerno "
+                             "begin select raise(abort, 'sin diario'); end"));
+    {
+        Contestador si(true);
+        clickControl(*f, QStringLiteral("btnAceptar"));
+        QCOMPARE(si.vistos, 1);
+    }
+    QCOMPARE(m_inst->dialogs().texts().size(), 1);
+    QVERIFY(m_inst->dialogs().texts().first().startsWith(QStringLiteral(
+        "No se ha podido registrar el movimiento de stock; no se ha guardado nada.")));
+    // Logged under the posting.
+    QVERIFY(shownErrorText().startsWith(QStringLiteral("frmTraspasosConsumoInterno_Aceptar")));
+    CerrarVentanaError();
+    QVERIFY(cerca(columna(c, QStringLiteral("stockconsumointerno"), QStringLiteral("7")), 5));
+    QCOMPARE(filas(c, QStringLiteral("HistoricoStock")), 0);
+    QVERIFY(botonVisible(*f));
+    QCOMPARE(f->panel().codigoElegido(), QStringLiteral("7"));
+    QCOMPARE(unidades(*f)->text(), QStringLiteral("2"));
+
+    c.execute(QStringLiteral("drop trigger sin_diario"));
+    Contestador si(true);
+    pressEnter(unidades(*f));
+    QCOMPARE(si.vistos, 1);
+    QVERIFY(cerca(columna(c, QStringLiteral("stockconsumointerno"), QStringLiteral("7")), 3));
+    QCOMPARE(filas(c, QStringLiteral("HistoricoStock")), 1);
+    QCOMPARE(filas(c, QStringLiteral("stockconsumointerno")), 1);
     QVERIFY(!botonVisible(*f));
 }
 

@@ -214,7 +214,8 @@ private:
     Silencio m_silencio;
     bool m_listo = false;
     std::unique_ptr<Prueba> m_p;
-    // The copy of the venue's database the test works on.
+    // The copy of the venue's database the run works on, dropped as it ends: a sweep makes one
+    // for each statement, which would otherwise all be left for the server's folder to remove.
     QString m_copia;
 };
 
@@ -248,8 +249,6 @@ void tst_Desenlace::acabar()
     ConexionSlot().reset();
     m_p.reset();
     GlobalesDeStock() = {};
-    // A sweep makes hundreds of copies: each goes with its run, so that the server's disk holds
-    // one at a time.
     if (!m_copia.isEmpty())
         m_servidor.administrar(QStringLiteral("drop database if exists %1 with (force)")
                                    .arg(std::exchange(m_copia, {})));

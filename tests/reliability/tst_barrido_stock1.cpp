@@ -1,0 +1,12 @@
+// Stock's saving touches swept, each statement they send cut in turn: the direct entry and the
+// regularisation (the touches: BarridoStock.h).
+
+#include "BarridoStock.h"
+
+int main(int argc, char **argv)
+{
+    return Desenlace::ejecutar(argc, argv, {}, [] {
+        DesenlaceStock::barrer(
+            {QStringLiteral("entrada directa"), QStringLiteral("regularización")});
+    });
+}
