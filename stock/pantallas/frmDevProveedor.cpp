@@ -20,7 +20,7 @@ namespace {
 
 QPointer<frmDevProveedor> g_devolucion;
 
-const QString kDondeAceptar = QStringLiteral("frmDevProveedor_Aceptar");
+const QString kDondeDevolucion = QStringLiteral("frmDevProveedor_Aceptar");
 
 } // namespace
 
@@ -152,7 +152,7 @@ void frmDevProveedor::cmdAceptar_Click()
     // The stock as shown, three decimals; no chosen line has none.
     const QString codigo = m_panel->codigoElegido();
     double s = 0;
-    if (!codigo.isEmpty() && !ComprobarRegistro(*this, kDondeAceptar, [&] {
+    if (!codigo.isEmpty() && !ComprobarRegistro(*this, kDondeDevolucion, [&] {
             s = frmRegularizacionStock::stockMostrado(codigo);
         }))
         return;
@@ -175,7 +175,7 @@ void frmDevProveedor::cmdAceptar_Click()
         m_panel->limpiarcajas();
         m_panel->quitarSeleccion();
         // The labels show the stock the return left, not the one read before it.
-        DesenlaceToque::Mostrar(*this, kDondeAceptar, [&] { mostrarProducto(codigo, nombre); });
+        DesenlaceToque::Mostrar(*this, kDondeDevolucion, [&] { mostrarProducto(codigo, nombre); });
     }
 }
 
@@ -186,7 +186,7 @@ bool frmDevProveedor::AceptarAntiguo(double cantidad)
     const QString nombre = m_panel->nombreElegido();
     RegistroStock registro(Conexion(), GlobalesDeStock().CodigoTienda);
     bool existe = false;
-    if (!ComprobarRegistro(*this, kDondeAceptar, [&] {
+    if (!ComprobarRegistro(*this, kDondeDevolucion, [&] {
             existe
                 = registro.BuscarProducto(codigo, TipoMovimiento::DevolucionProveedor).has_value();
         }))
@@ -206,7 +206,7 @@ bool frmDevProveedor::AceptarAntiguo(double cantidad)
     // Perhaps returned: the list and the product's stock as the database holds them.
     return AvisarResultadoRegistro(registro.Registrar(MovimientoStock::devolucionProveedor(
                                        codigo, cantidad, m_panel->Text5()->text())),
-                                   kDondeAceptar,
+                                   kDondeDevolucion,
                                    this,
                                    [this, codigo, nombre] {
                                        m_panel->Buscar();

@@ -40,7 +40,7 @@ namespace {
 const QString kForm = QStringLiteral("frmEntradaStock");
 const QString kTituloDetalles = QStringLiteral("DETALLES DEL PEDIDO");
 const QString kEstadoCerrado = QStringLiteral("2");
-const QString kDondeAceptar = QStringLiteral("frmEntradaStock_btnAceptar");
+const QString kDondeEntrada = QStringLiteral("frmEntradaStock_btnAceptar");
 constexpr qint64 RojoClaro = 0xC0C0FF;  // ordered, nothing in yet
 constexpr qint64 VerdeClaro = 0xC0FFC0; // something received
 constexpr qint64 GrisCabecera = 0xE0E0E0;
@@ -925,13 +925,13 @@ void frmEntradaStock::btnAceptar_Click()
     const QString nombre = g->text(m_filaActual, QStringLiteral("nombre"));
     RegistroStock registro(Conexion(), GlobalesDeStock().CodigoTienda);
     bool existe = false;
-    if (!ComprobarRegistro(*this, kDondeAceptar, [&] {
+    if (!ComprobarRegistro(*this, kDondeEntrada, [&] {
             existe = registro.BuscarProducto(codigo, TipoMovimiento::EntradaPedido).has_value();
         }))
         return;
     if (!existe) {
         cerrarPanelCantidad();
-        AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado}, kDondeAceptar, this);
+        AvisarResultadoRegistro({EstadoRegistro::ProductoNoEncontrado}, kDondeEntrada, this);
         return;
     }
     // The confirmation opens where the entry panel stood, as wide as the lines.
@@ -954,7 +954,7 @@ void frmEntradaStock::btnAceptar_Click()
     const ResultadoRegistro r = registro.Registrar(
         MovimientoStock::entradaPedido(m_pedidoActual, codigo, *unidades, *coste, observaciones));
     // Perhaps received: the order's lines as the database holds them.
-    if (!AvisarResultadoRegistro(r, kDondeAceptar, this, [this] {
+    if (!AvisarResultadoRegistro(r, kDondeEntrada, this, [this] {
             CargarProductos(m_pedidoActual);
             CalcularCosteTotal();
         })) {

@@ -26,7 +26,7 @@ namespace {
 QPointer<frmRegularizacionStock> g_regularizacion;
 
 const QString kStock = QStringLiteral("Stock");
-const QString kDondeAceptar = QStringLiteral("frmRegularizacionStock_Aceptar");
+const QString kDondeRegularizacion = QStringLiteral("frmRegularizacionStock_Aceptar");
 
 struct TextosModo
 {
@@ -274,7 +274,7 @@ void frmRegularizacionStock::cmdAceptar_Click()
     const QString codigo = m_panel->codigoElegido();
     double stock = 0;
     if (modo == 0 && !codigo.isEmpty()
-        && !ComprobarRegistro(*this, kDondeAceptar, [&] { stock = stockMostrado(codigo); }))
+        && !ComprobarRegistro(*this, kDondeRegularizacion, [&] { stock = stockMostrado(codigo); }))
         return;
     if (modo == 0 && stock < *q) {
         control(QStringLiteral("frMensajeCant"))->show();
@@ -295,7 +295,8 @@ void frmRegularizacionStock::cmdAceptar_Click()
         m_panel->quitarSeleccion();
         // The labels show the stock the posting left, not the one read before it, which would
         // tell the user that nothing was posted.
-        DesenlaceToque::Mostrar(*this, kDondeAceptar, [&] { mostrarProducto(codigo, nombre); });
+        DesenlaceToque::Mostrar(
+            *this, kDondeRegularizacion, [&] { mostrarProducto(codigo, nombre); });
     }
 }
 
@@ -326,7 +327,7 @@ bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
                                 : modo == 1 ? TipoMovimiento::EntradaDirecta
                                             : TipoMovimiento::Merma;
     bool existe = false;
-    if (!ComprobarRegistro(*this, kDondeAceptar, [&] {
+    if (!ComprobarRegistro(*this, kDondeRegularizacion, [&] {
             existe = registro.BuscarProducto(codigo, tipo).has_value();
         }))
         return false;
@@ -349,7 +350,7 @@ bool frmRegularizacionStock::AceptarAntiguo(double cantidad)
                       : MovimientoStock::merma(codigo, cantidad, observacion);
     // Perhaps posted: the list and the product's stock as the database holds them.
     return AvisarResultadoRegistro(
-        registro.Registrar(m), kDondeAceptar, this, [this, codigo, nombre] {
+        registro.Registrar(m), kDondeRegularizacion, this, [this, codigo, nombre] {
             m_panel->Buscar();
             mostrarProducto(codigo, nombre);
         });
