@@ -216,6 +216,52 @@ void filas()
                              guardada ? QStringLiteral("Clave:") : QStringLiteral("Repita:"));
                 }};
 
+    // The management password's reading cut as it is checked: one box (not the check's own
+    // failure as well), nothing saved, and the password still typed, to be accepted again.
+    const auto claveYEmpleado = [](Connection &c) {
+        return QStringList{texto(c, kClave),
+                           texto(c,
+                                 {QStringLiteral("select empleado from opciones_terminal where "
+                                                 "identificador = ?"),
+                                  {kId1 + kId2}})};
+    };
+    QTest::newRow("acceso: clave de dirección, su lectura antes")
+        << Caso{.programa = Programa::Principal,
+                .abrir = [](Prueba &p) -> Form * {
+                    p.leer().execute(QStringLiteral("update valores_fijos set ClaveGerencia = ?"),
+                                     {QStringLiteral("1357")});
+                    p.leer().execute(QStringLiteral("update opciones_terminal set empleado = ? "
+                                                    "where identificador = ?"),
+                                     {kEmpleado, kId1 + kId2});
+                    frmClave1024 *f = mostrar(p.pantalla<frmClave1024>());
+                    if (!f)
+                        return nullptr;
+                    clickControl(*f, QStringLiteral("cmdAdministrador"));
+                    f->ctl<QLineEdit>(QStringLiteral("txtClave"))->setText(QStringLiteral("1357"));
+                    return f->ctl<QLabel>(QStringLiteral("lbl_titulo"), 2)->text()
+                                   == QLatin1String("Clave:")
+                               ? f
+                               : nullptr;
+                },
+                .marca = QStringLiteral("select ClaveGerencia"),
+                .momento = M::Antes,
+                .tocar = pulsar(QStringLiteral("cmd_aceptar")),
+                .confirma = false,
+                .dicho = QueSePerdio::Lectura,
+                .leer = claveYEmpleado,
+                .cifras =
+                    [](Prueba &, Form &f) {
+                        QVERIFY(f.isVisible());
+                        QCOMPARE(f.ctl<QLineEdit>(QStringLiteral("txtClave"))->text(),
+                                 QStringLiteral("1357"));
+                    },
+                .deNuevo = pulsar(QStringLiteral("cmd_aceptar")),
+                .cambioUnaVez =
+                    [](Estado e) {
+                        e.otros = {QStringLiteral("1357"), QStringLiteral("0")};
+                        return e;
+                    }};
+
     // The consent to update searches: the box shows it as stored, and accepting afterwards
     // stores it once.
     QTest::newRow("actualizaciones: consentimiento, respondido") << Caso{
