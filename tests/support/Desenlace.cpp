@@ -240,14 +240,22 @@ void tst_Desenlace::acabar()
     if (m_p && m_p->inst)
         contarSiFalla(*m_p->inst);
     CerrarVentanaError();
+    // The run's copy of the venue's database goes with it: a sweep makes one per statement.
+    QString copia;
     if (m_p) {
         m_p->pantallas.clear();
         m_p->otro.reset();
+        if (m_p->inst)
+            if (const auto directo = DataSource::find(QStringLiteral("directo")))
+                copia = directo->database();
     }
     ocultarPantallas();
     ConexionSlot().reset();
     m_p.reset();
     GlobalesDeStock() = {};
+    if (!copia.isEmpty())
+        m_servidor.administrar(
+            QStringLiteral("drop database if exists %1 with (force)").arg(copia));
 }
 
 Prueba &tst_Desenlace::empezar(Programa programa, bool porProxy)
