@@ -440,16 +440,24 @@ void frmClave1024::claveNuevaAceptar()
                 QStringLiteral("Clave de Gerencia"),
                 Dialogs::Icon::Critical);
     } else {
+        QString sinEmpleado;
         try {
-            // Should the connection go with the answer, a password the database holds is asked
-            // for like any other; one it does not hold is to be repeated again.
+            // Management comes in with the password stored: the terminal's employee is the
+            // save's last step. Should the connection go with it, a password the database holds
+            // is asked for like any other; one it does not hold stays repeated, to be accepted
+            // again.
             if (!GuardarYMostrar(
                     *this,
                     QStringLiteral("frmClave1024_claveNuevaAceptar"),
-                    [this] { Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva); },
-                    [this] {
+                    [&] {
+                        Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva);
+                        sinEmpleado = grabarEmpleado();
+                    },
+                    [this, tecleada] {
                         if (!Login::ClaveGerencia(Conexion()).isEmpty())
                             pasoClaveNueva(0);
+                        else
+                            txtClave()->setText(tecleada);
                     })) {
                 enfocar(txtClave());
                 return;
@@ -463,7 +471,7 @@ void frmClave1024::claveNuevaAceptar()
             return;
         }
         pasoClaveNueva(0);
-        entrar();
+        entrarCon(sinEmpleado);
         return;
     }
     enfocar(txtClave());
@@ -498,11 +506,34 @@ void frmClave1024::cmd_aceptar_Click()
                     Dialogs::Icon::Critical);
             return;
         }
-        if (m_modoDireccion)
-            esperada = Login::ClaveGerencia(Conexion());
-        else
-            esperada = Login::ClaveEmpleadoActivo(Conexion(), m_codigoElegido);
+        const auto leer = [&] {
+            if (m_modoDireccion)
+                esperada = Login::ClaveGerencia(Conexion());
+            else
+                esperada = Login::ClaveEmpleadoActivo(Conexion(), m_codigoElegido);
+        };
+        if (m_modoDireccion && m_pasoClaveNueva == 2) {
+            // The new password repeated: this touch stores it, and reading whether one is
+            // stored already is the save's first step. Lost there, it is not saved and the
+            // repetition stays typed. (A loss the wait's reading met and let pass takes
+            // nothing of it.)
+            if (ConexionPerdida())
+                RecuperarConexion(this);
+            if (!GuardarYMostrar(
+                    *this, QStringLiteral("frmClave1024_claveNuevaAceptar"), leer, [this] {
+                        if (!Login::ClaveGerencia(Conexion()).isEmpty())
+                            pasoClaveNueva(0);
+                    })) {
+                enfocar(txtClave());
+                return;
+            }
+        } else {
+            leer();
+        }
     } catch (const DbError &e) {
+        // A lost connection is told by its reopening, once.
+        if (ConexionPerdida())
+            throw;
         mensaje(QStringLiteral("No se ha podido comprobar la clave.\n\n%1")
                     .arg(ExplicarFallo(e.message())),
                 QStringLiteral("Claves"),
@@ -536,9 +567,9 @@ void frmClave1024::cmd_aceptar_Click()
     entrar();
 }
 
-void frmClave1024::entrar()
+QString frmClave1024::grabarEmpleado()
 {
-    GlobalesPrincipal &g = Globales();
+    const GlobalesPrincipal &g = Globales();
     try {
         Grabacion_BD().Update_BD_Local(
             Conexion(),
@@ -551,13 +582,26 @@ void frmClave1024::entrar()
         // The connection went: its reopening tells the user what became of the employee.
         if (ConexionPerdida())
             throw;
+        return e.message();
+    }
+    return {};
+}
+
+void frmClave1024::entrar()
+{
+    entrarCon(grabarEmpleado());
+}
+
+void frmClave1024::entrarCon(const QString &sinEmpleado)
+{
+    if (!sinEmpleado.isEmpty()) {
         mensaje(QStringLiteral("No se ha podido guardar el empleado de este terminal.\n\n%1")
-                    .arg(ExplicarFallo(e.message())),
+                    .arg(ExplicarFallo(sinEmpleado)),
                 QStringLiteral("Claves"),
                 Dialogs::Icon::Critical);
         return;
     }
-    g.EmpleadoActual = m_codigoElegido;
+    Globales().EmpleadoActual = m_codigoElegido;
     unload();
 }
 

@@ -51,6 +51,11 @@ private:
     void cmd_aceptar_Click();
     // The chosen employee or management mode becomes this terminal's, and the screen goes.
     void entrar();
+    // Stores the chosen employee as this terminal's: why it could not, or "" (a lost
+    // connection is thrown).
+    QString grabarEmpleado();
+    // After grabarEmpleado: the screen goes, or says why the employee was not stored.
+    void entrarCon(const QString &sinEmpleado);
     // Management mode while no management password is stored: a new one is typed twice
     // (step 1 and 2) and stored before the screen lets management in. Step 0: not asked.
     void pasoClaveNueva(int paso);

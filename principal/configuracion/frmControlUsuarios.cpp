@@ -722,9 +722,25 @@ bool frmControlUsuarios::GrabarClaveGerencia(const QString &clave)
         return false;
     }
     // Outside management mode a stored password is replaced only by who typed it, also one
-    // that another computer set while the panel was open.
-    if (Globales().EmpleadoActual != 0 && !m_claveComprobada
-        && !Login::ClaveGerencia(Conexion()).isEmpty()) {
+    // that another computer set while the panel was open: looked for as the save's first step.
+    // Should the connection go with the save, the panel closes only when the database holds
+    // the password typed; otherwise it stays as typed, to be saved again.
+    const bool comprobar = Globales().EmpleadoActual != 0 && !m_claveComprobada;
+    bool yaHay = false;
+    if (!GuardarYMostrar(
+            *this,
+            QStringLiteral("frmControlUsuarios_GrabarClaveGerencia"),
+            [&] {
+                yaHay = comprobar && !Login::ClaveGerencia(Conexion()).isEmpty();
+                if (!yaHay)
+                    Gerencia::GrabarClaveGerencia(Conexion(), clave);
+            },
+            [&] {
+                if (Claves::Coinciden(clave, Login::ClaveGerencia(Conexion())))
+                    cerrarPanelClave();
+            }))
+        return false;
+    if (yaHay) {
         control(QStringLiteral("cmdGrabarClaveGerencia"))->hide();
         control(QStringLiteral("cmdModificarClaveGerencia"))->show();
         pedirClaveActual(true);
@@ -734,16 +750,7 @@ bool frmControlUsuarios::GrabarClaveGerencia(const QString &clave)
                 QStringLiteral("Clave de Gerencia"));
         return false;
     }
-    // Should the connection go with the answer, the panel closes only when the database holds
-    // the password typed; otherwise it stays as typed, to be saved again.
-    return GuardarYMostrar(
-        *this,
-        QStringLiteral("frmControlUsuarios_GrabarClaveGerencia"),
-        [&] { Gerencia::GrabarClaveGerencia(Conexion(), clave); },
-        [&] {
-            if (Claves::Coinciden(clave, Login::ClaveGerencia(Conexion())))
-                cerrarPanelClave();
-        });
+    return true;
 }
 
 void frmControlUsuarios::Command4_Click()

@@ -8,6 +8,7 @@
 #include "Fabricante.h"
 #include "Fonts.h"
 #include "Globales.h"
+#include "GuardarTecleado.h"
 #include "Horarios.h"
 #include "OnScreenKeyboard.h"
 #include "OpcionesPorTipoPrograma.h"
@@ -1221,21 +1222,17 @@ void frmOtrasOpciones::avisoSinImpresora(bool usb)
         false);
 }
 
-bool frmOtrasOpciones::enviarCajon(TipoPuerto tipo,
-                                   const QString &impresora,
-                                   const QByteArray &bytes)
+QString
+frmOtrasOpciones::enviarCajon(TipoPuerto tipo, const QString &impresora, const QByteArray &bytes)
 {
-    QString fallo;
     try {
         AperturaCajon::Enviar(tipo, m_puertoSeleccionado, impresora, bytes);
-        return true;
+        return {};
     } catch (const PortError &e) {
-        fallo = e.text();
+        return e.text();
     } catch (const PrinterError &e) {
-        fallo = e.text();
+        return e.text();
     }
-    avisoCajon(fallo + QStringLiteral("\nNo se ha guardado la secuencia."), kTituloCajon, true);
-    return false;
 }
 
 void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
@@ -1283,37 +1280,59 @@ void frmOtrasOpciones::ProbarFila(const FilaCajon &fila)
                    true);
         return;
     }
-    const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
-    if (!t.existe) {
-        avisoSinImpresora(fila.puerto == TipoPuerto::Usb);
-        return;
-    }
-    if (!enviarCajon(fila.puerto, t.impresora, bytes))
-        return;
-    if (GuardarSecuencia(m_puertoSeleccionado,
-                         textos.join(QLatin1Char('|')),
-                         AperturaCajon::TipoGuardado(fila.puerto)))
-        avisoCajon(QStringLiteral("Su secuencia ha sido guardada"), kTituloCajon, false);
+    ProbarYGuardar(
+        fila.puerto,
+        [&](const AperturaCajon::ImpresoraTickets &) { return bytes; },
+        m_puertoSeleccionado,
+        textos.join(QLatin1Char('|')),
+        AperturaCajon::TipoGuardado(fila.puerto));
 }
 
-bool frmOtrasOpciones::GuardarSecuencia(const QString &puerto,
-                                        const QString &secuencia,
-                                        const QString &tipo)
+void frmOtrasOpciones::ProbarYGuardar(
+    TipoPuerto tipo,
+    const std::function<std::optional<QByteArray>(const AperturaCajon::ImpresoraTickets &)> &trama,
+    const QString &puerto,
+    const QString &secuencia,
+    const QString &tipoGuardado)
 {
-    bool guardada = false;
-    // Should the connection go with the answer, the panel shows the sequence the database holds.
-    if (!GuardarYMostrar(
+    enum class Fin { Guardada, SinImpresora, SinEnviar };
+    Fin fin = Fin::SinImpresora;
+    QString fallo;
+    const QString terminal = Globales().NombreTerminal;
+    // One save from the printer's reading to the store: a loss at any of its statements leaves
+    // the frame as the user left it, unless the sequence may have been stored; then it shows
+    // the stored one.
+    if (!GuardarTecleado(
             *this,
             QStringLiteral("frmOtrasOpciones_GuardarSecuencia"),
             [&] {
-                guardada = AperturaCajon::GuardarSecuencia(
-                    Conexion(), Globales().NombreTerminal, puerto, secuencia, tipo);
+                const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
+                if (!t.existe)
+                    return;
+                if (const std::optional<QByteArray> bytes = trama(t)) {
+                    fallo = enviarCajon(tipo, t.impresora, *bytes);
+                    if (!fallo.isEmpty()) {
+                        fin = Fin::SinEnviar;
+                        return;
+                    }
+                }
+                if (AperturaCajon::GuardarSecuencia(
+                        Conexion(), terminal, puerto, secuencia, tipoGuardado))
+                    fin = Fin::Guardada;
             },
             [this] { CargarSecuenciaGuardada(); }))
-        return false;
-    if (!guardada)
-        avisoSinImpresora(tipo == QLatin1String("USB"));
-    return guardada;
+        return;
+    switch (fin) {
+    case Fin::Guardada:
+        avisoCajon(QStringLiteral("Su secuencia ha sido guardada"), kTituloCajon, false);
+        break;
+    case Fin::SinImpresora:
+        avisoSinImpresora(tipo == TipoPuerto::Usb);
+        break;
+    case Fin::SinEnviar:
+        avisoCajon(fallo + QStringLiteral("\nNo se ha guardado la secuencia."), kTituloCajon, true);
+        break;
+    }
 }
 
 void frmOtrasOpciones::cmdUsb_Click()
@@ -1324,16 +1343,17 @@ void frmOtrasOpciones::cmdUsb_Click()
                    false);
         return;
     }
-    const AperturaCajon::ImpresoraTickets t = LeerImpresoraTickets();
-    if (!t.existe) {
-        avisoSinImpresora(true);
-        return;
-    }
-    if (!t.impresora.isEmpty()
-        && !enviarCajon(TipoPuerto::Usb, t.impresora, AperturaCajon::LineaUsbEstandar(t.fuente)))
-        return;
-    if (GuardarSecuencia(QStringLiteral("USB"), QString(), QStringLiteral("usb")))
-        avisoCajon(QStringLiteral("Su secuencia ha sido guardada"), kTituloCajon, false);
+    // A printer without a name in the system prints nothing; its row is stored all the same.
+    ProbarYGuardar(
+        TipoPuerto::Usb,
+        [](const AperturaCajon::ImpresoraTickets &t) -> std::optional<QByteArray> {
+            if (t.impresora.isEmpty())
+                return std::nullopt;
+            return AperturaCajon::LineaUsbEstandar(t.fuente);
+        },
+        QStringLiteral("USB"),
+        QString(),
+        QStringLiteral("usb"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1403,8 +1423,9 @@ void frmOtrasOpciones::cmdHorario_Click(int indice)
     cajaHasta->setEditText(hasta);
     cajaDesde->setEditText(desde);
     bool guardado = false;
-    // Should the connection go with the answer, the boxes show the hours the database holds.
-    if (!GuardarYMostrar(
+    // Not stored, the dialog stays with the hours typed, to be accepted again. Should the
+    // connection go with the answer, the boxes show the hours the database holds.
+    if (!GuardarTecleado(
             *this,
             QStringLiteral("frmOtrasOpciones_cmdHorario_Click"),
             [&] {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class frmopciones1024;
 
@@ -78,12 +79,19 @@ private:
     void CargarDatosApertura();
     void seleccionarPuerto(const QString &opcion);
     void ProbarFila(const FilaCajon &fila);
-    // Sends a run to the chosen port or the ticket printer's queue; a failure is shown and
-    // the caller stores nothing.
-    bool
+    // Sends a run to the chosen port or the ticket printer's queue; why it could not, or "".
+    QString
     enviarCajon(AperturaCajon::TipoPuerto tipo, const QString &impresora, const QByteArray &bytes);
     void cmdUsb_Click();
-    bool GuardarSecuencia(const QString &puerto, const QString &secuencia, const QString &tipo);
+    // This terminal's ticket printer read, the run `trama` makes for it sent (none: nothing to
+    // send), then the port, the sequence and the kind stored on it; the user is told the end.
+    void ProbarYGuardar(
+        AperturaCajon::TipoPuerto tipo,
+        const std::function<std::optional<QByteArray>(const AperturaCajon::ImpresoraTickets &)>
+            &trama,
+        const QString &puerto,
+        const QString &secuencia,
+        const QString &tipoGuardado);
     void OcultarCajon();
     void avisoCajon(const QString &texto, const QString &titulo, bool error);
     void avisoSinImpresora(bool usb);

@@ -8,6 +8,7 @@
 #include "ErrorTrap.h"
 #include "FrmConfirmarEliminarDatos.h"
 #include "Globales.h"
+#include "GuardarTecleado.h"
 #include "Index21024.h"
 #include "OnScreenKeyboard.h"
 #include "PaginaImpresoras.h"
@@ -496,8 +497,9 @@ void frmopciones1024::GuardarIdentificadorFiscal()
         return;
     if (!TextosGuardables({texto}, this))
         return;
-    // Should the connection go with the answer, the box shows the identifier the database holds.
-    if (!GuardarYMostrar(
+    // Not stored, the box keeps the caption typed, which leaving it again stores. Should the
+    // connection go with the answer, the box shows the caption the database holds.
+    if (!GuardarTecleado(
             *this,
             kFormularioOpciones + QStringLiteral("_GuardarIdentificadorFiscal"),
             [&] {

@@ -90,8 +90,11 @@ Estado estado(Connection &c, const Caso &caso)
     const Recordset p = c.query(
         QStringLiteral("select stock, stockconsumointerno from Productos where Codigo = ?"),
         {kProducto});
-    e.stock = p.value(QStringLiteral("stock")).toDouble();
-    e.cocina = p.value(QStringLiteral("stockconsumointerno")).toDouble();
+    // A touch may take the product away with the rest (the demo data's wipe).
+    if (!p.isEmpty()) {
+        e.stock = p.value(QStringLiteral("stock")).toDouble();
+        e.cocina = p.value(QStringLiteral("stockconsumointerno")).toDouble();
+    }
     e.historia = c.scalar(QStringLiteral("select count(*) from HistoricoStock where Codigo = ?"),
                           {kProducto})
                      .toInt();
@@ -490,11 +493,20 @@ void tst_Desenlace::barrido()
         acabar();
     }
     QVERIFY2(!sentencias.isEmpty(), "the touch sent nothing");
-    qInfo("%lld statements, each cut %s:", qlonglong(sentencias.size()), nombreMomento(b.momento));
+    const auto cortada = [&](qsizetype i) { return i * b.partes / sentencias.size() == b.parte; };
+    qInfo("%lld statements, each cut %s%s:",
+          qlonglong(sentencias.size()),
+          nombreMomento(b.momento),
+          b.partes > 1 ? " where marked *" : "");
     for (int i = 0; i < sentencias.size(); ++i)
-        qInfo("  %2d. %s", i + 1, qPrintable(sentencias.at(i).simplified().left(160)));
+        qInfo("  %2d.%s %s",
+              i + 1,
+              b.partes > 1 && cortada(i) ? "*" : "",
+              qPrintable(sentencias.at(i).simplified().left(160)));
 
     for (int i = 0; i < sentencias.size(); ++i) {
+        if (!cortada(i))
+            continue;
         const QString &texto = sentencias.at(i);
         const int vez = int(std::count(sentencias.cbegin(), sentencias.cbegin() + i, texto));
         const QString donde = QStringLiteral("cut %1 at statement %2 (%3)")

@@ -136,6 +136,10 @@ struct Barrido
     // it, which must be ready for it) or that it may have been (he checks the screen and does
     // it again only where it shows it not kept), does what the box says.
     std::function<void(Prueba &, Form &, QueSePerdio)> deNuevo;
+    // A touch that sends too many statements for one program's time is swept in `partes` rows
+    // (programs): this one cuts the `parte`-th (from 0) of as many equal runs of them.
+    int parte = 0;
+    int partes = 1;
 };
 
 // A touch of the user: `control` must be shown and enabled, as a finger needs it.

@@ -285,7 +285,9 @@ void ProxyCorte::bucle()
         }
     };
     // The server's bytes pass as they come, unless the answer to the cut statement is awaited:
-    // then they are held until its end ("ready for a query"), and dropped with the connection.
+    // then they are held until its end ("ready for a query", or a COPY's request for the data
+    // the program is to send, which the server then waits for), and dropped with the
+    // connection.
     const auto delServidor = [&](Par &p) {
         if (!p.cortarAlResponder) {
             if (!escribirTodo(p.programa, p.delServidor))
@@ -302,7 +304,7 @@ void ProxyCorte::bucle()
             if (p.delServidor.size() - en < largo)
                 return;
             en += largo;
-            if (tipo == 'Z') {
+            if (tipo == 'Z' || tipo == 'G' || tipo == 'W') {
                 p.cortar();
                 m_cortado.store(true);
                 return;

@@ -1,0 +1,11 @@
+// The demo data's wipe, the second half of its statements each cut before it reaches the server
+// (the rows: BarridoEliminarDatos.h).
+
+#include "BarridoEliminarDatos.h"
+
+int main(int argc, char **argv)
+{
+    return Desenlace::ejecutar(argc, argv, {}, [] {
+        BarridoEliminarDatos::barridos(ProxyCorte::Momento::Antes, "antes", 1);
+    });
+}
