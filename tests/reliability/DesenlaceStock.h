@@ -76,28 +76,7 @@ inline Form *bajaCocina(Prueba &p)
     return conProducto(p.pantalla<frmTraspasosConsumoInterno>(), QStringLiteral("1"));
 }
 
-// Goods received: the order open, its line chosen and `cantidad` typed in the entry panel.
-inline Form *lineaDelPedido(Prueba &p, const QString &cantidad)
-{
-    auto &f = p.pantalla<frmEntradaStock>();
-    f.showModeless();
-    waitUntilActive(&f);
-    clickControl(f, QStringLiteral("lblPPrev"));
-    GridView *pedidos = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
-    clickGridRow(pedidos, gridRowOf(pedidos, QStringLiteral("cod"), kPedido));
-    GridView *lineas = f.ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
-    const int fila = gridRowOf(lineas, QStringLiteral("producto"), kProducto);
-    if (fila < 0)
-        return nullptr;
-    clickGridRow(lineas, fila);
-    if (!f.control(QStringLiteral("fraCantidad"))->isVisible())
-        return nullptr;
-    auto *entrada = f.ctl<QLineEdit>(QStringLiteral("txtEntrada"));
-    entrada->setFocus();
-    entrada->setText(cantidad);
-    return &f;
-}
-
+// Goods received: the order open on its lines, "Cerrar Pedido" shown.
 inline Form *pedidoAbierto(Prueba &p)
 {
     auto &f = p.pantalla<frmEntradaStock>();
@@ -107,6 +86,25 @@ inline Form *pedidoAbierto(Prueba &p)
     GridView *pedidos = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
     clickGridRow(pedidos, gridRowOf(pedidos, QStringLiteral("cod"), kPedido));
     return f.control(QStringLiteral("cmd_cerrarPedido"))->isVisible() ? &f : nullptr;
+}
+
+// Goods received: the order open, its line chosen and `cantidad` typed in the entry panel.
+inline Form *lineaDelPedido(Prueba &p, const QString &cantidad)
+{
+    Form *f = pedidoAbierto(p);
+    if (!f)
+        return nullptr;
+    GridView *lineas = f->ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
+    const int fila = gridRowOf(lineas, QStringLiteral("producto"), kProducto);
+    if (fila < 0)
+        return nullptr;
+    clickGridRow(lineas, fila);
+    if (!f->control(QStringLiteral("fraCantidad"))->isVisible())
+        return nullptr;
+    auto *entrada = f->ctl<QLineEdit>(QStringLiteral("txtEntrada"));
+    entrada->setFocus();
+    entrada->setText(cantidad);
+    return f;
 }
 
 // ---- The touches
