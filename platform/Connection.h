@@ -31,7 +31,10 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     // Opens the named data source. On failure returns false and lastError() holds the
-    // driver's text.
+    // driver's text. Opened again on the same server after a loss that cut a change on its way
+    // (commitCut), the new session first ends the lost session's server process, should it
+    // still be there (waiting for a lock, or yet to read the change the network brought it),
+    // and waits for it to go: what the new session then reads of that change is what stays.
     virtual bool open(const QString &dataSourceName);
     // Opens the named data source on the server session `previous` holds, when that is one
     // open on the same PostgreSQL database with the same settings, outside any transaction
@@ -156,6 +159,9 @@ private:
 
     bool finishOpen();
     void startSession();
+    // Ends what is left on the server of the session the connection lost with a change on its
+    // way (m_unsettledBackend), before the new session reads anything: see open().
+    void settleLostSession();
     // Before any statement: refuses while a read streams; outside a transaction finds a session
     // the server ended and hands a lost one to the loss handler.
     void beforeStatement();
@@ -198,6 +204,13 @@ private:
     Statements::PreparedQueries m_prepared;
     quint64 m_sessionId = 0;
     quint64 m_schemaGeneration = 0;
+    // How long a new session waits for a lost one's server process to go once ended.
+    static constexpr int SettleWaitMs = 5000;
+    // The server process of the open PostgreSQL session (0: none, or another engine).
+    int m_backendPid = 0;
+    // The server process of a session lost while a change of its own was on its way, until a
+    // new session has ended it.
+    int m_unsettledBackend = 0;
     int m_openWaitLimitS = 0;
     quint64 m_objectId;
 };

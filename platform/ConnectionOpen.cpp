@@ -9,11 +9,17 @@
 #include "SqliteHandles.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <libpq-fe.h>
+
+#include <utility>
 
 namespace {
 
@@ -114,6 +120,7 @@ void Connection::close()
     m_depth = 0;
     m_spoilt = 0;
     m_lostWork = LostWork::Nothing;
+    m_backendPid = 0;
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();
@@ -130,6 +137,10 @@ QString Connection::databaseName() const
 
 bool Connection::open(const QString &dataSourceName)
 {
+    // Kept over the attempts that fail while the server restarts.
+    if (lost() && m_lostWork == LostWork::MaybeMade)
+        m_unsettledBackend = m_backendPid;
+    const DataSourceInfo previous = m_dataSource;
     close();
     m_lastError.clear();
     const auto info = DataSource::find(dataSourceName);
@@ -137,6 +148,8 @@ bool Connection::open(const QString &dataSourceName)
         m_lastError = DataSource::notFoundText();
         return false;
     }
+    if (info->entries != previous.entries)
+        m_unsettledBackend = 0;
     m_dataSource = *info;
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
@@ -226,6 +239,8 @@ bool Connection::finishOpen()
         m_changesMade = cambios;
         if (sqlite) // rejects a file that is no database
             query(QStringLiteral("select count(*) from sqlite_master"));
+        if (m_dialect.engine() == Dialect::Engine::PostgreSQL)
+            settleLostSession();
     } catch (const DbError &e) {
         m_lastError = sqlite && e.message().contains(QLatin1String("not a database"))
                           ? SqliteFile::notADatabaseText(db.databaseName())
@@ -236,6 +251,36 @@ bool Connection::finishOpen()
     }
     startSession();
     return true;
+}
+
+void Connection::settleLostSession()
+{
+    const int lostBackend = std::exchange(m_unsettledBackend, 0);
+    pg_conn *session = pgSession();
+    m_backendPid = session ? PQbackendPID(session) : 0;
+    if (lostBackend == 0 || lostBackend == m_backendPid)
+        return;
+    // The change went out and its answer was lost: the server may have it still, waiting for
+    // a lock (up to LockWaitMs) or unread in the lost session's network buffer, until that
+    // session's end is noticed (up to ServerUserTimeoutMs). Ended now, the change is made or
+    // undone for good before anything is read. Only a session of this same user and database,
+    // as a lost one of ours is; one that is not there any more, or may not be ended by this
+    // user, is left as it is. Asked again until it is gone (each run a new snapshot of the
+    // server's sessions): one statement, prepared once.
+    const QString ended = QStringLiteral(
+        "select pg_terminate_backend(pid) from pg_stat_activity where pid = ? and usename = "
+        "current_user and datname = current_database()");
+    try {
+        QElapsedTimer waited;
+        waited.start();
+        while (!query(ended, {lostBackend}).eof() && waited.elapsed() < SettleWaitMs)
+            QThread::msleep(5);
+    } catch (const DbError &) {
+        // The new session lost too: the open fails.
+        if (!isOpen())
+            throw;
+        // Not this user's to end: nothing of ours.
+    }
 }
 
 void Connection::startSession()
@@ -268,6 +313,7 @@ bool Connection::takeOverSession(Connection &previous, const QString &dataSource
     previous.m_spoilt = 0;
     m_dataSource = *info;
     m_dialect = previous.m_dialect;
+    m_backendPid = std::exchange(previous.m_backendPid, 0);
     startSession();
     const quint64 cambios = m_changesMade;
     try {

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "DataSource.h"
 #include "DbError.h"
+#include "ProxyCorte.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void closeAndReopenEndTheTransaction();
     void lostSessionIsOpenedAgain_data() { addEngineRows(); }
     void lostSessionIsOpenedAgain();
+    void changeOnItsWayIsSettledOnReopening();
     void requeryNeedsItsOwnSession_data() { addEngineRows(); }
     void requeryNeedsItsOwnSession();
     void streamingReadsRowsAsQueryDoes_data() { addEngineRows(); }
@@ -575,6 +577,82 @@ void tst_Connection::lostSessionIsOpenedAgain()
     // Closed by the program: not lost.
     c.close();
     QVERIFY(!c.lost());
+}
+
+void tst_Connection::changeOnItsWayIsSettledOnReopening()
+{
+    // A change on its own reaches the server and the network fails before its answer, while the
+    // server waits for a lock another computer holds. The lost session's process is still
+    // there, about to make the change once the lock goes: the session opened again must read
+    // what stays, or a user told "check before doing it again" finds nothing and does it twice.
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    Connection other;
+    openFresh(inst, TestEngine::PostgreSQL, other);
+    createTable(other, QStringLiteral("t"), {{"n", "long"}});
+    const auto direct = DataSource::find(QStringLiteral("hosteleria"));
+    QVERIFY(direct);
+    ProxyCorte proxy(direct->entry(QStringLiteral("Servername")),
+                     direct->entry(QStringLiteral("Port")).toInt());
+    QString error;
+    QVERIFY2(proxy.arrancar(&error), qPrintable(error));
+    writePgSource(QStringLiteral("cortada"),
+                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                   {QStringLiteral("port"), QString::number(proxy.puerto())},
+                   {QStringLiteral("user"), direct->entry(QStringLiteral("Username"))},
+                   {QStringLiteral("password"), direct->password()}},
+                  direct->database());
+    Connection c;
+    QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
+    const QVariant lostProcess = c.scalar(QStringLiteral("select pg_backend_pid()"));
+    Connection watcher;
+    QVERIFY(watcher.open(QStringLiteral("hosteleria")));
+    const auto stillThere = [&] {
+        return watcher
+                   .scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"),
+                           {lostProcess})
+                   .toInt()
+               > 0;
+    };
+
+    // Prepared before the lock: preparing an insert waits for it too.
+    insert(c, 1);
+    auto holder = std::make_unique<Transaction>(other);
+    other.execute(QStringLiteral("lock table t in exclusive mode"));
+    proxy.cortarEn(QStringLiteral("insert into t"), ProxyCorte::Momento::Enviada);
+    QVERIFY_THROWS_EXCEPTION(DbError, insert(c, 5));
+    QTRY_VERIFY(proxy.cortado());
+    QVERIFY(c.commitCut());
+    QTRY_VERIFY(watcher
+                    .scalar(QStringLiteral("select count(*) from pg_locks where pid = ? and "
+                                           "not granted"),
+                            {lostProcess})
+                    .toInt()
+                > 0);
+
+    proxy.grabar(true);
+    QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
+    proxy.grabar(false);
+    // What it costs on a network beside the opening: one statement, prepared, run until the
+    // lost session is gone.
+    const QStringList reopening = proxy.grabadas();
+    const qsizetype settling = reopening.filter(QStringLiteral("pg_terminate_backend")).size();
+    qInfo("reopening: %lld statements, %lld of them for the lost session",
+          qlonglong(reopening.size()),
+          qlonglong(settling));
+    QVERIFY2(settling >= 2 && settling <= 4, qPrintable(reopening.join(QLatin1Char('\n'))));
+    const QList<int> read = numbers(c);
+    holder->commit();
+    holder.reset();
+    // Whatever the lost session had left would have gone on as soon as the lock went.
+    QTest::qWait(300);
+    QCOMPARE(numbers(other), read);
+    QCOMPARE(numbers(c), read);
+    QVERIFY(!stillThere());
+    // The new session is the connection's own, and it goes on working.
+    insert(c, 6);
+    QCOMPARE(numbers(other), read + QList<int>{6});
 }
 
 void tst_Connection::requeryNeedsItsOwnSession()
