@@ -1,5 +1,6 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
+#include "ConexionContada.h"
 #include "Formats.h"
 #include "GlobalesStock.h"
 #include "ImpresionListados.h"
@@ -521,34 +522,6 @@ void tst_ListadoMovimientos::eachRowShowsTheProductItsCodeFinds()
     filas.sort();
     QCOMPARE(filas, esperadas);
 }
-
-namespace {
-
-// Counts the statements a loader sends.
-class ConexionContada : public Connection
-{
-public:
-    int sentencias = 0;
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        ++sentencias;
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        ++sentencias;
-        return Connection::execute(sql, params);
-    }
-    void forEachRow(const QString &sql,
-                    const QVariantList &params,
-                    const std::function<bool(const QueryRow &)> &row) override
-    {
-        ++sentencias;
-        Connection::forEachRow(sql, params, row);
-    }
-};
-
-} // namespace
 
 void tst_ListadoMovimientos::productsReadWithoutAStatementEach_data()
 {

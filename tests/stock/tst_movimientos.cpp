@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "Conexion.h"
+#include "ConexionContada.h"
 #include "ErrorLog.h"
 #include "EsquemaPruebas.h"
 #include "Formats.h"
@@ -342,31 +343,6 @@ public:
     void setNombreProducto(const QString &texto) override { nombre = texto; }
     QString producto = QStringLiteral("sin tocar");
     QString nombre = QStringLiteral("sin tocar");
-};
-
-// The program's connection, counting the statements it sends.
-class ConexionContada : public Connection
-{
-public:
-    int sentencias = 0;
-
-    Recordset query(const QString &sql, const QVariantList &params = {}) override
-    {
-        ++sentencias;
-        return Connection::query(sql, params);
-    }
-    int execute(const QString &sql, const QVariantList &params = {}) override
-    {
-        ++sentencias;
-        return Connection::execute(sql, params);
-    }
-    void forEachRow(const QString &sql,
-                    const QVariantList &params,
-                    const std::function<bool(const QueryRow &)> &row) override
-    {
-        ++sentencias;
-        Connection::forEachRow(sql, params, row);
-    }
 };
 
 // Which line is chosen deep in the list of every product.
