@@ -51,15 +51,21 @@ void AbrirConexion(bool escalarAviso)
     // A new object each time; the one held before is released, and with it closed. On a
     // server the new object carries on the session the old one had open on the same data
     // source, made new (Connection::takeOverSession): the same answers without a new login.
+    // A session the old one lost with a change on its way is still to be ended by the new one
+    // (Connection::open).
     std::unique_ptr<Connection> anterior = std::move(slot);
     slot = platform.newConnection();
     if (anterior && slot->takeOverSession(*anterior, NombreOrigenDatos()))
         return;
+    if (anterior)
+        slot->takeLostSessions(*anterior);
     anterior.reset();
     if (slot->open(NombreOrigenDatos()))
         return;
 
-    slot = platform.newConnection();
+    anterior = std::exchange(slot, platform.newConnection());
+    slot->takeLostSessions(*anterior);
+    anterior.reset();
     if (slot->open(NombreOrigenDatos()))
         return;
 

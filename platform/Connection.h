@@ -5,6 +5,8 @@
 #include "Recordset.h"
 #include "Statements.h"
 
+#include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -35,7 +37,13 @@ public:
     // (commitCut), the new session first ends the lost session's server process, should it
     // still be there (waiting for a lock, or yet to read the change the network brought it),
     // and waits for it to go: what the new session then reads of that change is what stays.
+    // The lost session is known by a name of its own, given at its connection, which no other
+    // session carries (its process number may be another computer's after a server restart);
+    // it stays to be ended, over any number of failed attempts, until it is known gone.
     virtual bool open(const QString &dataSourceName);
+    // Takes over from `previous`, a connection about to be let go, the sessions it lost with a
+    // change on their way and has not yet ended: this connection's next open ends them.
+    void takeLostSessions(Connection &previous);
     // Opens the named data source on the server session `previous` holds, when that is one
     // open on the same PostgreSQL database with the same settings, outside any transaction
     // and read: the session becomes this connection's, as a new one (its own session number,
@@ -159,9 +167,11 @@ private:
 
     bool finishOpen();
     void startSession();
-    // Ends what is left on the server of the session the connection lost with a change on its
-    // way (m_unsettledBackend), before the new session reads anything: see open().
-    void settleLostSession();
+    // Ends what is left on the server of the sessions the connection lost with a change on
+    // their way (m_unsettled), before the new session reads anything: see open().
+    void settleLostSessions();
+    // Keeps the open session to be ended when it was lost with a change on its way.
+    void keepUnsettled();
     // Before any statement: refuses while a read streams; outside a transaction finds a session
     // the server ended and hands a lost one to the loss handler.
     void beforeStatement();
@@ -206,11 +216,19 @@ private:
     quint64 m_schemaGeneration = 0;
     // How long a new session waits for a lost one's server process to go once ended.
     static constexpr int SettleWaitMs = 5000;
-    // The server process of the open PostgreSQL session (0: none, or another engine).
+    // The server process of the open PostgreSQL session (0: none, or another engine), and the
+    // name it was given at its connection, its own among every session of the server.
     int m_backendPid = 0;
-    // The server process of a session lost while a change of its own was on its way, until a
-    // new session has ended it.
-    int m_unsettledBackend = 0;
+    QString m_sessionName;
+    // A session lost while a change of its own was on its way, until a new session on the same
+    // data source has seen it gone.
+    struct LostSession
+    {
+        int pid = 0;
+        QString name;
+        QMap<QString, QString> source;
+    };
+    QList<LostSession> m_unsettled;
     int m_openWaitLimitS = 0;
     quint64 m_objectId;
 };

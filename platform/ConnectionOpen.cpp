@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,7 +55,20 @@ void addSqlite(const QString &name, const QString &file)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialect::LockWaitMs));
 }
 
-void addPostgres(const QString &name, const DataSourceInfo &info, int limit)
+// A name for a new server session that no other session carries: 128 random bits.
+QString newSessionName()
+{
+    quint64 bits[2];
+    QRandomGenerator::system()->fillRange(bits);
+    return QStringLiteral("tez-%1%2")
+        .arg(bits[0], 16, 16, QLatin1Char('0'))
+        .arg(bits[1], 16, 16, QLatin1Char('0'));
+}
+
+void addPostgres(const QString &name,
+                 const DataSourceInfo &info,
+                 int limit,
+                 const QString &sessionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     const QString host = info.server();
@@ -65,8 +79,10 @@ void addPostgres(const QString &name, const DataSourceInfo &info, int limit)
     db.setDatabaseName(info.database());
     db.setUserName(info.user());
     db.setPassword(info.password());
-    // Every wait on the network bounded on both ends (NetworkLimits).
-    db.setConnectOptions(NetworkLimits::libpqKeywords(timeoutSeconds(info, limit)));
+    // Every wait on the network bounded on both ends (NetworkLimits). The session's name goes
+    // with the login, so it costs no round trip.
+    db.setConnectOptions(NetworkLimits::libpqKeywords(timeoutSeconds(info, limit))
+                         + QStringLiteral(" application_name=") + sessionName);
 }
 
 void addOdbc(const QString &name, const DataSourceInfo &info, int limit)
@@ -121,6 +137,7 @@ void Connection::close()
     m_spoilt = 0;
     m_lostWork = LostWork::Nothing;
     m_backendPid = 0;
+    m_sessionName.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();
@@ -135,12 +152,27 @@ QString Connection::databaseName() const
     return database().databaseName();
 }
 
+void Connection::keepUnsettled()
+{
+    if (lost() && m_lostWork == LostWork::MaybeMade && m_backendPid != 0
+        && !m_sessionName.isEmpty())
+        m_unsettled.append({m_backendPid, m_sessionName, m_dataSource.entries});
+}
+
+void Connection::takeLostSessions(Connection &previous)
+{
+    if (&previous == this)
+        return;
+    previous.keepUnsettled();
+    previous.m_backendPid = 0;
+    previous.m_sessionName.clear();
+    m_unsettled.append(std::exchange(previous.m_unsettled, {}));
+}
+
 bool Connection::open(const QString &dataSourceName)
 {
-    // Kept over the attempts that fail while the server restarts.
-    if (lost() && m_lostWork == LostWork::MaybeMade)
-        m_unsettledBackend = m_backendPid;
-    const DataSourceInfo previous = m_dataSource;
+    // Kept over the attempts that fail while the server restarts, and until seen gone.
+    keepUnsettled();
     close();
     m_lastError.clear();
     const auto info = DataSource::find(dataSourceName);
@@ -148,8 +180,8 @@ bool Connection::open(const QString &dataSourceName)
         m_lastError = DataSource::notFoundText();
         return false;
     }
-    if (info->entries != previous.entries)
-        m_unsettledBackend = 0;
+    // Another server's sessions are not this one's to end.
+    m_unsettled.removeIf([&info](const LostSession &s) { return s.source != info->entries; });
     m_dataSource = *info;
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
@@ -168,7 +200,8 @@ bool Connection::open(const QString &dataSourceName)
     }
     case DataSourceInfo::Engine::PostgreSQL:
         m_dialect = Dialect(Dialect::Engine::PostgreSQL);
-        addPostgres(m_name, *info, m_openWaitLimitS);
+        m_sessionName = newSessionName();
+        addPostgres(m_name, *info, m_openWaitLimitS, m_sessionName);
         break;
     case DataSourceInfo::Engine::Odbc:
         m_dialect = Dialect(Dialect::Engine::Odbc);
@@ -240,7 +273,7 @@ bool Connection::finishOpen()
         if (sqlite) // rejects a file that is no database
             query(QStringLiteral("select count(*) from sqlite_master"));
         if (m_dialect.engine() == Dialect::Engine::PostgreSQL)
-            settleLostSession();
+            settleLostSessions();
     } catch (const DbError &e) {
         m_lastError = sqlite && e.message().contains(QLatin1String("not a database"))
                           ? SqliteFile::notADatabaseText(db.databaseName())
@@ -253,33 +286,49 @@ bool Connection::finishOpen()
     return true;
 }
 
-void Connection::settleLostSession()
+void Connection::settleLostSessions()
 {
-    const int lostBackend = std::exchange(m_unsettledBackend, 0);
     pg_conn *session = pgSession();
     m_backendPid = session ? PQbackendPID(session) : 0;
-    if (lostBackend == 0 || lostBackend == m_backendPid)
+    if (m_unsettled.isEmpty())
         return;
     // The change went out and its answer was lost: the server may have it still, waiting for
     // a lock (up to LockWaitMs) or unread in the lost session's network buffer, until that
     // session's end is noticed (up to ServerUserTimeoutMs). Ended now, the change is made or
-    // undone for good before anything is read. Only a session of this same user and database,
-    // as a lost one of ours is; one that is not there any more, or may not be ended by this
-    // user, is left as it is. Asked again until it is gone (each run a new snapshot of the
-    // server's sessions): one statement, prepared once.
+    // undone for good before anything is read. The lost session is named by its process and by
+    // its own name: after a server restart its number may be another computer's, and that
+    // session is never touched. Asked again until it is gone (each run a new snapshot of the
+    // server's sessions): one statement, prepared once. One still there after the wait stays
+    // to be ended, as does every one when the new session is lost meanwhile.
     const QString ended = QStringLiteral(
-        "select pg_terminate_backend(pid) from pg_stat_activity where pid = ? and usename = "
-        "current_user and datname = current_database()");
-    try {
-        QElapsedTimer waited;
-        waited.start();
-        while (!query(ended, {lostBackend}).eof() && waited.elapsed() < SettleWaitMs)
-            QThread::msleep(5);
-    } catch (const DbError &) {
-        // The new session lost too: the open fails.
-        if (!isOpen())
-            throw;
-        // Not this user's to end: nothing of ours.
+        "select pg_terminate_backend(pid) from pg_stat_activity where pid = ? and "
+        "application_name = ? and usename = current_user and datname = current_database()");
+    QElapsedTimer waited;
+    waited.start();
+    for (qsizetype i = 0; i < m_unsettled.size();) {
+        const LostSession &lost = m_unsettled.at(i);
+        bool gone = false;
+        try {
+            for (;;) {
+                if (query(ended, {lost.pid, lost.name}).eof()) {
+                    gone = true;
+                    break;
+                }
+                if (waited.elapsed() >= SettleWaitMs)
+                    break;
+                QThread::msleep(5);
+            }
+        } catch (const DbError &) {
+            // The new session lost too: the open fails, and the next attempt ends them.
+            if (!isOpen())
+                throw;
+            // Not this user's to end: nothing of ours.
+            gone = true;
+        }
+        if (gone)
+            m_unsettled.removeAt(i);
+        else
+            ++i;
     }
 }
 
@@ -314,6 +363,8 @@ bool Connection::takeOverSession(Connection &previous, const QString &dataSource
     m_dataSource = *info;
     m_dialect = previous.m_dialect;
     m_backendPid = std::exchange(previous.m_backendPid, 0);
+    m_sessionName = std::exchange(previous.m_sessionName, QString());
+    m_unsettled.append(std::exchange(previous.m_unsettled, {}));
     startSession();
     const quint64 cambios = m_changesMade;
     try {

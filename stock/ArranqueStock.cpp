@@ -18,6 +18,7 @@
 #include <QDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -42,7 +43,10 @@ Form *mostrarMenu()
 bool conectar()
 {
     auto &slot = ConexionSlot();
-    slot = std::make_unique<Connection>();
+    std::unique_ptr<Connection> anterior = std::exchange(slot, std::make_unique<Connection>());
+    if (anterior)
+        slot->takeLostSessions(*anterior);
+    anterior.reset();
     if (slot->open(NombreOrigenDatos()) || slot->open(NombreOrigenDatos()))
         return true;
     Platform &platform = Platform::current();

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
+#include "ProxyCorte.h"
 #include "ScreenFixtures.h"
 #include "TestSupport.h"
 
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void lostConnectionInsideATransaction();
     void innerHandlerLossUnderOuterTransaction();
     void eachTouchOnAModalScreenIsItsOwn();
+    void newConnectionEndsTheSessionTheOldOneLost_data();
+    void newConnectionEndsTheSessionTheOldOneLost();
 };
 
 void tst_Conexion::firstOpenFailsSecondSucceeds()
@@ -483,4 +486,82 @@ void tst_Conexion::eachTouchOnAModalScreenIsItsOwn()
 }
 
 QTEST_MAIN(tst_Conexion)
+void tst_Conexion::newConnectionEndsTheSessionTheOldOneLost_data()
+{
+    QTest::addColumn<bool>("firstOpenFails");
+    QTest::newRow("the new connection opens") << false;
+    // The second attempt is made on yet another object.
+    QTest::newRow("its first open fails") << true;
+}
+
+// Opening the program's connection again makes a new object (the start opens it more than once):
+// a session the old one lost with a change on its way, still waiting on the server for a lock,
+// is ended by the new one before it reads, or the change would land after the screen read that
+// it was not made.
+void tst_Conexion::newConnectionEndsTheSessionTheOldOneLost()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(bool, firstOpenFails);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("directo"), TestEngine::PostgreSQL);
+    Connection other;
+    QVERIFY2(other.open(QStringLiteral("directo")), qPrintable(other.lastError()));
+    other.execute(QStringLiteral("create table t (n integer)"));
+    const auto direct = DataSource::find(QStringLiteral("directo"));
+    QVERIFY(direct);
+    ProxyCorte proxy(direct->entry(QStringLiteral("Servername")),
+                     direct->entry(QStringLiteral("Port")).toInt());
+    QString error;
+    QVERIFY2(proxy.arrancar(&error), qPrintable(error));
+    writePgSource(QStringLiteral("hosteleria"),
+                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                   {QStringLiteral("port"), QString::number(proxy.puerto())},
+                   {QStringLiteral("user"), direct->entry(QStringLiteral("Username"))},
+                   {QStringLiteral("password"), direct->password()}},
+                  direct->database());
+    AbrirConexion();
+    QVERIFY(Conexion().isOpen());
+    const QString insert = QStringLiteral("insert into t values (?)");
+    Conexion().execute(insert, {1});
+
+    // A change on its own sent and its answer lost, while another computer holds a lock.
+    const QVariant lost = Conexion().scalar(QStringLiteral("select pg_backend_pid()"));
+    auto holder = std::make_unique<Transaction>(other);
+    other.execute(QStringLiteral("lock table t in exclusive mode"));
+    proxy.cortarEn(QStringLiteral("insert into t"), ProxyCorte::Momento::Enviada);
+    QVERIFY_THROWS_EXCEPTION(DbError, Conexion().execute(insert, {5}));
+    QVERIFY(Conexion().commitCut());
+    QTRY_VERIFY(other
+                    .scalar(QStringLiteral("select count(*) from pg_locks where pid = ? and not "
+                                           "granted"),
+                            {lost})
+                    .toInt()
+                > 0);
+
+    int made = 0;
+    inst.platform().setConnectionFactory([&]() -> std::unique_ptr<Connection> {
+        return std::make_unique<ScriptedConnection>(firstOpenFails && made++ == 0);
+    });
+    AbrirConexion();
+    QVERIFY(Conexion().isOpen());
+    const auto numbers = [](Connection &c) {
+        QList<int> out;
+        for (Recordset rs = c.query(QStringLiteral("select n from t order by n")); !rs.eof();
+             rs.moveNext())
+            out << rs.integer(QStringLiteral("n"));
+        return out;
+    };
+    const QList<int> read = numbers(Conexion());
+    holder->commit();
+    holder.reset();
+    // Whatever the lost session had left would have gone on as soon as the lock went.
+    QTest::qWait(300);
+    QCOMPARE(numbers(other), read);
+    QCOMPARE(
+        other.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {lost})
+            .toInt(),
+        0);
+}
+
 #include "tst_conexion.moc"

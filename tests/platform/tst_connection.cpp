@@ -2,6 +2,7 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "ProxyCorte.h"
+#include "ServidorPg.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -64,7 +65,9 @@ private Q_SLOTS:
     void closeAndReopenEndTheTransaction();
     void lostSessionIsOpenedAgain_data() { addEngineRows(); }
     void lostSessionIsOpenedAgain();
+    void changeOnItsWayIsSettledOnReopening_data();
     void changeOnItsWayIsSettledOnReopening();
+    void lostSessionIsEndedByItsOwnNameAlone();
     void requeryNeedsItsOwnSession_data() { addEngineRows(); }
     void requeryNeedsItsOwnSession();
     void streamingReadsRowsAsQueryDoes_data() { addEngineRows(); }
@@ -579,6 +582,62 @@ void tst_Connection::lostSessionIsOpenedAgain()
     QVERIFY(!c.lost());
 }
 
+namespace {
+
+// The program's data source `name`, reaching the server of `direct` through `proxy`.
+void writeSourceThrough(const QString &name, const DataSourceInfo &direct, const ProxyCorte &proxy)
+{
+    writePgSource(name,
+                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                   {QStringLiteral("port"), QString::number(proxy.puerto())},
+                   {QStringLiteral("user"), direct.entry(QStringLiteral("Username"))},
+                   {QStringLiteral("password"), direct.password()}},
+                  direct.database());
+}
+
+// A change on its own of `c` (through `proxy`) reaches the server and the network fails before
+// its answer, while the server waits for the lock `other` holds (in `holder`): the lost session's
+// process is still there, about to make the change once the lock goes. Returns that process.
+QVariant loseChangeWaitingForALock(Connection &c,
+                                   Connection &other,
+                                   ProxyCorte &proxy,
+                                   std::unique_ptr<Transaction> &holder)
+{
+    const QVariant lostProcess = c.scalar(QStringLiteral("select pg_backend_pid()"));
+    // Prepared before the lock: preparing an insert waits for it too.
+    insert(c, 1);
+    holder = std::make_unique<Transaction>(other);
+    other.execute(QStringLiteral("lock table t in exclusive mode"));
+    proxy.cortarEn(QStringLiteral("insert into t"), ProxyCorte::Momento::Enviada);
+    [&] {
+        QVERIFY_THROWS_EXCEPTION(DbError, insert(c, 5));
+        QTRY_VERIFY(proxy.cortado());
+        QVERIFY(c.commitCut());
+        QTRY_VERIFY(other
+                        .scalar(QStringLiteral("select count(*) from pg_locks where pid = ? and "
+                                               "not granted"),
+                                {lostProcess})
+                        .toInt()
+                    > 0);
+    }();
+    return lostProcess;
+}
+
+} // namespace
+
+void tst_Connection::changeOnItsWayIsSettledOnReopening_data()
+{
+    // The ending itself may meet the network failing again: the lost session stays to be ended
+    // by the next attempt, however many fail.
+    QTest::addColumn<QList<int>>("endingCut");
+    constexpr int before = int(ProxyCorte::Momento::Antes);
+    QTest::newRow("the ending runs") << QList<int>{};
+    QTest::newRow("the ending cut before it goes") << QList<int>{before};
+    QTest::newRow("the ending cut once sent") << QList<int>{int(ProxyCorte::Momento::Enviada)};
+    QTest::newRow("the ending cut twice")
+        << QList<int>{before, int(ProxyCorte::Momento::Respondida)};
+}
+
 void tst_Connection::changeOnItsWayIsSettledOnReopening()
 {
     // A change on its own reaches the server and the network fails before its answer, while the
@@ -587,6 +646,7 @@ void tst_Connection::changeOnItsWayIsSettledOnReopening()
     // what stays, or a user told "check before doing it again" finds nothing and does it twice.
     if (TestInstallation::skipPostgres())
         QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(QList<int>, endingCut);
     TestInstallation inst;
     Connection other;
     openFresh(inst, TestEngine::PostgreSQL, other);
@@ -597,51 +657,27 @@ void tst_Connection::changeOnItsWayIsSettledOnReopening()
                      direct->entry(QStringLiteral("Port")).toInt());
     QString error;
     QVERIFY2(proxy.arrancar(&error), qPrintable(error));
-    writePgSource(QStringLiteral("cortada"),
-                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                   {QStringLiteral("port"), QString::number(proxy.puerto())},
-                   {QStringLiteral("user"), direct->entry(QStringLiteral("Username"))},
-                   {QStringLiteral("password"), direct->password()}},
-                  direct->database());
+    writeSourceThrough(QStringLiteral("cortada"), *direct, proxy);
     Connection c;
     QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
-    const QVariant lostProcess = c.scalar(QStringLiteral("select pg_backend_pid()"));
-    Connection watcher;
-    QVERIFY(watcher.open(QStringLiteral("hosteleria")));
-    const auto stillThere = [&] {
-        return watcher
-                   .scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"),
-                           {lostProcess})
-                   .toInt()
-               > 0;
-    };
+    std::unique_ptr<Transaction> holder;
+    const QVariant lostProcess = loseChangeWaitingForALock(c, other, proxy, holder);
+    if (QTest::currentTestFailed())
+        return;
 
-    // Prepared before the lock: preparing an insert waits for it too.
-    insert(c, 1);
-    auto holder = std::make_unique<Transaction>(other);
-    other.execute(QStringLiteral("lock table t in exclusive mode"));
-    proxy.cortarEn(QStringLiteral("insert into t"), ProxyCorte::Momento::Enviada);
-    QVERIFY_THROWS_EXCEPTION(DbError, insert(c, 5));
-    QTRY_VERIFY(proxy.cortado());
-    QVERIFY(c.commitCut());
-    QTRY_VERIFY(watcher
-                    .scalar(QStringLiteral("select count(*) from pg_locks where pid = ? and "
-                                           "not granted"),
-                            {lostProcess})
-                    .toInt()
-                > 0);
-
+    for (const int when : endingCut) {
+        proxy.cortarEn(QStringLiteral("pg_terminate_backend"), ProxyCorte::Momento(when));
+        QVERIFY(!c.open(QStringLiteral("cortada")));
+        QTRY_VERIFY(proxy.cortado());
+    }
     proxy.grabar(true);
     QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
     proxy.grabar(false);
-    // What it costs on a network beside the opening: one statement, prepared, run until the
-    // lost session is gone.
+    // What the ending costs on a network is the reopening bench's; here only said.
     const QStringList reopening = proxy.grabadas();
-    const qsizetype settling = reopening.filter(QStringLiteral("pg_terminate_backend")).size();
     qInfo("reopening: %lld statements, %lld of them for the lost session",
           qlonglong(reopening.size()),
-          qlonglong(settling));
-    QVERIFY2(settling >= 2 && settling <= 4, qPrintable(reopening.join(QLatin1Char('\n'))));
+          qlonglong(reopening.filter(QStringLiteral("pg_terminate_backend")).size()));
     const QList<int> read = numbers(c);
     holder->commit();
     holder.reset();
@@ -649,10 +685,82 @@ void tst_Connection::changeOnItsWayIsSettledOnReopening()
     QTest::qWait(300);
     QCOMPARE(numbers(other), read);
     QCOMPARE(numbers(c), read);
-    QVERIFY(!stillThere());
+    QCOMPARE(other
+                 .scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"),
+                         {lostProcess})
+                 .toInt(),
+             0);
     // The new session is the connection's own, and it goes on working.
     insert(c, 6);
     QCOMPARE(numbers(other), read + QList<int>{6});
+}
+
+void tst_Connection::lostSessionIsEndedByItsOwnNameAlone()
+{
+    // A server in a container numbers its processes from the same low values after each start:
+    // the lost session's number may, after a restart, be another computer's session, of the
+    // same user on the same database, with a sale open. Opened again, the connection must leave
+    // that session alone (the lost one went with the restart).
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    TestInstallation inst;
+    ServidorPg server;
+    server.procesosPropios();
+    QString error;
+    QVERIFY2(server.arrancar(&error), qPrintable(error));
+    QVERIFY2(server.administrar(QStringLiteral("create database local"), &error),
+             qPrintable(error));
+    server.registrarOrigen(QStringLiteral("directo"), QStringLiteral("local"));
+    const auto direct = DataSource::find(QStringLiteral("directo"));
+    QVERIFY(direct);
+    ProxyCorte proxy(direct->entry(QStringLiteral("Servername")),
+                     direct->entry(QStringLiteral("Port")).toInt());
+    QVERIFY2(proxy.arrancar(&error), qPrintable(error));
+    writeSourceThrough(QStringLiteral("cortada"), *direct, proxy);
+    auto other = std::make_unique<Connection>();
+    QVERIFY2(other->open(QStringLiteral("directo")), qPrintable(other->lastError()));
+    createTable(*other, QStringLiteral("t"), {{"n", "long"}});
+    Connection c;
+    QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
+    std::unique_ptr<Transaction> holder;
+    const QVariant lostProcess = loseChangeWaitingForALock(c, *other, proxy, holder);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The lock still held: the restart ends the lost session with its change unmade.
+    QVERIFY2(server.reiniciar(&error), qPrintable(error));
+    holder.reset();
+    other.reset();
+    // Another computer's sessions, until one carries the lost session's number; a sale open on
+    // it.
+    std::vector<std::unique_ptr<Connection>> computer;
+    Connection *sale = nullptr;
+    while (!sale && computer.size() < 150) {
+        computer.push_back(std::make_unique<Connection>());
+        Connection &s = *computer.back();
+        QVERIFY2(s.open(QStringLiteral("directo")), qPrintable(s.lastError()));
+        if (s.scalar(QStringLiteral("select pg_backend_pid()")) == lostProcess)
+            sale = &s;
+    }
+    QVERIFY2(sale,
+             qPrintable(QStringLiteral("no session after the restart carried number %1")
+                            .arg(lostProcess.toInt())));
+    {
+        Transaction t(*sale);
+        insert(*sale, 7);
+
+        QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
+
+        // The other computer's sale goes on and is kept.
+        try {
+            insert(*sale, 8);
+            t.commit();
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(QStringLiteral("the other computer's session was ended: ")
+                             + e.message()));
+        }
+    }
+    QCOMPARE(numbers(c), (QList<int>{1, 7, 8}));
 }
 
 void tst_Connection::requeryNeedsItsOwnSession()

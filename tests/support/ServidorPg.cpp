@@ -35,6 +35,11 @@ QString ServidorPg::carpeta() const
 bool ServidorPg::script(const QString &orden, QString *salida)
 {
     QProcess p;
+    if (m_procesosPropios) {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TEZ_PG_PIDNS"), QStringLiteral("1"));
+        p.setProcessEnvironment(entorno);
+    }
     p.start(QStringLiteral("/bin/bash"), {scriptServidor(), orden, carpeta()});
     const bool ok
         = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;

@@ -23,6 +23,10 @@ public:
 
     // Creates and starts it; false with the script's output when it cannot.
     bool arrancar(QString *error);
+    // Before arrancar(): the server runs alone in a process namespace made anew at each start,
+    // as a server in a container does, so that each start numbers its processes from the same
+    // low values: a session's number after a restart may be a lost session's.
+    void procesosPropios() { m_procesosPropios = true; }
     // Stops it the way a restart does (open transactions rolled back, sessions ended) and
     // returns once it is down.
     bool parar(QString *error = nullptr);
@@ -71,6 +75,7 @@ private:
     QMap<QString, QString> m_ajustes;
     QProcess m_reanudacion;
     int m_copias = 0;
+    bool m_procesosPropios = false;
 };
 
 // An installation whose programs run on a server the test restarts: its clock at `ahora`, in
