@@ -779,8 +779,8 @@ bool frmClientes::GuardarCliente()
     const qint64 anterior = m_modelo->codigoFilaActual();
     const QString donde = QStringLiteral("frmClientes_GuardarCliente");
     ModeloClientes::Respuesta r;
-    // Lost under the write: undone whole, or perhaps made when its confirmation was cut or the
-    // loss met the reads after it.
+    // Lost under the write: undone whole, made when the loss met the reads after its commit, or
+    // perhaps made when its confirmation was cut.
     const quint64 cambios = Conexion().changesMade();
     bool quizaHecho = false;
     // What was typed stays to be saved again, unless the database is found to hold it.

@@ -163,11 +163,23 @@ QueSePerdio QueSePerdioCon(const Connection &c, std::optional<QueSePerdio> sabid
     if (Form::loading())
         return QueSePerdio::Nada;
     // A save the loss met is not saved, whatever it was sending then (a check it reads before
-    // its transaction too), unless it may have been made.
-    if (g_guardando > 0 && c.lostWork() != W::Nothing)
-        return c.lostWork() == W::MaybeMade || c.changesMade() != g_cambiosAlGuardar
-                   ? QueSePerdio::QuizaLaUltimaAccion
-                   : QueSePerdio::UltimaAccion;
+    // its transaction too); saved when only a read after its commit failed (the screen reads
+    // again what it shows); perhaps saved only when that cannot be known: its commit, or a
+    // change on its own, went out and the answer was lost, or a change failed after another
+    // was made.
+    if (g_guardando > 0 && c.lostWork() != W::Nothing) {
+        const bool hecho = c.changesMade() != g_cambiosAlGuardar;
+        switch (c.lostWork()) {
+        case W::Nothing:
+        case W::Read:
+            return hecho ? QueSePerdio::Nada : QueSePerdio::UltimaAccion;
+        case W::Change:
+            return hecho ? QueSePerdio::QuizaLaUltimaAccion : QueSePerdio::UltimaAccion;
+        case W::MaybeMade:
+            break;
+        }
+        return QueSePerdio::QuizaLaUltimaAccion;
+    }
     switch (c.lostWork()) {
     case W::Nothing:
         return QueSePerdio::Nada;

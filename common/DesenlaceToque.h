@@ -28,7 +28,8 @@ class QWidget;
 // - the last action: a change failed before it was made (undone whole) and its handler stopped.
 // - a read: a read failed and its screen has not read it again; nothing was saved or lost.
 // - nothing: the loss was found before a statement met it, or what met it was read again (a
-//   screen's load or activation runs again, a posting screen reads its figures again).
+//   screen's load or activation runs again, a posting screen reads its figures again), or a
+//   save's commit was answered before the loss met its reads.
 //
 // A box that cannot be shown again says so after its meaning. A loss met again while the touch
 // is handled says nothing unless more was lost.
@@ -46,9 +47,10 @@ QueSePerdio QueSePerdioCon(const Connection &c, std::optional<QueSePerdio> sabid
 
 // While alive, a save the user asked for runs (GuardarYMostrar): a loss that any of its
 // statements meets, a read it makes before its transaction too, is told as the save's fate:
-// not saved, or perhaps saved when its confirmation was cut or it had kept something first;
-// never "nothing lost" or "could not read", which are for touches that save nothing. A loss
-// found before any statement met it takes nothing, and the save goes on. Nests.
+// not saved; saved ("nothing lost") when only a read after its commit failed; perhaps saved
+// only when its confirmation was cut or a change failed after it had kept something; never
+// "could not read", which is for touches that save nothing. A loss found before any statement
+// met it takes nothing, and the save goes on. Nests.
 class Guardando
 {
 public:

@@ -50,6 +50,22 @@ void filas()
                         .deNuevo = t.alta ? altaDeNuevo : std::function<void(Prueba &, Form &)>(),
                         .cambioUnaVez = t.alta ? conAlta : std::function<Estado(Estado)>()};
 
+    // The confirmation answered and the list's reload after it cut: the program knows the
+    // change is stored, says nothing was lost, and shows it stored.
+    for (const auto &t : toques)
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1: la lista leída tras la confirmación").arg(t.nombre)))
+            << Caso{.programa = Programa::Clientes,
+                    .abrir = fichaAbierta(t.preparar),
+                    .marca = QStringLiteral("from clientes where codigo >"),
+                    .momento = M::Antes,
+                    .tocar = aceptar,
+                    .confirma = false,
+                    .dicho = QueSePerdio::Nada,
+                    .leer = clientes,
+                    .cambio = t.cambio,
+                    .cifras = t.cifras};
+
     // The write itself cut, inside its transaction: undone whole and said so; what was typed
     // stays, and saved again it is stored once.
     QTest::newRow("cliente nuevo: la inserción enviada")

@@ -221,8 +221,9 @@ void ProxyCorte::bucle()
             bool corta = false;
             Momento momento = Momento::Antes;
             const char tipo = mensaje.at(0);
-            // The statement as the sweep names it, and as a chosen mark looks for it (which
-            // knows only the simple protocol's statements, and not their preparing).
+            // The statement as the sweep names it, and as a chosen mark looks for it (a simple
+            // protocol's statement when it runs, not as it is prepared; an extended protocol's
+            // as it is parsed, each run parsing it anew).
             QString texto;
             QString sentencia;
             if (tipo == 'Q') {
@@ -243,7 +244,8 @@ void ProxyCorte::bucle()
                 const qsizetype nombre = mensaje.indexOf('\0', 5);
                 const qsizetype fin = nombre < 0 ? -1 : mensaje.indexOf('\0', nombre + 1);
                 if (fin > nombre)
-                    texto = QString::fromUtf8(mensaje.mid(nombre + 1, fin - nombre - 1));
+                    sentencia = texto
+                        = QString::fromUtf8(mensaje.mid(nombre + 1, fin - nombre - 1));
             }
             {
                 std::lock_guard<std::mutex> bloqueo(m_mutex);
