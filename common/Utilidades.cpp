@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QRegularExpression>
 
 int ObtenerTipoCaja(const QString &identificador1)
 {
@@ -104,4 +105,15 @@ bool TextosGuardables(const QStringList &textos, QWidget *pantalla, const QStrin
 bool TextosBuscables(const QStringList &textos, QWidget *pantalla, const QString &titulo)
 {
     return textosValidos(textos, pantalla, titulo, unsearchableTextMessage());
+}
+
+QString PalabraShell(const QString &palabra)
+{
+    static const QRegularExpression segura(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
+    if (segura.match(palabra).hasMatch())
+        return palabra;
+    QString citada = palabra;
+    citada.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + citada + QLatin1Char('\'');
 }

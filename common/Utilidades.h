@@ -29,6 +29,11 @@ void MostrarBandera(QLabel *imagen);
 // nothing to open it with, the user is told so.
 void AbrirAyuda(const QString &pagina);
 
+// `palabra` as a POSIX shell reads it as one word, for a command a person types: as it is when
+// it holds only characters no shell treats specially, else in single quotes (a ' in it written
+// '\'').
+QString PalabraShell(const QString &palabra);
+
 // A text as it is stored and compared with `= ?`: the drivers bind a null QString as Null, which
 // matches no row, not even one stored empty; an empty text is the empty text.
 inline QString TextoGuardado(const QString &texto)

@@ -57,7 +57,7 @@ private:
     // command from the box would type it with a space inside. Such a text's lines break at its
     // spaces only instead: each line as wide as QMessageBox laid the text out, or as its widest
     // word when that is wider, and the label kept from wrapping them again. Never wider than
-    // the screen: a word that a line of the screen's width cannot hold (a path in a deep
+    // the box may be (widest): a word that a line of that width cannot hold (a path in a deep
     // folder) starts a line of its own and goes on to the next where it must, after one of its
     // slashes where that leaves the line at least half full; none of it is left off the screen.
     // The label's text can be selected and copied: what is copied is the text as given.
@@ -74,10 +74,7 @@ private:
         const int aside = width() - wide;
         for (const QString &word : whole.split(QRegularExpression(QStringLiteral("\\s"))))
             wide = qMax(wide, fm.horizontalAdvance(word));
-        // The screen's width, less the window's frame as far as the window system has told it.
-        const QScreen *s = screen();
-        const int room = s ? s->availableGeometry().width() - (frameGeometry().width() - width())
-                           : std::numeric_limits<int>::max();
+        const int room = widest();
         wide = qMin(wide, room - aside);
         // The label as wide as its longest line unwrapped before QMessageBox sizes the box again
         // for the new text (as it does at each layout request): it then wraps none of them. What
@@ -138,6 +135,24 @@ private:
             clipboard->setText(asGiven, mode);
     }
 
+    // The widest the box may be. QMessageBox never makes itself wider than the screen, nor on a
+    // screen wider than 1024 pixels than the screen less 480 pixels or 1000 pixels; a text that
+    // would need more it wraps anywhere. And its window's frame is on the screen too: as the
+    // window system has told it, or before it has (a window manager frames a window only once it
+    // is shown) as a window's frame is drawn by the style.
+    int widest() const
+    {
+        const QScreen *s = screen();
+        if (!s)
+            return std::numeric_limits<int>::max();
+        const int screenWide = s->availableGeometry().width();
+        const int ownLimit = screenWide <= 1024 ? screenWide : qMin(screenWide - 480, 1000);
+        int frame = frameGeometry().width() - width();
+        if (frame <= 0)
+            frame = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        return qMin(ownLimit, screenWide - frame);
+    }
+
     // `whole` in lines at most `wide` pixels wide, broken at its spaces, and inside a word only
     // where a line cannot hold it.
     static QStringList linesOf(const QString &whole, const QFontMetrics &fm, int wide)
@@ -194,9 +209,7 @@ private:
         // The box builds a new layout when its icon or buttons change.
         if (!grid || grid == m_held)
             return;
-        int wide = Dialogs::widthForTitle(windowTitle(), this);
-        if (const QScreen *s = screen())
-            wide = qMin(wide, s->availableGeometry().width());
+        const int wide = qMin(Dialogs::widthForTitle(windowTitle(), this), widest());
         const QMargins margins = grid->contentsMargins();
         grid->addItem(new QSpacerItem(wide - margins.left() - margins.right(),
                                       0,

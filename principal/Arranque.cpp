@@ -23,6 +23,7 @@
 #include "Programas.h"
 #include "RegistroTerminal.h"
 #include "TablasCliente.h"
+#include "Utilidades.h"
 #include "VariablesGlobales.h"
 #include "frmClave1024.h"
 
@@ -54,16 +55,20 @@ bool conectado()
 
 } // namespace
 
+QString ProgramaMakeDatabase()
+{
+    return PalabraShell(
+        QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database")));
+}
+
 QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion)
 {
-    const QString programa = QDir::toNativeSeparators(
-        QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database")));
     return QStringLiteral(
                "Este equipo no tiene todavía su fila de configuración en la base de datos "
                "(tabla Opciones, equipo %1), y el programa de configuración inicial no la ha "
                "escrito.\n\nPara añadirla, ejecute en este equipo:\n\n%2 --edition %3 "
                "--computer --dsn Hosteleria\n\ny vuelva a iniciar el programa.")
-        .arg(identificador1, programa, edicion);
+        .arg(identificador1, ProgramaMakeDatabase(), edicion);
 }
 
 frmInfo::frmInfo(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "frmConexionODBC.h"
 
+#include "Arranque.h"
 #include "CargaPrincipal.h"
 #include "Conexion.h"
 #include "DataSource.h"
@@ -19,21 +20,23 @@ const QString kPrefijoCarpeta = QStringLiteral(
     "- (Recuerde que sin servidor cada equipo usa su propia base de datos, hosteleria.db, en la "
     "carpeta ");
 
-// A command as a step shows it: its options' dashes never end a line, since "--" at the end
-// of one line and "edition" at the start of the next is typed wrong.
-QString orden(QString texto)
+// A make_database command as a step shows it, to be typed from the screen. A line end inside
+// the program's path stands for nothing (the path goes on after one of its slashes or dashes):
+// its spaces never end a line. Nor do the options' dashes, since "--" at the end of one line
+// and "edition" at the start of the next is typed wrong.
+QString orden(QString opciones)
 {
-    return texto.replace(QLatin1Char('-'), QChar(0x2011));
+    return ProgramaMakeDatabase().replace(QLatin1Char(' '), QChar(QChar::Nbsp)) + QLatin1Char(' ')
+           + opciones.replace(QLatin1Char('-'), QChar(0x2011));
 }
 
 // The one-off creation of the server's database, for the edition at hand.
 QString pasoCrearBase(const QString &edicion)
 {
     return QStringLiteral(
-               "- (Recuerde que la base de datos del servidor se crea una sola vez, desde "
-               "uno de los equipos, con el programa make_database de la carpeta del "
-               "programa: %1)")
-        .arg(orden(QStringLiteral("make_database --edition %1 --dsn Hosteleria").arg(edicion)));
+               "- Recuerde que la base de datos del servidor se crea una sola vez, desde uno de "
+               "los equipos, ejecutando en él: %1")
+        .arg(orden(QStringLiteral("--edition %1 --dsn Hosteleria").arg(edicion)));
 }
 
 // This computer's settings row in the server's database, before its first start: without it
@@ -41,11 +44,10 @@ QString pasoCrearBase(const QString &edicion)
 QString pasoFilaEquipo(const QString &edicion)
 {
     return QStringLiteral(
-               "8.- Antes de iniciar el programa en este equipo, dele su fila de configuración "
-               "en la base de datos del servidor con el programa make_database de la carpeta "
-               "del programa: %1")
-        .arg(orden(
-            QStringLiteral("make_database --edition %1 --computer --dsn Hosteleria").arg(edicion)));
+               "8.- Antes de iniciar el programa en este equipo, dele su fila de "
+               "configuración en la base de datos del servidor; para ello ejecute en este equipo: "
+               "%1")
+        .arg(orden(QStringLiteral("--edition %1 --computer --dsn Hosteleria").arg(edicion)));
 }
 
 // The folder of the edition's database below the program folder.
@@ -261,8 +263,48 @@ void frmConexionODBC::Form_Load()
             ->setText(kPrefijoCarpeta + carpetaBaseDatos(carpeta) + QStringLiteral(") "));
         ctl<QLabel>(QStringLiteral("lblPaso"), 10)->setText(pasoCrearBase(edicion));
         ctl<QLabel>(QStringLiteral("lblPaso"), 11)->setText(pasoFilaEquipo(edicion));
+        apilarColumnaDerecha();
     });
     carga.terminar();
+}
+
+void frmConexionODBC::apilarColumnaDerecha()
+{
+    // A deep or long program folder gives the commands, and the folder's step, more lines than
+    // their places hold: the right column's steps go one below the other, each as high as its
+    // lines need and no less than its place, else only as high as its lines; and when even so
+    // they reach past the column's end, this computer's picture above them gives up as much of
+    // its height as they need, half of it at most.
+    const QList<QLabel *> pasos{ctl<QLabel>(QStringLiteral("lblPaso"), 8),
+                                ctl<QLabel>(QStringLiteral("lblPaso"), 9),
+                                ctl<QLabel>(QStringLiteral("Label12")),
+                                ctl<QLabel>(QStringLiteral("lblPaso"), 10),
+                                ctl<QLabel>(QStringLiteral("lblPaso"), 11),
+                                ctl<QLabel>(QStringLiteral("lblPaso"), 12)};
+    QWidget *dibujo = control(QStringLiteral("Image2"));
+    const int fin = control(QStringLiteral("fr_SeparacionV"))->geometry().bottom() + 1;
+    const int hueco = pasos.at(1)->y() - pasos.at(0)->geometry().bottom() - 1;
+    const int bajoDibujo = pasos.first()->y() - dibujo->geometry().bottom() - 1;
+    // The bottom of the last step.
+    const auto apilar = [&](bool conSuSitio) {
+        int top = dibujo->geometry().bottom() + 1 + bajoDibujo;
+        for (QLabel *l : pasos) {
+            const int alto = l->heightForWidth(l->width());
+            if (!conSuSitio || alto > l->height())
+                l->resize(l->width(), alto);
+            l->move(l->x(), top);
+            top += l->height() + hueco;
+        }
+        return top - hueco;
+    };
+    if (apilar(true) <= fin)
+        return;
+    const int falta = apilar(false) - fin;
+    if (falta <= 0)
+        return;
+    dibujo->resize(dibujo->width(), qMax(dibujo->height() / 2, dibujo->height() - falta));
+    Pictures::redraw(dibujo);
+    apilar(false);
 }
 
 void frmConexionODBC::cmdSalir_Click()

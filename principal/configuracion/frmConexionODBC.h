@@ -4,8 +4,9 @@
 
 // Help on connecting a client computer to the shared database over the network: the steps
 // for pointing its data source "Hosteleria" at the server, with what this computer's own data
-// source holds now. The commands in its steps write each "-" as a non-breaking hyphen (U+2011),
-// which reads the same and never ends a line inside an option.
+// source holds now. The commands in its steps write each "-" of an option as a non-breaking
+// hyphen (U+2011) and each space of the program's path as a no-break space, which read the same
+// and never end a line.
 class frmConexionODBC : public Form
 {
     Q_OBJECT
@@ -24,5 +25,6 @@ protected:
     void Form_Load() override;
 
 private:
+    void apilarColumnaDerecha();
     void cmdSalir_Click();
 };

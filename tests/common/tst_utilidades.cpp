@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void fileExistence();
     void helpPages_data();
     void helpPages();
+    void shellWordReadsAsGiven_data();
+    void shellWordReadsAsGiven();
     void decimalSeparatorFollowsTheLocale();
     void numericKeyFilter_data();
     void numericKeyFilter();
@@ -223,6 +226,42 @@ void tst_Utilidades::helpPages()
     QCOMPARE(inst.dialogs().shown.first().title, QStringLiteral("Ayuda"));
     QVERIFY(inst.dialogs().shown.first().text.startsWith(
         QStringLiteral("No se pudo abrir la página de ayuda %1").arg(opened)));
+}
+
+void tst_Utilidades::shellWordReadsAsGiven_data()
+{
+    QTest::addColumn<QString>("palabra");
+    // Whether it is shown as it is.
+    QTest::addColumn<bool>("tal");
+    QTest::newRow("a plain path") << "/home/pepe/.local/share/tezmarin-2/make_database" << true;
+    QTest::newRow("every character left alone") << "A-z_0.9/@%+=:,x" << true;
+    QTest::newRow("a space") << "/srv/Bar de Pepe/Tezmarin/make_database" << false;
+    QTest::newRow("an apostrophe") << "/srv/L'Escala/make_database" << false;
+    QTest::newRow("apostrophes at both ends") << "'/srv/x'" << false;
+    QTest::newRow("what a shell expands")
+        << "/srv/$HOME/`id`/$(id)/*/?/[a]/~/{a,b}/!!/make_database" << false;
+    QTest::newRow("quotes, backslashes and separators") << "/srv/\"a\"\\b;c&d|e<f>g#h" << false;
+    QTest::newRow("line ends") << "/srv/a\nb\n" << false;
+    QTest::newRow("a tab") << "/srv/a\tb" << false;
+    QTest::newRow("not ASCII") << "/srv/Peña/Café" << false;
+    QTest::newRow("nothing") << "" << false;
+}
+
+// The word as a shell reads it is the word given: nothing of it expanded, split or lost.
+void tst_Utilidades::shellWordReadsAsGiven()
+{
+    QFETCH(QString, palabra);
+    QFETCH(bool, tal);
+    const QString escrita = PalabraShell(palabra);
+    QCOMPARE(escrita == palabra, tal);
+    for (const char *shell : {"/bin/sh", "/bin/bash"}) {
+        QProcess p;
+        p.start(QString::fromLatin1(shell),
+                {QStringLiteral("-c"), QStringLiteral("printf %s ") + escrita});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), palabra);
+    }
 }
 
 void tst_Utilidades::decimalSeparatorFollowsTheLocale()

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -379,6 +380,8 @@ private Q_SLOTS:
     void firstRunWithoutTheSetUpProgram();
     void commandInTheBoxIsShownWhole_data();
     void commandInTheBoxIsShownWhole();
+    void commandFromTheBoxAddsTheRow_data();
+    void commandFromTheBoxAddsTheRow();
     void firstRunWaitsForTheSetUpProgram_data();
     void firstRunWaitsForTheSetUpProgram();
     void eliminarDatosByNumberOfComputers();
@@ -590,39 +593,117 @@ void tst_Arranque::firstRunWithoutTheSetUpProgram()
     QCOMPARE(c.scalar(QStringLiteral("select count(*) from opciones")).toInt(), 1);
 }
 
-void tst_Arranque::commandInTheBoxIsShownWhole_data()
+namespace {
+
+// The sizes of screen the suite is sold for.
+const QList<QSize> kPantallas{
+    QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)};
+
+// The running test function's current row, run again by a test program of its own whose headless
+// screen has that size: what it found wrong, or "".
+QString enPantallaDe(QSize tamano)
 {
-    QTest::addColumn<QString>("carpeta");
-    QTest::addColumn<bool>("cabe");
-    QTest::newRow("a usual folder")
-        << QStringLiteral("/home/encargado-del-local/.local/share/tezmarin-instalacion-principal")
-        << true;
-    // 125 characters: the command's path alone is wider than the screen.
-    QTest::newRow("a deep folder")
-        << QStringLiteral("/srv/hosteleria/restaurante-el-mirador-del-puerto/terminales-de-la-sala-"
-                          "principal-y-la-terraza-cubierta/instalacion-tezmarin2")
-        << false;
+    if (qEnvironmentVariableIsSet("TEZ_PANTALLA_PEDIDA"))
+        return QStringLiteral("the screen is %1x%2, not the one asked for")
+            .arg(QGuiApplication::primaryScreen()->size().width())
+            .arg(QGuiApplication::primaryScreen()->size().height());
+    QTemporaryDir carpeta;
+    const QString configuracion = carpeta.filePath(QStringLiteral("pantalla.json"));
+    QFile f(configuracion);
+    if (!f.open(QIODevice::WriteOnly))
+        return f.errorString();
+    f.write(QStringLiteral(R"({"screens": [{"name": "pantalla", "x": 0, "y": 0, "width": %1, )"
+                           R"("height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                .arg(tamano.width())
+                .arg(tamano.height())
+                .toUtf8());
+    f.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               QStringLiteral("offscreen:configfile=") + configuracion);
+    env.insert(QStringLiteral("TEZ_PANTALLA_PEDIDA"), QStringLiteral("1"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+             + QString::fromLatin1(QTest::currentDataTag())});
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("the test program did not end");
+    }
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return {};
+    return QString::fromLocal8Bit(p.readAll());
 }
 
-// The box as a technician sees it on the smallest screen the suite supports, with an
-// installation path as long as a venue's may be: the command it gives is typed from it, so its
-// lines break at the spaces between the command's arguments (never after a slash of the path
-// or a dash of an option) where the path fits a line, and nothing of it is cut where it does
-// not.
+// make_database as built, put in `carpeta` as an installation has it.
+bool instalarMakeDatabase(const QString &carpeta)
+{
+    QString bin = qEnvironmentVariable("TEZ_PROGRAM_BIN");
+    if (bin.isEmpty())
+        bin = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
+    const QString destino = QDir(carpeta).filePath(QStringLiteral("make_database"));
+    return QDir().mkpath(carpeta)
+           && QFile::copy(QDir(bin).filePath(QStringLiteral("make_database")), destino)
+           && QFile::setPermissions(destino,
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+void tst_Arranque::commandInTheBoxIsShownWhole_data()
+{
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<QString>("carpeta");
+    // Whether the command's path fits a line of the box.
+    QTest::addColumn<bool>("cabe");
+    const QString usual
+        = QStringLiteral("/home/encargado-del-local/.local/share/tezmarin-instalacion-principal");
+    // 125 characters: the command's path alone is wider than the smallest screen.
+    const QString honda
+        = QStringLiteral("/srv/hosteleria/restaurante-el-mirador-del-puerto/terminales-de-la-sala-"
+                         "principal-y-la-terraza-cubierta/instalacion-tezmarin2");
+    // 200 characters: wider than the widest box.
+    const QString masHonda = honda
+                             + QStringLiteral("/programas-de-gestion-de-la-temporada-de-"
+                                              "verano/copia-principal-tezmar");
+    for (const QSize t : kPantallas) {
+        // The box is as wide as a 1024-pixel screen, and 1000 pixels on a 1920 one; on a 1366
+        // one 886 (its own limit of the screen less 480).
+        const bool anchas = t.width() == 1024 || t.width() == 1920;
+        const auto fila = [&](const char *nombre, const QString &carpeta, bool cabe) {
+            QTest::addRow("%dx%d, %s", t.width(), t.height(), nombre) << t << carpeta << cabe;
+        };
+        fila("a usual folder", usual, true);
+        fila("a deep folder", honda, anchas);
+        fila("a deeper folder", masHonda, false);
+    }
+}
+
+// The box as a technician sees it on each size of screen, with an installation path as long as
+// a venue's may be: the command it gives is typed from it, so its lines break at the spaces
+// between the command's arguments (never after a slash of the path or a dash of an option) where
+// the path fits a line, and nothing of it is cut where it does not; the box with its frame stays
+// on the screen.
 void tst_Arranque::commandInTheBoxIsShownWhole()
 {
+    QFETCH(QSize, tamano);
     QFETCH(QString, carpeta);
     QFETCH(bool, cabe);
-    // The headless screen is 800 pixels wide (and higher than 600).
     const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(pantalla.width(), 800);
+    if (pantalla.size() != tamano) {
+        const QString fallo = enPantallaDe(tamano);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        return;
+    }
     TestInstallation inst;
     inst.platform().setProgramFolder(carpeta);
     const QString texto
         = TextoSinFilaEquipo(QStringLiteral("12345678"), QStringLiteral("FASTFOOD"));
-    const QString comando
-        = QDir::toNativeSeparators(QDir(carpeta).filePath(QStringLiteral("make_database")))
-          + QStringLiteral(" --edition FASTFOOD --computer --dsn Hosteleria");
+    const QString comando = QDir(carpeta).filePath(QStringLiteral("make_database"))
+                            + QStringLiteral(" --edition FASTFOOD --computer --dsn Hosteleria");
     QVERIFY(texto.contains(comando));
     QString mostrado;
     QString oculto = QStringLiteral("no box");
@@ -658,12 +739,75 @@ void tst_Arranque::commandInTheBoxIsShownWhole()
     // The line ends are the box's own: what is copied is the text, and the command, as given.
     QCOMPARE(copiado, texto);
     QCOMPARE(comandoCopiado, comando);
-    QVERIFY2(caja.height() <= 600,
+    // The frame the window system draws around the box is on the screen too.
+    QVERIFY2(pantalla.contains(caja),
              qPrintable(QStringLiteral("%1,%2 %3x%4")
                             .arg(caja.x())
                             .arg(caja.y())
                             .arg(caja.width())
                             .arg(caja.height())));
+}
+
+void tst_Arranque::commandFromTheBoxAddsTheRow_data()
+{
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("a space") << QStringLiteral("Bar de Pepe/Tezmarin");
+    QTest::newRow("an apostrophe") << QStringLiteral("L'Escala/Tezmarin");
+    QTest::newRow("both, and what a shell expands")
+        << QStringLiteral("Bar d'en Pep $HOME `id` *\\/Tezmarin");
+}
+
+// Copied from the box and run in a shell as the technician runs it, the command adds this
+// computer's settings row, wherever the installation folder is.
+void tst_Arranque::commandFromTheBoxAddsTheRow()
+{
+    QFETCH(QString, carpeta);
+    TestInstallation inst;
+    const QString programas = QDir(inst.path()).filePath(carpeta);
+    QVERIFY(instalarMakeDatabase(programas));
+    inst.platform().setProgramFolder(programas);
+    const QString base = QDir(inst.path()).filePath(QStringLiteral("hosteleria.db"));
+    inst.addSqliteSource(QStringLiteral("Hosteleria"), base);
+    {
+        Connection c;
+        QVERIFY(c.open(QStringLiteral("hosteleria")));
+        createShippedDatabase(c);
+    }
+    const QString equipo = Identity().part1();
+    const QString texto = TextoSinFilaEquipo(equipo, QStringLiteral("FASTFOOD"));
+
+    QString comando;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QCoreApplication::processEvents();
+        // The line that follows "ejecute en este equipo:", as the box shows it.
+        const auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const QString mostrado = l ? l->text() : QString();
+        const QString antes = QStringLiteral("ejecute en este equipo:\n\n");
+        const qsizetype desde = mostrado.indexOf(antes) + antes.size();
+        const qsizetype hasta = mostrado.lastIndexOf(QLatin1String("Hosteleria")) + 10;
+        if (desde >= antes.size())
+            comando = copiedFromBox(*box, int(desde), int(hasta - desde));
+        box->done(QMessageBox::Ok);
+    });
+    QtDialogs qt;
+    static_cast<Dialogs &>(qt).error(texto, QStringLiteral("Principal"));
+    QVERIFY2(comando.endsWith(QLatin1String(" --computer --dsn Hosteleria")), qPrintable(comando));
+
+    QProcess sh;
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+    QVERIFY(sh.waitForFinished(120000));
+    QVERIFY2(sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0,
+             qPrintable(comando + QStringLiteral("\n") + QString::fromLocal8Bit(sh.readAll())));
+    Connection c;
+    QVERIFY(c.open(QStringLiteral("hosteleria")));
+    QCOMPARE(c.scalar(QStringLiteral("select tipo_programa from Opciones where identificador = ?"),
+                      {equipo})
+                 .toString(),
+             QStringLiteral("FASTFOOD"));
 }
 
 void tst_Arranque::firstRunWaitsForTheSetUpProgram_data()

@@ -2,6 +2,7 @@
 #include "DataSource.h"
 #include "ErrorLog.h"
 #include "Globales.h"
+#include "Identity.h"
 #include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
@@ -11,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 
 // The entries sub-menu and the network-connection help.
 class tst_MenuEntradas : public QObject
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void helpNamesTheEditionFolder();
     void helpAgreesWithTheReadme();
     void helpNeverShowsThePassword();
+    void helpCommandsRunAsRead_data();
+    void helpCommandsRunAsRead();
 };
 
 namespace {
@@ -304,6 +309,137 @@ void tst_MenuEntradas::helpNeverShowsThePassword()
     QVERIFY(!lineas.filter(QStringLiteral("barra1")).isEmpty());
     QVERIFY(lineas.filter(QStringLiteral("MuySecreta")).isEmpty());
     QVERIFY(lineas.filter(QStringLiteral("Password"), Qt::CaseInsensitive).isEmpty());
+}
+
+namespace {
+
+// What a label shows that a line of it cannot hold or that falls below it, and where its lines
+// break: after each break, the position in its text where the next line starts.
+QString noSeVe(const QLabel &l, QList<qsizetype> *cortes)
+{
+    const QRect area = l.contentsRect();
+    QTextLayout lineas(l.text(), l.font());
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::WordWrap);
+    lineas.setTextOption(opcion);
+    lineas.beginLayout();
+    QStringList fuera;
+    qreal alto = 0;
+    for (QTextLine linea = lineas.createLine(); linea.isValid(); linea = lineas.createLine()) {
+        linea.setLineWidth(area.width());
+        if (linea.naturalTextWidth() > area.width())
+            fuera << QStringLiteral("cut: ") + l.text().mid(linea.textStart(), linea.textLength());
+        if (linea.textStart() > 0)
+            *cortes << linea.textStart();
+        alto += QFontMetricsF(l.font()).lineSpacing();
+    }
+    lineas.endLayout();
+    if (alto > area.height() + QFontMetricsF(l.font()).leading())
+        fuera << QStringLiteral("%1 pixels of lines in %2").arg(alto).arg(area.height());
+    return fuera.join(QLatin1Char('\n'));
+}
+
+// make_database as built, put in `carpeta` as an installation has it.
+bool instalarMakeDatabase(const QString &carpeta)
+{
+    QString bin = qEnvironmentVariable("TEZ_PROGRAM_BIN");
+    if (bin.isEmpty())
+        bin = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
+    const QString destino = QDir(carpeta).filePath(QStringLiteral("make_database"));
+    return QDir().mkpath(carpeta)
+           && QFile::copy(QDir(bin).filePath(QStringLiteral("make_database")), destino)
+           && QFile::setPermissions(destino,
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+void tst_MenuEntradas::helpCommandsRunAsRead_data()
+{
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("a long folder with spaces") << QStringLiteral(
+        "restaurante el mirador del puerto/terminales-de-la-sala-principal/Tezmarin");
+    QTest::newRow("an apostrophe") << QStringLiteral("L'Escala/Tezmarin");
+}
+
+// The steps that give make_database's commands show them whole on every size of screen, and
+// typed as a person reads them there (a line end inside the program's path is typed as nothing,
+// one between the command's words as a space) they make the server's database and add this
+// computer's row.
+void tst_MenuEntradas::helpCommandsRunAsRead()
+{
+    QFETCH(QString, carpeta);
+    TestInstallation inst;
+    Connection &c = openConexion(inst, TestEngine::SQLite);
+    crearBase(c);
+    Globales().TipoPrograma = QStringLiteral("FASTFOOD");
+    const QString programas = QDir(inst.path()).filePath(carpeta);
+    QVERIFY(instalarMakeDatabase(programas));
+    inst.platform().setProgramFolder(programas);
+
+    QStringList leidos;
+    for (const QSize tamano :
+         {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString donde = QStringLiteral("%1x%2: ").arg(tamano.width()).arg(tamano.height());
+        inst.platform().setScreenSize(tamano);
+        frmConexionODBC f;
+        f.load();
+        f.show();
+        // The right column's steps one below another, above the column's end.
+        int debajo = 0;
+        for (const int i : {8, 9, -1, 10, 11, 12}) {
+            const auto *l = i < 0 ? f.ctl<QLabel>(QStringLiteral("Label12"))
+                                  : f.ctl<QLabel>(QStringLiteral("lblPaso"), i);
+            QList<qsizetype> cortes;
+            const QString fuera = noSeVe(*l, &cortes);
+            QVERIFY2(fuera.isEmpty(), qPrintable(donde + fuera));
+            QVERIFY2(l->y() >= debajo, qPrintable(donde + l->text()));
+            debajo = l->geometry().bottom();
+            if (i != 10 && i != 11)
+                continue;
+            // Inside the command, a line ends after a space between its words, or inside the
+            // program's path after a slash or a dash.
+            const QString texto = l->text();
+            const qsizetype orden = texto.indexOf(QLatin1String(": ")) + 2;
+            const qsizetype finPrograma = texto.indexOf(QLatin1Char(' '), orden);
+            for (const qsizetype corte : std::as_const(cortes)) {
+                const QChar antes = texto.at(corte - 1);
+                QVERIFY2(corte <= orden || antes == QLatin1Char(' ')
+                             || (corte < finPrograma
+                                 && (antes == QLatin1Char('/') || antes == QLatin1Char('-'))),
+                         qPrintable(donde + texto.left(corte) + QStringLiteral(" | ")
+                                    + texto.mid(corte)));
+            }
+            if (leidos.size() < 2)
+                leidos << texto;
+        }
+        QVERIFY2(debajo <= f.control(QStringLiteral("fr_SeparacionV"))->geometry().bottom(),
+                 qPrintable(donde + QString::number(debajo)));
+    }
+
+    // The database on the server is made from one computer, then this computer's row added;
+    // what reads as a dash or a space is typed as one.
+    ConexionSlot().reset();
+    inst.addSqliteSource(QStringLiteral("Hosteleria"),
+                         QDir(inst.path()).filePath(QStringLiteral("servidor.db")));
+    for (QString texto : std::as_const(leidos)) {
+        texto.replace(QChar(0x2011), QLatin1Char('-')).replace(QChar::Nbsp, QLatin1Char(' '));
+        const QString orden = texto.mid(texto.indexOf(QLatin1String(": ")) + 2);
+        QProcess sh;
+        sh.setProcessChannelMode(QProcess::MergedChannels);
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), orden});
+        QVERIFY(sh.waitForFinished(120000));
+        QVERIFY2(sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0,
+                 qPrintable(orden + QLatin1Char('\n') + QString::fromLocal8Bit(sh.readAll())));
+    }
+    Connection servidor;
+    QVERIFY(servidor.open(QStringLiteral("hosteleria")));
+    QCOMPARE(
+        servidor
+            .scalar(QStringLiteral("select tipo_programa from Opciones where identificador = ?"),
+                    {Identity().part1()})
+            .toString(),
+        QStringLiteral("FASTFOOD"));
 }
 
 QTEST_MAIN(tst_MenuEntradas)
