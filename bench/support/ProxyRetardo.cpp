@@ -55,9 +55,12 @@ bool escribirTodo(int fd, const char *p, size_t n)
 class LectorProtocolo
 {
 public:
-    LectorProtocolo(std::atomic<long> &sentencias, std::atomic<long> &idas)
+    LectorProtocolo(std::atomic<long> &sentencias,
+                    std::atomic<long> &idas,
+                    std::atomic<long> &idasEntrada)
         : m_sentencias(sentencias)
         , m_idas(idas)
+        , m_idasEntrada(idasEntrada)
     {}
 
     void leer(const char *p, size_t n)
@@ -76,6 +79,7 @@ public:
                 return;
             if (m_arranque) {
                 ++m_idas;
+                ++m_idasEntrada;
                 // An SSL or GSS request comes before the real start-up packet.
                 const quint32 codigo = total >= 8 ? (quint32(b[4]) << 24) | (quint32(b[5]) << 16)
                                                         | (quint32(b[6]) << 8) | quint32(b[7])
@@ -87,7 +91,10 @@ public:
                 ++m_idas;
             } else if (b[0] == 'E') {
                 ++m_sentencias;
-            } else if (b[0] == 'S' || b[0] == 'p') {
+            } else if (b[0] == 'p') {
+                ++m_idas;
+                ++m_idasEntrada;
+            } else if (b[0] == 'S') {
                 ++m_idas;
             }
             m_buffer.remove(0, total);
@@ -97,6 +104,7 @@ public:
 private:
     std::atomic<long> &m_sentencias;
     std::atomic<long> &m_idas;
+    std::atomic<long> &m_idasEntrada;
     QByteArray m_buffer;
     bool m_arranque = true;
 };
@@ -247,7 +255,7 @@ void ProxyRetardo::aceptar()
         auto e = std::make_shared<Enlace>();
         e->cliente = cliente;
         e->servidor = servidor;
-        e->lector = std::make_unique<LectorProtocolo>(m_sentencias, m_idas);
+        e->lector = std::make_unique<LectorProtocolo>(m_sentencias, m_idas, m_idasEntrada);
         e->hilos[0] = std::thread(
             bombear, cliente, servidor, m_retardo, e->lector.get(), &m_tardanza, &m_entregas);
         e->hilos[1]

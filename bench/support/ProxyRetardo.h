@@ -15,7 +15,8 @@
 // link has one thread that reads and delivers, so a delivery adds the delay and nothing more,
 // and how late deliveries came beyond it is measured. It also counts the connections, what
 // the clients ask the PostgreSQL server to run (simple queries and executes of the extended
-// protocol) and the messages they wait on (the login's and the statements' round trips).
+// protocol) and the messages they wait on (the login's and the statements' round trips, and
+// the login's alone).
 class ProxyRetardo
 {
 public:
@@ -31,6 +32,8 @@ public:
     long conexiones() const { return m_conexiones.load(); }
     long sentencias() const { return m_sentencias.load(); }
     long idasYVueltas() const { return m_idas.load(); }
+    // Of those, the logins' own: the start-up packets and the password messages.
+    long idasDeEntrada() const { return m_idasEntrada.load(); }
     double tardanzaMediaUs() const
     {
         const long n = m_entregas.load();
@@ -41,6 +44,7 @@ public:
         m_conexiones = 0;
         m_sentencias = 0;
         m_idas = 0;
+        m_idasEntrada = 0;
         m_tardanza = 0;
         m_entregas = 0;
     }
@@ -56,6 +60,7 @@ private:
     int m_puerto = 0;
     std::atomic<long> m_sentencias{0};
     std::atomic<long> m_idas{0};
+    std::atomic<long> m_idasEntrada{0};
     std::atomic<long> m_conexiones{0};
     std::atomic<long> m_tardanza{0};
     std::atomic<long> m_entregas{0};
