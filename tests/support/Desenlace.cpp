@@ -12,6 +12,7 @@
 #include "ProgramasDePrueba.h"
 #include "ProxyCorte.h"
 #include "RedPropia.h"
+#include "RegistroSentencias.h"
 #include "ScreenFixtures.h"
 #include "ServidorPg.h"
 #include "TestSupport.h"
@@ -230,6 +231,8 @@ void tst_Desenlace::initTestCase()
     QVERIFY2(RedPropia::prepararServidor(
                  m_servidor, m_silencio, QStringLiteral("venue"), llenar, &error),
              qPrintable(error));
+    // A sweep checks what it wrote down against what the server saw.
+    QVERIFY2(m_servidor.registrarSentencias(&error), qPrintable(error));
     m_listo = true;
 }
 
@@ -467,6 +470,7 @@ void tst_Desenlace::barrido()
     QStringList suyos;
     Estado hecho;
     {
+        const qint64 alEmpezar = m_servidor.largoRegistro();
         Prueba &p = empezar(b.programa, true);
         if (QTest::currentTestFailed())
             return;
@@ -475,11 +479,24 @@ void tst_Desenlace::barrido()
         QCOMPARE(p.inst->dialogs().texts(), QStringList());
         const Estado antes = estado(p.leer(), lectura);
         AceptarConfirmaciones aceptar;
+        const qint64 alGrabar = m_servidor.largoRegistro();
         p.proxy->grabar(true);
         b.tocar(p, *f);
         p.proxy->grabar(false);
         aceptar.parar();
         sentencias = p.proxy->grabadas();
+        // What was written down is what the server saw of the proxy's sessions: a statement the
+        // proxy missed would never be cut. Read before anything else may run on them.
+        const QList<int> procesos = p.proxy->procesos();
+        const QString distinto = RegistroSentencias::diferencias(
+            p.proxy->grabadasConProceso(),
+            RegistroSentencias::sentencias(m_servidor.registroDesde(alEmpezar),
+                                           alGrabar - alEmpezar,
+                                           QSet<int>(procesos.cbegin(), procesos.cend())));
+        // Both lists whole: a failure's own message is cut short.
+        if (!distinto.isEmpty())
+            qWarning("%s", qPrintable(distinto));
+        QVERIFY2(distinto.isEmpty(), "what the proxy wrote down is not what the server logged");
         for (const auto &s : p.inst->dialogs().shown)
             if (!s.question)
                 suyos << s.text;
