@@ -15,9 +15,11 @@
 #include "RegistroSentencias.h"
 #include "ScreenFixtures.h"
 #include "ServidorPg.h"
+#include "Statements.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -172,6 +174,37 @@ QString enTexto(const Estado &e)
 {
     const std::unique_ptr<char[]> t(toString(e));
     return QString::fromUtf8(t.get());
+}
+
+// Of each statement as the proxy writes them down, whether the program cannot know what became of
+// it once it went and its answer was lost: the COMMIT of a transaction, or a change outside any
+// (its own commit), as the connection tells them apart (Statements::writes). Any other statement
+// cut took nothing with it, or a transaction the server undid whole.
+QList<bool> suerteIgnorada(const QStringList &sentencias)
+{
+    const auto patron = [](const char *p) {
+        return QRegularExpression(QLatin1String(p), QRegularExpression::CaseInsensitiveOption);
+    };
+    static const QRegularExpression empieza = patron(R"(^\s*(begin|start\s+transaction)\b)");
+    static const QRegularExpression confirma = patron(R"(^\s*(commit|end)\b)");
+    static const QRegularExpression deshace = patron(R"(^\s*(rollback|abort)\b(?!\s+to\b))");
+    // Preparing or letting go of a statement runs nothing.
+    static const QRegularExpression prepara(QStringLiteral("^(PREPARE|DEALLOCATE) "));
+    QList<bool> lista;
+    bool dentro = false;
+    for (const QString &s : sentencias) {
+        bool ignorada = false;
+        if (empieza.match(s).hasMatch())
+            dentro = true;
+        else if (confirma.match(s).hasMatch())
+            ignorada = std::exchange(dentro, false);
+        else if (deshace.match(s).hasMatch())
+            dentro = false;
+        else
+            ignorada = !dentro && !prepara.match(s).hasMatch() && Statements::writes(s);
+        lista << ignorada;
+    }
+    return lista;
 }
 
 const char *nombreMomento(ProxyCorte::Momento m)
@@ -510,6 +543,7 @@ void tst_Desenlace::barrido()
         acabar();
     }
     QVERIFY2(!sentencias.isEmpty(), "the touch sent nothing");
+    const QList<bool> ignorada = suerteIgnorada(sentencias);
     const auto cortada = [&](qsizetype i) { return i * b.partes / sentencias.size() == b.parte; };
     qInfo("%lld statements, each cut %s%s:",
           qlonglong(sentencias.size()),
@@ -587,6 +621,17 @@ void tst_Desenlace::barrido()
                 return falla(QStringLiteral("told it was not saved, and it was"));
             break;
         case QueSePerdio::QuizaLaUltimaAccion:
+            // Only a cut COMMIT, or change on its own, may have been made without the program
+            // knowing: whichever moment the cut came at, it had left the program and no answer
+            // came back. Any other cut statement took nothing, or a transaction undone whole.
+            if (!ignorada.at(i))
+                return falla(
+                    QStringLiteral("told it may have been saved, though the cut statement "
+                                   "is neither a COMMIT nor a change outside a "
+                                   "transaction: the database holds %1, so it is \"%2\"")
+                        .arg(todo ? QStringLiteral("the whole change")
+                                  : QStringLiteral("none of it"),
+                             todo ? QStringLiteral("nothing lost") : QStringLiteral("not saved")));
             break;
         }
         // The screen as the database holds it.

@@ -116,8 +116,10 @@ Estado estado(Connection &c, const Caso &caso);
 // cut at that statement at `momento`. No statement is chosen: whichever the loss meets, each run
 // holds to what must always hold. The user is told once; "nothing lost" only when the database
 // holds the whole change, "not saved" only when it holds none of it (and never "could not read":
-// he asked to save); never half of it; nothing written once the box is up; the screen shows what
-// the database holds; and the user who does what the box says ends with the change stored once.
+// he asked to save); "perhaps" only when the program cannot know: the cut statement, a COMMIT or a
+// change outside a transaction, left it and no answer came back; never half of it; nothing
+// written once the box is up; the screen shows what the database holds; and the user who does
+// what the box says ends with the change stored once.
 struct Barrido
 {
     Programa programa = Programa::Stock;
