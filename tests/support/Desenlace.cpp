@@ -12,11 +12,14 @@
 #include "ProgramasDePrueba.h"
 #include "ProxyCorte.h"
 #include "RedPropia.h"
+#include "RegistroSentencias.h"
 #include "ScreenFixtures.h"
 #include "ServidorPg.h"
+#include "Statements.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -173,6 +176,37 @@ QString enTexto(const Estado &e)
     return QString::fromUtf8(t.get());
 }
 
+// Of each statement as the proxy writes them down, whether the program cannot know what became of
+// it once it went and its answer was lost: the COMMIT of a transaction, or a change outside any
+// (its own commit), as the connection tells them apart (Statements::writes). Any other statement
+// cut took nothing with it, or a transaction the server undid whole.
+QList<bool> suerteIgnorada(const QStringList &sentencias)
+{
+    const auto patron = [](const char *p) {
+        return QRegularExpression(QLatin1String(p), QRegularExpression::CaseInsensitiveOption);
+    };
+    static const QRegularExpression empieza = patron(R"(^\s*(begin|start\s+transaction)\b)");
+    static const QRegularExpression confirma = patron(R"(^\s*(commit|end)\b)");
+    static const QRegularExpression deshace = patron(R"(^\s*(rollback|abort)\b(?!\s+to\b))");
+    // Preparing or letting go of a statement runs nothing.
+    static const QRegularExpression prepara(QStringLiteral("^(PREPARE|DEALLOCATE) "));
+    QList<bool> lista;
+    bool dentro = false;
+    for (const QString &s : sentencias) {
+        bool ignorada = false;
+        if (empieza.match(s).hasMatch())
+            dentro = true;
+        else if (confirma.match(s).hasMatch())
+            ignorada = std::exchange(dentro, false);
+        else if (deshace.match(s).hasMatch())
+            dentro = false;
+        else
+            ignorada = !dentro && !prepara.match(s).hasMatch() && Statements::writes(s);
+        lista << ignorada;
+    }
+    return lista;
+}
+
 const char *nombreMomento(ProxyCorte::Momento m)
 {
     switch (m) {
@@ -230,6 +264,8 @@ void tst_Desenlace::initTestCase()
     QVERIFY2(RedPropia::prepararServidor(
                  m_servidor, m_silencio, QStringLiteral("venue"), llenar, &error),
              qPrintable(error));
+    // A sweep checks what it wrote down against what the server saw.
+    QVERIFY2(m_servidor.registrarSentencias(&error), qPrintable(error));
     m_listo = true;
 }
 
@@ -467,6 +503,7 @@ void tst_Desenlace::barrido()
     QStringList suyos;
     Estado hecho;
     {
+        const qint64 alEmpezar = m_servidor.largoRegistro();
         Prueba &p = empezar(b.programa, true);
         if (QTest::currentTestFailed())
             return;
@@ -475,11 +512,24 @@ void tst_Desenlace::barrido()
         QCOMPARE(p.inst->dialogs().texts(), QStringList());
         const Estado antes = estado(p.leer(), lectura);
         AceptarConfirmaciones aceptar;
+        const qint64 alGrabar = m_servidor.largoRegistro();
         p.proxy->grabar(true);
         b.tocar(p, *f);
         p.proxy->grabar(false);
         aceptar.parar();
         sentencias = p.proxy->grabadas();
+        // What was written down is what the server saw of the proxy's sessions: a statement the
+        // proxy missed would never be cut. Read before anything else may run on them.
+        const QList<int> procesos = p.proxy->procesos();
+        const QString distinto = RegistroSentencias::diferencias(
+            p.proxy->grabadasConProceso(),
+            RegistroSentencias::sentencias(m_servidor.registroDesde(alEmpezar),
+                                           alGrabar - alEmpezar,
+                                           QSet<int>(procesos.cbegin(), procesos.cend())));
+        // Both lists whole: a failure's own message is cut short.
+        if (!distinto.isEmpty())
+            qWarning("%s", qPrintable(distinto));
+        QVERIFY2(distinto.isEmpty(), "what the proxy wrote down is not what the server logged");
         for (const auto &s : p.inst->dialogs().shown)
             if (!s.question)
                 suyos << s.text;
@@ -493,6 +543,7 @@ void tst_Desenlace::barrido()
         acabar();
     }
     QVERIFY2(!sentencias.isEmpty(), "the touch sent nothing");
+    const QList<bool> ignorada = suerteIgnorada(sentencias);
     const auto cortada = [&](qsizetype i) { return i * b.partes / sentencias.size() == b.parte; };
     qInfo("%lld statements, each cut %s%s:",
           qlonglong(sentencias.size()),
@@ -570,6 +621,17 @@ void tst_Desenlace::barrido()
                 return falla(QStringLiteral("told it was not saved, and it was"));
             break;
         case QueSePerdio::QuizaLaUltimaAccion:
+            // Only a cut COMMIT, or change on its own, may have been made without the program
+            // knowing: whichever moment the cut came at, it had left the program and no answer
+            // came back. Any other cut statement took nothing, or a transaction undone whole.
+            if (!ignorada.at(i))
+                return falla(
+                    QStringLiteral("told it may have been saved, though the cut statement "
+                                   "is neither a COMMIT nor a change outside a "
+                                   "transaction: the database holds %1, so it is \"%2\"")
+                        .arg(todo ? QStringLiteral("the whole change")
+                                  : QStringLiteral("none of it"),
+                             todo ? QStringLiteral("nothing lost") : QStringLiteral("not saved")));
             break;
         }
         // The screen as the database holds it.

@@ -111,11 +111,13 @@ struct Caso
 // What the database holds now, as `caso` reads it.
 Estado estado(Connection &c, const Caso &caso);
 
-// A touch that saves, swept: run once whole, with every statement it sends written down; then
-// once for each of them, the connection cut at that statement at `momento`. No statement is
-// chosen: whichever the loss meets, each run holds to what must always hold. The user is told
-// once; "nothing lost" only when the database holds the whole change, "not saved" only when it
-// holds none of it (and never "could not read": he asked to save); never half of it; nothing
+// A touch that saves, swept: run once whole, with every statement it sends written down (as the
+// server's log has them, so that none goes uncut); then once for each of them, the connection
+// cut at that statement at `momento`. No statement is chosen: whichever the loss meets, each run
+// holds to what must always hold. The user is told once; "nothing lost" only when the database
+// holds the whole change, "not saved" only when it holds none of it (and never "could not read":
+// he asked to save); "perhaps" only when the program cannot know: the cut statement, a COMMIT or a
+// change outside a transaction, left it and no answer came back; never half of it; nothing
 // written once the box is up; the screen shows what the database holds; and the user who does
 // what the box says ends with the change stored once.
 struct Barrido

@@ -65,6 +65,13 @@ struct ProxyCorte::Par
     QByteArray delServidor;
     // The program's messages have a type byte once its session has started.
     bool sesion = false;
+    // The server process serving the session, once the server has named it; until then the
+    // server's bytes are kept here too, to be read as messages, after the one-byte answers to
+    // as many requests for encryption.
+    int proceso = 0;
+    bool procesoLeido = false;
+    QByteArray inicioServidor;
+    int respuestasCifrado = 0;
     // The statements prepared on this session, by name.
     QHash<QByteArray, QString> preparadas;
     // Cut once the server has answered what went last: nothing more reaches the program.
@@ -162,7 +169,22 @@ void ProxyCorte::grabar(bool si)
 QStringList ProxyCorte::grabadas() const
 {
     std::lock_guard<std::mutex> bloqueo(m_mutex);
+    QStringList textos;
+    for (const Grabada &g : m_grabadas)
+        textos << g.texto;
+    return textos;
+}
+
+QList<ProxyCorte::Grabada> ProxyCorte::grabadasConProceso() const
+{
+    std::lock_guard<std::mutex> bloqueo(m_mutex);
     return m_grabadas;
+}
+
+QList<int> ProxyCorte::procesos() const
+{
+    std::lock_guard<std::mutex> bloqueo(m_mutex);
+    return m_procesos;
 }
 
 void ProxyCorte::bucle()
@@ -207,6 +229,8 @@ void ProxyCorte::bucle()
                 const quint32 codigo = entero(mensaje, 4);
                 if (codigo != kPideSsl && codigo != kPideGss)
                     p.sesion = true;
+                else
+                    ++p.respuestasCifrado;
                 if (!escribirTodo(p.servidor, mensaje))
                     return p.cortar();
                 continue;
@@ -250,7 +274,7 @@ void ProxyCorte::bucle()
             {
                 std::lock_guard<std::mutex> bloqueo(m_mutex);
                 if (m_grabando && !texto.isEmpty())
-                    m_grabadas << texto;
+                    m_grabadas << Grabada{p.proceso, texto};
                 if (m_armado && m_exacta && texto == m_marca && m_quedan-- == 0) {
                     m_armado = false;
                     corta = true;
@@ -314,6 +338,42 @@ void ProxyCorte::bucle()
         }
     };
 
+    // The server names the session's process (BackendKeyData) before it is first ready for a
+    // query; an answer that takes up encryption leaves nothing more to read.
+    const auto leerProceso = [&](Par &p, const char *datos, qsizetype n) {
+        p.inicioServidor.append(datos, n);
+        for (;;) {
+            if (p.respuestasCifrado > 0) {
+                if (p.inicioServidor.isEmpty())
+                    return;
+                const char respuesta = p.inicioServidor.at(0);
+                p.inicioServidor.remove(0, 1);
+                --p.respuestasCifrado;
+                if (respuesta == 'N')
+                    continue;
+            } else {
+                if (p.inicioServidor.size() < 5)
+                    return;
+                const char tipo = p.inicioServidor.at(0);
+                const qsizetype largo = qsizetype(entero(p.inicioServidor, 1)) + 1;
+                if (p.inicioServidor.size() < largo)
+                    return;
+                if (tipo == 'K' && largo >= 9) {
+                    p.proceso = int(entero(p.inicioServidor, 5));
+                    std::lock_guard<std::mutex> bloqueo(m_mutex);
+                    m_procesos << p.proceso;
+                } else if (tipo != 'Z' && tipo != 'E') {
+                    p.inicioServidor.remove(0, largo);
+                    continue;
+                }
+                // Ready, or refused, without naming it: it stays unknown.
+            }
+            p.procesoLeido = true;
+            p.inicioServidor.clear();
+            return;
+        }
+    };
+
     std::vector<char> bloque(64 * 1024);
     while (!m_parar.load()) {
         if (m_cortarTodo.exchange(false))
@@ -369,6 +429,8 @@ void ProxyCorte::bucle()
                     p.cortar();
                     continue;
                 }
+                if (!p.procesoLeido)
+                    leerProceso(p, bloque.data(), n);
                 p.delServidor.append(bloque.data(), n);
                 delServidor(p);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,18 @@ public:
     // and DEALLOCATE marked as such), as cortarEnSentencia() takes it.
     void grabar(bool si);
     QStringList grabadas() const;
+    // A statement written down, with the server process of the session it went on (0 when the
+    // server's words naming it were not seen).
+    struct Grabada
+    {
+        int proceso = 0;
+        QString texto;
+        bool operator==(const Grabada &) const = default;
+    };
+    QList<Grabada> grabadasConProceso() const;
+    // The server process of every session that has passed, as the server named it when the
+    // session began (its BackendKeyData), in order.
+    QList<int> procesos() const;
     // The `vez`-th statement (0 for the first) from now on whose text is `texto`, as grabadas()
     // gives it, cuts the connection it goes on at `momento`.
     void cortarEnSentencia(const QString &texto, int vez, Momento momento);
@@ -70,7 +83,8 @@ private:
     bool m_exacta = false;
     int m_quedan = 0;
     bool m_grabando = false;
-    QStringList m_grabadas;
+    QList<Grabada> m_grabadas;
+    QList<int> m_procesos;
     std::atomic<bool> m_cortado{false};
     std::atomic<bool> m_rechazar{false};
     std::atomic<bool> m_cortarTodo{false};

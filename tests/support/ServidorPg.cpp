@@ -6,9 +6,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
@@ -133,6 +135,51 @@ QString ServidorPg::registro() const
 {
     QFile f(QDir(carpeta()).filePath(QStringLiteral("server.log")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+qint64 ServidorPg::largoRegistro() const
+{
+    return QFileInfo(QDir(carpeta()).filePath(QStringLiteral("server.log"))).size();
+}
+
+QByteArray ServidorPg::registroDesde(qint64 desde) const
+{
+    QFile f(QDir(carpeta()).filePath(QStringLiteral("server.log")));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(desde))
+        return {};
+    return f.readAll();
+}
+
+bool ServidorPg::registrarSentencias(QString *error)
+{
+    for (const char *ajuste : {"log_statement = 'all'",
+                               "log_line_prefix = '%m [%p] '",
+                               "log_min_error_statement = 'error'"})
+        if (!administrar(QStringLiteral("alter system set %1").arg(QLatin1String(ajuste)), error))
+            return false;
+    if (!administrar(QStringLiteral("select pg_reload_conf()"), error))
+        return false;
+    // The server reads its settings again on its own time; a session started after it has done
+    // so logs as they say.
+    const QString nombre = QStringLiteral("tez_ajustes_registro");
+    bool hecho = false;
+    for (int vez = 0; vez < 100 && !hecho; ++vez) {
+        {
+            QSqlDatabase db = sesion(nombre, QStringLiteral("postgres"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                hecho = q.exec(QStringLiteral("show log_statement")) && q.next()
+                        && q.value(0).toString() == QLatin1String("all");
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+        if (!hecho)
+            QThread::msleep(50);
+    }
+    if (!hecho && error)
+        *error = QStringLiteral("the server does not log every statement");
+    return hecho;
 }
 
 void ServidorPg::registrarOrigen(const QString &nombre, const QString &baseDatos) const

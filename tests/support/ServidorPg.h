@@ -46,6 +46,13 @@ public:
     QSqlDatabase sesion(const QString &nombre, const QString &base) const;
     // What the server has logged so far.
     QString registro() const;
+    // How many bytes the log holds so far, and those from `desde` on.
+    qint64 largoRegistro() const;
+    QByteArray registroDesde(qint64 desde) const;
+    // From now on every statement of every session is logged, each line led by its time and
+    // server process ("%m [%p] "), and a failing one's text after its error: as
+    // RegistroSentencias reads them. Returns once new sessions log so.
+    bool registrarSentencias(QString *error);
     // Where the server listens on loopback ("host", "port") and who logs in ("user",
     // "password").
     QMap<QString, QString> ajustes() const { return m_ajustes; }
