@@ -8,6 +8,7 @@
 #include "Conexion.h"
 #include "DbError.h"
 #include "DemoData.h"
+#include "DesenlaceToque.h"
 #include "ErrorTrap.h"
 #include "ExplicarFallo.h"
 #include "Fonts.h"
@@ -443,15 +444,23 @@ void frmClave1024::claveNuevaAceptar()
         QString sinEmpleado;
         try {
             // Management comes in with the password stored: the terminal's employee is the
-            // save's last step. Should the connection go with it, a password the database holds
-            // is asked for like any other; one it does not hold stays repeated, to be accepted
-            // again.
+            // save's last step, in its transaction, so that the loss leaves both or neither (a
+            // failure of the employee's own leaves the password, and is told). Should the
+            // connection go with it, a password the database holds is asked for like any
+            // other; one it does not hold stays repeated, to be accepted again.
             if (!GuardarYMostrar(
                     *this,
                     QStringLiteral("frmClave1024_claveNuevaAceptar"),
                     [&] {
+                        Transaction t(Conexion());
                         Gerencia::GrabarClaveGerencia(Conexion(), m_claveNueva);
-                        sinEmpleado = grabarEmpleado();
+                        {
+                            Transaction empleado(Conexion());
+                            sinEmpleado = grabarEmpleado();
+                            if (sinEmpleado.isEmpty())
+                                empleado.commit();
+                        }
+                        t.commit();
                     },
                     [this, tecleada] {
                         if (!Login::ClaveGerencia(Conexion()).isEmpty())
@@ -500,11 +509,19 @@ void frmClave1024::cmd_aceptar_Click()
         = m_modoDireccion ? Claves::DeGerencia() : Claves::DeEmpleado(m_codigoElegido);
     std::optional<QString> esperada;
     try {
+        const quint64 perdidas = Connection::lossFailures();
         if (const int espera = Claves::SegundosDeEspera(Conexion(), clave); espera > 0) {
             mensaje(Claves::TextoEspera(espera),
                     QStringLiteral("Clave de Gerencia"),
                     Dialogs::Icon::Critical);
             return;
+        }
+        // A loss the wait's reading met and let pass took nothing: the run's own count of wrong
+        // tries stands for what it could not read, and the screen shows nothing of it. Opened
+        // again here, before whatever the touch goes on to read or save.
+        if (Connection::lossFailures() != perdidas && ConexionPerdida()) {
+            RecuperarConexion(this);
+            DesenlaceToque::mostrada(this);
         }
         const auto leer = [&] {
             if (m_modoDireccion)
@@ -515,10 +532,7 @@ void frmClave1024::cmd_aceptar_Click()
         if (m_modoDireccion && m_pasoClaveNueva == 2) {
             // The new password repeated: this touch stores it, and reading whether one is
             // stored already is the save's first step. Lost there, it is not saved and the
-            // repetition stays typed. (A loss the wait's reading met and let pass takes
-            // nothing of it.)
-            if (ConexionPerdida())
-                RecuperarConexion(this);
+            // repetition stays typed.
             if (!GuardarYMostrar(
                     *this, QStringLiteral("frmClave1024_claveNuevaAceptar"), leer, [this] {
                         if (!Login::ClaveGerencia(Conexion()).isEmpty())

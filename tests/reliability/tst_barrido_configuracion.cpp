@@ -93,6 +93,26 @@ void idFiscalOtraVez(Prueba &p, Form &f, QueSePerdio dicho)
 
 const QString kClaveNueva = QStringLiteral("2468");
 
+// The management password and this terminal's employee (management's is 0), which its save
+// writes in one.
+QStringList acceso(Connection &c)
+{
+    return {
+        texto(c, kClave),
+        c.scalar(QStringLiteral("select empleado from opciones_terminal where identificador = ?"),
+                 {kId1 + kId2})
+            .toString()};
+}
+
+// The terminal's employee an employee's, before management comes in with its first password.
+Form *claveNuevaDeOtroEmpleado(Prueba &p)
+{
+    p.leer().execute(QStringLiteral("update opciones_terminal set empleado = ? where "
+                                    "identificador = ?"),
+                     {kEmpleado, kId1 + kId2});
+    return claveNuevaRepetida(p);
+}
+
 QString paso(Form &f)
 {
     return f.ctl<QLabel>(QStringLiteral("lbl_titulo"), 2)->text();
@@ -147,11 +167,15 @@ void barridos()
             qPrintable(QStringLiteral("acceso: primera contraseña de dirección, cada sentencia %1")
                            .arg(nombre)))
             << Barrido{.programa = Programa::Principal,
-                       .abrir = claveNuevaRepetida,
+                       .abrir = claveNuevaDeOtroEmpleado,
                        .tocar = pulsar(QStringLiteral("cmd_aceptar")),
                        .momento = momento,
-                       .leer = lee(kClave),
-                       .cambio = queda(kClaveNueva),
+                       .leer = acceso,
+                       .cambio =
+                           [](Estado e) {
+                               e.otros = {kClaveNueva, QStringLiteral("0")};
+                               return e;
+                           },
                        .cifras = accesoComoLaBase,
                        .deNuevo = accesoOtraVez};
     }
