@@ -1018,8 +1018,9 @@ QList<Pantalla> pantallas()
          = [](tst_ReinicioMenus &, Form &f) { clickControl(f, QStringLiteral("cmd_aceptar")); },
          .actuar = entrarEnLaClave,
          .cifras = cifrasClave,
-         // The wrong-try count that cannot be read lets the login go on.
-         .alTocarEnCamino = QueSePerdio::QuizaLaUltimaAccion},
+         // The wrong-try count that cannot be read lets the login go on (the run's own count
+         // stands for it), and the login is made: nothing was lost.
+         .alTocarEnCamino = QueSePerdio::Nada},
         // Principal: "Configuración" and its pages.
         {.nombre = QStringLiteral("Principal, configuración"),
          .programa = Programa::Principal,
