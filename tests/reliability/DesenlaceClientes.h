@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "frmClientes.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +41,27 @@ inline QStringList clientes(Connection &c)
                      .arg(rs.row(i).at(0).toLongLong())
                      .arg(rs.row(i).at(1).toString(), rs.row(i).at(2).toString());
     return filas;
+}
+
+// Every customer by code, "code|column=value|..." for each of `columnas` (a value as its text,
+// "" for Null): what a sweep row reads when its touch changes those columns.
+inline std::function<QStringList(Connection &)> clientesCon(const QStringList &columnas)
+{
+    return [columnas](Connection &c) {
+        QStringList filas;
+        const Recordset rs = c.query(
+            QStringLiteral("select codigo, %1 from clientes where codigo > ? order by codigo")
+                .arg(columnas.join(QStringLiteral(", "))),
+            {0});
+        for (int i = 0; i < rs.RecordCount(); ++i) {
+            QString fila = QString::number(rs.row(i).at(0).toLongLong());
+            for (qsizetype k = 0; k < columnas.size(); ++k)
+                fila += QLatin1Char('|') + columnas.at(k) + QLatin1Char('=')
+                        + FieldValue::text(rs.row(i).at(int(k) + 1));
+            filas << fila;
+        }
+        return filas;
+    };
 }
 
 inline qint64 codigoDe(const QString &fila)
@@ -245,21 +267,6 @@ inline Estado sinCliente(Estado e)
 
 // ---- The sweep: every statement of each touch cut in turn
 
-// The change: undone, what was typed stays in edit mode, ready to be saved again; otherwise the
-// card shows the database's record in browse mode.
-inline void cifrasCambio(Prueba &p, Form &f)
-{
-    if (!ficha(f).modoEdicion())
-        return cifras(p, f);
-    QVERIFY2(
-        !clientes(p.leer()).contains(
-            QStringLiteral("%1|%2|%3")
-                .arg(kCliente)
-                .arg(ficha(f).ctl<QLineEdit>(QStringLiteral("txtNombre"))->text(), kApellidos)),
-        "the change is stored, and the screen still waits to save it");
-    cifrasCambioTecleado(p, f);
-}
-
 inline bool muestraCliente(Form &f)
 {
     return codigoMostrado(f) == QString::number(kCliente);
@@ -278,20 +285,107 @@ inline void altaOtraVez(Prueba &, Form &f, QueSePerdio)
     tocarVisible(f, QStringLiteral("cmdAceptar"));
 }
 
-// Told "not saved", he accepts again what is still typed; told "perhaps", he looks at the card
-// and types the change again only when it does not show it.
-inline void cambioOtraVez(Prueba &, Form &f, QueSePerdio dicho)
+// A change of the customer the screen opens on, made on the card in edit mode: `hacer` makes it,
+// `mostrado` tells whether the card shows it, and once stored `columna` holds `valor` (as
+// clientesCon reads it).
+struct CambioFicha
 {
-    if (dicho == QueSePerdio::UltimaAccion) {
-        tocarVisible(f, QStringLiteral("cmdAceptar"));
-        return;
-    }
-    QVERIFY(muestraCliente(f));
-    if (texto(f, "txtApellidos") == kApellidos)
-        return;
-    tocarVisible(f, QStringLiteral("Command3"));
-    f.ctl<QLineEdit>(QStringLiteral("txtApellidos"))->setText(kApellidos);
-    tocarVisible(f, QStringLiteral("cmdAceptar"));
+    QString columna;
+    QString valor;
+    std::function<void(Form &)> hacer;
+    std::function<bool(Form &)> mostrado;
+};
+
+inline const CambioFicha kCambioApellidos{
+    .columna = QStringLiteral("apellidos"),
+    .valor = kApellidos,
+    .hacer = [](Form &f) { f.ctl<QLineEdit>(QStringLiteral("txtApellidos"))->setText(kApellidos); },
+    .mostrado = [](Form &f) { return texto(f, "txtApellidos") == kApellidos; }};
+
+// A yes/no column made yes by ticking its check box on the card.
+inline CambioFicha casillaMarcada(const QString &columna, const QString &casilla)
+{
+    return {.columna = columna,
+            .valor = QStringLiteral("-1"),
+            .hacer = [casilla](Form &f) { clickControl(f, casilla); },
+            .mostrado = [casilla](Form &f) { return f.ctl<QCheckBox>(casilla)->isChecked(); }};
+}
+
+// A touch the sweep cuts at each of its statements, in each moment.
+struct ToqueBarrido
+{
+    const char *nombre;
+    std::function<bool(Form &)> preparar;
+    std::function<Estado(Estado)> cambio;
+    std::function<void(Prueba &, Form &)> cifras;
+    std::function<void(Prueba &, Form &, QueSePerdio)> deNuevo;
+    std::function<QStringList(Connection &)> leer = clientes;
+};
+
+// The change accepted. Undone, what was typed stays in edit mode, ready to be saved again;
+// otherwise the card shows the database's record in browse mode. Told "not saved", the user
+// accepts again what is still typed; told "perhaps", he looks at the card and makes the change
+// again only when it does not show it.
+inline ToqueBarrido barridoDeCambio(const char *nombre, const CambioFicha &c)
+{
+    const auto guardado = [c](Prueba &p, qint64 codigo) {
+        return FieldValue::text(p.leer().scalar(
+            QStringLiteral("select %1 from clientes where codigo = ?").arg(c.columna), {codigo}));
+    };
+    return {
+        .nombre = nombre,
+        .preparar =
+            [c](Form &f) {
+                clickControl(f, QStringLiteral("Command3"));
+                c.hacer(f);
+                return ficha(f).modoEdicion() && c.mostrado(f);
+            },
+        .cambio =
+            [c](Estado e) {
+                const QString pieza = c.columna + QLatin1Char('=');
+                for (QString &fila : e.otros) {
+                    if (codigoDe(fila) != kCliente)
+                        continue;
+                    QStringList piezas = fila.split(QLatin1Char('|'));
+                    for (QString &p : piezas)
+                        if (p.startsWith(pieza))
+                            p = pieza + c.valor;
+                    fila = piezas.join(QLatin1Char('|'));
+                }
+                return e;
+            },
+        .cifras =
+            [c, guardado](Prueba &p, Form &f) {
+                if (!ficha(f).modoEdicion()) {
+                    cifras(p, f);
+                    if (QTest::currentTestFailed())
+                        return;
+                    QCOMPARE(c.mostrado(f), guardado(p, codigoMostrado(f).toLongLong()) == c.valor);
+                    return;
+                }
+                QVERIFY2(guardado(p, kCliente) != c.valor,
+                         "the change is stored, and the screen still waits to save it");
+                listaComoLaBase(p, f);
+                if (QTest::currentTestFailed())
+                    return;
+                QCOMPARE(codigoMostrado(f), QString::number(kCliente));
+                QVERIFY2(c.mostrado(f), "the change typed is no longer ready to be saved");
+            },
+        .deNuevo =
+            [c](Prueba &, Form &f, QueSePerdio dicho) {
+                if (dicho == QueSePerdio::UltimaAccion) {
+                    tocarVisible(f, QStringLiteral("cmdAceptar"));
+                    return;
+                }
+                QVERIFY(muestraCliente(f));
+                if (c.mostrado(f))
+                    return;
+                tocarVisible(f, QStringLiteral("Command3"));
+                c.hacer(f);
+                tocarVisible(f, QStringLiteral("cmdAceptar"));
+            },
+        .leer = clientesCon({QStringLiteral("nombre"), c.columna}),
+    };
 }
 
 // The customer still on the card (chosen in the list) is deleted again.

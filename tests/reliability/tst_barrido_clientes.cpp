@@ -11,16 +11,9 @@ namespace {
 void barridos()
 {
     using M = ProxyCorte::Momento;
-    const struct
-    {
-        const char *nombre;
-        std::function<bool(Form &)> preparar;
-        std::function<Estado(Estado)> cambio;
-        std::function<void(Prueba &, Form &)> cifras;
-        std::function<void(Prueba &, Form &, QueSePerdio)> deNuevo;
-    } toques[] = {
+    const ToqueBarrido toques[] = {
         {"cliente nuevo", altaTecleada, conAlta, cifrasAltaSinMarca, altaOtraVez},
-        {"cambio", apellidosTecleados, conApellidos, cifrasCambio, cambioOtraVez},
+        barridoDeCambio("cambio", kCambioApellidos),
         {"borrado", borradoPreguntado, sinCliente, cifras, borradoOtraVez},
     };
     for (const auto &t : toques)
@@ -32,7 +25,7 @@ void barridos()
                            .abrir = fichaAbierta(t.preparar),
                            .tocar = aceptar,
                            .momento = momento,
-                           .leer = clientes,
+                           .leer = t.leer,
                            .cambio = t.cambio,
                            .cifras = t.cifras,
                            .deNuevo = t.deNuevo};
