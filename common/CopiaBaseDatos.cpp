@@ -3,7 +3,9 @@
 #include "Connection.h"
 #include "ExplicarFallo.h"
 #include "FileAccess.h"
+#include "Identity.h"
 #include "NetworkLimits.h"
+#include "Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,9 +106,20 @@ bool dumpPostgres(const Connection &c, const QString &file, QString *error)
     return true;
 }
 
+// This computer, among those that may write into the same folder: a process number alone is
+// also another computer's.
+QString equipo()
+{
+    return Platform::current().identity().part2();
+}
+
 QString nombreTemporal(const QString &destino)
 {
-    return destino + QStringLiteral(".copia-%1.tmp").arg(QCoreApplication::applicationPid());
+    const QString propio = equipo();
+    return destino
+           + QStringLiteral(".copia-%1%2.tmp")
+                 .arg(propio.isEmpty() ? QString() : propio + QLatin1Char('-'))
+                 .arg(QCoreApplication::applicationPid());
 }
 
 bool procesoVivo(qint64 pid)
@@ -120,15 +133,18 @@ bool procesoVivo(qint64 pid)
 
 int BorrarCopiasInterrumpidas(const QString &carpeta)
 {
-    static const QRegularExpression propio(
-        QStringLiteral(R"(^.+\.copia-(\d{1,19})\.tmp(-journal|-wal|-shm)?$)"));
+    static const QRegularExpression temporal(
+        QStringLiteral(R"(^.+\.copia-(?:([0-9A-F]{10})-)?(\d{1,19})\.tmp(-journal|-wal|-shm)?$)"));
+    const QString propio = equipo();
     const QDir folder(carpeta);
     int borrados = 0;
     const QStringList nombres = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &nombre : nombres) {
-        const QRegularExpressionMatch m = propio.match(nombre);
-        // A copy still being written by another program of this computer is left to it.
-        if (!m.hasMatch() || procesoVivo(m.captured(1).toLongLong()))
+        const QRegularExpressionMatch m = temporal.match(nombre);
+        // Another computer's copy is its own business; one still being written by another
+        // program of this computer is left to it.
+        if (!m.hasMatch() || (!m.captured(1).isEmpty() && m.captured(1) != propio)
+            || procesoVivo(m.captured(2).toLongLong()))
             continue;
         if (QFile::remove(folder.filePath(nombre)))
             ++borrados;

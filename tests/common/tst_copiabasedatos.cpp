@@ -1,5 +1,7 @@
 #include "Connection.h"
 #include "CopiaBaseDatos.h"
+#include "Identity.h"
+#include "Platform.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -157,15 +159,26 @@ void tst_CopiaBaseDatos::interruptedCopiesGoAtTheNextCopy()
     QVERIFY(c.open(QStringLiteral("hosteleria")));
     const QDir fotos(QDir(inst.programFolder()).filePath(QStringLiteral("fotos")));
     QVERIFY(fotos.mkpath(QStringLiteral(".")));
+    // This computer, and another that may write into the same folder.
+    inst.platform().setIdentity(std::make_shared<FixedIdentity>(1234, QStringLiteral("este")));
+    const QString propio = Identity::part2From(QStringLiteral("este"));
+    const QString otro = Identity::part2From(QStringLiteral("otro"));
     // No process has an id this large: these copies were killed half-way.
-    const QString muerto = QStringLiteral(".copia-2147483647.tmp");
+    const QString muerto = QStringLiteral(".copia-%1-2147483647.tmp").arg(propio);
     // A process that is running (the one that started this test) is still writing its copy.
-    const QString vivo = QStringLiteral(".copia-%1.tmp").arg(getppid());
+    const QString vivo = QStringLiteral(".copia-%1-%2.tmp").arg(propio).arg(getppid());
+    // Named as before computers were told apart, by the process alone.
+    const QString antiguo = QStringLiteral(".copia-2147483647.tmp");
     const QStringList restos{QStringLiteral("hosteleria14.db") + muerto,
                              QStringLiteral("hosteleria14.db") + muerto
                                  + QStringLiteral("-journal"),
-                             QStringLiteral("hosteleria_antes_de_actualizar_1.dump") + muerto};
+                             QStringLiteral("hosteleria_antes_de_actualizar_1.dump") + muerto,
+                             QStringLiteral("hosteleria13.db") + antiguo};
+    // Another computer's copy under way: its process is no process of this computer's.
+    const QString ajeno = QStringLiteral(".copia-%1-2147483647.tmp").arg(otro);
     const QStringList ajenos{QStringLiteral("hosteleria14.db") + vivo,
+                             QStringLiteral("hosteleria14.db") + ajeno,
+                             QStringLiteral("hosteleria14.db") + ajeno + QStringLiteral("-wal"),
                              QStringLiteral("notas.tmp"),
                              QStringLiteral("hosteleria14.db.tmp"),
                              QStringLiteral("copia-99.tmp"),

@@ -8,6 +8,7 @@
 #include "DemoData.h"
 #include "FileAccess.h"
 #include "Identidad.h"
+#include "Identity.h"
 #include "Mantenimiento.h"
 #include "Platform.h"
 #include "ShippedDatabase.h"
@@ -233,9 +234,13 @@ int buildSqliteFile(const QString &path, const Job &job)
     }
 
     // Built beside the target and renamed over it, so that the target is either the old
-    // database or the new one, never a mixture.
-    const QString temp
-        = fi.absoluteFilePath() + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+    // database or the new one, never a mixture. Named by this computer and process: the folder
+    // may be shared, and a process number alone may be another computer's.
+    const QString equipo = Platform::current().identity().part2();
+    const QString temp = fi.absoluteFilePath()
+                         + QStringLiteral(".new-%1%2")
+                               .arg(equipo.isEmpty() ? QString() : equipo + QLatin1Char('-'))
+                               .arg(QCoreApplication::applicationPid());
     removeSqliteFile(temp);
     try {
         Connection c;
