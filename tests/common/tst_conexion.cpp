@@ -1,3 +1,4 @@
+#include "CambioEnCamino.h"
 #include "Conexion.h"
 #include "ConexionConCorte.h"
 #include "DataSource.h"
@@ -514,30 +515,13 @@ void tst_Conexion::newConnectionEndsTheSessionTheOldOneLost()
                      direct->entry(QStringLiteral("Port")).toInt());
     QString error;
     QVERIFY2(proxy.arrancar(&error), qPrintable(error));
-    writePgSource(QStringLiteral("hosteleria"),
-                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                   {QStringLiteral("port"), QString::number(proxy.puerto())},
-                   {QStringLiteral("user"), direct->entry(QStringLiteral("Username"))},
-                   {QStringLiteral("password"), direct->password()}},
-                  direct->database());
+    escribirOrigenPorProxy(QStringLiteral("hosteleria"), *direct, proxy);
     AbrirConexion();
     QVERIFY(Conexion().isOpen());
-    const QString insert = QStringLiteral("insert into t values (?)");
-    Conexion().execute(insert, {1});
-
-    // A change on its own sent and its answer lost, while another computer holds a lock.
-    const QVariant lost = Conexion().scalar(QStringLiteral("select pg_backend_pid()"));
-    auto holder = std::make_unique<Transaction>(other);
-    other.execute(QStringLiteral("lock table t in exclusive mode"));
-    proxy.cortarEn(QStringLiteral("insert into t"), ProxyCorte::Momento::Enviada);
-    QVERIFY_THROWS_EXCEPTION(DbError, Conexion().execute(insert, {5}));
-    QVERIFY(Conexion().commitCut());
-    QTRY_VERIFY(other
-                    .scalar(QStringLiteral("select count(*) from pg_locks where pid = ? and not "
-                                           "granted"),
-                            {lost})
-                    .toInt()
-                > 0);
+    std::unique_ptr<Transaction> holder;
+    const QVariant lost = perderCambioEsperandoCerrojo(Conexion(), other, proxy, holder);
+    if (QTest::currentTestFailed())
+        return;
 
     int made = 0;
     inst.platform().setConnectionFactory([&]() -> std::unique_ptr<Connection> {

@@ -1,3 +1,4 @@
+#include "CambioEnCamino.h"
 #include "Connection.h"
 #include "DataSource.h"
 #include "DbError.h"
@@ -582,49 +583,6 @@ void tst_Connection::lostSessionIsOpenedAgain()
     QVERIFY(!c.lost());
 }
 
-namespace {
-
-// The program's data source `name`, reaching the server of `direct` through `proxy`.
-void writeSourceThrough(const QString &name, const DataSourceInfo &direct, const ProxyCorte &proxy)
-{
-    writePgSource(name,
-                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                   {QStringLiteral("port"), QString::number(proxy.puerto())},
-                   {QStringLiteral("user"), direct.entry(QStringLiteral("Username"))},
-                   {QStringLiteral("password"), direct.password()}},
-                  direct.database());
-}
-
-// A change on its own of `c` (through `proxy`) reaches the server and the network fails before
-// its answer, while the server waits for the lock `other` holds (in `holder`): the lost session's
-// process is still there, about to make the change once the lock goes. Returns that process.
-QVariant loseChangeWaitingForALock(Connection &c,
-                                   Connection &other,
-                                   ProxyCorte &proxy,
-                                   std::unique_ptr<Transaction> &holder)
-{
-    const QVariant lostProcess = c.scalar(QStringLiteral("select pg_backend_pid()"));
-    // Prepared before the lock: preparing an insert waits for it too.
-    insert(c, 1);
-    holder = std::make_unique<Transaction>(other);
-    other.execute(QStringLiteral("lock table t in exclusive mode"));
-    proxy.cortarEn(QStringLiteral("insert into t"), ProxyCorte::Momento::Enviada);
-    [&] {
-        QVERIFY_THROWS_EXCEPTION(DbError, insert(c, 5));
-        QTRY_VERIFY(proxy.cortado());
-        QVERIFY(c.commitCut());
-        QTRY_VERIFY(other
-                        .scalar(QStringLiteral("select count(*) from pg_locks where pid = ? and "
-                                               "not granted"),
-                                {lostProcess})
-                        .toInt()
-                    > 0);
-    }();
-    return lostProcess;
-}
-
-} // namespace
-
 void tst_Connection::changeOnItsWayIsSettledOnReopening_data()
 {
     // The ending itself may meet the network failing again: the lost session stays to be ended
@@ -657,11 +615,11 @@ void tst_Connection::changeOnItsWayIsSettledOnReopening()
                      direct->entry(QStringLiteral("Port")).toInt());
     QString error;
     QVERIFY2(proxy.arrancar(&error), qPrintable(error));
-    writeSourceThrough(QStringLiteral("cortada"), *direct, proxy);
+    escribirOrigenPorProxy(QStringLiteral("cortada"), *direct, proxy);
     Connection c;
     QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
     std::unique_ptr<Transaction> holder;
-    const QVariant lostProcess = loseChangeWaitingForALock(c, other, proxy, holder);
+    const QVariant lostProcess = perderCambioEsperandoCerrojo(c, other, proxy, holder);
     if (QTest::currentTestFailed())
         return;
 
@@ -716,14 +674,14 @@ void tst_Connection::lostSessionIsEndedByItsOwnNameAlone()
     ProxyCorte proxy(direct->entry(QStringLiteral("Servername")),
                      direct->entry(QStringLiteral("Port")).toInt());
     QVERIFY2(proxy.arrancar(&error), qPrintable(error));
-    writeSourceThrough(QStringLiteral("cortada"), *direct, proxy);
+    escribirOrigenPorProxy(QStringLiteral("cortada"), *direct, proxy);
     auto other = std::make_unique<Connection>();
     QVERIFY2(other->open(QStringLiteral("directo")), qPrintable(other->lastError()));
     createTable(*other, QStringLiteral("t"), {{"n", "long"}});
     Connection c;
     QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
     std::unique_ptr<Transaction> holder;
-    const QVariant lostProcess = loseChangeWaitingForALock(c, *other, proxy, holder);
+    const QVariant lostProcess = perderCambioEsperandoCerrojo(c, *other, proxy, holder);
     if (QTest::currentTestFailed())
         return;
 

@@ -638,19 +638,6 @@ QString enPantallaDe(QSize tamano)
     return QString::fromLocal8Bit(p.readAll());
 }
 
-// make_database as built, put in `carpeta` as an installation has it.
-bool instalarMakeDatabase(const QString &carpeta)
-{
-    QString bin = qEnvironmentVariable("TEZ_PROGRAM_BIN");
-    if (bin.isEmpty())
-        bin = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
-    const QString destino = QDir(carpeta).filePath(QStringLiteral("make_database"));
-    return QDir().mkpath(carpeta)
-           && QFile::copy(QDir(bin).filePath(QStringLiteral("make_database")), destino)
-           && QFile::setPermissions(destino,
-                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 } // namespace
 
 void tst_Arranque::commandInTheBoxIsShownWhole_data()

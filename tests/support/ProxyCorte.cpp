@@ -73,7 +73,7 @@ struct ProxyCorte::Par
     QByteArray inicioServidor;
     int respuestasCifrado = 0;
     // The statements prepared on this session, by name.
-    QHash<QByteArray, QString> preparadas;
+    PreparadasSimples preparadas;
     // Cut once the server has answered what went last: nothing more reaches the program.
     bool cortarAlResponder = false;
     // A statement of the extended protocol to be cut once sent or answered: at its Sync, which
@@ -87,6 +87,33 @@ struct ProxyCorte::Par
     }
     bool abierto() const { return programa >= 0 && servidor >= 0; }
 };
+
+QString PreparadasSimples::comoGrabada(const QString &texto, Clase *clase)
+{
+    static const QRegularExpression preparar(QStringLiteral(R"(^\s*PREPARE\s+(\w+)\s+AS\s+(.*)$)"),
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression ejecutar(QStringLiteral(R"(^\s*EXECUTE\s+(\w+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression soltar(QStringLiteral(R"(^\s*DEALLOCATE\s+(\w+)\s*$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    Clase c = Clase::Otra;
+    QString grabada = texto;
+    if (const auto m = preparar.match(texto); m.hasMatch()) {
+        m_textos.insert(m.captured(1), m.captured(2));
+        grabada = QStringLiteral("PREPARE ") + m.captured(2);
+        c = Clase::Prepara;
+    } else if (const auto e = ejecutar.match(texto); e.hasMatch()) {
+        grabada = m_textos.value(e.captured(1));
+        c = Clase::Ejecuta;
+    } else if (const auto d = soltar.match(texto); d.hasMatch()) {
+        grabada = QStringLiteral("DEALLOCATE ") + m_textos.value(d.captured(1));
+        c = Clase::Suelta;
+    }
+    if (clase)
+        *clase = c;
+    return grabada;
+}
 
 ProxyCorte::ProxyCorte(const QString &hostServidor, int puertoServidor)
     : m_host(hostServidor)
@@ -205,14 +232,6 @@ void ProxyCorte::bucle()
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &si, sizeof si);
         return fd;
     };
-    static const QRegularExpression preparar(QStringLiteral(R"(^\s*PREPARE\s+(\w+)\s+AS\s+(.*)$)"),
-                                             QRegularExpression::CaseInsensitiveOption
-                                                 | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression ejecutar(QStringLiteral(R"(^\s*EXECUTE\s+(\w+))"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression soltar(QStringLiteral(R"(^\s*DEALLOCATE\s+(\w+)\s*$)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-
     // The program's whole messages, passed on one by one; the cut where one is the statement.
     const auto delPrograma = [&](Par &p) {
         for (;;) {
@@ -251,18 +270,13 @@ void ProxyCorte::bucle()
             QString texto;
             QString sentencia;
             if (tipo == 'Q') {
-                texto = QString::fromUtf8(mensaje.mid(5).chopped(1));
-                sentencia = texto;
-                if (const auto m = preparar.match(texto); m.hasMatch()) {
-                    p.preparadas.insert(m.captured(1).toUtf8(), m.captured(2));
-                    texto = QStringLiteral("PREPARE ") + m.captured(2);
+                sentencia = QString::fromUtf8(mensaje.mid(5).chopped(1));
+                PreparadasSimples::Clase clase;
+                texto = p.preparadas.comoGrabada(sentencia, &clase);
+                if (clase == PreparadasSimples::Clase::Prepara)
                     sentencia.clear(); // preparing runs nothing
-                } else if (const auto e = ejecutar.match(texto); e.hasMatch()) {
-                    sentencia = texto = p.preparadas.value(e.captured(1).toUtf8());
-                } else if (const auto d = soltar.match(texto); d.hasMatch()) {
-                    texto = QStringLiteral("DEALLOCATE ")
-                            + p.preparadas.value(d.captured(1).toUtf8());
-                }
+                else if (clase == PreparadasSimples::Clase::Ejecuta)
+                    sentencia = texto;
             } else if (tipo == 'P') {
                 // Parse: the statement's name, then its text.
                 const qsizetype nombre = mensaje.indexOf('\0', 5);

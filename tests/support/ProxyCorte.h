@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,20 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+// A session's statements prepared through the simple protocol, as Qt's driver prepares them
+// ("PREPARE name AS text", run by "EXECUTE name (...)", let go by "DEALLOCATE name"), and each
+// such statement as the sweep writes it down: a PREPARE as "PREPARE text", an EXECUTE as the
+// text it runs, a DEALLOCATE as "DEALLOCATE text"; any other as it is.
+class PreparadasSimples
+{
+public:
+    enum class Clase { Otra, Prepara, Ejecuta, Suelta };
+    QString comoGrabada(const QString &texto, Clase *clase = nullptr);
+
+private:
+    QHash<QString, QString> m_textos;
+};
 
 // A wire-level proxy on loopback between a program and a PostgreSQL server, which cuts the
 // connection once at a chosen statement, as a cable pulled or a switch that fails does at the

@@ -26,7 +26,7 @@ struct Entrada
 // it logged, until an error names it.
 struct Sesion
 {
-    QHash<QString, QString> preparadas;
+    PreparadasSimples preparadas;
     QString ultima;
 };
 
@@ -48,13 +48,6 @@ sentencias(const QByteArray &registro, qsizetype desde, const QSet<int> &proceso
         QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \S+ \[(\d+)\] (\S+):  )"));
     // The extended protocol's statement, logged as it is executed: "ejecutar <unnamed>: text".
     static const QRegularExpression ejecutada(QStringLiteral(R"(^ejecutar \S+: )"));
-    static const QRegularExpression preparar(QStringLiteral(R"(^\s*PREPARE\s+(\w+)\s+AS\s+(.*)$)"),
-                                             QRegularExpression::CaseInsensitiveOption
-                                                 | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression ejecutar(QStringLiteral(R"(^\s*EXECUTE\s+(\w+))"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression soltar(QStringLiteral(R"(^\s*DEALLOCATE\s+(\w+)\s*$)"),
-                                           QRegularExpression::CaseInsensitiveOption);
 
     QHash<int, Sesion> sesiones;
     QList<ProxyCorte::Grabada> salida;
@@ -84,16 +77,8 @@ sentencias(const QByteArray &registro, qsizetype desde, const QSet<int> &proceso
         } else {
             return;
         }
-        if (simple) {
-            if (const auto m = preparar.match(texto); m.hasMatch()) {
-                s.preparadas.insert(m.captured(1), m.captured(2));
-                texto = QStringLiteral("PREPARE ") + m.captured(2);
-            } else if (const auto x = ejecutar.match(texto); x.hasMatch()) {
-                texto = s.preparadas.value(x.captured(1));
-            } else if (const auto d = soltar.match(texto); d.hasMatch()) {
-                texto = QStringLiteral("DEALLOCATE ") + s.preparadas.value(d.captured(1));
-            }
-        }
+        if (simple)
+            texto = s.preparadas.comoGrabada(texto);
         if (e.en >= desde)
             salida << ProxyCorte::Grabada{e.proceso, texto};
     };

@@ -195,6 +195,18 @@ QString correrRun(QProcessEnvironment env)
     return {};
 }
 
+bool instalarMakeDatabase(const QString &carpeta)
+{
+    QString bin = qEnvironmentVariable("TEZ_PROGRAM_BIN");
+    if (bin.isEmpty())
+        bin = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
+    const QString destino = QDir(carpeta).filePath(QStringLiteral("make_database"));
+    return QDir().mkpath(carpeta)
+           && QFile::copy(QDir(bin).filePath(QStringLiteral("make_database")), destino)
+           && QFile::setPermissions(destino,
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QString instalarConRun(const TestInstallation &inst)
 {
     const QString casa = QDir(inst.path()).filePath(QStringLiteral("casa"));

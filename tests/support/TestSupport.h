@@ -129,6 +129,10 @@ QString correrRun(QProcessEnvironment env);
 // sources in its odbc.ini; nothing started. What went wrong, or "".
 QString instalarConRun(const TestInstallation &inst);
 
+// make_database as this build made it, put in `carpeta` as an installation has it; whether it
+// went well.
+bool instalarMakeDatabase(const QString &carpeta);
+
 // PostgreSQL connection settings as TEZ_TEST_PG gives them ("host=...;port=...;user=...;
 // password=...") by name.
 QMap<QString, QString> pgSettingsFrom(const QString &settings);
