@@ -60,13 +60,18 @@ void AbrirConexion(bool escalarAviso)
     if (anterior)
         slot->takeLostSessions(*anterior);
     anterior.reset();
-    if (slot->open(NombreOrigenDatos()))
+    const auto abrir = [&slot] {
+        const bool abierta = slot->open(NombreOrigenDatos());
+        AnotarFinalRehusado(*slot, QStringLiteral("AbrirConexion"));
+        return abierta;
+    };
+    if (abrir())
         return;
 
     anterior = std::exchange(slot, platform.newConnection());
     slot->takeLostSessions(*anterior);
     anterior.reset();
-    if (slot->open(NombreOrigenDatos()))
+    if (abrir())
         return;
 
     const QString motivo = ExplicarFalloApertura(*slot);
@@ -75,6 +80,12 @@ void AbrirConexion(bool escalarAviso)
     platform.dialogs().message(motivo);
     frmAvisoConexion aviso(escalarAviso);
     aviso.showModal();
+}
+
+void AnotarFinalRehusado(const Connection &c, const QString &donde)
+{
+    if (!c.settleRefusal().isEmpty())
+        GrabarError(donde, c.settleRefusal());
 }
 
 bool ConexionPerdida()
@@ -158,7 +169,9 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
                 if (!std::exchange(primero, false) && queda < kIntentoMinimoMs)
                     return false;
                 c.setOpenWaitLimit(int(qMax<qint64>(1, queda / 1000)));
-                return c.open(NombreOrigenDatos());
+                const bool hecho = c.open(NombreOrigenDatos());
+                AnotarFinalRehusado(c, QStringLiteral("RecuperarConexion"));
+                return hecho;
             },
             [] {},
             platform.reconnectWaitMs());

@@ -120,6 +120,8 @@ quint64 Connection::lossFailures()
 
 void Connection::failedWithLoss(LostWork what)
 {
+    if (what == LostWork::MaybeMade && m_lostWork != LostWork::MaybeMade)
+        m_changeCut.start();
     m_lostWork = std::max(m_lostWork, what);
     g_lossFailures.fetchAndAddRelaxed(1);
 }

@@ -5,6 +5,7 @@
 #include "Recordset.h"
 #include "Statements.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 struct pg_conn;
@@ -39,7 +41,11 @@ public:
     // and waits for it to go: what the new session then reads of that change is what stays.
     // The lost session is known by a name of its own, given at its connection, which no other
     // session carries (its process number may be another computer's after a server restart);
-    // it stays to be ended, over any number of failed attempts, until it is known gone.
+    // it stays to be ended, over any number of failed attempts, until it is known gone. Should
+    // the server refuse the ending (a right the role lacks), the open waits out what the server
+    // itself allows that change (HeldChangeMs from the loss) before anything is read, and
+    // settleRefusal() says what was refused; should the ended session outlast the wait, the
+    // open fails.
     virtual bool open(const QString &dataSourceName);
     // Takes over from `previous`, a connection about to be let go, the sessions it lost with a
     // change on their way and has not yet ended: this connection's next open ends them.
@@ -97,6 +103,9 @@ public:
     // How many statements of the process have failed with a lost session, on any connection.
     static quint64 lossFailures();
     QString lastError() const { return m_lastError; }
+    // What the server refused when the last open went to end a lost session (in Spanish: the
+    // right the role lacks, the server's words after it); empty when nothing was refused.
+    QString settleRefusal() const { return m_settleRefusal; }
 
     QString dataSourceName() const { return m_dataSource.name; }
     const DataSourceInfo &dataSource() const { return m_dataSource; }
@@ -170,6 +179,10 @@ private:
     // Ends what is left on the server of the sessions the connection lost with a change on
     // their way (m_unsettled), before the new session reads anything: see open().
     void settleLostSessions();
+    struct LostSession;
+    // What the server refused when it would not end `lost` (the session's engine text), in
+    // Spanish, with the right the role lacks when the server says which.
+    QString refusedEnding(const LostSession &lost, const QString &engineText);
     // Keeps the open session to be ended when it was lost with a change on its way.
     void keepUnsettled();
     // Before any statement: refuses while a read streams; outside a transaction finds a session
@@ -216,19 +229,32 @@ private:
     quint64 m_schemaGeneration = 0;
     // How long a new session waits for a lost one's server process to go once ended.
     static constexpr int SettleWaitMs = 5000;
+    // How long after the loss the server may still make a lost session's change, when it cannot
+    // be ended: the change reached the server before the loss was found (a connection found lost
+    // sends nothing more), and there it is made at once or waits for a lock, which the session's
+    // lock_timeout gives up after LockWaitMs, undoing it; a second for the server to act on its
+    // time-out. (A change that waited for two locks in turn could take twice that: a change of
+    // the programs on its own waits for one at most, a commit for none.)
+    static constexpr int HeldChangeMs = Dialect::LockWaitMs + 1000;
     // The server process of the open PostgreSQL session (0: none, or another engine), and the
     // name it was given at its connection, its own among every session of the server.
     int m_backendPid = 0;
     QString m_sessionName;
+    // Since when the open session's loss cut a change on its way (commitCut).
+    QElapsedTimer m_changeCut;
     // A session lost while a change of its own was on its way, until a new session on the same
-    // data source has seen it gone.
+    // data source has seen it gone, or the server's own bound on the change has passed. One at
+    // most: an open reads nothing while it stays, so no session opened since can have been
+    // lost.
     struct LostSession
     {
         int pid = 0;
         QString name;
         QMap<QString, QString> source;
+        QElapsedTimer since;
     };
-    QList<LostSession> m_unsettled;
+    std::optional<LostSession> m_unsettled;
+    QString m_settleRefusal;
     int m_openWaitLimitS = 0;
     quint64 m_objectId;
 };

@@ -156,7 +156,7 @@ void Connection::keepUnsettled()
 {
     if (lost() && m_lostWork == LostWork::MaybeMade && m_backendPid != 0
         && !m_sessionName.isEmpty())
-        m_unsettled.append({m_backendPid, m_sessionName, m_dataSource.entries});
+        m_unsettled = LostSession{m_backendPid, m_sessionName, m_dataSource.entries, m_changeCut};
 }
 
 void Connection::takeLostSessions(Connection &previous)
@@ -166,7 +166,9 @@ void Connection::takeLostSessions(Connection &previous)
     previous.keepUnsettled();
     previous.m_backendPid = 0;
     previous.m_sessionName.clear();
-    m_unsettled.append(std::exchange(previous.m_unsettled, {}));
+    // This object has not opened since it was made: nothing of its own to keep.
+    if (previous.m_unsettled)
+        m_unsettled = std::exchange(previous.m_unsettled, std::nullopt);
 }
 
 bool Connection::open(const QString &dataSourceName)
@@ -175,13 +177,15 @@ bool Connection::open(const QString &dataSourceName)
     keepUnsettled();
     close();
     m_lastError.clear();
+    m_settleRefusal.clear();
     const auto info = DataSource::find(dataSourceName);
     if (!info) {
         m_lastError = DataSource::notFoundText();
         return false;
     }
     // Another server's sessions are not this one's to end.
-    m_unsettled.removeIf([&info](const LostSession &s) { return s.source != info->entries; });
+    if (m_unsettled && m_unsettled->source != info->entries)
+        m_unsettled.reset();
     m_dataSource = *info;
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
@@ -290,46 +294,87 @@ void Connection::settleLostSessions()
 {
     pg_conn *session = pgSession();
     m_backendPid = session ? PQbackendPID(session) : 0;
-    if (m_unsettled.isEmpty())
+    if (!m_unsettled)
         return;
+    const LostSession &lost = *m_unsettled;
     // The change went out and its answer was lost: the server may have it still, waiting for
-    // a lock (up to LockWaitMs) or unread in the lost session's network buffer, until that
-    // session's end is noticed (up to ServerUserTimeoutMs). Ended now, the change is made or
-    // undone for good before anything is read. The lost session is named by its process and by
+    // a lock another session holds. Ended now, the change is made or undone for good before
+    // anything is read. The lost session is named by its process and by
     // its own name: after a server restart its number may be another computer's, and that
     // session is never touched. Asked again until it is gone (each run a new snapshot of the
-    // server's sessions): one statement, prepared once. One still there after the wait stays
-    // to be ended, as does every one when the new session is lost meanwhile.
+    // server's sessions): one statement, prepared once.
     const QString ended = QStringLiteral(
         "select pg_terminate_backend(pid) from pg_stat_activity where pid = ? and "
         "application_name = ? and usename = current_user and datname = current_database()");
     QElapsedTimer waited;
     waited.start();
-    for (qsizetype i = 0; i < m_unsettled.size();) {
-        const LostSession &lost = m_unsettled.at(i);
-        bool gone = false;
-        try {
-            for (;;) {
-                if (query(ended, {lost.pid, lost.name}).eof()) {
-                    gone = true;
-                    break;
-                }
-                if (waited.elapsed() >= SettleWaitMs)
-                    break;
-                QThread::msleep(5);
+    try {
+        for (;;) {
+            if (query(ended, {lost.pid, lost.name}).eof()) {
+                m_unsettled.reset();
+                return;
             }
-        } catch (const DbError &) {
-            // The new session lost too: the open fails, and the next attempt ends them.
-            if (!isOpen())
-                throw;
-            // Not this user's to end: nothing of ours.
-            gone = true;
+            if (waited.elapsed() >= SettleWaitMs)
+                break;
+            QThread::msleep(5);
         }
-        if (gone)
-            m_unsettled.removeAt(i);
-        else
-            ++i;
+    } catch (const DbError &e) {
+        // The new session lost too: the open fails, and the next attempt ends it.
+        if (!isOpen())
+            throw;
+        // The query keeps to the user's own sessions: a failure is the server refusing the
+        // ending (a right taken from the role), never a session of someone else's. What the
+        // lost session holds is then left to the server's own bound on it, waited out here.
+        m_settleRefusal = refusedEnding(lost, e.message());
+        const qint64 left = HeldChangeMs - (lost.since.isValid() ? lost.since.elapsed() : 0);
+        if (left > 0)
+            QThread::msleep(quint64(left));
+        m_unsettled.reset();
+        return;
     }
+    // Ended, and still there: it may be finishing the change. Nothing is read until it is gone;
+    // the next attempt ends it again.
+    throw DbError(QStringLiteral("La sesión que se perdió con un cambio en camino (proceso %1) "
+                                 "sigue en el servidor después de terminarla.")
+                      .arg(lost.pid));
+}
+
+QString Connection::refusedEnding(const LostSession &lost, const QString &engineText)
+{
+    // Which right is missing, asked only now: an ending that runs costs nothing more.
+    QString missing;
+    try {
+        const Recordset rights = query(
+            QStringLiteral("select has_table_privilege(?, ?) as vista, exists (select 1 from "
+                           "pg_proc where proname = ? and has_function_privilege(oid, ?)) as "
+                           "funcion"),
+            {QStringLiteral("pg_catalog.pg_stat_activity"),
+             QStringLiteral("select"),
+             QStringLiteral("pg_terminate_backend"),
+             QStringLiteral("execute")});
+        const bool view = rights.value(QStringLiteral("vista")).toBool();
+        const bool function = rights.value(QStringLiteral("funcion")).toBool();
+        if (!view && !function)
+            missing = QStringLiteral("leer pg_catalog.pg_stat_activity ni ejecutar "
+                                     "pg_terminate_backend");
+        else if (!view)
+            missing = QStringLiteral("leer pg_catalog.pg_stat_activity");
+        else if (!function)
+            missing = QStringLiteral("ejecutar pg_terminate_backend");
+    } catch (const DbError &) {
+        if (!isOpen())
+            throw;
+    }
+    return QStringLiteral("El servidor no deja terminar la sesión que se perdió con un cambio en "
+                          "camino (proceso %1, %2)%3. No se ha leído nada hasta %4 segundos "
+                          "después de la pérdida, lo más que el servidor retiene ese cambio. %5")
+        .arg(QString::number(lost.pid),
+             lost.name,
+             missing.isEmpty()
+                 ? QString()
+                 : QStringLiteral(": el usuario de la base de datos no puede %1").arg(missing),
+             QString::number(HeldChangeMs / 1000),
+             engineText.trimmed());
 }
 
 void Connection::startSession()
@@ -364,7 +409,9 @@ bool Connection::takeOverSession(Connection &previous, const QString &dataSource
     m_dialect = previous.m_dialect;
     m_backendPid = std::exchange(previous.m_backendPid, 0);
     m_sessionName = std::exchange(previous.m_sessionName, QString());
-    m_unsettled.append(std::exchange(previous.m_unsettled, {}));
+    // An open session has none left to end (its open read nothing while one stayed).
+    if (previous.m_unsettled)
+        m_unsettled = std::exchange(previous.m_unsettled, std::nullopt);
     startSession();
     const quint64 cambios = m_changesMade;
     try {

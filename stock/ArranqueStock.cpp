@@ -47,7 +47,12 @@ bool conectar()
     if (anterior)
         slot->takeLostSessions(*anterior);
     anterior.reset();
-    if (slot->open(NombreOrigenDatos()) || slot->open(NombreOrigenDatos()))
+    const auto abrir = [&slot] {
+        const bool abierta = slot->open(NombreOrigenDatos());
+        AnotarFinalRehusado(*slot, QStringLiteral("AbrirConexion"));
+        return abierta;
+    };
+    if (abrir() || abrir())
         return true;
     Platform &platform = Platform::current();
     const QString motivo = ExplicarFalloApertura(*slot);

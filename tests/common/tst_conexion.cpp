@@ -72,6 +72,8 @@ private Q_SLOTS:
     void eachTouchOnAModalScreenIsItsOwn();
     void newConnectionEndsTheSessionTheOldOneLost_data();
     void newConnectionEndsTheSessionTheOldOneLost();
+    void refusedEndingIsLoggedAndWaitedOut_data();
+    void refusedEndingIsLoggedAndWaitedOut();
 };
 
 void tst_Conexion::firstOpenFailsSecondSucceeds()
@@ -546,6 +548,66 @@ void tst_Conexion::newConnectionEndsTheSessionTheOldOneLost()
         other.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {lost})
             .toInt(),
         0);
+}
+
+void tst_Conexion::refusedEndingIsLoggedAndWaitedOut_data()
+{
+    QTest::addColumn<QString>("revocado");
+    QTest::addColumn<QString>("falta");
+    QTest::newRow("pg_terminate_backend revoked")
+        << "revoke execute on function pg_catalog.pg_terminate_backend from public"
+        << "ejecutar pg_terminate_backend";
+    QTest::newRow("pg_stat_activity revoked")
+        << "revoke select on pg_catalog.pg_stat_activity from public"
+        << "leer pg_catalog.pg_stat_activity";
+}
+
+// The program's role may not end the session it lost with a change on its way: reopened, the
+// program reads nothing until the server has settled that change by itself, and its log says
+// which right the role lacks, where it was met.
+void tst_Conexion::refusedEndingIsLoggedAndWaitedOut()
+{
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(QString, revocado);
+    QFETCH(QString, falta);
+    TestInstallation inst;
+    inst.addSource(QStringLiteral("directo"), TestEngine::PostgreSQL);
+    Connection other;
+    QVERIFY2(other.open(QStringLiteral("directo")), qPrintable(other.lastError()));
+    other.execute(QStringLiteral("create table t (n integer)"));
+    const auto direct = DataSource::find(QStringLiteral("directo"));
+    QVERIFY(direct);
+    ProxyCorte proxy(direct->entry(QStringLiteral("Servername")),
+                     direct->entry(QStringLiteral("Port")).toInt());
+    QString error;
+    QVERIFY2(proxy.arrancar(&error), qPrintable(error));
+    RolOrdinario rol(other, NombreOrigenDatos(), *direct, proxy);
+    other.execute(revocado);
+    AbrirConexion();
+    QVERIFY(Conexion().isOpen());
+    std::unique_ptr<Transaction> holder;
+    perderCambioEsperandoCerrojo(Conexion(), other, proxy, holder);
+    if (QTest::currentTestFailed())
+        return;
+
+    RecuperarConexion();
+    QVERIFY(Conexion().isOpen());
+    const QString log = errorLogText(inst);
+    QVERIFY2(log.startsWith(QStringLiteral("RecuperarConexion, Descripcion: El servidor no deja "
+                                           "terminar la sesión que se perdió"))
+                 && log.contains(falta),
+             qPrintable(log));
+    QList<int> read;
+    for (Recordset rs = Conexion().query(QStringLiteral("select n from t order by n")); !rs.eof();
+         rs.moveNext())
+        read << rs.integer(QStringLiteral("n"));
+    holder->commit();
+    holder.reset();
+    // Whatever the lost session had left would have gone on as soon as the lock went.
+    QTest::qWait(300);
+    QCOMPARE(other.scalar(QStringLiteral("select count(*) from t")).toInt(), read.size());
+    ConexionSlot().reset();
 }
 
 #include "tst_conexion.moc"

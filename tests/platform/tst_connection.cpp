@@ -68,6 +68,8 @@ private Q_SLOTS:
     void lostSessionIsOpenedAgain();
     void changeOnItsWayIsSettledOnReopening_data();
     void changeOnItsWayIsSettledOnReopening();
+    void refusedEndingIsWaitedOut_data();
+    void refusedEndingIsWaitedOut();
     void lostSessionIsEndedByItsOwnNameAlone();
     void requeryNeedsItsOwnSession_data() { addEngineRows(); }
     void requeryNeedsItsOwnSession();
@@ -651,6 +653,58 @@ void tst_Connection::changeOnItsWayIsSettledOnReopening()
     // The new session is the connection's own, and it goes on working.
     insert(c, 6);
     QCOMPARE(numbers(other), read + QList<int>{6});
+}
+
+void tst_Connection::refusedEndingIsWaitedOut_data()
+{
+    // What a server's administrator may take from every role but the superuser.
+    QTest::addColumn<QString>("revocado");
+    QTest::addColumn<QString>("falta");
+    QTest::newRow("pg_terminate_backend revoked")
+        << "revoke execute on function pg_catalog.pg_terminate_backend from public"
+        << "ejecutar pg_terminate_backend";
+    QTest::newRow("pg_stat_activity revoked")
+        << "revoke select on pg_catalog.pg_stat_activity from public"
+        << "leer pg_catalog.pg_stat_activity";
+}
+
+void tst_Connection::refusedEndingIsWaitedOut()
+{
+    // The programs' role may not end the lost session: what it holds is then waited out before
+    // anything is read, never taken for settled; the right refused is told.
+    if (TestInstallation::skipPostgres())
+        QSKIP("PostgreSQL test server not available (TEZ_TEST_PG)");
+    QFETCH(QString, revocado);
+    QFETCH(QString, falta);
+    TestInstallation inst;
+    Connection other;
+    openFresh(inst, TestEngine::PostgreSQL, other);
+    createTable(other, QStringLiteral("t"), {{"n", "long"}});
+    const auto direct = DataSource::find(QStringLiteral("hosteleria"));
+    QVERIFY(direct);
+    ProxyCorte proxy(direct->entry(QStringLiteral("Servername")),
+                     direct->entry(QStringLiteral("Port")).toInt());
+    QString error;
+    QVERIFY2(proxy.arrancar(&error), qPrintable(error));
+    RolOrdinario rol(other, QStringLiteral("cortada"), *direct, proxy);
+    other.execute(revocado);
+    Connection c;
+    QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
+    QVERIFY(c.settleRefusal().isEmpty());
+    std::unique_ptr<Transaction> holder;
+    perderCambioEsperandoCerrojo(c, other, proxy, holder);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(c.open(QStringLiteral("cortada")), qPrintable(c.lastError()));
+    QVERIFY2(c.settleRefusal().contains(falta), qPrintable(c.settleRefusal()));
+    const QList<int> read = numbers(c);
+    holder->commit();
+    holder.reset();
+    // Whatever the lost session had left would have gone on as soon as the lock went.
+    QTest::qWait(300);
+    QCOMPARE(numbers(other), read);
+    c.close();
 }
 
 void tst_Connection::lostSessionIsEndedByItsOwnNameAlone()

@@ -6,6 +6,7 @@
 #include "ProxyCorte.h"
 #include "TestSupport.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 void escribirOrigenPorProxy(const QString &nombre,
@@ -43,4 +44,56 @@ QVariant perderCambioEsperandoCerrojo(Connection &c,
                     > 0);
     }();
     return perdido;
+}
+
+namespace {
+
+QString aleatorio()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+// Runs the statement `plantilla` makes (format()'s %I and %L) of `valores`, quoted by the server.
+void formatear(Connection &c, const QString &plantilla, const QVariantList &valores)
+{
+    QStringList marcas;
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        marcas << QStringLiteral("?::text");
+    QVariantList todos{plantilla};
+    todos << valores;
+    c.execute(
+        c.scalar(
+             QStringLiteral("select format(?::text, %1)").arg(marcas.join(QStringLiteral(", "))),
+             todos)
+            .toString());
+}
+
+} // namespace
+
+RolOrdinario::RolOrdinario(Connection &admin,
+                           const QString &nombre,
+                           const DataSourceInfo &directo,
+                           const ProxyCorte &proxy)
+    : m_admin(admin)
+    , m_rol(QStringLiteral("tez_rol_") + aleatorio())
+{
+    const QString clave = aleatorio();
+    formatear(admin, QStringLiteral("create role %I login password %L"), {m_rol, clave});
+    formatear(admin, QStringLiteral("grant select, insert, update, delete on t to %I"), {m_rol});
+    writePgSource(nombre,
+                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                   {QStringLiteral("port"), QString::number(proxy.puerto())},
+                   {QStringLiteral("user"), m_rol},
+                   {QStringLiteral("password"), clave}},
+                  directo.database());
+}
+
+RolOrdinario::~RolOrdinario()
+{
+    try {
+        formatear(m_admin, QStringLiteral("drop owned by %I"), {m_rol});
+        formatear(m_admin, QStringLiteral("drop role %I"), {m_rol});
+    } catch (const DbError &e) {
+        qWarning("role %s left on the test server: %s", qPrintable(m_rol), qPrintable(e.message()));
+    }
 }

@@ -27,3 +27,23 @@ QVariant perderCambioEsperandoCerrojo(Connection &c,
                                       Connection &otro,
                                       ProxyCorte &proxy,
                                       std::unique_ptr<Transaction> &bloqueo);
+
+// A role of the test's own with no right beyond the table t, as the one a venue's programs log in
+// with (the test server's own is its superuser, whom no revoked right holds back): the data source
+// `nombre` reaches the server of `directo` through `proxy` as that role. Made by the server's
+// superuser on `admin`, connected to the database of t, which must outlive it; dropped with it.
+class RolOrdinario
+{
+public:
+    RolOrdinario(Connection &admin,
+                 const QString &nombre,
+                 const DataSourceInfo &directo,
+                 const ProxyCorte &proxy);
+    ~RolOrdinario();
+    RolOrdinario(const RolOrdinario &) = delete;
+    RolOrdinario &operator=(const RolOrdinario &) = delete;
+
+private:
+    Connection &m_admin;
+    QString m_rol;
+};
