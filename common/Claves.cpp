@@ -1,14 +1,19 @@
 #include "Claves.h"
 
+#include "Conexion.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "DesenlaceToque.h"
 #include "Entorno.h"
 #include "Platform.h"
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace Claves {
 
@@ -29,6 +34,9 @@ struct Fallos
 {
     int seguidos = 0;
     QDateTime ultimo;
+    // The last try counted, by a name of its own: a try that a lost connection may have stored is
+    // found again by it, never mistaken for another program's try, which the count alone may be.
+    QString prueba;
 };
 
 // Tries whose count the database would not take (a lock, a lost connection) still count here
@@ -54,6 +62,15 @@ QString momento(const QDateTime &t)
     return t.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// 64 random bits: no other try, on any computer, carries the same.
+QString nuevaPrueba()
+{
+    return QStringLiteral("%1").arg(
+        QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// `Otros` holds the moment of the last try, then its name after a blank (a count stored before
+// tries had names holds the moment alone).
 Fallos leer(Connection &c, const QString &clave)
 {
     const Recordset rs
@@ -64,7 +81,11 @@ Fallos leer(Connection &c, const QString &clave)
     if (rs.isEmpty())
         return f;
     f.seguidos = std::clamp(rs.value(QStringLiteral("DatoN")).toInt(), 0, kFallosMaximos);
-    f.ultimo = QDateTime::fromString(rs.text(QStringLiteral("Otros")), Qt::ISODateWithMs);
+    const QString otros = rs.text(QStringLiteral("Otros"));
+    const qsizetype blanco = otros.indexOf(QLatin1Char(' '));
+    f.ultimo = QDateTime::fromString(otros.left(blanco), Qt::ISODateWithMs);
+    if (blanco >= 0)
+        f.prueba = otros.mid(blanco + 1);
     return f;
 }
 
@@ -72,40 +93,55 @@ void guardar(Connection &c, const QString &clave, const Fallos &f)
 {
     const QString indice = kPrefijo + clave;
     const QString equipo = Entorno().parte1();
+    const QString otros
+        = f.prueba.isEmpty() ? momento(f.ultimo) : momento(f.ultimo) + QLatin1Char(' ') + f.prueba;
     Transaction t(c);
     c.execute(QStringLiteral("delete from relaciones_fijas where Indice = ? and DatoA = ?"),
               {indice, equipo});
     c.execute(QStringLiteral(
                   "insert into relaciones_fijas (Indice, DatoN, DatoA, Otros) values (?, ?, ?, ?)"),
-              {indice, f.seguidos, equipo, momento(f.ultimo)});
+              {indice, f.seguidos, equipo, otros});
     t.commit();
 }
 
-// The count as the database holds it, or as this run kept it when the database would not take
-// a later one.
-Fallos actuales(Connection &c, const QString &clave)
+// The count `guardados` the database holds, or the one this run kept when the database would not
+// take a later one.
+Fallos conMemoria(const Connection &c, const QString &clave, Fallos guardados)
 {
-    Fallos f;
-    try {
-        f = leer(c, clave);
-    } catch (const DbError &) {
-        // What this run counted still holds.
-    }
     const auto m = enMemoria().constFind(claveMemoria(c, clave));
-    if (m != enMemoria().cend() && (f.seguidos == 0 || m->ultimo > f.ultimo))
-        f = *m;
-    return f;
+    if (m != enMemoria().cend() && (guardados.seguidos == 0 || m->ultimo > guardados.ultimo))
+        return *m;
+    return guardados;
+}
+
+// Runs `usar`, which reads or writes the program's own record of the tries on `c`. A lost
+// connection takes nothing of what the user asked for (DesenlaceToque::RegistroPropio): the
+// program's connection is opened again and `usar` run again, which finds first what a lost write
+// left; twice more at most. False when the database would not serve it.
+bool registroPropio(Connection &c, const std::function<void()> &usar)
+{
+    const DesenlaceToque::RegistroPropio propio;
+    for (int vez = 0;; ++vez) {
+        try {
+            usar();
+            return true;
+        } catch (const DbError &) {
+            if (vez == 2 || !c.lost() || &c != ConexionSlot().get())
+                return false;
+            RecuperarConexion();
+            if (!c.isOpen())
+                return false;
+        }
+    }
 }
 
 // Writes the count; the run keeps it when the database will not.
 void anotar(Connection &c, const QString &clave, const Fallos &f)
 {
-    try {
-        guardar(c, clave, f);
+    if (registroPropio(c, [&] { guardar(c, clave, f); }))
         enMemoria().remove(claveMemoria(c, clave));
-    } catch (const DbError &) {
+    else
         enMemoria().insert(claveMemoria(c, clave), f);
-    }
 }
 
 int espera(int seguidos)
@@ -146,7 +182,10 @@ QString DeEmpleado(int codigo)
 
 int SegundosDeEspera(Connection &c, const QString &clave)
 {
-    Fallos f = actuales(c, clave);
+    Fallos f;
+    // What could not be read is what this run counted.
+    registroPropio(c, [&] { f = leer(c, clave); });
+    f = conMemoria(c, clave, f);
     const int segundos = espera(f.seguidos);
     const QDateTime now = ahora();
     if (segundos == 0 || !now.isValid())
@@ -163,17 +202,37 @@ int SegundosDeEspera(Connection &c, const QString &clave)
 
 void AnotarFallo(Connection &c, const QString &clave)
 {
-    Fallos f = actuales(c, clave);
-    f.seguidos = std::min(f.seguidos + 1, kFallosMaximos);
-    f.ultimo = ahora();
-    anotar(c, clave, f);
+    // Counted once, whatever the loss met: read and written again after it, unless the lost run
+    // stored this very try.
+    const QString prueba = nuevaPrueba();
+    const QDateTime cuando = ahora();
+    std::optional<Fallos> contado;
+    const auto contar = [&](Fallos f) {
+        f.seguidos = std::min(f.seguidos + 1, kFallosMaximos);
+        f.ultimo = cuando;
+        f.prueba = prueba;
+        return f;
+    };
+    const bool guardado = registroPropio(c, [&] {
+        const Fallos guardados = leer(c, clave);
+        if (guardados.prueba == prueba)
+            return;
+        contado = contar(conMemoria(c, clave, guardados));
+        guardar(c, clave, *contado);
+    });
+    if (guardado)
+        enMemoria().remove(claveMemoria(c, clave));
+    else
+        enMemoria().insert(claveMemoria(c, clave),
+                           contado ? *contado : contar(conMemoria(c, clave, {})));
 }
 
 void OlvidarFallos(Connection &c, const QString &clave)
 {
     enMemoria().remove(claveMemoria(c, clave));
     const QVariantList fila{kPrefijo + clave, Entorno().parte1()};
-    try {
+    // The user is in; a count left behind only holds back the next wrong try.
+    registroPropio(c, [&] {
         // Looked for first: most right passwords follow no wrong one, and need write nothing.
         if (c.scalar(QStringLiteral("select count(*) from relaciones_fijas "
                                     "where Indice = ? and DatoA = ?"),
@@ -182,9 +241,7 @@ void OlvidarFallos(Connection &c, const QString &clave)
             > 0)
             c.execute(QStringLiteral("delete from relaciones_fijas where Indice = ? and DatoA = ?"),
                       fila);
-    } catch (const DbError &) {
-        // The user is in; a count left behind only holds back the next wrong try.
-    }
+    });
 }
 
 QString TextoEspera(int segundos)

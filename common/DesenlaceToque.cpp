@@ -65,6 +65,8 @@ int g_guardando = 0;
 quint64 g_cambiosAlGuardar = 0;
 // The confirmations being opened (Confirmando).
 int g_confirmando = 0;
+// The program's own records being written (RegistroPropio).
+int g_registrosPropios = 0;
 
 quint64 cambiosHechos()
 {
@@ -162,6 +164,9 @@ QueSePerdio QueSePerdioCon(const Connection &c, std::optional<QueSePerdio> sabid
     // lost nothing.
     if (Form::loading())
         return QueSePerdio::Nada;
+    // The program makes sure of its own record once it is open again.
+    if (g_registrosPropios > 0)
+        return QueSePerdio::Nada;
     // A save the loss met is not saved, whatever it was sending then (a check it reads before
     // its transaction too); saved when only a read after its commit failed (the screen reads
     // again what it shows); perhaps saved only when that cannot be known: its commit, or a
@@ -202,6 +207,16 @@ Guardando::Guardando()
 Guardando::~Guardando()
 {
     --g_guardando;
+}
+
+RegistroPropio::RegistroPropio()
+{
+    ++g_registrosPropios;
+}
+
+RegistroPropio::~RegistroPropio()
+{
+    --g_registrosPropios;
 }
 
 Confirmando::Confirmando()

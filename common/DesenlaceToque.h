@@ -60,6 +60,18 @@ public:
     Guardando &operator=(const Guardando &) = delete;
 };
 
+// While alive, the program writes a record of its own, not what the user asked for (the count of
+// wrong tries at a password), and makes sure of it once the connection is open again, writing it
+// then if the loss took it: a loss its statements meet took nothing. Nests.
+class RegistroPropio
+{
+public:
+    RegistroPropio();
+    ~RegistroPropio();
+    RegistroPropio(const RegistroPropio &) = delete;
+    RegistroPropio &operator=(const RegistroPropio &) = delete;
+};
+
 // While alive, the screen the touch opens modally asks the user to confirm what the touch does
 // once it closes (a posting's confirmation): a loss met so far that took nothing (the
 // confirmation's own load, run again) is told when the touch is over, with what it then did, not

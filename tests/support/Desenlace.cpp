@@ -613,6 +613,8 @@ void tst_Desenlace::barrido()
                 return falla(QStringLiteral("told nothing was lost, and nothing was saved"));
             break;
         case QueSePerdio::Lectura:
+            if (b.soloRegistroPropio && nada)
+                break;
             return falla(QStringLiteral("told it could not read, though the touch saves (%1)")
                              .arg(todo ? QStringLiteral("it was saved")
                                        : QStringLiteral("nothing was saved")));

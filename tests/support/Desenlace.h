@@ -138,6 +138,9 @@ struct Barrido
     // it, which must be ready for it) or that it may have been (he checks the screen and does
     // it again only where it shows it not kept), does what the box says.
     std::function<void(Prueba &, Form &, QueSePerdio)> deNuevo;
+    // A touch whose only write is the program's own record (a wrong password's try): the user
+    // asked to save nothing, so a read it could not make may be told as one, nothing stored.
+    bool soloRegistroPropio = false;
     // A touch that sends too many statements for one program's time is swept in `partes` rows
     // (programs): this one cuts the `parte`-th (from 0) of as many equal runs of them.
     int parte = 0;
