@@ -1,5 +1,6 @@
 #include "Index21024.h"
 
+#include "AjustesGuardados.h"
 #include "Avisos.h"
 #include "CargaPrincipal.h"
 #include "ColocarElemento.h"
@@ -926,13 +927,10 @@ void Index21024::lblAnimaciones_Click()
             hecho = true;
         },
         [&] {
-            bool activas = activar;
-            if (!hecho) {
-                const QVariant v = Conexion().scalar(
-                    QStringLiteral("select animacioncaja from opciones where identificador = ?"),
-                    {Globales().Identificador1});
-                activas = !v.isNull() && v.toInt() != 0;
-            }
+            const GlobalesPrincipal &g = Globales();
+            const bool activas = hecho ? activar
+                                       : AjustesGuardados::LeerAnimaciones(
+                                           Conexion(), g.Identificador1, g.IdentificadorTerminal);
             interruptor->setText(activas ? QStringLiteral("~") : QStringLiteral("-"));
             Globales().AnimacionesActivas = activas;
         });

@@ -1,5 +1,6 @@
 #include "RegistroTerminal.h"
 
+#include "AjustesGuardados.h"
 #include "Connection.h"
 #include "Globales.h"
 #include "Mantenimiento.h"
@@ -43,12 +44,12 @@ RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionPrograma &ve
             QStringLiteral(
                 "select AnimacionesActivas from opciones_terminal where identificador = ?"),
             {g.IdentificadorTerminal});
-        g.AnimacionesActivas = !animaciones.isNull() && animaciones.toInt() != 0;
+        g.AnimacionesActivas = AjustesGuardados::Activo(animaciones);
         return std::nullopt;
     }
 
-    // A Null switch counts as off.
-    g.AnimacionesActivas = rs.integer(QStringLiteral("AnimacionesActivas"), 0) != 0;
+    // The terminal's own switch: this computer's, read next, goes before it once set.
+    g.AnimacionesActivas = AjustesGuardados::Activo(rs.value(QStringLiteral("AnimacionesActivas")));
     const QString guardada = NormalizarVersion(rs.text(QStringLiteral("version")).trimmed());
     if (!EsVersionNueva(version.comparada(), guardada))
         return rs.text(QStringLiteral("fechaactualizacion"));

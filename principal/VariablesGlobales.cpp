@@ -1,5 +1,6 @@
 #include "VariablesGlobales.h"
 
+#include "AjustesGuardados.h"
 #include "ComputerSettings.h"
 #include "Connection.h"
 #include "ErrorTrap.h"
@@ -14,18 +15,6 @@
 namespace {
 
 const QString kOpciones = QStringLiteral("Select * from opciones where identificador = ?");
-
-bool truthy(const QVariant &v)
-{
-    if (v.isNull())
-        return false;
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? d != 0 : !v.toString().trimmed().isEmpty();
-    }
-    return v.toDouble() != 0;
-}
 
 } // namespace
 
@@ -73,9 +62,10 @@ bool CargarVariablesGlobales(Connection &c,
             c.execute(QStringLiteral("update opciones set version = ? where identificador = ?"),
                       {VersionPrograma::actual().guardada(), g.Identificador1});
         });
+        // The terminal's switch, read by its registration, stands in while this one is Null.
         trap.run([&] {
-            if (!rs.isNull(QStringLiteral("animacioncaja")))
-                g.AnimacionesActivas = truthy(rs.value(QStringLiteral("animacioncaja")));
+            g.AnimacionesActivas = AjustesGuardados::Animaciones(
+                rs.value(QStringLiteral("animacioncaja")), g.AnimacionesActivas);
         });
     }
 
@@ -84,7 +74,8 @@ bool CargarVariablesGlobales(Connection &c,
         const Recordset rs = leida ? fila : c.query(kOpciones, {g.Identificador1});
         if (!rs.isEmpty()) {
             g.NombreEmpresa = rs.text(QStringLiteral("nombre"));
-            g.PedirContraseña = truthy(rs.value(QStringLiteral("pedircontraseña")));
+            g.PedirContraseña
+                = AjustesGuardados::Activo(rs.value(QStringLiteral("pedircontraseña")));
         }
     }
 
@@ -96,7 +87,8 @@ bool CargarVariablesGlobales(Connection &c,
             g.PedirClaveGerencia = false;
         } else {
             g.ClaveGerencia = rs.text(QStringLiteral("ClaveGerencia"));
-            g.PedirClaveGerencia = truthy(rs.value(QStringLiteral("pedirClaveGerencia")));
+            g.PedirClaveGerencia
+                = AjustesGuardados::Activo(rs.value(QStringLiteral("pedirClaveGerencia")));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "frmControlUsuarios.h"
 
+#include "AjustesGuardados.h"
 #include "CargaPrincipal.h"
 #include "Claves.h"
 #include "ColocarElemento.h"
@@ -35,11 +36,6 @@ const QString kCambioEmpleado = QStringLiteral("PidePWDCambioEmpleado");
 // The till's rights that the management password guards: delete a sale, discount at the
 // end of a sale, change a line already sent to the kitchen and charged.
 constexpr int kEntradasGerencia[] = {22, 109, 110};
-
-bool verdadero(const QVariant &v)
-{
-    return !v.isNull() && v.toInt() != 0;
-}
 
 // Square drawings as high as their buttons allow.
 Pictures::Drawing cuadrado(void (*dibujo)(QPainter &, qreal))
@@ -410,10 +406,11 @@ void frmControlUsuarios::CargarDatosPermisosEmpleados()
     if (!rs.isEmpty()) {
         pintarInterruptor("cmdActivarContraseñaEntrar",
                           "cmdDesactivarContraseñaEntrar",
-                          verdadero(rs.value(QStringLiteral("pedircontraseña"))));
-        pintarInterruptor("cmdActivarContraseñaCajetin",
-                          "cmdDesactivarContraseñaCajetin",
-                          verdadero(rs.value(QStringLiteral("PedirContraseñaCajetin"))));
+                          AjustesGuardados::Activo(rs.value(QStringLiteral("pedircontraseña"))));
+        pintarInterruptor(
+            "cmdActivarContraseñaCajetin",
+            "cmdDesactivarContraseñaCajetin",
+            AjustesGuardados::Activo(rs.value(QStringLiteral("PedirContraseñaCajetin"))));
     }
     pintarInterruptor(
         "cmdActivarContraseñaDireccion", "cmdDesactivarContraseñaDireccion", g.PedirClaveGerencia);
@@ -431,7 +428,7 @@ void frmControlUsuarios::MostrarInterruptores()
     const Recordset rs
         = Conexion().query(QStringLiteral("select pedirClaveGerencia from valores_fijos"));
     Globales().PedirClaveGerencia
-        = !rs.isEmpty() && verdadero(rs.value(QStringLiteral("pedirClaveGerencia")));
+        = !rs.isEmpty() && AjustesGuardados::Activo(rs.value(QStringLiteral("pedirClaveGerencia")));
     CargarDatosPermisosEmpleados();
 }
 

@@ -1,6 +1,7 @@
 // Every statement cut in turn (the driver: Desenlace.h) of what the main menu and its small
-// screens save: the update searches' consent (ticked, and accepted), the animations' switch and
-// a mobile order's request to pay taken off its list. Whichever the loss meets, the box says
+// screens save: the update searches' consent (ticked, and accepted), the animations' switch (set
+// on this computer, and standing in the terminal's) and a mobile order's request to pay taken off
+// its list. Whichever the loss meets, the box says
 // what the database holds, the screen shows it, and the user who does what the box says stores
 // the change once.
 
@@ -9,7 +10,9 @@
 #include "Globales.h"
 #include "GridView.h"
 #include "Index21024.h"
+#include "RegistroTerminal.h"
 #include "TablasAndroid.h"
+#include "VariablesGlobales.h"
 #include "frmAceptarActualizaciones.h"
 #include "frmCierrePedidoMovil.h"
 
@@ -71,6 +74,42 @@ Form *menuSinAnimaciones(Prueba &p)
 void animacionesComoLaBase(Prueba &p, Form &f)
 {
     const bool activas = verdadero(kAnimaciones)(p.leer());
+    QCOMPARE(animaciones(f)->text(), activas ? QStringLiteral("~") : QStringLiteral("-"));
+    QCOMPARE(Globales().AnimacionesActivas, activas);
+}
+
+// The settings a start of the program would go by now, read as the start reads them.
+GlobalesPrincipal comoAlArrancar(Connection &c)
+{
+    GlobalesPrincipal g = Globales();
+    const std::optional<QString> fecha = RegistrarTerminal(c, g);
+    CargarVariablesGlobales(c, g, fecha);
+    return g;
+}
+
+const Consulta kAnimacionesTerminal{
+    QStringLiteral("select AnimacionesActivas from opciones_terminal where identificador = ?"),
+    {kId1 + kId2}};
+
+// The main menu of a computer that never touched the switch (its own Null), on a terminal whose
+// row has them on (a new row's -1), as the start shows it.
+Form *menuConAnimacionesDelTerminal(Prueba &p)
+{
+    Connection &c = p.leer();
+    c.execute(QStringLiteral("update opciones set animacioncaja = ? where identificador = ?"),
+              {QVariant(), kId1});
+    c.execute(QStringLiteral(
+                  "update opciones_terminal set AnimacionesActivas = ? where identificador = ?"),
+              {-1, kId1 + kId2});
+    Globales().AnimacionesActivas = comoAlArrancar(c).AnimacionesActivas;
+    Form *f = mostrar(p.pantalla<Index21024>());
+    return f && animaciones(*f)->text() == QLatin1String("~") ? f : nullptr;
+}
+
+// The switch, and what the program goes by, as the next start would have them.
+void animacionesComoAlArrancar(Prueba &p, Form &f)
+{
+    const bool activas = comoAlArrancar(p.leer()).AnimacionesActivas;
     QCOMPARE(animaciones(f)->text(), activas ? QStringLiteral("~") : QStringLiteral("-"));
     QCOMPARE(Globales().AnimacionesActivas, activas);
 }
@@ -171,6 +210,30 @@ void barridos()
                            if (animaciones(f)->text() != QLatin1String("~"))
                                tocarVisible(f, QStringLiteral("lblAnimaciones"));
                        }};
+        // Turned off where the terminal's switch stood in for this computer's: told it may have
+        // been saved, the user reads the switch as a start would show it.
+        QTest::newRow(qPrintable(
+            QStringLiteral("menú: animaciones del terminal, cada sentencia %1").arg(nombre)))
+            << Barrido{.programa = Programa::Principal,
+                       .abrir = menuConAnimacionesDelTerminal,
+                       .tocar = pulsar(QStringLiteral("lblAnimaciones")),
+                       .momento = momento,
+                       .leer =
+                           [](Connection &c) {
+                               return QStringList{texto(c, kAnimaciones),
+                                                  texto(c, kAnimacionesTerminal)};
+                           },
+                       .cambio =
+                           [](Estado e) {
+                               e.otros[0] = QStringLiteral("0");
+                               return e;
+                           },
+                       .cifras = animacionesComoAlArrancar,
+                       .deNuevo =
+                           [](Prueba &, Form &f, QueSePerdio) {
+                               if (animaciones(f)->text() != QLatin1String("-"))
+                                   tocarVisible(f, QStringLiteral("lblAnimaciones"));
+                           }};
         QTest::newRow(qPrintable(
             QStringLiteral("pedido móvil: quitar una petición, cada sentencia %1").arg(nombre)))
             << Barrido{.programa = Programa::Principal,
