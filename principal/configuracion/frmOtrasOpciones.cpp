@@ -1,5 +1,6 @@
 #include "frmOtrasOpciones.h"
 
+#include "AjustesGuardados.h"
 #include "CargaPrincipal.h"
 #include "Colorear.h"
 #include "Conexion.h"
@@ -804,8 +805,7 @@ void frmOtrasOpciones::MostrarFacturacionTotal()
         = Conexion().query(QStringLiteral("select verfacturaciontotal from valores_fijos"));
     if (rs.isEmpty())
         return;
-    const bool activado = !rs.isNull(QStringLiteral("verfacturaciontotal"))
-                          && rs.integer(QStringLiteral("verfacturaciontotal")) != 0;
+    const bool activado = AjustesGuardados::Activo(rs.value(QStringLiteral("verfacturaciontotal")));
     ponerInterruptor(
         "lblCierreDeCaja",
         QLatin1String(kFacturacion)
@@ -901,8 +901,8 @@ void frmOtrasOpciones::cmd_CierreCaja_Click()
                 const Recordset rs
                     = c.query(QStringLiteral("select verfacturaciontotal from valores_fijos"));
                 if (!rs.isEmpty()) {
-                    const bool antes = !rs.isNull(QStringLiteral("verfacturaciontotal"))
-                                       && rs.integer(QStringLiteral("verfacturaciontotal")) != 0;
+                    const bool antes
+                        = AjustesGuardados::Activo(rs.value(QStringLiteral("verfacturaciontotal")));
                     // The single row (every row: the tills read the first).
                     c.execute(QStringLiteral("update valores_fijos set verfacturaciontotal = ?"),
                               {antes ? 0 : -1});

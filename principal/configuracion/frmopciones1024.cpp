@@ -1,5 +1,6 @@
 #include "frmopciones1024.h"
 
+#include "AjustesGuardados.h"
 #include "CargaPrincipal.h"
 #include "Colorear.h"
 #include "Conexion.h"
@@ -413,13 +414,8 @@ void frmopciones1024::comprobacionArchivo()
 
 void frmopciones1024::ComprobarEliminarDatos()
 {
-    QWidget *eliminar = control(QStringLiteral("cmdEliminarDatos"));
-    eliminar->hide();
-    const Recordset rs
-        = Conexion().query(QStringLiteral("select eliminardatos from valores_fijos"));
-    if (!rs.isEmpty() && !rs.isNull(QStringLiteral("eliminardatos"))
-        && rs.integer(QStringLiteral("eliminardatos")) == 0)
-        eliminar->show();
+    // As the wipe's confirmation reads it again after it.
+    ::ComprobarEliminarDatos(control(QStringLiteral("cmdEliminarDatos")), Conexion());
 }
 
 void frmopciones1024::PromocionesPorEdicion()
@@ -468,8 +464,7 @@ void frmopciones1024::CargarDatosEmpresa()
             caja(campo.caja)->setText(rs.isNull(columna) ? QString() : rs.text(columna));
         }
         // Any other value than true, Null included, reads as prices without taxes.
-        const bool incluido
-            = !rs.isNull(QStringLiteral("IVA")) && rs.integer(QStringLiteral("IVA")) != 0;
+        const bool incluido = AjustesGuardados::Activo(rs.value(QStringLiteral("IVA")));
         ctl<QRadioButton>(incluido ? QStringLiteral("Opivainc") : QStringLiteral("Opivanoinc"))
             ->setChecked(true);
     } else {
@@ -627,8 +622,7 @@ void frmopciones1024::cmd_aceptar_Click()
                 if (rs.isEmpty())
                     return;
                 bool iguales
-                    = (!rs.isNull(QStringLiteral("IVA")) && rs.integer(QStringLiteral("IVA")) != 0)
-                      == incluido;
+                    = AjustesGuardados::Activo(rs.value(QStringLiteral("IVA"))) == incluido;
                 for (const CampoEmpresa &campo : kCamposEmpresa) {
                     const QString columna = QLatin1String(campo.columna);
                     iguales = iguales
