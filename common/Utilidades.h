@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QWidget;
 
@@ -33,6 +35,18 @@ void AbrirAyuda(const QString &pagina);
 // it holds only characters no shell treats specially, else in single quotes (a ' in it written
 // '\'').
 QString PalabraShell(const QString &palabra);
+
+// A command for a person to type from the screen (`palabras`: the program, then its arguments)
+// as lines each of which `cabe` takes. Each character a shell treats specially is written after
+// a backslash (a space as "\ "), so that every one of them can be told on the screen, and every
+// line but the last ends in a backslash: typed line by line, Enter after each, it is the same
+// command in any POSIX shell. A line ends between words where it can, else after a slash or a
+// space of a word, else where it is full, and the next starts with a character written as it
+// is, so that typed all on one line (the backslashes that end lines kept or left out) it is the
+// same command too. Only where nothing else fits (a run of characters after backslashes longer
+// than a line) does a line end before a backslash; a piece no line takes goes alone on one.
+QStringList LineasOrdenShell(const QStringList &palabras,
+                             const std::function<bool(const QString &linea)> &cabe);
 
 // A text as it is stored and compared with `= ?`: the drivers bind a null QString as Null, which
 // matches no row, not even one stored empty; an empty text is the empty text.

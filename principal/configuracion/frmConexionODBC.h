@@ -4,9 +4,8 @@
 
 // Help on connecting a client computer to the shared database over the network: the steps
 // for pointing its data source "Hosteleria" at the server, with what this computer's own data
-// source holds now. The commands in its steps write each "-" of an option as a non-breaking
-// hyphen (U+2011) and each space of the program's path as a no-break space, which read the same
-// and never end a line.
+// source holds now. The commands in its steps are laid out in lines for a shell at load, so that
+// each is seen whole whatever the program's folder.
 class frmConexionODBC : public Form
 {
     Q_OBJECT
@@ -25,6 +24,9 @@ protected:
     void Form_Load() override;
 
 private:
-    void apilarColumnaDerecha();
+    // The command of step `indice`, in lines that its label holds.
+    void ponerOrden(int indice, const QStringList &palabras);
+    void colocarPasos();
+
     void cmdSalir_Click();
 };

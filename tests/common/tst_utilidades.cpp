@@ -68,6 +68,8 @@ private Q_SLOTS:
     void helpPages();
     void shellWordReadsAsGiven_data();
     void shellWordReadsAsGiven();
+    void commandLinesTypeAsGiven_data();
+    void commandLinesTypeAsGiven();
     void decimalSeparatorFollowsTheLocale();
     void numericKeyFilter_data();
     void numericKeyFilter();
@@ -262,6 +264,84 @@ void tst_Utilidades::shellWordReadsAsGiven()
         QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), palabra);
     }
+}
+
+void tst_Utilidades::commandLinesTypeAsGiven_data()
+{
+    QTest::addColumn<QStringList>("palabras");
+    // Characters a line holds.
+    QTest::addColumn<int>("ancho");
+    // Whether the lines typed one after the other on one line give the same command.
+    QTest::addColumn<bool>("enUnaLinea");
+    const QStringList opciones{"--edition", "FASTFOOD", "--computer", "--dsn", "Hosteleria"};
+    const auto orden
+        = [&](const char *programa) { return QStringList{QString::fromUtf8(programa)} + opciones; };
+    QTest::newRow("a plain path, one line")
+        << orden("/home/pepe/.local/share/tezmarin/make_database") << 200 << true;
+    QTest::newRow("names with spaces longer than a line")
+        << orden("/srv/Copia de Seguridad del Programa de Gestion del Restaurante La Plaza "
+                 "Mayor/Terminal del Comedor Principal/make_database")
+        << 36 << true;
+    QTest::newRow("a name without a space longer than a line")
+        << orden("/srv/CopiaDeSeguridadDelProgramaDeGestionDelRestauranteLaPlazaMayor/"
+                 "make_database")
+        << 24 << true;
+    QTest::newRow("what a shell expands or quotes")
+        << orden("/srv/L'Escala $(id) `id` $HOME \"a\" \\b;c&d|e<f>g/*/?/[a]/~x/#y/{a,b}/!!/"
+                 "make_database")
+        << 20 << true;
+    QTest::newRow("two spaces, and spaces at both ends of a name")
+        << orden("/srv/ Bar  de Pepe /make_database") << 12 << true;
+    QTest::newRow("not ASCII") << orden("/srv/Peña del Café/Tezmarín/make_database") << 16 << true;
+    // Where a line can end only before a backslash, the lines are typed as they are shown.
+    QTest::newRow("a run of characters each after a backslash")
+        << orden("/srv/a$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$b/make_database") << 16 << false;
+    QTest::newRow("lines too narrow for anything")
+        << orden("/srv/Bar de Pepe/make_database") << 1 << false;
+    QTest::newRow("an empty argument") << QStringList{"/bin/x", "", "y"} << 6 << true;
+    // A line end inside a name is quoted, and is one only when typed as one.
+    QTest::newRow("a line end in a name") << orden("/srv/a\nb/make_database") << 20 << false;
+}
+
+// Typed as a person reads the lines (Enter at each line's end, or every line on one line, with
+// or without the backslashes that end them) a shell has the words given, each whole.
+void tst_Utilidades::commandLinesTypeAsGiven()
+{
+    QFETCH(QStringList, palabras);
+    QFETCH(int, ancho);
+    QFETCH(bool, enUnaLinea);
+    const auto cabe = [ancho](const QString &linea) { return linea.size() <= ancho; };
+    const QStringList lineas = LineasOrdenShell(palabras, cabe);
+    QVERIFY(!lineas.isEmpty());
+    for (const QString &linea : lineas) {
+        // Only a piece no line can hold (a character and its backslash, a line's backslash)
+        // goes past the width.
+        QVERIFY2(cabe(linea) || (ancho < 4 && linea.size() <= 4), qPrintable(linea));
+        // A line that is only the end of the line before is never shown.
+        QVERIFY2(linea != QLatin1String("\\"), qPrintable(lineas.join('|')));
+    }
+    QStringList tecleadas{lineas.join(QLatin1Char('\n'))};
+    if (enUnaLinea) {
+        tecleadas << lineas.join(QString());
+        QStringList sinBarras = lineas;
+        for (qsizetype i = 0; i + 1 < sinBarras.size(); ++i)
+            sinBarras[i].chop(1);
+        tecleadas << sinBarras.join(QString());
+    }
+    for (const QString &tecleada : std::as_const(tecleadas))
+        for (const char *shell : {"/bin/sh", "/bin/bash"}) {
+            QProcess p;
+            p.start(QString::fromLatin1(shell), {});
+            p.write(QStringLiteral("set -- %1\nprintf '%s\\0' \"$@\"\n").arg(tecleada).toUtf8());
+            p.closeWriteChannel();
+            QVERIFY(p.waitForFinished(30000));
+            QVERIFY2(p.exitCode() == 0,
+                     qPrintable(tecleada + QString::fromLocal8Bit(p.readAllStandardError())));
+            QStringList leidas = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(0));
+            QCOMPARE(leidas.takeLast(), QString());
+            QVERIFY2(leidas == palabras,
+                     qPrintable(QLatin1String(shell) + QStringLiteral(": ") + tecleada));
+        }
 }
 
 void tst_Utilidades::decimalSeparatorFollowsTheLocale()

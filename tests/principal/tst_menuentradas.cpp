@@ -6,6 +6,7 @@
 #include "ProgramFakes.h"
 #include "ScreenFixtures.h"
 #include "Semillas.h"
+#include "Utilidades.h"
 #include "frmConexionODBC.h"
 #include "frmMenuEntradas.h"
 
@@ -45,6 +46,17 @@ void crearBase(Connection &c)
     createTable(c,
                 QStringLiteral("opciones_terminal"),
                 {{"Identificador", "text(20)"}, {"Id_Color", "long"}, {"ColorPredefinido", "bit"}});
+}
+
+} // namespace
+
+namespace {
+
+// The command under step `paso` as a shell reads it: a backslash at a line's end joins the
+// lines.
+QString ordenLeida(const Form &f, int paso)
+{
+    return f.ctl<QLabel>(QStringLiteral("lblOrden"), paso)->text().remove(QStringLiteral("\\\n"));
 }
 
 } // namespace
@@ -190,10 +202,8 @@ void tst_MenuEntradas::helpNamesTheEditionFolder()
          {std::pair{10, QStringLiteral("make_database --edition %1 --dsn Hosteleria")},
           std::pair{11,
                     QStringLiteral("make_database --edition %1 --computer --dsn Hosteleria")}}) {
-        const QString texto = f.ctl<QLabel>(QStringLiteral("lblPaso"), indice)
-                                  ->text()
-                                  .replace(QChar(0x2011), QLatin1Char('-'));
-        QVERIFY2(texto.contains(orden.arg(edicion)), qPrintable(texto));
+        const QString texto = ordenLeida(f, indice);
+        QVERIFY2(texto.endsWith(orden.arg(edicion)), qPrintable(texto));
     }
     QCOMPARE(f.ctl<QLabel>(QStringLiteral("Label1"))->text(),
              QStringLiteral("Pasos a seguir para conectar su programa en modo red (Multipuesto) - "
@@ -249,12 +259,13 @@ void tst_MenuEntradas::helpAgreesWithTheReadme()
     Globales().TipoPrograma = QStringLiteral("FASTFOOD");
     frmConexionODBC f;
     f.load();
+    // Each step with the command under it, if it has one.
     QStringList pasos;
-    // The commands' non-breaking hyphens read as the README's.
-    for (int i : f.elementIndices(QStringLiteral("lblPaso")))
-        pasos << f.ctl<QLabel>(QStringLiteral("lblPaso"), i)
-                     ->text()
-                     .replace(QChar(0x2011), QLatin1Char('-'));
+    for (int i : f.elementIndices(QStringLiteral("lblPaso"))) {
+        pasos << f.ctl<QLabel>(QStringLiteral("lblPaso"), i)->text();
+        if (f.elementIndices(QStringLiteral("lblOrden")).contains(i))
+            pasos.last() += QLatin1Char(' ') + ordenLeida(f, i);
+    }
     const QString todo = pasos.join(QLatin1Char(' '));
     const QStringList dichos{
         QStringLiteral("Driver: ") + readmeOrigen.value(QStringLiteral("Driver")),
@@ -313,58 +324,148 @@ void tst_MenuEntradas::helpNeverShowsThePassword()
 
 namespace {
 
-// What a label shows that a line of it cannot hold or that falls below it, and where its lines
-// break: after each break, the position in its text where the next line starts.
-QString noSeVe(const QLabel &l, QList<qsizetype> *cortes)
+// The lines a label shows, as its own layout breaks them. What a line cannot hold, or what falls
+// below the label, is not seen: it goes to `fuera`.
+QStringList lineasVistas(const QLabel &l, QStringList *fuera)
 {
     const QRect area = l.contentsRect();
-    QTextLayout lineas(l.text(), l.font());
+    // As the label draws it: a line end ends a line.
+    QTextLayout diseno(QString(l.text()).replace(QLatin1Char('\n'), QChar::LineSeparator),
+                       l.font());
     QTextOption opcion;
-    opcion.setWrapMode(QTextOption::WordWrap);
-    lineas.setTextOption(opcion);
-    lineas.beginLayout();
-    QStringList fuera;
+    opcion.setWrapMode(l.wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    diseno.setTextOption(opcion);
+    diseno.beginLayout();
+    QStringList lineas;
+    const qreal paso = QFontMetricsF(l.font()).lineSpacing();
     qreal alto = 0;
-    for (QTextLine linea = lineas.createLine(); linea.isValid(); linea = lineas.createLine()) {
+    for (QTextLine linea = diseno.createLine(); linea.isValid(); linea = diseno.createLine()) {
         linea.setLineWidth(area.width());
+        const QString texto = diseno.text().mid(linea.textStart(), linea.textLength());
+        lineas << (texto.endsWith(QChar::LineSeparator) ? texto.chopped(1) : texto);
+        alto += paso;
         if (linea.naturalTextWidth() > area.width())
-            fuera << QStringLiteral("cut: ") + l.text().mid(linea.textStart(), linea.textLength());
-        if (linea.textStart() > 0)
-            *cortes << linea.textStart();
-        alto += QFontMetricsF(l.font()).lineSpacing();
+            *fuera << QStringLiteral("%1: cut: %2").arg(l.objectName(), lineas.constLast());
+        else if (alto > area.height() + QFontMetricsF(l.font()).leading())
+            *fuera << QStringLiteral("%1: below it: %2").arg(l.objectName(), lineas.constLast());
     }
-    lineas.endLayout();
-    if (alto > area.height() + QFontMetricsF(l.font()).leading())
-        fuera << QStringLiteral("%1 pixels of lines in %2").arg(alto).arg(area.height());
-    return fuera.join(QLatin1Char('\n'));
+    diseno.endLayout();
+    return lineas;
+}
+
+// The lines of text of a drawn file's picture that can be told apart: bands of rows holding
+// its dark letters, between the frame's sides, each high enough to read and apart from the
+// next by a blank row.
+int renglonesLegibles(const QImage &dibujo)
+{
+    const auto tinta = [&](int y) {
+        for (int x = 12; x < dibujo.width() - 12; ++x) {
+            const QColor c = dibujo.pixelColor(x, y);
+            if (c.alpha() > 128 && c.red() < 0x60 && c.green() < 0x60 && c.blue() < 0x60)
+                return true;
+        }
+        return false;
+    };
+    int renglones = 0;
+    int alto = 0;
+    for (int y = 0; y <= dibujo.height(); ++y) {
+        if (y < dibujo.height() && tinta(y)) {
+            ++alto;
+            continue;
+        }
+        if (alto >= 5)
+            ++renglones;
+        alto = 0;
+    }
+    return renglones;
+}
+
+// A make_database that writes down how it was called, in place of the real one.
+bool instalarGrabadora(const QString &carpeta, const QString &destino)
+{
+    QFile f(QDir(carpeta).filePath(QStringLiteral("make_database")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > %1\n")
+                .arg(PalabraShell(destino))
+                .toUtf8());
+    f.close();
+    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Types `texto` into a shell: each line, then Enter.
+QString teclear(const char *shell, const QString &texto)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(QString::fromLatin1(shell), {});
+    p.write((texto + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        return QStringLiteral("did not finish");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("exit %1: %2")
+            .arg(p.exitCode())
+            .arg(QString::fromLocal8Bit(p.readAll()));
+    return {};
+}
+
+// A folder below `base` of the names given, its path cut or filled out to `largo` characters.
+QString carpetaDeLargo(const QString &base, const QString &nombres, int largo)
+{
+    const QString carpeta = QDir(base).filePath(nombres);
+    return largo == 0 ? carpeta : carpeta.left(largo).leftJustified(largo, QLatin1Char('x'));
 }
 
 } // namespace
 
 void tst_MenuEntradas::helpCommandsRunAsRead_data()
 {
-    QTest::addColumn<QString>("carpeta");
-    QTest::newRow("a long folder with spaces") << QStringLiteral(
-        "restaurante el mirador del puerto/terminales-de-la-sala-principal/Tezmarin");
-    QTest::newRow("an apostrophe") << QStringLiteral("L'Escala/Tezmarin");
+    QTest::addColumn<QString>("nombres");
+    QTest::addColumn<int>("largo");
+    QTest::newRow("long names with spaces")
+        << QStringLiteral("Copia de Seguridad del Programa de Gestion del Restaurante La Plaza "
+                          "Mayor/Terminal del Comedor Principal/Tezmarin")
+        << 0;
+    // Each character but the letters takes a backslash before it, so the commands grow by half
+    // or more.
+    QTest::newRow("200 characters: names with an apostrophe, $(...) and a backquote")
+        << QStringLiteral("Bar de L'Escala $(id) y `id`/").repeated(8) << 200;
+    QTest::newRow("200 characters: hardly a letter without a backslash")
+        << QStringLiteral("$(id) `id` L'a ").repeated(14) << 200;
+    QTest::newRow("one name longer than the column, without a space")
+        << QStringLiteral("CopiaDeSeguridadDelProgramaDeGestionDelRestauranteLaPlazaMayorTerminal"
+                          "DelComedorPrincipalDeLaSalaDeArriba/Tezmarin")
+        << 0;
 }
 
-// The steps that give make_database's commands show them whole on every size of screen, and
-// typed as a person reads them there (a line end inside the program's path is typed as nothing,
-// one between the command's words as a space) they make the server's database and add this
-// computer's row.
+// The commands the help gives for the server's database and this computer's row, read off the
+// screen as a person reads them, at every size of screen and for an installation folder of
+// long names: every line of the help is seen whole, nothing is drawn over anything else, this
+// computer's picture can still be read, and the commands typed as they are read (each line,
+// then Enter; or each line after the other, without the line ends) run the program at its path
+// with its options, in sh and in bash, and add this computer's row.
 void tst_MenuEntradas::helpCommandsRunAsRead()
 {
-    QFETCH(QString, carpeta);
+    QFETCH(QString, nombres);
+    QFETCH(int, largo);
     TestInstallation inst;
     Connection &c = openConexion(inst, TestEngine::SQLite);
     crearBase(c);
     Globales().TipoPrograma = QStringLiteral("FASTFOOD");
-    const QString programas = QDir(inst.path()).filePath(carpeta);
-    QVERIFY(instalarMakeDatabase(programas));
+    const QString programas = carpetaDeLargo(inst.path(), nombres, largo);
+    QVERIFY(QDir().mkpath(programas));
+    const QString grabada = QDir(inst.path()).filePath(QStringLiteral("llamada.txt"));
+    QVERIFY(instalarGrabadora(programas, grabada));
     inst.platform().setProgramFolder(programas);
+    const QString programa = QDir(programas).filePath(QStringLiteral("make_database"));
 
-    QStringList leidos;
+    const QStringList esperadas[] = {
+        {programa, "--edition", "FASTFOOD", "--dsn", "Hosteleria"},
+        {programa, "--edition", "FASTFOOD", "--computer", "--dsn", "Hosteleria"},
+    };
+    QStringList ordenes;
     for (const QSize tamano :
          {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
         const QString donde = QStringLiteral("%1x%2: ").arg(tamano.width()).arg(tamano.height());
@@ -372,53 +473,107 @@ void tst_MenuEntradas::helpCommandsRunAsRead()
         frmConexionODBC f;
         f.load();
         f.show();
-        // The right column's steps one below another, above the column's end.
-        int debajo = 0;
-        for (const int i : {8, 9, -1, 10, 11, 12}) {
-            const auto *l = i < 0 ? f.ctl<QLabel>(QStringLiteral("Label12"))
-                                  : f.ctl<QLabel>(QStringLiteral("lblPaso"), i);
-            QList<qsizetype> cortes;
-            const QString fuera = noSeVe(*l, &cortes);
-            QVERIFY2(fuera.isEmpty(), qPrintable(donde + fuera));
-            QVERIFY2(l->y() >= debajo, qPrintable(donde + l->text()));
-            debajo = l->geometry().bottom();
-            if (i != 10 && i != 11)
-                continue;
-            // Inside the command, a line ends after a space between its words, or inside the
-            // program's path after a slash or a dash.
-            const QString texto = l->text();
-            const qsizetype orden = texto.indexOf(QLatin1String(": ")) + 2;
-            const qsizetype finPrograma = texto.indexOf(QLatin1Char(' '), orden);
-            for (const qsizetype corte : std::as_const(cortes)) {
-                const QChar antes = texto.at(corte - 1);
-                QVERIFY2(corte <= orden || antes == QLatin1Char(' ')
-                             || (corte < finPrograma
-                                 && (antes == QLatin1Char('/') || antes == QLatin1Char('-'))),
-                         qPrintable(donde + texto.left(corte) + QStringLiteral(" | ")
-                                    + texto.mid(corte)));
-            }
-            if (leidos.size() < 2)
-                leidos << texto;
+        QWidget *marco = f.control(QStringLiteral("Paso1"));
+        const QWidget *separacion = f.control(QStringLiteral("fr_SeparacionV"));
+
+        // Nothing drawn over anything else, each inside the frame.
+        QList<QWidget *> vistos;
+        for (QWidget *w : marco->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w != separacion)
+                vistos << w;
+        for (const QWidget *w : std::as_const(vistos)) {
+            QVERIFY2(marco->rect().contains(w->geometry()),
+                     qPrintable(donde + w->objectName()
+                                + QStringLiteral(" ends at %1 of its frame's %2")
+                                      .arg(w->geometry().bottom())
+                                      .arg(marco->height())));
+            for (const QWidget *otro : std::as_const(vistos))
+                QVERIFY2(w == otro || !w->geometry().intersects(otro->geometry()),
+                         qPrintable(donde + w->objectName() + QStringLiteral(" over ")
+                                    + otro->objectName()));
         }
-        QVERIFY2(debajo <= f.control(QStringLiteral("fr_SeparacionV"))->geometry().bottom(),
-                 qPrintable(donde + QString::number(debajo)));
+        // Every line seen whole; the right column's text, from top to bottom, as it is read.
+        QList<QLabel *> derecha;
+        QStringList fuera;
+        for (QWidget *w : std::as_const(vistos)) {
+            auto *l = qobject_cast<QLabel *>(w);
+            if (!l || l->text().isEmpty())
+                continue;
+            lineasVistas(*l, &fuera);
+            if (l->x() > separacion->x())
+                derecha << l;
+        }
+        QVERIFY2(fuera.isEmpty(), qPrintable(donde + fuera.join(QLatin1Char('\n'))));
+        std::sort(derecha.begin(), derecha.end(), [](const QLabel *a, const QLabel *b) {
+            return a->y() < b->y();
+        });
+        QStringList leido;
+        for (const QLabel *l : std::as_const(derecha)) {
+            QVERIFY2(l->geometry().bottom() <= separacion->geometry().bottom(),
+                     qPrintable(donde + l->text() + QStringLiteral(" runs past the column")));
+            leido << lineasVistas(*l, &fuera); // all seen, as checked above
+        }
+        // Both drawn files can be read, line by line.
+        const auto *equipo = f.ctl<QLabel>(QStringLiteral("Image2"));
+        QVERIFY2(
+            renglonesLegibles(equipo->pixmap().toImage())
+                >= frmConexionODBC::DatosEsteEquipo().size(),
+            qPrintable(
+                donde
+                + QStringLiteral("this computer's picture, %1 px high").arg(equipo->height())));
+        const auto *cliente = f.ctl<QLabel>(QStringLiteral("Image1"));
+        QVERIFY(renglonesLegibles(cliente->pixmap().toImage())
+                >= frmConexionODBC::EjemploCliente().size());
+
+        // A command runs from the colon after the words that give it to the next step, the
+        // words as they are laid out in lines.
+        const QString texto = leido.join(QLatin1Char('\n'));
+        const auto enLineas = [](const char *palabras) {
+            return QRegularExpression::escape(QString::fromUtf8(palabras))
+                .replace(QLatin1String("\\ "), QLatin1String("\\s+"));
+        };
+        const auto orden = [&](const char *tras, const char *hasta) {
+            const QRegularExpressionMatch desde
+                = QRegularExpression(enLineas(tras) + QStringLiteral("[^:]*:")).match(texto);
+            const QRegularExpressionMatch fin
+                = QRegularExpression(enLineas(hasta)).match(texto, desde.capturedEnd());
+            if (!desde.hasMatch() || !fin.hasMatch())
+                return QString();
+            return texto.mid(desde.capturedEnd(), fin.capturedStart() - desde.capturedEnd())
+                .trimmed();
+        };
+        const QString dichas[]
+            = {orden("ejecutando en él", "\n8.- "), orden("ejecute en este equipo", "\n9.- ")};
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(!dichas[i].isEmpty(), qPrintable(donde + texto));
+            const QString sinSaltos = QString(dichas[i]).remove(QLatin1Char('\n'));
+            for (const char *shell : {"sh", "bash"})
+                for (const QString &tecleada : {dichas[i], sinSaltos}) {
+                    QFile::remove(grabada);
+                    const QString fallo = teclear(shell, tecleada);
+                    QVERIFY2(fallo.isEmpty(),
+                             qPrintable(donde + QLatin1String(shell) + QStringLiteral(": ")
+                                        + tecleada + QLatin1Char('\n') + fallo));
+                    QFile llamada(grabada);
+                    QVERIFY2(llamada.open(QIODevice::ReadOnly), qPrintable(donde + tecleada));
+                    QCOMPARE(QString::fromUtf8(llamada.readAll())
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                             esperadas[i]);
+                }
+            if (ordenes.size() < 2)
+                ordenes << dichas[i];
+        }
     }
 
-    // The database on the server is made from one computer, then this computer's row added;
-    // what reads as a dash or a space is typed as one.
+    // Typed as the smallest screen shows them, the real program makes the server's database,
+    // then adds this computer's row.
     ConexionSlot().reset();
+    QVERIFY(QFile::remove(programa));
+    QVERIFY(instalarMakeDatabase(programas));
     inst.addSqliteSource(QStringLiteral("Hosteleria"),
                          QDir(inst.path()).filePath(QStringLiteral("servidor.db")));
-    for (QString texto : std::as_const(leidos)) {
-        texto.replace(QChar(0x2011), QLatin1Char('-')).replace(QChar::Nbsp, QLatin1Char(' '));
-        const QString orden = texto.mid(texto.indexOf(QLatin1String(": ")) + 2);
-        QProcess sh;
-        sh.setProcessChannelMode(QProcess::MergedChannels);
-        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), orden});
-        QVERIFY(sh.waitForFinished(120000));
-        QVERIFY2(sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0,
-                 qPrintable(orden + QLatin1Char('\n') + QString::fromLocal8Bit(sh.readAll())));
-    }
+    QCOMPARE(teclear("sh", ordenes.at(0)), QString());
+    QCOMPARE(teclear("bash", ordenes.at(1)), QString());
     Connection servidor;
     QVERIFY(servidor.open(QStringLiteral("hosteleria")));
     QCOMPARE(
