@@ -42,6 +42,7 @@
 #include "PanelBusquedaProducto.h"
 #include "PantallasRegistradas.h"
 #include "Platform.h"
+#include "Printers.h"
 #include "ShippedDatabase.h"
 #include "frmClientes.h"
 #include "frmMenu.h"
@@ -686,6 +687,16 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR",
             QDir(carpeta.path()).filePath(QStringLiteral("runtime")).toLocal8Bit());
 
+    // What a run without a window system says at every window raised.
+    qInstallMessageHandler(
+        [](QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto) {
+            if (texto.contains(QLatin1String("does not support raise"))
+                || qstrcmp(contexto.category, "tezmarin.escalado") == 0)
+                return;
+            std::fprintf(stderr, "%s\n", qPrintable(texto));
+            if (tipo == QtFatalMsg)
+                std::abort();
+        });
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -793,6 +804,10 @@ int main(int argc, char **argv)
     platform.setSettingsFolder(QDir(carpeta.path()).filePath(QStringLiteral("ajustes")));
     platform.setScreenSize(QSize(1024, 768));
     platform.setDocumentOpener([](const QString &) { return true; });
+    // The terminal's printers, as a venue has them: the print system of the computer is not
+    // the bench's.
+    platform.setPrinters(std::make_shared<FixedPrinters>(
+        QStringList{QStringLiteral("Termica_Barra"), QStringLiteral("Laser_Oficina")}));
     Platform::setCurrent(&platform);
     // As every program sets up before its first screen.
     Appearance::install();
