@@ -297,6 +297,8 @@ void abrirPrograma(Programa p, const QString &edicion, bool pg)
             PantallasRegistradas::crear(QStringLiteral("Index21024_") + edicion));
         Globales().UsuarioActivo = 0;
         Globales().EmpleadoActual = 0;
+        // The table pictures beside the programs, as the start finds them.
+        Globales().RutaFotos = QDir(Platform::current().programFolder()).path() + QLatin1Char('/');
         break;
     case Programa::Stock:
         e.menu = qobject_cast<Form *>(PantallasRegistradas::crear(
