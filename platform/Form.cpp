@@ -8,6 +8,7 @@
 #include "VbColor.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -206,6 +207,17 @@ QPalette colourPalette(const QWidget *w, const QColor &fg, const QBrush &bg)
     return p;
 }
 
+// A part of a control that the style-sheet style takes for the control itself (a combo box's
+// pop-up list, its box to type in) is left out of the style's care: the style keeps what it
+// works out for it all the same, and keeps it after the part is gone, since only what it cares
+// for it forgets then. Under a screen's style sheets every screen made and left kept some of
+// that. A sheet of the part's own, which changes nothing, puts it in the style's care.
+void conHojaPropia(QWidget *parte)
+{
+    parte->setStyleSheet(
+        QStringLiteral("%1 {}").arg(QString::fromLatin1(parte->metaObject()->className())));
+}
+
 } // namespace
 
 void Form::applyColours(QWidget *w, ControlKind kind, qint64 fore, qint64 back, unsigned flags)
@@ -373,9 +385,12 @@ QWidget *Form::createControl(const ControlSpec &s)
         w = l;
         break;
     }
-    case ControlKind::ComboBox:
-        w = new QComboBox(parent);
+    case ControlKind::ComboBox: {
+        auto *c = new QComboBox(parent);
+        conHojaPropia(c->view()->window());
+        w = c;
         break;
+    }
     case ControlKind::ListBox:
         w = new QListWidget(parent);
         break;
@@ -419,6 +434,12 @@ QWidget *Form::createControl(const ControlSpec &s)
     m_specs.insert(key(s.name, s.index), s);
     m_order << w;
     return w;
+}
+
+void Form::makeEditable(QComboBox *combo)
+{
+    combo->setEditable(true);
+    conHojaPropia(combo->lineEdit());
 }
 
 QWidget *Form::loadElement(const QString &name, int index)
