@@ -72,6 +72,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +107,7 @@ public:
 struct Memoria
 {
     double heap = 0;      // bytes in use in the C library's heap
+    double sqlite = 0;    // of which SQLite's own: its page caches, bounded by cache_size
     double residente = 0; // resident bytes
 };
 
@@ -120,6 +122,7 @@ Memoria medir()
     const struct mallinfo2 mi = mallinfo2();
     Memoria m;
     m.heap = double(mi.uordblks) + double(mi.hblkhd);
+    m.sqlite = double(sqlite3_memory_used());
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (statm.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> campos = statm.readAll().split(' ');
@@ -320,6 +323,9 @@ void abrirPrograma(Programa p, const QString &edicion, bool pg)
     QCoreApplication::processEvents();
     if (pg)
         pasarAPg();
+    // Stock for every posting of the run: a regularisation or a wastage takes units away.
+    if (p == Programa::Stock)
+        Conexion().execute(QStringLiteral("update productos set stock = ?"), {1e6});
 }
 
 // Principal: the configuration, and a touch inside it that opens a page or a screen.
@@ -450,7 +456,8 @@ QList<Caso> casos()
                     Confirmar si;
                     enter(f, QStringLiteral("Text_Unidades"));
                     if (si.vistas != 1)
-                        salir(pantalla + QStringLiteral(": the posting was not confirmed"));
+                        salir(pantalla + QStringLiteral(": the posting was not confirmed: ")
+                              + static_cast<DialogosBanco &>(Platform::current().dialogs()).ultima);
                 }
                 pulsar(f,
                        f.findControl(QStringLiteral("BtnBusClie"), 0) ? QStringLiteral("BtnBusClie")
@@ -622,11 +629,14 @@ QMap<QString, int> widgetsVivos()
     return n;
 }
 
+// KiB per opening.
 struct Resultado
 {
-    double heap = 0, heap1 = 0, heap2 = 0; // KiB per opening: all, first half, second half
+    // The heap less SQLite's own: over the whole run, its first half and its second half.
+    double resto = 0, resto1 = 0, resto2 = 0;
+    double sqlite = 0;
     double residente = 0;
-    double segundos = 0;
+    double segundos = 0; // of the whole run
 };
 
 Resultado ejecutar(const Caso &caso, int asentar, int veces, bool pg, DialogosBanco &dialogos)
@@ -662,9 +672,13 @@ Resultado ejecutar(const Caso &caso, int asentar, int veces, bool pg, DialogosBa
                          qPrintable(it.key()));
     Resultado r;
     r.segundos = t.elapsed() / 1000.0;
-    r.heap = (despues.heap - antes.heap) / 1024.0 / veces;
-    r.heap1 = (medio.heap - antes.heap) / 1024.0 / mitad;
-    r.heap2 = (despues.heap - medio.heap) / 1024.0 / (veces - mitad);
+    const auto resto = [](const Memoria &a, const Memoria &b, int n) {
+        return ((b.heap - b.sqlite) - (a.heap - a.sqlite)) / 1024.0 / n;
+    };
+    r.resto = resto(antes, despues, veces);
+    r.resto1 = resto(antes, medio, mitad);
+    r.resto2 = resto(medio, despues, veces - mitad);
+    r.sqlite = (despues.sqlite - antes.sqlite) / 1024.0 / veces;
     r.residente = (despues.residente - antes.residente) / 1024.0 / veces;
     if (dialogos.cajas > cajas)
         std::fprintf(stderr,
@@ -734,16 +748,22 @@ int main(int argc, char **argv)
 
     if (!parser.isSet(QStringLiteral("case"))) {
         // Each case in a process of its own.
-        std::printf("Memory kept per opening, after %d openings to settle, over %d openings "
-                    "(KiB; heap: the C library's heap in use after malloc_trim; resident: "
-                    "/proc/self/statm)\n\n",
-                    asentar,
-                    veces);
-        std::printf("  %-46s %9s %9s %9s %10s %8s\n",
+        std::printf(
+            "Memory kept per opening (KiB), after %d openings to settle, over %d openings, %s\n"
+            "  kept: the C library's heap in use after malloc_trim(0), less SQLite's own, over "
+            "the\n"
+            "        run, its first half and its second half\n"
+            "  SQLite: SQLite's own memory (its page caches, bounded by PRAGMA cache_size)\n"
+            "  resident: /proc/self/statm\n\n",
+            asentar,
+            veces,
+            pg ? "PostgreSQL" : "SQLite");
+        std::printf("  %-52s %7s %9s %9s %7s %9s %8s\n",
                     "case",
-                    "heap",
+                    "kept",
                     "1st half",
                     "2nd half",
+                    "SQLite",
                     "resident",
                     "seconds");
         int conFuga = 0;
@@ -763,30 +783,34 @@ int main(int argc, char **argv)
                         parser.value(QStringLiteral("engine"))});
             hijo.waitForFinished(-1);
             const QList<QByteArray> v = hijo.readAllStandardOutput().trimmed().split(' ');
-            if (hijo.exitCode() != 0 || v.size() != 5) {
-                std::printf("  %-46s failed\n", qPrintable(c.nombre));
+            if (hijo.exitStatus() != QProcess::NormalExit || hijo.exitCode() != 0
+                || v.size() != 6) {
+                std::printf("  %-52s failed\n", qPrintable(c.nombre));
                 ++conFuga;
                 continue;
             }
-            const double heap = v[0].toDouble();
+            double f[6];
+            for (int i = 0; i < 6; ++i)
+                f[i] = v[i].toDouble();
             // A steady growth shows in both halves; a one-off (a table grown once) in one.
-            const bool guarda = heap >= 1.0 && v[1].toDouble() >= 0.5 && v[2].toDouble() >= 0.5;
+            const bool guarda = f[0] >= 1.0 && f[1] >= 0.5 && f[2] >= 0.5;
             conFuga += guarda ? 1 : 0;
-            std::printf("  %-46s %9.2f %9.2f %9.2f %10.2f %8.1f%s\n",
+            std::printf("  %-52s %7.2f %9.2f %9.2f %7.2f %9.2f %8.1f%s\n",
                         qPrintable(c.nombre),
-                        heap,
-                        v[1].toDouble(),
-                        v[2].toDouble(),
-                        v[3].toDouble(),
-                        v[4].toDouble(),
+                        f[0],
+                        f[1],
+                        f[2],
+                        f[3],
+                        f[4],
+                        f[5],
                         guarda ? "   KEEPS MEMORY" : "");
             std::fflush(stdout);
         }
         std::printf("\n%s\n",
-                    conFuga ? "Some openings keep memory (marked): 1 KiB or more per opening, "
-                              "growing in both halves."
-                            : "Every opening keeps near nothing (under 1 KiB, or not growing "
-                              "in both halves).");
+                    conFuga ? "Marked: an opening keeps 1 KiB or more, growing in both halves of "
+                              "the run (or the case failed)."
+                            : "Every opening keeps near nothing: under 1 KiB, or not growing in "
+                              "both halves of the run.");
         return 0;
     }
 
@@ -825,7 +849,13 @@ int main(int argc, char **argv)
                      "%s: failure logged: %s\n",
                      qPrintable(nombre),
                      f.readAll().trimmed().constData());
-    std::printf("%.3f %.3f %.3f %.3f %.1f\n", r.heap, r.heap1, r.heap2, r.residente, r.segundos);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.1f\n",
+                r.resto,
+                r.resto1,
+                r.resto2,
+                r.sqlite,
+                r.residente,
+                r.segundos);
     std::fflush(stdout);
     // The program's windows go with the process, as a till's at the end of the day.
     std::_Exit(0);
