@@ -12,11 +12,13 @@
 // one case keeps or settles is not counted in another. The figure is the C library's heap in
 // use (mallinfo2: bytes handed out by malloc and not freed, mapped blocks included), read after
 // malloc_trim(0) and with Qt's deferred deletions done: it counts a kept allocation to the byte,
-// whereas the resident size (/proc/self/statm, printed beside it, what the issue's
-// measurements read) moves by whole pages and with the allocator's fragmentation. Qt's own
-// caches with a bound settle once full: QPixmapCache (10 MiB by default; the screens' pictures
-// are drawn to their size, so a few openings fill it as far as they ever do) and the font and
-// glyph caches (bounded by the fonts and sizes the layout tables name).
+// whereas the resident size (/proc/self/statm, printed beside it, what a venue sees grow) moves
+// by whole pages and with the allocator's fragmentation. SQLite's own memory is taken out of it
+// and printed apart: its page caches are bounded by the connection's cache_size (Dialect: 64 MiB
+// a connection) and grow as a posting adds pages to the database. Qt's font and glyph caches
+// are bounded by the fonts and sizes the layout tables name, which the openings to settle fill;
+// its pixmap cache is off in every program (Appearance). A case is marked where an opening keeps
+// 1 KiB or more, growing in both halves of the run; widgets left alive are named.
 //
 // The lost connection: on PostgreSQL (--engine postgresql, the server of TEZ_TEST_PG), the
 // program's session is ended by the server (pg_terminate_backend from another session, as a
@@ -236,17 +238,20 @@ QString &basePg()
     return nombre;
 }
 
+// A session of the bench's own on the server, for the whole run: never the program's.
+QSqlDatabase &administracion()
+{
+    static QSqlDatabase db = administracionPg();
+    if (!db.isOpen() && !db.open())
+        salir(db.lastError().text());
+    return db;
+}
+
 void borrarBasePg()
 {
-    if (basePg().isEmpty())
-        return;
-    {
-        QSqlDatabase db = administracionPg();
-        if (db.open())
-            QSqlQuery(db).exec(
-                QStringLiteral("drop database if exists %1 with (force)").arg(basePg()));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    if (!basePg().isEmpty())
+        QSqlQuery(administracion())
+            .exec(QStringLiteral("drop database if exists %1 with (force)").arg(basePg()));
 }
 
 // The demo database made again on the server, and the program's connection moved onto it (the
@@ -255,15 +260,9 @@ void pasarAPg()
 {
     const QString nombre
         = QStringLiteral("bench_memoria_%1").arg(QCoreApplication::applicationPid());
-    {
-        QSqlDatabase db = administracionPg();
-        if (!db.open())
-            salir(db.lastError().text());
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
-            salir(q.lastError().text());
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    QSqlQuery q(administracion());
+    if (!q.exec(QStringLiteral("create database %1 template template1").arg(nombre)))
+        salir(q.lastError().text());
     basePg() = nombre;
     const auto s = ServidorPg();
     QString error;
@@ -393,10 +392,7 @@ private:
 // The server's end of the program's session, as a restart ends it.
 void cortarSesion()
 {
-    QSqlDatabase admin = administracionPg();
-    if (!admin.open())
-        salir(admin.lastError().text());
-    QSqlQuery q(admin);
+    QSqlQuery q(administracion());
     q.prepare(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
                              "datname = ? and pid <> pg_backend_pid()"));
     q.addBindValue(basePg());
@@ -706,7 +702,10 @@ int main(int argc, char **argv)
     // What a run without a window system says at every window raised.
     qInstallMessageHandler(
         [](QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto) {
+            // The driver's words for each statement it could not let go on a session the server
+            // ended: the loss the case makes.
             if (texto.contains(QLatin1String("does not support raise"))
+                || texto.startsWith(QLatin1String("Unable to free statement"))
                 || qstrcmp(contexto.category, "tezmarin.escalado") == 0)
                 return;
             std::fprintf(stderr, "%s\n", qPrintable(texto));
