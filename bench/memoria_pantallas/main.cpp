@@ -45,6 +45,7 @@
 #include "PantallasRegistradas.h"
 #include "Platform.h"
 #include "Printers.h"
+#include "Recordset.h"
 #include "ShippedDatabase.h"
 #include "frmClientes.h"
 #include "frmMenu.h"
@@ -324,7 +325,8 @@ void abrirPrograma(Programa p, const QString &edicion, bool pg)
         pasarAPg();
     // Stock for every posting of the run: a regularisation or a wastage takes units away.
     if (p == Programa::Stock)
-        Conexion().execute(QStringLiteral("update productos set stock = ?"), {1e6});
+        Conexion().execute(
+            QStringLiteral("update productos set stock = ?, stockconsumointerno = ?"), {1e6, 1e6});
 }
 
 // Principal: the configuration, and a touch inside it that opens a page or a screen.
@@ -350,6 +352,16 @@ void enStock(const QString &entrada, const QString &pantalla, const Dentro &dent
     QCoreApplication::processEvents();
     if (f->isVisible())
         salir(pantalla + QStringLiteral(" did not close"));
+}
+
+// A screen of Stock opened from another screen of Stock by `control`.
+Form &abrirDesde(const Form &desde, const QString &control, const QString &pantalla)
+{
+    pulsar(desde, control);
+    Form *f = visible(pantalla);
+    if (!f)
+        salir(pantalla + QStringLiteral(" did not open from ") + control);
+    return *f;
 }
 
 // The product search of a posting screen: a name typed, Enter, the first line touched.
@@ -556,6 +568,57 @@ QList<Caso> casos()
                  salir(QStringLiteral("FRMABOUT did not open"));
              pulsar(*f, QStringLiteral("bt_salir"));
          }},
+        {QStringLiteral("Principal, acerca de: condiciones"),
+         P,
+         ff,
+         [] {
+             pulsar(menu(), QStringLiteral("cmd_AcercaDe"));
+             Form *f = visible(QStringLiteral("FRMABOUT"));
+             if (!f)
+                 salir(QStringLiteral("FRMABOUT did not open"));
+             entrar(*f, QStringLiteral("bt_ayuda"), QStringLiteral("frmCondiciones"), [](Form &c) {
+                 pulsar(c, QStringLiteral("Command1"));
+             });
+             pulsar(*f, QStringLiteral("bt_salir"));
+         }},
+        {QStringLiteral("Principal, nivel de acceso"),
+         P,
+         ff,
+         [] {
+             entrar(
+                 menu(), QStringLiteral("Command3"), QStringLiteral("frmClave1024"), [](Form &f) {
+                     // The first employee's tile, and that employee's password typed.
+                     auto *panel = f.ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"));
+                     if (panel->buttonCount() == 0)
+                         salir(QStringLiteral("no employees on the login"));
+                     const QString nombre = panel->button(0)->toolTip();
+                     const Recordset rs = Conexion().query(
+                         QStringLiteral(
+                             "select nombre, apellidos, clave from empleados where baja = ?"),
+                         {false});
+                     QString clave;
+                     for (int i = 0; i < rs.RecordCount(); ++i)
+                         if ((FieldValue::text(rs.row(i).at(0)) + QLatin1Char(' ')
+                              + FieldValue::text(rs.row(i).at(1)))
+                                 .trimmed()
+                             == nombre.trimmed())
+                             clave = FieldValue::text(rs.row(i).at(2));
+                     panel->button(0)->click();
+                     escribir(f, QStringLiteral("txtClave"), clave);
+                     pulsar(f, QStringLiteral("cmd_aceptar"));
+                 });
+         }},
+        {QStringLiteral("Principal, borrar los datos de muestra"),
+         P,
+         ff,
+         [] {
+             enConfiguracion([](Form &opciones) {
+                 entrar(opciones,
+                        QStringLiteral("cmdEliminarDatos"),
+                        QStringLiteral("FrmConfirmarEliminarDatos"),
+                        [](Form &f) { pulsar(f, QStringLiteral("cmdSalir")); });
+             });
+         }},
         {QStringLiteral("Principal, entradas y ropero (copas)"),
          P,
          copas,
@@ -580,6 +643,130 @@ QList<Caso> casos()
          S,
          ff,
          posting(QStringLiteral("lblmermas"), QStringLiteral("frmRegularizacionStock"), true)},
+        {QStringLiteral("Stock, inventario: registro"),
+         S,
+         ff,
+         [] {
+             enStock(
+                 QStringLiteral("lbl_inventario"), QStringLiteral("frmInventario08"), [](Form &f) {
+                     buscarProducto(f, QStringLiteral("a"));
+                     escribir(f, QStringLiteral("Text_Unidades"), QStringLiteral("500"));
+                     Confirmar si;
+                     pulsar(f, QStringLiteral("btnAceptar"));
+                     if (si.vistas != 1)
+                         salir(QStringLiteral("frmInventario08: the posting was not confirmed"));
+                     pulsar(f, QStringLiteral("btnSalir"));
+                 });
+         }},
+        {QStringLiteral("Stock, devolución a proveedor: registro"),
+         S,
+         ff,
+         posting(QStringLiteral("lbl_proveedor"), QStringLiteral("frmDevProveedor"), true)},
+        {QStringLiteral("Stock, entrada: pedidos pendientes"),
+         S,
+         ff,
+         [] {
+             enStock(QStringLiteral("lblEntrada"), QStringLiteral("frmEntradaStock"), [](Form &f) {
+                 pulsar(f, QStringLiteral("lblPPrev"));
+                 auto *pedidos = f.ctl<GridView>(QStringLiteral("grid_pedidosGen"));
+                 if (pedidos->rowCount() > 0) {
+                     Q_EMIT pedidos->rowClicked(0);
+                     auto *lineas = f.ctl<GridView>(QStringLiteral("grid_DetallesPedido"));
+                     if (lineas->rowCount() > 0)
+                         Q_EMIT lineas->rowClicked(0);
+                 }
+                 pulsar(f, QStringLiteral("cmd_salir"));
+             });
+         }},
+        {QStringLiteral("Stock, listado"),
+         S,
+         ff,
+         [] {
+             enStock(QStringLiteral("lb_listado"), QStringLiteral("frmListado"), [](Form &f) {
+                 pulsar(f, QStringLiteral("btnCancelar"));
+             });
+         }},
+        {QStringLiteral("Stock, bajo mínimos"),
+         S,
+         ff,
+         [] {
+             enStock(QStringLiteral("lblproductos"), QStringLiteral("frmListado"), [](Form &f) {
+                 pulsar(f, QStringLiteral("btnCancelar"));
+             });
+         }},
+        {QStringLiteral("Stock, movimientos"),
+         S,
+         ff,
+         [] {
+             enStock(QStringLiteral("lblCompras"),
+                     QStringLiteral("frmlistadoMovimientos"),
+                     [](Form &f) {
+                         pulsar(f, QStringLiteral("cmdRegularizaciones"));
+                         QDeadlineTimer plazo(10000);
+                         while (f.timer(QStringLiteral("tmrMov"))->isActive()
+                                && !plazo.hasExpired())
+                             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                         pulsar(f, QStringLiteral("command2"));
+                     });
+         }},
+        {QStringLiteral("Stock, almacén interno"),
+         S,
+         ff,
+         [] {
+             enStock(QStringLiteral("LbCitas"), QStringLiteral("FRMALMACENINTERNO"), [](Form &f) {
+                 pulsar(f, QStringLiteral("br_salir"));
+             });
+         }},
+        {QStringLiteral("Stock, listado de cocina"),
+         S,
+         ff,
+         [] {
+             enStock(QStringLiteral("LbCitas"), QStringLiteral("FRMALMACENINTERNO"), [](Form &f) {
+                 Form &l
+                     = abrirDesde(f, QStringLiteral("bt_mov"), QStringLiteral("frmListadoInterno"));
+                 pulsar(l, QStringLiteral("command3"));
+                 pulsar(l, QStringLiteral("command2"));
+                 QCoreApplication::processEvents();
+                 if (l.isVisible())
+                     salir(QStringLiteral("frmListadoInterno did not close"));
+                 pulsar(f, QStringLiteral("br_salir"));
+             });
+         }},
+        {QStringLiteral("Stock, baja de cocina: registro"),
+         S,
+         ff,
+         [] {
+             enStock(QStringLiteral("LbCitas"), QStringLiteral("FRMALMACENINTERNO"), [](Form &f) {
+                 Form &b = abrirDesde(f,
+                                      QStringLiteral("bt_reciclaje"),
+                                      QStringLiteral("frmTraspasosConsumoInterno"));
+                 buscarProducto(b, QStringLiteral("a"));
+                 escribir(b, QStringLiteral("Text_Unidades"), QStringLiteral("1"));
+                 Confirmar si;
+                 pulsar(b, QStringLiteral("btnAceptar"));
+                 if (si.vistas != 1)
+                     salir(QStringLiteral(
+                         "frmTraspasosConsumoInterno: the posting was not confirmed"));
+                 pulsar(b, QStringLiteral("btnSalir"));
+                 QCoreApplication::processEvents();
+                 if (b.isVisible())
+                     salir(QStringLiteral("frmTraspasosConsumoInterno did not close"));
+                 pulsar(f, QStringLiteral("br_salir"));
+             });
+         }},
+        {QStringLiteral("Stock, versiones"),
+         S,
+         ff,
+         [] {
+             // In management mode (no employee), as the bench's Stock runs.
+             pulsar(menu(), QStringLiteral("Label6"));
+             Form &f
+                 = abrirDesde(menu(), QStringLiteral("Command1"), QStringLiteral("MtoVersiones"));
+             pulsar(f, QStringLiteral("Command1"));
+             QCoreApplication::processEvents();
+             if (f.isVisible())
+                 salir(QStringLiteral("MtoVersiones did not close"));
+         }},
         // Clientes
         {QStringLiteral("Clientes, búsqueda"),
          C,
