@@ -8,7 +8,6 @@
 #include "VbColor.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -88,7 +87,29 @@ Form::Form(QWidget *parent)
     : QDialog(parent)
 {}
 
-Form::~Form() = default;
+Form::~Form()
+{
+    // The parts of a combo box that the style-sheet style takes for the box itself (its pop-up
+    // list, its box to type in) are left out of that style's care, and it never forgets what it
+    // worked out for them: under the screens' style sheets every screen made and left kept some
+    // of it. Put in its care as they go, by a sheet of their own (nothing shows it any more), the
+    // style forgets it with them.
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        if (!combo->style()->inherits("QStyleSheetStyle"))
+            continue;
+        QList<QWidget *> partes;
+        if (QLineEdit *caja = combo->lineEdit())
+            partes << caja;
+        for (QObject *o : combo->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow())
+                partes << w;
+        for (QWidget *parte : std::as_const(partes)) {
+            parte->setStyleSheet(
+                QStringLiteral("%1 {}").arg(QLatin1String(parte->metaObject()->className())));
+            parte->ensurePolished();
+        }
+    }
+}
 
 QString Form::key(const QString &name, int index)
 {
@@ -205,17 +226,6 @@ QPalette colourPalette(const QWidget *w, const QColor &fg, const QBrush &bg)
         p.setColor(QPalette::PlaceholderText, marca);
     }
     return p;
-}
-
-// A part of a control that the style-sheet style takes for the control itself (a combo box's
-// pop-up list, its box to type in) is left out of the style's care: the style keeps what it
-// works out for it all the same, and keeps it after the part is gone, since only what it cares
-// for it forgets then. Under a screen's style sheets every screen made and left kept some of
-// that. A sheet of the part's own, which changes nothing, puts it in the style's care.
-void conHojaPropia(QWidget *parte)
-{
-    parte->setStyleSheet(
-        QStringLiteral("%1 {}").arg(QString::fromLatin1(parte->metaObject()->className())));
 }
 
 } // namespace
@@ -385,12 +395,9 @@ QWidget *Form::createControl(const ControlSpec &s)
         w = l;
         break;
     }
-    case ControlKind::ComboBox: {
-        auto *c = new QComboBox(parent);
-        conHojaPropia(c->view()->window());
-        w = c;
+    case ControlKind::ComboBox:
+        w = new QComboBox(parent);
         break;
-    }
     case ControlKind::ListBox:
         w = new QListWidget(parent);
         break;
@@ -434,12 +441,6 @@ QWidget *Form::createControl(const ControlSpec &s)
     m_specs.insert(key(s.name, s.index), s);
     m_order << w;
     return w;
-}
-
-void Form::makeEditable(QComboBox *combo)
-{
-    combo->setEditable(true);
-    conHojaPropia(combo->lineEdit());
 }
 
 QWidget *Form::loadElement(const QString &name, int index)

@@ -22,8 +22,6 @@
 #include <stdexcept>
 #include <type_traits>
 
-class QComboBox;
-
 // A look-up of a control the screen does not have: a mistake in the program, never a state
 // to carry on from.
 class MissingControl : public std::logic_error
@@ -155,9 +153,6 @@ public:
     // Registers a widget the screen made itself.
     void addControl(QWidget *w, const QString &name, ControlKind kind, int index = -1);
     QWidget *createControl(const ControlSpec &diseno);
-    // Makes a combo box one the user can type into: its box, like its pop-up list, in the care of
-    // the screen's style sheets, so that nothing of it stays behind once it is gone.
-    static void makeEditable(QComboBox *combo);
 
     // Control arrays: element 0 comes from the layout table; further elements are loaded at
     // run time as hidden copies of element 0 (same container, place, look and caption) and

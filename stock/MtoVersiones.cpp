@@ -152,7 +152,7 @@ MtoVersiones::MtoVersiones(QWidget *parent)
     // is saved.
     for (const char *nombre : {"cb_Version", "cb_Formularios"}) {
         auto *cb = ctl<QComboBox>(QString::fromLatin1(nombre));
-        makeEditable(cb);
+        cb->setEditable(true);
         cb->setInsertPolicy(QComboBox::NoInsert);
         cb->setEditText(nombre[3] == 'V' ? QStringLiteral("Combo3") : QStringLiteral("Combo1"));
     }

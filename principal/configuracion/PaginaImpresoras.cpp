@@ -270,8 +270,8 @@ PaginaImpresoras::PaginaImpresoras(frmopciones1024 &f)
     // The name column's width.
     cajaNombre()->setMaxLength(50);
     m_f.cajaDelTeclado(cajaNombre());
-    Form::makeEditable(combo("cb_TipoLetra"));
-    Form::makeEditable(combo("cb_tamLetra"));
+    combo("cb_TipoLetra")->setEditable(true);
+    combo("cb_tamLetra")->setEditable(true);
 
     const auto clic = [this](const char *nombre, void (PaginaImpresoras::*handler)()) {
         m_f.onClick(QLatin1String(nombre), [this, handler] { (this->*handler)(); });

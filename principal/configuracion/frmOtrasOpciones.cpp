@@ -598,7 +598,7 @@ frmOtrasOpciones::frmOtrasOpciones(frmopciones1024 &opciones, QWidget *parent)
         horas << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
     for (const char *nombre : {"txtDesde", "txtHasta"}) {
         auto *combo = ctl<QComboBox>(QLatin1String(nombre));
-        makeEditable(combo);
+        combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(horas);
         combo->setCurrentIndex(-1);
