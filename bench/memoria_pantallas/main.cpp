@@ -47,6 +47,7 @@
 #include "Printers.h"
 #include "Recordset.h"
 #include "ShippedDatabase.h"
+#include "TablasAndroid.h"
 #include "frmClientes.h"
 #include "frmMenu.h"
 #include "frmopciones1024.h"
@@ -55,6 +56,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -618,6 +620,46 @@ QList<Caso> casos()
                         QStringLiteral("FrmConfirmarEliminarDatos"),
                         [](Form &f) { pulsar(f, QStringLiteral("cmdSalir")); });
              });
+         }},
+        {QStringLiteral("Principal, consentimiento de actualizaciones"),
+         P,
+         ff,
+         [] {
+             pulsar(menu(), QStringLiteral("Command9"));
+             entrar(menu(),
+                    QStringLiteral("cmdActiva"),
+                    QStringLiteral("frmAceptarActualizaciones"),
+                    [](Form &f) { pulsar(f, QStringLiteral("Command1")); });
+         }},
+        {QStringLiteral("Principal, cierre de pedidos móviles"),
+         P,
+         ff,
+         [] {
+             // Two requests waiting, as the menu finds them; a touch on one is answered "no".
+             static bool peticiones = false;
+             if (!peticiones) {
+                 peticiones = true;
+                 ActualizarTablasAndroid(Conexion());
+                 for (const char *mesa : {"4", "12"})
+                     Conexion().execute(
+                         QStringLiteral("insert into cierre_pedidos_android (Num_Pedido, Salon, "
+                                        "Mesa, Hora, Fecha) values (?, ?, ?, ?, ?)"),
+                         {QLatin1String(mesa),
+                          QStringLiteral("Terraza"),
+                          QLatin1String(mesa),
+                          QStringLiteral("21:30"),
+                          QDateTime::currentDateTime()});
+             }
+             entrar(menu(),
+                    QStringLiteral("cmdCierreMovil"),
+                    QStringLiteral("frmCierrePedidoMovil"),
+                    [](Form &f) {
+                        auto *grid = f.ctl<GridView>(QStringLiteral("Grid"));
+                        if (grid->rowCount() == 0)
+                            salir(QStringLiteral("no mobile requests listed"));
+                        Q_EMIT grid->rowClicked(0);
+                        pulsar(f, QStringLiteral("cmdCerrar"));
+                    });
          }},
         {QStringLiteral("Principal, entradas y ropero (copas)"),
          P,
