@@ -93,6 +93,7 @@ private Q_SLOTS:
     void activateAfterAModalFormButNotAfterAMessageBox();
     void formKeepsItsValuesAcrossUnload();
     void formLoadedAgainStartsAsItsFirstLoad();
+    void boxLoadedAgainHasNothingToUndo();
     void keyboardTypesIntoTheLastBox();
     void keyboardVariantsOfTheScreens();
     void keyboardLayouts();
@@ -337,6 +338,27 @@ void tst_Forms::formLoadedAgainStartsAsItsFirstLoad()
     }
     QVERIFY(!f.heredada);
     QCOMPARE(f.ctl<QPushButton>(QStringLiteral("cmdAceptar"))->text(), QStringLiteral("Guardar"));
+}
+
+// A box the screen emptied keeps nothing of what was typed in it once the screen is loaded again:
+// an undo there brings back nothing of an earlier opening, and a screen that lives all day does
+// not keep everything typed in it.
+void tst_Forms::boxLoadedAgainHasNothingToUndo()
+{
+    TestInstallation inst;
+    Acumula f;
+    f.load();
+    auto *caja = f.ctl<QLineEdit>(QStringLiteral("txtUnidades"));
+    caja->insert(QStringLiteral("12"));
+    caja->clear();
+    QVERIFY(caja->isUndoAvailable());
+    QVERIFY(f.unload());
+    QSignalSpy cambios(caja, &QLineEdit::textChanged);
+    f.load();
+    QVERIFY(!caja->isUndoAvailable());
+    caja->undo();
+    QCOMPARE(caja->text(), QString());
+    QCOMPARE(cambios.count(), 0);
 }
 
 void tst_Forms::keyboardTypesIntoTheLastBox()
