@@ -10,6 +10,7 @@
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmapCache>
 #include <QTranslator>
 
 #include <clocale>
@@ -110,6 +111,12 @@ bool install(const QString &programFolder)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app->findChild<QObject *>(FileDialogs::name(), Qt::FindDirectChildrenOnly))
         app->installEventFilter(new FileDialogs(app));
+    // The style keeps what it draws in Qt's pixmap cache under a text naming the control's
+    // palette, and a button coloured by a style sheet gets a palette of its own at every paint
+    // (a screen made anew, at every opening): each paint adds a text that is never asked again.
+    // Once the cache is full, Qt 6.4's keeps every such text of a pixmap it let go, some 170
+    // bytes a paint for as long as the program runs. Without it the style draws each time.
+    QPixmapCache::setCacheLimit(0);
     // Debian's qt6-translations-l10n, then ours for what it lacks: the later one is asked first.
     const bool qt = installTranslator(QStringLiteral("qtbase_es"),
                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));

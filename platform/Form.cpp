@@ -87,7 +87,29 @@ Form::Form(QWidget *parent)
     : QDialog(parent)
 {}
 
-Form::~Form() = default;
+Form::~Form()
+{
+    // The parts of a combo box that the style-sheet style takes for the box itself (its pop-up
+    // list, its box to type in) are left out of that style's care, and it never forgets what it
+    // worked out for them: under the screens' style sheets every screen made and left kept some
+    // of it. Put in its care as they go, by a sheet of their own (nothing shows it any more), the
+    // style forgets it with them.
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        if (!combo->style()->inherits("QStyleSheetStyle"))
+            continue;
+        QList<QWidget *> partes;
+        if (QLineEdit *caja = combo->lineEdit())
+            partes << caja;
+        for (QObject *o : combo->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow())
+                partes << w;
+        for (QWidget *parte : std::as_const(partes)) {
+            parte->setStyleSheet(
+                QStringLiteral("%1 {}").arg(QLatin1String(parte->metaObject()->className())));
+            parte->ensurePolished();
+        }
+    }
+}
 
 QString Form::key(const QString &name, int index)
 {

@@ -171,6 +171,11 @@ void Form::restoreFirstLoadState()
             w->setFont(c.font);
         if (c.text && shownText(w) != c.text)
             setShownText(w, *c.text);
+        // A box lets go of what was typed in it before too: emptied by the screen, it stayed in
+        // the box's undo history (an undo brought it back) for as long as the screen lived.
+        else if (auto *e = qobject_cast<QLineEdit *>(w);
+                 e && (e->isUndoAvailable() || e->isRedoAvailable()))
+            e->setText(e->text());
         if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (c.checked && b->isChecked() != *c.checked) {
                 // A checked option button would not be unchecked while it is the only one.

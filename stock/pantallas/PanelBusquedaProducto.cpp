@@ -783,9 +783,11 @@ void PanelBusquedaProducto::quitarSeleccion()
 
 void PanelBusquedaProducto::limpiarcajas()
 {
+    // Emptied for the next posting with nothing to undo: an undoable clear kept every posting's
+    // typing in the boxes' undo history for as long as the screen lives, which is all day.
     for (QWidget *w : m_form->controls())
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->clear();
+            e->setText(QString());
 }
 
 int PanelBusquedaProducto::teclaNumerica(int key, const QWidget *box) const

@@ -5,8 +5,11 @@
 #include "ScreenState.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void activateAfterAModalFormButNotAfterAMessageBox();
     void formKeepsItsValuesAcrossUnload();
     void formLoadedAgainStartsAsItsFirstLoad();
+    void boxLoadedAgainHasNothingToUndo();
     void keyboardTypesIntoTheLastBox();
     void keyboardVariantsOfTheScreens();
     void keyboardLayouts();
@@ -97,6 +101,7 @@ private Q_SLOTS:
     void coloursReachControlsWithAnyName();
     void coloursShowAndStayInsideAColouredFrame_data();
     void coloursShowAndStayInsideAColouredFrame();
+    void comboBoxPartsGoWithTheirScreen();
 };
 
 void tst_Forms::controlArrayElementsComeAndGo()
@@ -333,6 +338,27 @@ void tst_Forms::formLoadedAgainStartsAsItsFirstLoad()
     }
     QVERIFY(!f.heredada);
     QCOMPARE(f.ctl<QPushButton>(QStringLiteral("cmdAceptar"))->text(), QStringLiteral("Guardar"));
+}
+
+// A box the screen emptied keeps nothing of what was typed in it once the screen is loaded again:
+// an undo there brings back nothing of an earlier opening, and a screen that lives all day does
+// not keep everything typed in it.
+void tst_Forms::boxLoadedAgainHasNothingToUndo()
+{
+    TestInstallation inst;
+    Acumula f;
+    f.load();
+    auto *caja = f.ctl<QLineEdit>(QStringLiteral("txtUnidades"));
+    caja->insert(QStringLiteral("12"));
+    caja->clear();
+    QVERIFY(caja->isUndoAvailable());
+    QVERIFY(f.unload());
+    QSignalSpy cambios(caja, &QLineEdit::textChanged);
+    f.load();
+    QVERIFY(!caja->isUndoAvailable());
+    caja->undo();
+    QCOMPARE(caja->text(), QString());
+    QCOMPARE(cambios.count(), 0);
 }
 
 void tst_Forms::keyboardTypesIntoTheLastBox()
@@ -581,6 +607,58 @@ void tst_Forms::coloursShowAndStayInsideAColouredFrame()
     // Back to the style's colours.
     Form::applyColours(w, ControlKind(kind), -1, -1, 0);
     QVERIFY(color(w) != QColor(Qt::red));
+}
+
+// Under a screen's style sheets, a combo box's pop-up list and typing box are parts the
+// style-sheet style takes for the box itself and leaves out of its care: it would keep what it
+// worked out for them after they are gone, at every screen made and left. As the screen goes they
+// come into its care, which forgets them with them; while the screen is up nothing changes.
+void tst_Forms::comboBoxPartsGoWithTheirScreen()
+{
+    TestInstallation inst;
+    auto *f = new Probe(QStringLiteral("frmLetras"));
+    f->createControl({.name = QStringLiteral("frMarco"),
+                      .kind = ControlKind::Frame,
+                      .width = 3000,
+                      .height = 3000,
+                      .backColor = 0x00FF00,
+                      .flags = ControlFlag::NoBorder});
+    auto *combo
+        = qobject_cast<QComboBox *>(f->createControl({.name = QStringLiteral("cb_TipoLetra"),
+                                                      .kind = ControlKind::ComboBox,
+                                                      .container = QStringLiteral("frMarco"),
+                                                      .left = 150,
+                                                      .top = 150,
+                                                      .width = 2000,
+                                                      .height = 450}));
+    QVERIFY(combo);
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("Verdana"), QStringLiteral("Arial")});
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    // Blue letters on red, which the typing box shows too.
+    Form::applyColours(combo, ControlKind::ComboBox, 0xFF0000, 0x0000FF, 0);
+    QCOMPARE(combo->lineEdit()->palette().color(QPalette::Text), QColor(Qt::blue));
+
+    // Whether each part is in the style's care when it is restyled for the last time.
+    struct Cuidado : QObject
+    {
+        QHash<QObject *, bool> visto;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::StyleChange)
+                visto[o] = static_cast<QWidget *>(o)->testAttribute(Qt::WA_StyleSheet);
+            return false;
+        }
+    } cuidado;
+    const QList<QWidget *> partes{combo->view()->window(), combo->lineEdit()};
+    for (QWidget *parte : partes) {
+        QVERIFY(!parte->testAttribute(Qt::WA_StyleSheet));
+        parte->installEventFilter(&cuidado);
+    }
+    delete f;
+    for (QWidget *parte : partes)
+        QVERIFY(cuidado.visto.value(parte));
 }
 
 QTEST_MAIN(tst_Forms)

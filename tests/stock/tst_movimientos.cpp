@@ -1330,8 +1330,10 @@ void tst_Movimientos::regularizacion()
     QCOMPARE(h[0].observacionC, QStringLiteral(" "));
     QCOMPARE(h[0].tienda, kTienda);
     QCOMPARE(si.lineas.value(1), QStringLiteral("Cerveza larga de bar"));
-    // Ready for the next posting: boxes empty, no line chosen.
+    // Ready for the next posting: boxes empty, no line chosen, and nothing typed to undo (the
+    // screen lives all day, and its boxes' undo history with it).
     QCOMPARE(caja(*f, QStringLiteral("Text_Unidades"))->text(), QString());
+    QVERIFY(!caja(*f, QStringLiteral("Text_Unidades"))->isUndoAvailable());
     QCOMPARE(f->panel().codigoElegido(), QString());
 }
 
