@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class Connection;
 class frmClientes;
 
@@ -33,8 +35,13 @@ void LiberarPantallaClientes();
 bool EsNuevoClienteTelefonico(Connection &c);
 // True when the modify call row is there; `codigo` gets its DatoN as text.
 bool EsModificarClienteTelefonico(Connection &c, QString &codigo);
-// Deletes one AltaClienteClinicas row of this terminal (the first one read).
-void BorrarAltaClienteClinicas(Connection &c, const QString &identificadorTerminal);
+// Deletes one AltaClienteClinicas row of this terminal (the first one read), in one transaction.
+// `quedaran`, when given, keeps from one call to the next how many rows the deletion leaves: a
+// call again after a loss cut the last finds the deletion made when that many are left, and
+// deletes nothing more.
+void BorrarAltaClienteClinicas(Connection &c,
+                               const QString &identificadorTerminal,
+                               std::optional<int> *quedaran = nullptr);
 // IdColor (this terminal's scheme, -1 without a row) and Idioma ("CASTELLANO" when blank,
 // "" when Opciones has no row).
 void CargarOpciones(Connection &c);

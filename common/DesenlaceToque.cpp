@@ -65,6 +65,8 @@ int g_guardando = 0;
 quint64 g_cambiosAlGuardar = 0;
 // The confirmations being opened (Confirmando).
 int g_confirmando = 0;
+// The program's start (Arrancando).
+int g_arrancando = 0;
 
 quint64 cambiosHechos()
 {
@@ -214,6 +216,16 @@ Confirmando::~Confirmando()
     --g_confirmando;
 }
 
+Arrancando::Arrancando()
+{
+    ++g_arrancando;
+}
+
+Arrancando::~Arrancando()
+{
+    --g_arrancando;
+}
+
 void anotar(QueSePerdio perdido, QWidget *pantalla)
 {
     const quint64 id = Form::currentTouch();
@@ -230,7 +242,12 @@ void anotar(QueSePerdio perdido, QWidget *pantalla)
     } else {
         t.peor = std::max(t.peor, perdido);
     }
-    if (id == 0)
+    if (id != 0)
+        return;
+    // What a start's loss met it runs again itself: nothing for the user to hear of.
+    if (g_arrancando > 0)
+        g_toques.erase(0);
+    else
         terminar(0);
 }
 
