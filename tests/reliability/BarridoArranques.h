@@ -107,11 +107,10 @@ inline void otros(ProxyCorte::Momento momento)
     const char *nombre = BarridoArranque::nombreMomento(momento);
     QTest::newRow(qPrintable(QStringLiteral("Stock, cada sentencia %1").arg(QLatin1String(nombre))))
         << Arranque{.programa = Programa::Stock, .momento = momento};
-    QTest::newRow(
-        qPrintable(QStringLiteral("Clientes, con una llamada, cada sentencia %1").arg(QLatin1String(nombre))))
-        << Arranque{.programa = Programa::Clientes,
-                    .preparar = clientesConLlamada,
-                    .momento = momento};
+    QTest::newRow(qPrintable(
+        QStringLiteral("Clientes, con una llamada, cada sentencia %1").arg(QLatin1String(nombre))))
+        << Arranque{
+               .programa = Programa::Clientes, .preparar = clientesConLlamada, .momento = momento};
     QTest::newRow(
         qPrintable(QStringLiteral("lanzador, cada sentencia %1").arg(QLatin1String(nombre))))
         << Arranque{.programa = Programa::Lanzador,

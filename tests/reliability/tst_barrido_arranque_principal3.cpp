@@ -5,7 +5,6 @@
 
 int main(int argc, char **argv)
 {
-    return BarridoArranque::ejecutar(argc, argv, [] {
-        BarridoArranques::principal(ProxyCorte::Momento::Enviada, 0, 2);
-    });
+    return BarridoArranque::ejecutar(
+        argc, argv, [] { BarridoArranques::principal(ProxyCorte::Momento::Enviada, 0, 2); });
 }

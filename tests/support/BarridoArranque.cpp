@@ -104,8 +104,8 @@ QStringList globales(Programa programa)
             QStringLiteral("empresa ") + g.NombreEmpresa,
             QStringLiteral("nombre del terminal ") + g.NombreTerminal,
             QStringLiteral("pide clave ") + si(g.PedirContraseña),
-            QStringLiteral("clave de gerencia ") + si(!g.ClaveGerencia.isEmpty())
-                + QLatin1Char('/') + si(g.PedirClaveGerencia),
+            QStringLiteral("clave de gerencia ") + si(!g.ClaveGerencia.isEmpty()) + QLatin1Char('/')
+                + si(g.PedirClaveGerencia),
             QStringLiteral("colores %1").arg(g.IdColor),
             QStringLiteral("idioma ") + g.Idioma,
             QStringLiteral("animaciones ") + si(g.AnimacionesActivas),
@@ -249,8 +249,7 @@ void tst_BarridoArranque::encargarCopia()
 {
     m_siguiente = QStringLiteral("arranque_%1").arg(++m_copias);
     m_copiando = std::async(
-        std::launch::async,
-        [this, base = m_siguiente, soltar = std::exchange(m_soltar, {})] {
+        std::launch::async, [this, base = m_siguiente, soltar = std::exchange(m_soltar, {})] {
             if (!soltar.isEmpty())
                 m_servidor.administrar(
                     QStringLiteral("drop database if exists %1 with (force)").arg(soltar));
@@ -296,7 +295,8 @@ void tst_BarridoArranque::preparar(const Arranque &a)
     if (a.programa == Programa::Stock || a.programa == Programa::Clientes)
         platform.windowRegistry().announce(QStringLiteral("Principal"));
 
-    QVERIFY2(m_copiando.valid() && m_copiando.get(), "the server could not copy the venue's database");
+    QVERIFY2(m_copiando.valid() && m_copiando.get(),
+             "the server could not copy the venue's database");
     m_copia = m_siguiente;
     encargarCopia();
     m_servidor.registrarOrigen(QStringLiteral("directo"), m_copia);
