@@ -8,7 +8,6 @@
 #include "Conexion.h"
 #include "DataSource.h"
 #include "DemoData.h"
-#include "DesenlaceToque.h"
 #include "ErrorLog.h"
 #include "EsquemaPruebas.h"
 #include "Globales.h"
@@ -36,7 +35,6 @@
 #include <algorithm>
 #include <future>
 #include <memory>
-#include <optional>
 
 using BarridoArranque::Arranque;
 using BarridoArranque::nombreMomento;
@@ -450,6 +448,7 @@ void tst_BarridoArranque::arranque()
             qWarning("%s", qPrintable(distinto));
         QVERIFY2(distinto.isEmpty(), "what the proxy wrote down is not what the server logged");
         QVERIFY2(entero.sinPantalla.isEmpty(), qPrintable(entero.sinPantalla));
+        QVERIFY2(entero.cajas.isEmpty(), qPrintable(entero.cajas.join(QStringLiteral(" / "))));
         if (a.conClave)
             QVERIFY2(toque.first >= 0 && toque.second > toque.first, "the login was not asked");
         acabar();
