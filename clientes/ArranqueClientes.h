@@ -23,7 +23,8 @@ enum class FinArranqueClientes {
 
 // The start of Clientes: one copy per user, only while our own Principal runs; then the
 // connection, identity, settings, the call mode of another program, the terminal's employee
-// and the record screen, shown modeless. A failure is told in Spanish and ends the program.
+// and the record screen, shown modeless. A failure is told in Spanish and ends the program; the
+// connection lost meanwhile is opened again and the steps it met run again (PasoArranque).
 FinArranqueClientes MainClientes();
 
 // The record screen of the running program (nullptr before the start shows it).

@@ -26,7 +26,9 @@ public:
 
     // The start sequence. 0 when Principal was started (or another launcher already runs for
     // this user, in which case nothing at all happened); 1 when a failure ended the start,
-    // which the user has been told of.
+    // which the user has been told of. A step the loss of the connection met runs again on the
+    // connection opened again, told to nobody; a server still gone ends the start through the
+    // connection-loss notice.
     int Main();
 
     // The steps of the sequence, each usable on its own. They work on Conexion and on the
