@@ -37,7 +37,7 @@ inline void primerArranque(Connection &c, Platform &)
 }
 
 // A start after the program was updated on this computer: its terminal row names an older
-// version, and the login is asked for.
+// version (18.6.1), and the login is asked for.
 inline void trasActualizar(Connection &c, Platform &)
 {
     c.execute(QStringLiteral("insert into opciones_terminal (identificador, id_color, "
