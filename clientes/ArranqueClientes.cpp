@@ -3,6 +3,8 @@
 #include "Conexion.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "DesenlaceToque.h"
+#include "ErrorLog.h"
 #include "ErrorTrap.h"
 #include "ExplicarFallo.h"
 #include "GlobalesClientes.h"
@@ -59,7 +61,9 @@ bool EsModificarClienteTelefonico(Connection &c, QString &codigo)
     return true;
 }
 
-void BorrarAltaClienteClinicas(Connection &c, const QString &identificadorTerminal)
+void BorrarAltaClienteClinicas(Connection &c,
+                               const QString &identificadorTerminal,
+                               std::optional<int> *quedaran)
 {
     const QString condicion = QStringLiteral("datoA = ? and indice = ?");
     const QVariantList valores{identificadorTerminal, LlamadaClientes::AltaClinicas};
@@ -70,6 +74,12 @@ void BorrarAltaClienteClinicas(Connection &c, const QString &identificadorTermin
                   valores);
     if (rs.isEmpty())
         return;
+    // Already made, when as many rows are left as the deletion a loss cut was to leave.
+    if (quedaran) {
+        if (*quedaran == rs.RecordCount())
+            return;
+        *quedaran = rs.RecordCount() - 1;
+    }
     // The rows cannot be told apart by a key: all go and the others come back.
     c.execute(QStringLiteral("delete from relaciones_fijas where ") + condicion, valores);
     for (int i = 1; i < rs.RecordCount(); ++i)
@@ -134,6 +144,8 @@ FinArranqueClientes MainClientes()
         return FinArranqueClientes::Terminado;
     }
 
+    // What a loss meets during the start is run again, not told (PasoArranque).
+    const DesenlaceToque::Arrancando arrancando;
     try {
         // 3.
         AbrirConexion();
@@ -143,13 +155,18 @@ FinArranqueClientes MainClientes()
         const IdentidadPrograma identidad = IdentidadDesdeCache();
         g.Identificador1 = identidad.Identificador1;
         g.Identificador2 = identidad.Identificador2;
-        // 5 to 9.
-        CargarOpciones(Conexion());
-        BorrarAltaClienteClinicas(Conexion(), g.IdentificadorTerminal());
-        g.LlamadaNuevoCliente = EsNuevoClienteTelefonico(Conexion());
-        g.LlamadaModificarCliente
-            = EsModificarClienteTelefonico(Conexion(), g.CodigoClienteLlamada);
-        g.EmpleadoActual = ObtenerEmpleadoTerminal(Conexion(), g.IdentificadorTerminal());
+        // 5 to 9, run again whole should the connection be lost under them: the clinic row's
+        // deletion is found made, by what it leaves, or made then.
+        std::optional<int> quedaran;
+        if (!PasoArranque(QStringLiteral("MainClientes"), [&] {
+                CargarOpciones(Conexion());
+                BorrarAltaClienteClinicas(Conexion(), g.IdentificadorTerminal(), &quedaran);
+                g.LlamadaNuevoCliente = EsNuevoClienteTelefonico(Conexion());
+                g.LlamadaModificarCliente
+                    = EsModificarClienteTelefonico(Conexion(), g.CodigoClienteLlamada);
+                g.EmpleadoActual = ObtenerEmpleadoTerminal(Conexion(), g.IdentificadorTerminal());
+            }))
+            return FinArranqueClientes::Terminado;
         // 10. AbrirMantenimiento; the screen goes before the application object.
         static bool enganchado = false;
         if (!enganchado) {
@@ -166,8 +183,11 @@ FinArranqueClientes MainClientes()
         QString why = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
         if (dbError && ConexionSlot() && ConexionSlot()->dialect().isLockConflict(why))
             why = TextoBaseEnUso();
+        why = ExplicarFallo(why);
+        // The log's last line says why the program ends.
+        GrabarError(QStringLiteral("MainClientes"), why);
         platform.dialogs().error(
-            QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(ExplicarFallo(why)),
+            QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
             QStringLiteral("Clientes"));
         platform.endProgram(1);
         return FinArranqueClientes::Terminado;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class Connection;
 class frmClientes;
 
@@ -21,7 +23,8 @@ enum class FinArranqueClientes {
 
 // The start of Clientes: one copy per user, only while our own Principal runs; then the
 // connection, identity, settings, the call mode of another program, the terminal's employee
-// and the record screen, shown modeless. A failure is told in Spanish and ends the program.
+// and the record screen, shown modeless. A failure is told in Spanish and ends the program; the
+// connection lost meanwhile is opened again and the steps it met run again (PasoArranque).
 FinArranqueClientes MainClientes();
 
 // The record screen of the running program (nullptr before the start shows it).
@@ -33,8 +36,13 @@ void LiberarPantallaClientes();
 bool EsNuevoClienteTelefonico(Connection &c);
 // True when the modify call row is there; `codigo` gets its DatoN as text.
 bool EsModificarClienteTelefonico(Connection &c, QString &codigo);
-// Deletes one AltaClienteClinicas row of this terminal (the first one read).
-void BorrarAltaClienteClinicas(Connection &c, const QString &identificadorTerminal);
+// Deletes one AltaClienteClinicas row of this terminal (the first one read), in one transaction.
+// `quedaran`, when given, keeps from one call to the next how many rows the deletion leaves: a
+// call again after a loss cut the last finds the deletion made when that many are left, and
+// deletes nothing more.
+void BorrarAltaClienteClinicas(Connection &c,
+                               const QString &identificadorTerminal,
+                               std::optional<int> *quedaran = nullptr);
 // IdColor (this terminal's scheme, -1 without a row) and Idioma ("CASTELLANO" when blank,
 // "" when Opciones has no row).
 void CargarOpciones(Connection &c);

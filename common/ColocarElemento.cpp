@@ -204,10 +204,15 @@ void ContarEntradaFormulario(Form &formu, int empleado)
         Recordset rs = c.query(
             QStringLiteral("Select entradas from entradas1 where formulario = ? and empleado = ?"),
             {formu.formName(), clave});
-        // One opening counts once: a load that runs again (a lost connection met it) does not
-        // count it again once its change has gone out.
-        if (!formu.firstInThisLoad(QStringLiteral("entradas1")))
+        // One opening counts once. A load that runs again after a loss met its count reads the
+        // row again: holding what the run before read, the count was not made and is made now;
+        // holding anything else, it was (or another computer counted meanwhile, whose count
+        // stands for this one).
+        const int leida = rs.eof() ? -1 : rs.integer(QStringLiteral("entradas"));
+        QVariant &antes = formu.keptThisLoad(QStringLiteral("entradas1"));
+        if (antes.isValid() && antes.toInt() != leida)
             return;
+        antes = leida;
         if (rs.eof()) {
             const QVariant fecha = colFecha && colFecha->type == TableColumn::Type::Date
                                        ? QVariant(hoy)

@@ -42,11 +42,14 @@ Connection &Conexion()
 
 namespace {
 void MarcarSinRemedio(const Connection &c);
+// Whether the connection-loss notice takes the screen's size (the launcher's keeps its own).
+bool g_escalarAviso = true;
 } // namespace
 
 void AbrirConexion(bool escalarAviso)
 {
     Platform &platform = Platform::current();
+    g_escalarAviso = escalarAviso;
     auto &slot = ConexionSlot();
     // A new object each time; the one held before is released, and with it closed. On a
     // server the new object carries on the session the old one had open on the same data
@@ -184,11 +187,43 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
         if (platform.ending())
             return;
         platform.dialogs().message(motivo, QString(), Dialogs::Icon::None, pantalla);
-        frmAvisoConexion aviso;
+        frmAvisoConexion aviso(g_escalarAviso);
         aviso.showModal();
         return;
     }
     DesenlaceToque::anotar(perdido, pantalla);
+}
+
+bool PasoArranque(const QString &donde, const std::function<void()> &paso)
+{
+    const DesenlaceToque::Arrancando arrancando;
+    for (int vez = 1;; ++vez) {
+        const quint64 perdidas = Connection::lossFailures();
+        QString motivo;
+        try {
+            paso();
+        } catch (const DbError &e) {
+            if (ConexionSinRemedio())
+                return false;
+            if (Connection::lossFailures() == perdidas)
+                throw;
+            motivo = e.message();
+        }
+        if (ConexionSinRemedio())
+            return false;
+        if (Connection::lossFailures() == perdidas)
+            return true;
+        // A loss the step's own failure net let pass left it without what it could not read or
+        // write: it runs again all the same.
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("Se ha perdido la sesión con el servidor de la base de datos.");
+        GrabarError(donde, motivo);
+        if (vez == 3)
+            throw DbError(motivo);
+        RecuperarConexion();
+        if (ConexionSinRemedio())
+            return false;
+    }
 }
 
 bool GuardarYMostrar(Form &pantalla,

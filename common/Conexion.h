@@ -24,7 +24,8 @@ inline QString NombreOrigenDatos()
 // connection-loss notice (which only ends the program). An open
 // Conexion on the same server database hands its session over, made new, instead of a new
 // login (Connection::takeOverSession).
-// `escalarAviso`: the launcher shows the notice at its design size.
+// `escalarAviso`: the launcher shows the notice at its design size (RecuperarConexion's too, from
+// then on).
 void AbrirConexion(bool escalarAviso = true);
 
 // Logs under `donde` what the server refused when the last open of `c` went to end a session
@@ -76,6 +77,17 @@ void CambioSuelto(Form &pantalla,
                   const QString &donde,
                   const std::function<void()> &cambio,
                   const std::function<void()> &mostrar);
+// Runs `paso`, a step of the program's start: its reads, and its own writes, each made only where
+// what it reads shows it still to be made, or in one transaction with what it depends on. A loss
+// of the connection that the step meets, whether it failed the step or the step's failure net let
+// it go on, is logged under `donde`, the connection opened again (RecuperarConexion, within the
+// wait) and the step run again whole: what it reads is read again, and what it writes is made
+// once. Nothing is told (DesenlaceToque::Arrancando). False when the connection could not be
+// opened again: the connection-loss notice has ended the program, and the log says why. A step
+// that meets the loss on each of three runs fails with it; a failure of any other kind leaves as
+// it came. A screen is no step: its load runs again by itself, and its touches are the user's.
+bool PasoArranque(const QString &donde, const std::function<void()> &paso);
+
 // Whether RecuperarConexion is at work (statements refused meanwhile are the loss's doing).
 bool ReconexionEnCurso();
 

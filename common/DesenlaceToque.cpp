@@ -67,6 +67,8 @@ quint64 g_cambiosAlGuardar = 0;
 int g_confirmando = 0;
 // The program's own records being written (RegistroPropio).
 int g_registrosPropios = 0;
+// The program's start (Arrancando).
+int g_arrancando = 0;
 
 quint64 cambiosHechos()
 {
@@ -229,6 +231,16 @@ Confirmando::~Confirmando()
     --g_confirmando;
 }
 
+Arrancando::Arrancando()
+{
+    ++g_arrancando;
+}
+
+Arrancando::~Arrancando()
+{
+    --g_arrancando;
+}
+
 void anotar(QueSePerdio perdido, QWidget *pantalla)
 {
     const quint64 id = Form::currentTouch();
@@ -245,7 +257,12 @@ void anotar(QueSePerdio perdido, QWidget *pantalla)
     } else {
         t.peor = std::max(t.peor, perdido);
     }
-    if (id == 0)
+    if (id != 0)
+        return;
+    // What a start's loss met it runs again itself: nothing for the user to hear of.
+    if (g_arrancando > 0)
+        g_toques.erase(0);
+    else
         terminar(0);
 }
 

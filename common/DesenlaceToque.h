@@ -19,7 +19,8 @@ class QWidget;
 // that knows better (a posting undone whole). A screen that shows again what the database holds
 // after the loss says so (mostrada). The touch is told once it has ended, or as it hands over to
 // a screen it opens modally (before that screen comes up), so that nothing the touch runs after
-// the box says otherwise; with no touch running (a program's start), at once:
+// the box says otherwise; with no touch running, at once; while a program starts (Arrancando),
+// not at all:
 //
 // - perhaps the last action: a COMMIT or a change on its own went out and its answer was lost;
 //   or a change failed and the work went on past it; or a read failed, was not read again, and
@@ -86,8 +87,22 @@ public:
     Confirmando &operator=(const Confirmando &) = delete;
 };
 
+// While alive, the program is starting: a loss met outside any touch (a step of the start, the
+// load of a screen the start shows) is not told. The start runs again what the loss met, on the
+// connection opened again (PasoArranque, the loads running again): its reads are read again and
+// its own writes made once, and the user, who has asked for nothing yet, has nothing to check or
+// do again. A touch the start waits for (the login's) is told as ever. Nests.
+class Arrancando
+{
+public:
+    Arrancando();
+    ~Arrancando();
+    Arrancando(const Arrancando &) = delete;
+    Arrancando &operator=(const Arrancando &) = delete;
+};
+
 // The connection is open again after a loss that took `perdido`, met on `pantalla` (the screen
-// the user is on when null). Told now when no touch is running.
+// the user is on when null). Told now when no touch is running, unless the program is starting.
 void anotar(QueSePerdio perdido, QWidget *pantalla);
 
 // `pantalla` shows again what the database holds: a read of it that the loss failed counts no

@@ -51,6 +51,9 @@ void ComprobarDatosImpresion(Connection &c)
 
 void CrearDatosImpresion(Connection &c)
 {
+    // Whole or not at all: a template cut half-way would hold lines, and never be written
+    // again.
+    Transaction t(c);
     c.execute(QStringLiteral("Delete from datosimpresion"));
     const Recordset opciones = c.query(QStringLiteral("Select * from opciones"));
     if (!opciones.isEmpty()) {
@@ -76,6 +79,7 @@ void CrearDatosImpresion(Connection &c)
         insertLine(c, 14, gracias);
     else
         insertLine(c, 14, fijos.text(QStringLiteral("observacionesticket")));
+    t.commit();
 }
 
 void AñadirListadoPromociones(Connection &c)

@@ -9,7 +9,8 @@ class Connection;
 
 // Rebuilds the ticket template when the table holds no line.
 void ComprobarDatosImpresion(Connection &c);
-// Writes the fifteen lines of the ticket template anew from the company data.
+// Writes the fifteen lines of the ticket template anew from the company data, in one
+// transaction.
 void CrearDatosImpresion(Connection &c);
 // The fixed text of line 8, which the terminal registration writes again after an update.
 QString LineaImpuestosTicket();

@@ -5,6 +5,7 @@
 #include "CopiaBaseDatos.h"
 #include "DataSource.h"
 #include "DbError.h"
+#include "DesenlaceToque.h"
 #include "Entorno.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
@@ -105,6 +106,8 @@ int Lanzador::Main()
     if (!m_lock->tryLock())
         return 0;
 
+    // What a loss meets during the start is run again, not told (PasoArranque).
+    const DesenlaceToque::Arrancando arrancando;
     EntornoPantallas &entorno = Entorno();
     entorno.programa = Programa::Lanzador;
     entorno.TipoPrograma = TipoPrograma;
@@ -161,7 +164,8 @@ int Lanzador::Main()
             [this] { GuardarIdentidadTerminal(); },
             SiFalla::Detiene))
         return 1;
-    CrearColores();
+    if (!sinPerdida(QStringLiteral("CrearColores"), [this] { CrearColores(); }))
+        return 1;
     QCoreApplication::processEvents();
     cerrarConexion();
 
@@ -169,7 +173,10 @@ int Lanzador::Main()
         return 1;
     if (!paso(QStringLiteral("AbrirConexion"), [this] { abrirConexion(); }))
         return 1;
-    RegistrarOcx();
+    // Each part on its own: the one a loss met runs again before the next.
+    if (!sinPerdida(QStringLiteral("RegistrarOcx"), [this] { RegistrarMarcaOcx(); })
+        || !sinPerdida(QStringLiteral("RegistrarOcx"), [this] { RegistrarVersionOcx(); }))
+        return 1;
     QCoreApplication::processEvents();
     cerrarConexion();
 
@@ -177,12 +184,20 @@ int Lanzador::Main()
     return 0;
 }
 
+bool Lanzador::sinPerdida(const QString &codigo, const std::function<void()> &accion)
+{
+    if (PasoArranque(codigo, accion))
+        return true;
+    // The connection could not be opened again: its notice has ended the program.
+    detener(QString(), QString());
+    return false;
+}
+
 bool Lanzador::paso(const QString &codigo, const std::function<void()> &accion, SiFalla siFalla)
 {
     QString descripcion;
     try {
-        accion();
-        return true;
+        return sinPerdida(codigo, accion);
     } catch (const FalloConexion &) {
         detener(textoConexion(), tituloConexion());
         return false;
@@ -221,7 +236,7 @@ void Lanzador::detener(const QString &texto, const QString &titulo)
 {
     cerrarConexion();
     // After the connection notice has ended the program there is nobody left to tell.
-    if (!Platform::current().ending())
+    if (!texto.isEmpty() && !Platform::current().ending())
         Platform::current().dialogs().message(texto, titulo, Dialogs::Icon::Critical);
     if (m_splash && m_splash->isVisible())
         m_splash->unload();
@@ -432,14 +447,18 @@ void Lanzador::CopiaDiariaBase()
 
 void Lanzador::RegistrarOcx()
 {
+    RegistrarMarcaOcx();
+    RegistrarVersionOcx();
+}
+
+void Lanzador::RegistrarMarcaOcx()
+{
     const Catalogue::Table *terminales
         = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
     if (!terminales)
         return;
     const QVariantList terminal{IdentificadorTerminal()};
     ErrorTrap trap;
-
-    // The registration mark of this terminal.
     trap.run([&] {
         Connection &c = Conexion();
         const auto marcar = [&] {
@@ -455,10 +474,15 @@ void Lanzador::RegistrarOcx()
         } catch (const DbError &e) {
             if (!faltaObjeto(c, e))
                 throw;
+            // The column and its mark together: a loss between them would leave the column,
+            // read as nothing to mark at the next try.
+            const bool registrado = EjecutarLoteOcx();
+            Transaction t(c);
             c.execute(Catalogue::addColumnStatement(
                 *terminales, *terminales->column(QStringLiteral("RegOcx")), c.dialect()));
-            if (EjecutarLoteOcx())
+            if (registrado)
                 marcar();
+            t.commit();
             return;
         }
         // A true or Null mark, or no row yet, leaves things as they are.
@@ -466,8 +490,16 @@ void Lanzador::RegistrarOcx()
             && rs.integer(QStringLiteral("RegOcx")) == 0 && EjecutarLoteOcx())
             marcar();
     });
+}
 
-    // The registration version last run on this terminal.
+void Lanzador::RegistrarVersionOcx()
+{
+    const Catalogue::Table *terminales
+        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
+    if (!terminales)
+        return;
+    const QVariantList terminal{IdentificadorTerminal()};
+    ErrorTrap trap;
     trap.run([&] {
         Connection &c = Conexion();
         const auto anotar = [&] {
@@ -483,10 +515,13 @@ void Lanzador::RegistrarOcx()
         } catch (const DbError &e) {
             if (!faltaObjeto(c, e))
                 throw;
+            const bool registrado = EjecutarLoteOcx();
+            Transaction t(c);
             c.execute(Catalogue::addColumnStatement(
                 *terminales, *terminales->column(QStringLiteral("version_OCX")), c.dialect()));
-            if (EjecutarLoteOcx())
+            if (registrado)
                 anotar();
+            t.commit();
             return;
         }
         if (rs.isEmpty())

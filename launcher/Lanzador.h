@@ -26,7 +26,9 @@ public:
 
     // The start sequence. 0 when Principal was started (or another launcher already runs for
     // this user, in which case nothing at all happened); 1 when a failure ended the start,
-    // which the user has been told of.
+    // which the user has been told of. A step the loss of the connection met runs again on the
+    // connection opened again, told to nobody; a server still gone ends the start through the
+    // connection-loss notice.
     int Main();
 
     // The steps of the sequence, each usable on its own. They work on Conexion and on the
@@ -60,6 +62,9 @@ public:
     // Adds the registration columns of `opciones_terminal` when missing and runs the
     // registration step when the terminal's mark or version asks for it. Failures are ignored.
     void RegistrarOcx();
+    // Its two parts: the terminal's registration mark, and the registration version last run.
+    void RegistrarMarcaOcx();
+    void RegistrarVersionOcx();
     // Runs the registration file of the program folder with /bin/sh and waits for it (bounded,
     // the windows kept alive). True only when it ran to the end without error; false when the
     // file is not there.
@@ -94,9 +99,13 @@ private:
     bool paso(const QString &codigo,
               const std::function<void()> &accion,
               SiFalla siFalla = SiFalla::SegunReapuntado);
+    // Runs a step that reads or writes the database: should the connection be lost under it, it
+    // runs again on the connection opened again (PasoArranque). False when the connection could
+    // not be opened again: its notice has ended the program, and the start ends.
+    bool sinPerdida(const QString &codigo, const std::function<void()> &accion);
     void abrirConexion();
     void cerrarConexion();
-    // Ends the start: the message, no connection, no splash.
+    // Ends the start: the message (none when empty), no connection, no splash.
     void detener(const QString &texto, const QString &titulo);
 
     std::unique_ptr<SingleInstanceLock> m_lock;

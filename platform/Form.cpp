@@ -639,15 +639,13 @@ bool Form::loading()
     return g_loads > 0;
 }
 
-bool Form::firstInThisLoad(const QString &what)
+QVariant &Form::keptThisLoad(const QString &what)
 {
-    // Outside its load each call is an opening of its own.
-    if (!m_inLoad)
-        return true;
-    if (m_doneThisLoad.contains(what))
-        return false;
-    m_doneThisLoad.insert(what);
-    return true;
+    if (!m_inLoad) {
+        m_keptOutsideLoad = QVariant();
+        return m_keptOutsideLoad;
+    }
+    return m_keptThisLoad[what];
 }
 
 quint64 Form::currentTouch()
@@ -737,7 +735,7 @@ void Form::load()
         --g_loads;
         m_inLoad = false;
     });
-    m_doneThisLoad.clear();
+    m_keptThisLoad.clear();
     const LoadWatch &watch = loadWatch();
     const LoadAgain again = watch ? watch() : LoadAgain();
     // A load whose reads met a lost connection, open again now, shows nothing it could not

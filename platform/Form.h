@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 #include <QVector>
 
 #include <exception>
@@ -228,9 +229,11 @@ public:
     static void setModalWatch(ModalWatch watch);
     // Whether a screen's Form_Load is running (a load that met a lost connection runs again).
     static bool loading();
-    // Whether `what` is asked for the first time in this opening of the screen: a load that runs
-    // again (its reads met a lost connection) skips a change it has made, or sent, already.
-    bool firstInThisLoad(const QString &what);
+    // What this opening's load keeps under `what` over its runs: a load that runs again (its
+    // reads met a lost connection) finds what the run before it noted, such as what a change it
+    // sent found, to tell by reading again whether the change was made. Invalid at the opening's
+    // first run; outside a load, each call is an opening of its own.
+    QVariant &keptThisLoad(const QString &what);
     // The user's touch whose handler is running (the outermost one; handlers it leads to, the
     // timers that fire while it waits included, are part of it, but not the touches on a screen
     // it shows modally, each of which is its own); 0 while none runs.
@@ -392,7 +395,8 @@ private:
     bool m_loaded = false;
     bool m_closing = false;
     bool m_inLoad = false;
-    QSet<QString> m_doneThisLoad;
+    QHash<QString, QVariant> m_keptThisLoad;
+    QVariant m_keptOutsideLoad;
 };
 
 template<class F>

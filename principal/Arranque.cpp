@@ -5,6 +5,7 @@
 #include "Conexion.h"
 #include "CopiaBaseDatos.h"
 #include "DbError.h"
+#include "DesenlaceToque.h"
 #include "ErrorLog.h"
 #include "ErrorTrap.h"
 #include "ExplicarFallo.h"
@@ -156,14 +157,20 @@ bool ComprobarPrimeraEjecucion(bool filaEncontrada)
     if (filaEncontrada)
         return true;
     GlobalesPrincipal &g = Globales();
+    // Read again should the connection be lost under it; false when it could not be read, or
+    // the program is ending.
     const auto tieneFila = [&](Recordset &rs) {
         ErrorTrap trap;
+        bool leida = false;
         if (trap.run([&] {
-                rs = Conexion().query(
-                    QStringLiteral("Select identificador from opciones where identificador = ?"),
-                    {g.Identificador1});
+                leida = PasoArranque(QStringLiteral("ComprobarPrimeraEjecucion"), [&] {
+                    rs = Conexion().query(
+                        QStringLiteral(
+                            "Select identificador from opciones where identificador = ?"),
+                        {g.Identificador1});
+                });
             }))
-            return true;
+            return leida;
         trap.logIfPending(QStringLiteral("**Error Nro:  6"));
         return false;
     };
@@ -186,8 +193,11 @@ bool ComprobarPrimeraEjecucion(bool filaEncontrada)
         Platform::current().endProgram(1);
         return false;
     }
-    ActualizarEliminarDatos(Conexion());
-    CargarVariablesGlobales(Conexion(), g);
+    if (!PasoArranque(QStringLiteral("ComprobarPrimeraEjecucion"), [&] {
+            ActualizarEliminarDatos(Conexion());
+            CargarVariablesGlobales(Conexion(), g);
+        }))
+        return false;
     dejarCorrerMensajes();
     return true;
 }
@@ -269,6 +279,12 @@ FinArranque Main(const PantallasArranque &pantallas)
     // 2. The date format is the programs' own business (dd/MM/yyyy in every date text they
     // write); the computer's settings are left alone.
 
+    // Each step that reads or writes runs again should the connection be lost under it; false
+    // when it could not be opened again (the connection-loss notice has ended the program).
+    const DesenlaceToque::Arrancando arrancando;
+    const auto paso = [](const char *donde, const std::function<void()> &accion) {
+        return PasoArranque(QLatin1String(donde), accion);
+    };
     bool baseEnUso = false;
     QString motivoActualizacion;
     try {
@@ -280,8 +296,11 @@ FinArranque Main(const PantallasArranque &pantallas)
         // 4, 5, 6. Edition from the database folder, else from Opciones.
         g.TipoPrograma = TipoProgramaPorCarpeta(ArchivoBaseDatosEdicion(Conexion()));
         if (g.TipoPrograma != QLatin1String("COPAS") && g.TipoPrograma != QLatin1String("FASTFOOD")
-            && g.TipoPrograma != QLatin1String("RESTAURANTE"))
-            g.TipoPrograma = ObtenerTipoPrograma(Conexion());
+            && g.TipoPrograma != QLatin1String("RESTAURANTE")) {
+            if (!paso("ObtenerTipoPrograma",
+                      [&] { g.TipoPrograma = ObtenerTipoPrograma(Conexion()); }))
+                return FinArranque::Terminado;
+        }
         dejarCorrerMensajes();
 
         // 7. Data-source repair after a year-end archive.
@@ -336,8 +355,13 @@ FinArranque Main(const PantallasArranque &pantallas)
               QDir(platform.programFolder()).filePath(QStringLiteral("fotos"))})
             BorrarCopiasInterrumpidas(carpeta);
         {
-            const ResultadoActualizacion r
-                = ActualizarAlArrancar(Conexion(), {g.TipoPrograma, g.Identificador1});
+            // The upgrade's steps make each change only where the catalogue lacks it: run again
+            // after a loss, it mends what the loss left half-way.
+            ResultadoActualizacion r;
+            if (!paso("ActualizarAlArrancar", [&] {
+                    r = ActualizarAlArrancar(Conexion(), {g.TipoPrograma, g.Identificador1});
+                }))
+                return FinArranque::Terminado;
             RegistrarAplazados(r);
             // What was left waits for the next start, and this one goes on. Should a later
             // step fail now, it is for what the other computer holds (the lock itself, or a
@@ -354,12 +378,17 @@ FinArranque Main(const PantallasArranque &pantallas)
         // 14, 15. Terminal and settings of the run.
         // The settings load takes the terminal row's date from the registration, which has
         // just read the row, when it left the row as it was.
-        const std::optional<QString> fecha = RegistrarTerminal(Conexion(), g);
-        const bool filaEquipo = CargarVariablesGlobales(Conexion(), g, fecha);
+        std::optional<QString> fecha;
+        bool filaEquipo = false;
+        if (!paso("RegistrarTerminal", [&] { fecha = RegistrarTerminal(Conexion(), g); })
+            || !paso("CargarVariablesGlobales",
+                     [&] { filaEquipo = CargarVariablesGlobales(Conexion(), g, fecha); }))
+            return FinArranque::Terminado;
 
         // 16.
-        if (g.CajaFastFood == 1 && g.TipoPrograma == QLatin1String("RESTAURANTE"))
-            CambiarAFastFood(Conexion());
+        if (g.CajaFastFood == 1 && g.TipoPrograma == QLatin1String("RESTAURANTE")
+            && !paso("CambiarAFastFood", [] { CambiarAFastFood(Conexion()); }))
+            return FinArranque::Terminado;
 
         // 17. Connect again, now that the upgrade is done: a new connection object on a new
         // session. On a server the new object carries on the old one's session, made new,
@@ -376,10 +405,13 @@ FinArranque Main(const PantallasArranque &pantallas)
         g.ArchivoBaseDatos = Conexion().databaseName();
 
         // 20, 21.
-        if (pantallas.cargarDatosLogin)
-            pantallas.cargarDatosLogin();
-        g.BuscarActualizaciones
-            = BuscarActualizacionesActivado(Conexion(), g.Identificador1 + g.Identificador2);
+        if (pantallas.cargarDatosLogin && !paso("CargarDatosLogin", pantallas.cargarDatosLogin))
+            return FinArranque::Terminado;
+        if (!paso("BuscarActualizacionesActivado", [&] {
+                g.BuscarActualizaciones = BuscarActualizacionesActivado(
+                    Conexion(), g.Identificador1 + g.Identificador2);
+            }))
+            return FinArranque::Terminado;
         g.LanzarActualizador = true;
         dejarCorrerMensajes(2);
 
@@ -396,27 +428,33 @@ FinArranque Main(const PantallasArranque &pantallas)
                 return FinArranque::Terminado;
         } else {
             g.UsuarioActivo = 0;
-            Grabacion_BD().Update_BD_Local(
-                Conexion(),
-                QStringLiteral("opciones_terminal"),
-                QList<Campo>{{QStringLiteral("empleado"), 0}},
-                QString(),
-                {QStringLiteral("identificador = ?"), {g.Identificador1 + g.Identificador2}});
+            if (!paso("EmpleadoTerminal", [&] {
+                    Grabacion_BD().Update_BD_Local(Conexion(),
+                                                   QStringLiteral("opciones_terminal"),
+                                                   QList<Campo>{{QStringLiteral("empleado"), 0}},
+                                                   QString(),
+                                                   {QStringLiteral("identificador = ?"),
+                                                    {g.Identificador1 + g.Identificador2}});
+                }))
+                return FinArranque::Terminado;
         }
 
         // 24.
-        ComprobarDatosImpresion(Conexion());
+        if (!paso("ComprobarDatosImpresion", [] { ComprobarDatosImpresion(Conexion()); }))
+            return FinArranque::Terminado;
         dejarCorrerMensajes(3);
-        CorregirSecuenciaImpresoras(Conexion());
+        if (!paso("CorregirSecuenciaImpresoras", [] { CorregirSecuenciaImpresoras(Conexion()); }))
+            return FinArranque::Terminado;
 
-        // 25, 26.
+        // 25, 26. The menu's load runs again by itself after a loss.
         if (pantallas.menu) {
             if (Form *menu = pantallas.menu()) {
                 const int t = Platform::TwipsPerPixel;
-                GuardarPosicionMenu(
-                    Conexion(),
-                    g.Identificador1,
-                    QRect(menu->x() * t, menu->y() * t, menu->width() * t, menu->height() * t));
+                const QRect sitio(
+                    menu->x() * t, menu->y() * t, menu->width() * t, menu->height() * t);
+                if (!paso("GuardarPosicionMenu",
+                          [&] { GuardarPosicionMenu(Conexion(), g.Identificador1, sitio); }))
+                    return FinArranque::Terminado;
             }
         }
         return FinArranque::Menu;
@@ -432,6 +470,8 @@ FinArranque Main(const PantallasArranque &pantallas)
                  && ConexionSlot()->dialect().isMissingObject(why))
             why = motivoActualizacion;
         why = ExplicarFallo(why);
+        // The log's last line says why the program ends.
+        GrabarError(QStringLiteral("Main"), why);
         platform.dialogs().error(
             QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
             QStringLiteral("Principal"));

@@ -37,7 +37,8 @@ enum class FinArranque {
 // The start of Principal: status window, connection, edition, data-source repair, client
 // tables, identity, program folder check, schema upgrade, terminal registration, settings of
 // the run, first-run check, login or management mode, ticket template and printer fixes,
-// main menu. A failure that ends the start is told in Spanish.
+// main menu. A failure that ends the start is told in Spanish and logged. The connection lost
+// meanwhile is opened again and the step it met runs again (PasoArranque), told to nobody.
 FinArranque Main(const PantallasArranque &pantallas = PantallasArranque::Principal());
 
 // The status window of the running start (nullptr before Main).

@@ -53,6 +53,8 @@ RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionPrograma &ve
     const QString guardada = NormalizarVersion(rs.text(QStringLiteral("version")).trimmed());
     if (!EsVersionNueva(version.comparada(), guardada))
         return rs.text(QStringLiteral("fechaactualizacion"));
+    // The update's changes go with the version that marks them done, or none does.
+    Transaction t(c);
     c.execute(QStringLiteral("update opciones_terminal set version = ?, fechaactualizacion = ? "
                              "where identificador = ?"),
               {version.guardada(), hoy, g.IdentificadorTerminal});
@@ -60,5 +62,6 @@ RegistrarTerminal(Connection &c, GlobalesPrincipal &g, const VersionPrograma &ve
               {LineaImpuestosTicket()});
     c.execute(QStringLiteral("delete from relaciones_fijas where indice = ? and datoa = ?"),
               {QStringLiteral("TipoCaja"), g.Identificador1});
+    t.commit();
     return std::nullopt;
 }

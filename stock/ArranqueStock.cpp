@@ -3,6 +3,7 @@
 #include "ComputerSettings.h"
 #include "Conexion.h"
 #include "DbError.h"
+#include "DesenlaceToque.h"
 #include "ErrorLog.h"
 #include "ExplicarFallo.h"
 #include "GlobalesStock.h"
@@ -103,6 +104,8 @@ FinArranqueStock MainStock(const std::function<Form *()> &menu)
         return FinArranqueStock::Terminado;
     }
 
+    // What a loss meets during the start is run again, not told (PasoArranque).
+    const DesenlaceToque::Arrancando arrancando;
     try {
         // 2, 3. Identity: part 1 live, part 2 from the launcher's cache.
         const IdentidadPrograma identidad = IdentidadStock();
@@ -121,46 +124,53 @@ FinArranqueStock MainStock(const std::function<Form *()> &menu)
         // 5. The connection, with the data source's own password.
         if (!conectar())
             return FinArranqueStock::Terminado;
-        Connection &c = Conexion();
 
-        // 6, 7. Edition and store.
-        const VariablesIniciales variables(g.Identificador2);
-        g.TipoPrograma = variables.Tipo_Programa(c);
-        if (esEdicionSinTiendas(g.TipoPrograma)) {
-            g.CodigoTienda.clear();
-            g.TipoTienda.clear();
-        } else {
-            const ComputerSettings equipo = platform.computerSettings();
-            g.CodigoTienda = equipo.LeerDato(QStringLiteral("tienda"), 1);
-            g.TipoTienda = equipo.LeerDato(QStringLiteral("tienda"), 2);
-        }
+        // 6 to 10: reads alone, read again whole should the connection be lost under them.
+        const bool leidos = PasoArranque(QStringLiteral("MainStock"), [&] {
+            Connection &c = Conexion();
+            // 6, 7. Edition and store.
+            const VariablesIniciales variables(g.Identificador2);
+            g.TipoPrograma = variables.Tipo_Programa(c);
+            if (esEdicionSinTiendas(g.TipoPrograma)) {
+                g.CodigoTienda.clear();
+                g.TipoTienda.clear();
+            } else {
+                const ComputerSettings equipo = platform.computerSettings();
+                g.CodigoTienda = equipo.LeerDato(QStringLiteral("tienda"), 1);
+                g.TipoTienda = equipo.LeerDato(QStringLiteral("tienda"), 2);
+            }
 
-        // 8. This computer's settings.
-        const Recordset opciones = c.query(
-            QStringLiteral("Select numDecimales, Tipo_Programa, Idioma, rutafotos from Opciones "
-                           "where identificador = ?"),
-            {g.Identificador1});
-        if (!opciones.isEmpty()) {
-            g.NumeroDecimales = opciones.integer(QStringLiteral("numDecimales"), 0);
-            g.TipoPrograma = opciones.text(QStringLiteral("Tipo_Programa"));
-            g.Idioma = opciones.isNull(QStringLiteral("Idioma"))
-                           ? QStringLiteral("CASTELLANO")
-                           : opciones.text(QStringLiteral("Idioma"));
-            g.RutaFotos = opciones.isNull(QStringLiteral("rutafotos"))
-                              ? QDir(platform.programFolder()).filePath(QStringLiteral("fotos"))
-                                    + QLatin1Char('/')
-                              : opciones.text(QStringLiteral("rutafotos"));
-        }
+            // 8. This computer's settings.
+            const Recordset opciones
+                = c.query(QStringLiteral("Select numDecimales, Tipo_Programa, Idioma, rutafotos "
+                                         "from Opciones where identificador = ?"),
+                          {g.Identificador1});
+            if (!opciones.isEmpty()) {
+                g.NumeroDecimales = opciones.integer(QStringLiteral("numDecimales"), 0);
+                g.TipoPrograma = opciones.text(QStringLiteral("Tipo_Programa"));
+                g.Idioma = opciones.isNull(QStringLiteral("Idioma"))
+                               ? QStringLiteral("CASTELLANO")
+                               : opciones.text(QStringLiteral("Idioma"));
+                g.RutaFotos = opciones.isNull(QStringLiteral("rutafotos"))
+                                  ? QDir(platform.programFolder()).filePath(QStringLiteral("fotos"))
+                                        + QLatin1Char('/')
+                                  : opciones.text(QStringLiteral("rutafotos"));
+            }
 
-        // 9, 10. The terminal's scheme and employee.
-        g.IdColor = variables.id_color(c);
-        g.EmpleadoActual = ObtenerEmpleadoTerminal(c, g.Identificador1 + g.Identificador2);
+            // 9, 10. The terminal's scheme and employee.
+            g.IdColor = variables.id_color(c);
+            g.EmpleadoActual = ObtenerEmpleadoTerminal(c, g.Identificador1 + g.Identificador2);
+        });
+        if (!leidos)
+            return FinArranqueStock::Terminado;
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const DbError *>(&e);
+        const QString why
+            = ExplicarFallo(dbError ? dbError->message() : QString::fromLocal8Bit(e.what()));
+        // The log's last line says why the program ends.
+        GrabarError(QStringLiteral("MainStock"), why);
         platform.dialogs().error(
-            QStringLiteral("No se ha podido iniciar el programa.\n\n%1")
-                .arg(
-                    ExplicarFallo(dbError ? dbError->message() : QString::fromLocal8Bit(e.what()))),
+            QStringLiteral("No se ha podido iniciar el programa.\n\n%1").arg(why),
             QStringLiteral("Stock"));
         platform.endProgram(1);
         return FinArranqueStock::Terminado;

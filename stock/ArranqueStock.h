@@ -17,8 +17,10 @@ enum class FinArranqueStock {
 // The start of Stock: Principal must run, then identity, one copy per user, the
 // connection, the edition, the store, this computer's settings, the terminal's colour
 // scheme and employee, and the menu. Stock never runs without Principal or twice for one
-// user: those ends show nothing. A failure to connect or to read the settings is told
-// in Spanish and ends the program (code 1).
+// user: those ends show nothing. A failure to connect or to read the settings is told in
+// Spanish and ends the program (code 1); the connection lost while the settings are read is
+// opened again and they are read again (PasoArranque), and only a server still gone ends it,
+// through the connection-loss notice.
 // `menu` shows the menu modeless (the program's own by default) and returns it.
 FinArranqueStock MainStock(const std::function<Form *()> &menu = {});
 

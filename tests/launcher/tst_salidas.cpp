@@ -205,10 +205,11 @@ void tst_Salidas::salida_data()
     const QList<Paso> aviso{mensaje(), boton(kAviso, kAvisoSalir)};
     const QStringList noAbre{QStringLiteral("AbrirConexion")};
 
-    // The start-up's own failure message ends it with the failure's code.
+    // The start-up's own failure message ends it with the failure's code; the log's last line
+    // says why.
     QTest::newRow("principal: fallo al arrancar")
         << principal << Base::Vacia << QList<Paso>{mensaje()} << 1
-        << QStringList{QStringLiteral("**Error Nro:  1")};
+        << QStringList{QStringLiteral("Main")};
     QTest::newRow("principal: aviso, sin origen de datos")
         << principal << Base::SinOrigen << aviso << 0 << noAbre;
     QTest::newRow("principal: aviso, sin archivo")

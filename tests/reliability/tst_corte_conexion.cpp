@@ -291,11 +291,20 @@ private Q_SLOTS:
     void corte();
     void inalcanzable_data();
     void inalcanzable();
+    void servidorPerdidoEnElArranque_data();
+    void servidorPerdidoEnElArranque();
 
 private:
     // A copy of the venue's database, reached through the proxy as `hosteleria`, and directly
     // as `directo` by the test's own connection.
     void preparar(Prueba &p, Programa programa);
+    // What a program's start needs besides its database: the launcher's cache of this
+    // computer's identity, and Principal running (for Stock and Clientes).
+    void prepararArranque(Prueba &p);
+    // Runs `programa`'s start, which ends before its first screen (Principal's without a
+    // login), touching the connection-loss notice's button once it is up; `antesDelAviso` gets
+    // how many boxes came before it (-1: the notice never came).
+    void arrancarHastaElAviso(Prueba &p, Programa programa, qsizetype &antesDelAviso);
 
     ServidorPg m_servidor;
     bool m_hayServidor = false;
@@ -671,6 +680,33 @@ void tst_CorteConexion::inalcanzable()
                    {QStringLiteral("user"), QStringLiteral("tez")},
                    {QStringLiteral("password"), QStringLiteral("x")}},
                   QStringLiteral("hosteleria"));
+    prepararArranque(p);
+    if (QTest::currentTestFailed())
+        return;
+    qsizetype antesDelAviso = -1;
+    arrancarHastaElAviso(p, programa, antesDelAviso);
+    QVERIFY(!p.inst->ended.isEmpty());
+    // Stock says it in a box of its own and ends; the others' notice follows their box.
+    if (programa == Programa::Stock) {
+        QCOMPARE(antesDelAviso, -1);
+        QCOMPARE(p.dialogos().shown.size(), 1);
+    } else {
+        QVERIFY2(antesDelAviso >= 0, "the connection-loss notice never came");
+        QCOMPARE(antesDelAviso, 1);
+    }
+    const QString dicho = p.dialogos().shown.first().text;
+    QVERIFY2(dicho.contains(causaNoSeConecta(puerto) + QStringLiteral("\n\n")), qPrintable(dicho));
+    // The driver's words follow.
+    QVERIFY(!dicho.endsWith(causaNoSeConecta(puerto) + QStringLiteral("\n\n")));
+    const QStringList lineas = errorLogLines(*p.inst);
+    QVERIFY(!lineas.isEmpty());
+    QVERIFY2(lineas.last().startsWith(QStringLiteral("AbrirConexion, Descripcion: ")
+                                      + causaNoSeConecta(puerto)),
+             qPrintable(lineas.last()));
+}
+
+void tst_CorteConexion::prepararArranque(Prueba &p)
+{
     p.inst->addSource(QStringLiteral("informes"), TestEngine::SQLite);
     {
         // The launcher's cache of this computer's identity, which the programs read first.
@@ -686,9 +722,12 @@ void tst_CorteConexion::inalcanzable()
     auto programas = std::make_shared<FakeProgramControl>();
     programas->run(QStringLiteral("Principal"));
     p.inst->platform().setProgramControl(programas);
+    p.inst->platform().setProgramStarter(std::make_shared<FakeProgramStarter>());
+}
 
-    // The notice's button, once it is up; the boxes before it.
-    qsizetype antesDelAviso = -1;
+void tst_CorteConexion::arrancarHastaElAviso(Prueba &p, Programa programa, qsizetype &antesDelAviso)
+{
+    antesDelAviso = -1;
     QTimer aviso;
     aviso.setInterval(20);
     connect(&aviso, &QTimer::timeout, &aviso, [&] {
@@ -706,10 +745,19 @@ void tst_CorteConexion::inalcanzable()
         QCOMPARE(lanzador.Main(), 1);
         break;
     }
-    case Programa::Principal:
-        Main();
+    case Programa::Principal: {
+        PantallasArranque pantallas;
+        pantallas.login = [] {};
+        std::unique_ptr<Form> menu;
+        pantallas.menu = [&menu] {
+            menu = std::make_unique<frmInfo>();
+            menu->showModeless();
+            return menu.get();
+        };
+        QCOMPARE(Main(pantallas), FinArranque::Terminado);
         LiberarPantallasArranque();
         break;
+    }
     case Programa::Stock:
         QCOMPARE(MainStock([]() -> Form * { return nullptr; }), FinArranqueStock::Terminado);
         LiberarStock();
@@ -719,24 +767,76 @@ void tst_CorteConexion::inalcanzable()
         LiberarPantallaClientes();
         break;
     }
-    aviso.stop();
-    QVERIFY(!p.inst->ended.isEmpty());
-    // Stock says it in a box of its own and ends; the others' notice follows their box.
-    if (programa == Programa::Stock) {
-        QVERIFY(antesDelAviso < 0);
-        QCOMPARE(p.dialogos().shown.size(), 1);
-    } else {
-        QVERIFY2(antesDelAviso >= 0, "the connection-loss notice never came");
-        QCOMPARE(antesDelAviso, 1);
-    }
-    const QString dicho = p.dialogos().shown.first().text;
-    QVERIFY2(dicho.contains(causaNoSeConecta(puerto) + QStringLiteral("\n\n")), qPrintable(dicho));
-    // The driver's words follow.
-    QVERIFY(!dicho.endsWith(causaNoSeConecta(puerto) + QStringLiteral("\n\n")));
+}
+
+void tst_CorteConexion::servidorPerdidoEnElArranque_data()
+{
+    QTest::addColumn<Programa>("programa");
+    QTest::addColumn<QString>("marca");
+    QTest::newRow("el lanzador, la base de las copias")
+        << Programa::Lanzador << QStringLiteral("from empresas");
+    // After the upgrade and the settings, once the launcher is closed.
+    QTest::newRow("Principal, la plantilla del ticket")
+        << Programa::Principal << QStringLiteral("from datosimpresion");
+    QTest::newRow("Stock, los ajustes del equipo")
+        << Programa::Stock << QStringLiteral("from Opciones where identificador");
+    QTest::newRow("Clientes, las altas de la clínica")
+        << Programa::Clientes << QStringLiteral("from relaciones_fijas where datoA");
+}
+
+// The connection lost at a statement of a program's start, and the server gone for good: the
+// wait ends in one box naming the server it cannot connect with, then the connection-loss
+// notice, whose button ends the program; the start says nothing else (never that the program
+// could not start for a lost connection, as if nobody had tried again), and the log's last line
+// says why it ended.
+void tst_CorteConexion::servidorPerdidoEnElArranque()
+{
+    QFETCH(Programa, programa);
+    QFETCH(QString, marca);
+    if (!m_hayServidor)
+        QSKIP("no server of the test's own");
+    m_p = std::make_unique<Prueba>();
+    Prueba &p = *m_p;
+    p.inst = instalacionAnteReinicios(QDateTime(kHoy, QTime(10, 30)));
+    p.inst->platform().setReconnectWaitMs(1500);
+    QString error;
+    QVERIFY2(m_servidor.copiar(QStringLiteral("venue"), QStringLiteral("directo"), &error),
+             qPrintable(error));
+    const auto directo = DataSource::find(QStringLiteral("directo"));
+    QVERIFY(directo);
+    p.proxy = std::make_unique<ProxyCorte>(directo->entry(QStringLiteral("Servername")),
+                                           directo->entry(QStringLiteral("Port")).toInt());
+    QVERIFY2(p.proxy->arrancar(&error), qPrintable(error));
+    writePgSource(QStringLiteral("hosteleria"),
+                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                   {QStringLiteral("port"), QString::number(p.proxy->puerto())},
+                   {QStringLiteral("user"), directo->entry(QStringLiteral("Username"))},
+                   {QStringLiteral("password"), directo->password()}},
+                  directo->database());
+    prepararArranque(p);
+    if (QTest::currentTestFailed())
+        return;
+    p.proxy->cortarEn(marca, ProxyCorte::Momento::Antes);
+    p.proxy->rechazarTrasCortar(true);
+
+    qsizetype antesDelAviso = -1;
+    arrancarHastaElAviso(p, programa, antesDelAviso);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(p.proxy->cortado(), "the cut never came");
+    QVERIFY2(antesDelAviso >= 0, "the connection-loss notice never came");
+    QCOMPARE(p.inst->ended, QList<int>{0});
+    const QStringList dichos = p.dialogos().texts();
+    QCOMPARE(dichos.size(), 1);
+    QCOMPARE(antesDelAviso, 1);
+    QVERIFY2(dichos.first().startsWith(TextoSinReconexion(QString()).trimmed()),
+             qPrintable(dichos.first()));
+    QVERIFY2(dichos.first().contains(causaNoSeConecta(p.proxy->puerto())),
+             qPrintable(dichos.first()));
     const QStringList lineas = errorLogLines(*p.inst);
     QVERIFY(!lineas.isEmpty());
-    QVERIFY2(lineas.last().startsWith(QStringLiteral("AbrirConexion, Descripcion: ")
-                                      + causaNoSeConecta(puerto)),
+    QVERIFY2(lineas.last().startsWith(QStringLiteral("RecuperarConexion, Descripcion: ")
+                                      + TextoSinReconexion(QString()).simplified()),
              qPrintable(lineas.last()));
 }
 

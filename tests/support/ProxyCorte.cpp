@@ -72,6 +72,8 @@ struct ProxyCorte::Par
     bool procesoLeido = false;
     QByteArray inicioServidor;
     int respuestasCifrado = 0;
+    // The name the session gave itself in its start message.
+    QString aplicacion;
     // The statements prepared on this session, by name.
     PreparadasSimples preparadas;
     // Cut once the server has answered what went last: nothing more reaches the program.
@@ -214,8 +216,20 @@ QList<int> ProxyCorte::procesos() const
     return m_procesos;
 }
 
+QHash<int, QString> ProxyCorte::aplicaciones() const
+{
+    std::lock_guard<std::mutex> bloqueo(m_mutex);
+    return m_aplicaciones;
+}
+
 void ProxyCorte::bucle()
 {
+    // The cut asked for has come.
+    const auto cortada = [this] {
+        if (m_rechazarTrasCortar.load())
+            m_rechazar.store(true);
+        m_cortado.store(true);
+    };
     std::list<Par> pares;
     const QByteArray host = m_host.toLatin1();
     const auto conectarServidor = [&]() -> int {
@@ -246,10 +260,16 @@ void ProxyCorte::bucle()
                 // A request for encryption is answered with one byte; the session's start
                 // message is the last without a type.
                 const quint32 codigo = entero(mensaje, 4);
-                if (codigo != kPideSsl && codigo != kPideGss)
+                if (codigo != kPideSsl && codigo != kPideGss) {
                     p.sesion = true;
-                else
+                    // Its settings follow, each a name and a value ended by a zero byte.
+                    const QList<QByteArray> ajustes = mensaje.mid(8).split('\0');
+                    for (qsizetype a = 0; a + 1 < ajustes.size(); a += 2)
+                        if (ajustes.at(a) == "application_name")
+                            p.aplicacion = QString::fromUtf8(ajustes.at(a + 1));
+                } else {
                     ++p.respuestasCifrado;
+                }
                 if (!escribirTodo(p.servidor, mensaje))
                     return p.cortar();
                 continue;
@@ -310,14 +330,14 @@ void ProxyCorte::bucle()
             }
             if (corta && momento == Momento::Antes) {
                 p.cortar();
-                m_cortado.store(true);
+                cortada();
                 return;
             }
             if (!escribirTodo(p.servidor, mensaje))
                 return p.cortar();
             if (corta && momento == Momento::Enviada) {
                 p.cortar();
-                m_cortado.store(true);
+                cortada();
                 return;
             }
             if (corta)
@@ -346,7 +366,7 @@ void ProxyCorte::bucle()
             en += largo;
             if (tipo == 'Z' || tipo == 'G' || tipo == 'W') {
                 p.cortar();
-                m_cortado.store(true);
+                cortada();
                 return;
             }
         }
@@ -376,6 +396,7 @@ void ProxyCorte::bucle()
                     p.proceso = int(entero(p.inicioServidor, 5));
                     std::lock_guard<std::mutex> bloqueo(m_mutex);
                     m_procesos << p.proceso;
+                    m_aplicaciones.insert(p.proceso, p.aplicacion);
                 } else if (tipo != 'Z' && tipo != 'E') {
                     p.inicioServidor.remove(0, largo);
                     continue;

@@ -70,6 +70,9 @@ public:
     // The server process of every session that has passed, as the server named it when the
     // session began (its BackendKeyData), in order.
     QList<int> procesos() const;
+    // The name each session gave itself at its start (application_name; "" when it gave none),
+    // by its server process.
+    QHash<int, QString> aplicaciones() const;
     // The `vez`-th statement (0 for the first) from now on whose text is `texto`, as grabadas()
     // gives it, cuts the connection it goes on at `momento`.
     void cortarEnSentencia(const QString &texto, int vez, Momento momento);
@@ -77,6 +80,8 @@ public:
     bool cortado() const { return m_cortado.load(); }
     // New connections are refused (the server's address answers nobody), or taken again.
     void rechazar(bool si) { m_rechazar.store(si); }
+    // From the cut asked for on, new connections are refused: the server is gone for good.
+    void rechazarTrasCortar(bool si) { m_rechazarTrasCortar.store(si); }
     // Every connection open now is cut at once.
     void cortarTodo() { m_cortarTodo.store(true); }
 
@@ -100,8 +105,10 @@ private:
     bool m_grabando = false;
     QList<Grabada> m_grabadas;
     QList<int> m_procesos;
+    QHash<int, QString> m_aplicaciones;
     std::atomic<bool> m_cortado{false};
     std::atomic<bool> m_rechazar{false};
+    std::atomic<bool> m_rechazarTrasCortar{false};
     std::atomic<bool> m_cortarTodo{false};
     std::atomic<bool> m_parar{false};
 };
