@@ -521,7 +521,7 @@ bool Index21024::event(QEvent *e)
     const bool r = Form::event(e);
     // The menu is activated again when a modeless screen shown from it (the about box) goes.
     if (e->type() == QEvent::WindowActivate && isLoaded())
-        Form_Activate();
+        activate();
     return r;
 }
 

@@ -27,6 +27,7 @@
 #include "Login.h"
 #include "MovimientosStock.h"
 #include "PanelBusquedaProducto.h"
+#include "ProgramStarter.h"
 #include "ProgramasDePrueba.h"
 #include "RegistroStock.h"
 #include "ReportEngine.h"
@@ -78,6 +79,18 @@ constexpr qint64 kPedido = 990;
 // The employee who logs in.
 constexpr int kEmpleado = 7;
 const QString kClave = QStringLiteral("77");
+
+// The programs the menu starts, noted and not started.
+class ArranquesAnotados : public ProgramStarter
+{
+public:
+    bool start(const QString &, const QString &archivo, QString *) override
+    {
+        inicios << archivo;
+        return true;
+    }
+    QStringList inicios;
+};
 
 } // namespace
 
@@ -174,6 +187,8 @@ public:
     bool m_enCamino = false;
     // The screen has just opened: its lists show what its opening read.
     bool m_recienAbierta = false;
+    // What the program has started, once the row has put it in place.
+    std::shared_ptr<ArranquesAnotados> m_arranques;
 
 private:
     static void llenarLocal(Connection &c);
@@ -370,6 +385,44 @@ void entrarEnLaClave(tst_ReinicioMenus &t, Form &f)
                          {kId1 + kId2})
                  .toInt(),
              kEmpleado);
+}
+
+// The menu opens the till as it is activated, for the employee at work, who has access to it
+// (the first till kind on this computer).
+void cajaAlActivarse(tst_ReinicioMenus &t)
+{
+    Connection &c = t.lector();
+    c.execute(QStringLiteral("update empleados set accesoacaja = ? where codigo = ?"),
+              {true, kEmpleado});
+    c.execute(
+        QStringLiteral("update relaciones_fijas set daton = ? where indice = ? and datoa = ?"),
+        {1, QStringLiteral("TipoCaja"), kId1});
+    Globales().UsuarioActivo = kEmpleado;
+    static_cast<Index21024 &>(t.menu()).PermisoAccesoCaja = true;
+    t.m_arranques = std::make_shared<ArranquesAnotados>();
+    Platform::current().setProgramStarter(t.m_arranques);
+}
+
+// The about box left: the user is back on the menu, which is activated again.
+void dejarAcercaDe(tst_ReinicioMenus &t, Form &f)
+{
+    if (f.isVisible())
+        clickControl(f, QStringLiteral("bt_salir"));
+    QVERIFY(!f.isVisible());
+    t.menu().activateWindow();
+    QVERIFY(waitUntilActive(&t.menu()));
+    QVERIFY(t.menu().control(QStringLiteral("lbl_AcercaDe"))->isEnabled());
+}
+
+// The menu's activation read the employee's access and started the till. (Each activation
+// starts it again: the offscreen display hands the activation to the error window that tells of
+// a loss met on the way, which a real one does not, and back to the menu.)
+void cajaAbierta(tst_ReinicioMenus &t)
+{
+    QVERIFY(t.m_arranques);
+    QVERIFY(!t.m_arranques->inicios.isEmpty());
+    for (const QString &inicio : std::as_const(t.m_arranques->inicios))
+        QCOMPARE(inicio, QStringLiteral("Brodmix.exe"));
 }
 
 void cifrasOpciones(tst_ReinicioMenus &t, Form &f)
@@ -1021,6 +1074,26 @@ QList<Pantalla> pantallas()
          // The wrong-try count that cannot be read lets the login go on (the run's own count
          // stands for it), and the login is made: nothing was lost.
          .alTocarEnCamino = QueSePerdio::Nada},
+        // Principal: "Acerca de ...", a box shown modeless. As it goes, the menu is activated
+        // again, and opens the till for an employee with access to it.
+        {.nombre = QStringLiteral("Principal, acerca de"),
+         .programa = Programa::Principal,
+         .abrir =
+             [](tst_ReinicioMenus &t, const std::function<void()> &armar, const Dentro &dentro) {
+                 cajaAlActivarse(t);
+                 armar();
+                 entrar(
+                     t.menu(), QStringLiteral("cmd_AcercaDe"), QStringLiteral("FRMABOUT"), dentro);
+             },
+         .marcaCarga = QStringLiteral("from colores"),
+         .preparar = {},
+         .tocar = dejarAcercaDe,
+         .marcaToque = QStringLiteral("AccesoACaja"),
+         .actuar = dejarAcercaDe,
+         .cifras = [](tst_ReinicioMenus &t, Form &f) { coloreada(t, f, QStringLiteral("Frame3")); },
+         .despues = cajaAbierta,
+         // The activation runs again once the connection is open again, and reads the access.
+         .alTocarEnCamino = QueSePerdio::Nada},
         // Principal: "Configuración" and its pages.
         {.nombre = QStringLiteral("Principal, configuración"),
          .programa = Programa::Principal,
@@ -1366,6 +1439,7 @@ void tst_ReinicioMenus::init()
     m_inst->platform().setConnectionFactory([] { return std::make_unique<ConexionConCorte>(); });
     m_enCamino = false;
     m_recienAbierta = false;
+    m_arranques.reset();
 }
 
 void tst_ReinicioMenus::cleanup()

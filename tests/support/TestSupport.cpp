@@ -300,6 +300,7 @@ TestInstallation::TestInstallation()
     , m_dialogs(std::make_shared<FakeDialogs>())
     , m_clock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 4, 3), QTime(10, 30))))
 {
+    m_oldWorkingFolder = QDir::currentPath();
     m_oldOdbcIni = qgetenv("ODBCINI");
     m_oldOdbcSysIni = qgetenv("ODBCSYSINI");
     QDir(path()).mkpath(QStringLiteral("programa"));
@@ -353,6 +354,7 @@ TestInstallation::TestInstallation()
 TestInstallation::~TestInstallation()
 {
     Platform::setCurrent(nullptr);
+    QDir::setCurrent(m_oldWorkingFolder);
     for (const QString &name : std::as_const(m_pgDatabases))
         pgAdminRun(QStringLiteral("drop database if exists %1 with (force)").arg(name));
     if (m_oldRuntime.isNull())

@@ -101,6 +101,8 @@ private:
     QByteArray m_oldOdbcIni;
     QByteArray m_oldOdbcSysIni;
     QByteArray m_oldRuntime;
+    // Starting a program moves into the installation folder, which goes with the installation.
+    QString m_oldWorkingFolder;
     QStringList m_pgDatabases;
     QString m_systemDir;
 };
