@@ -63,18 +63,13 @@ void AbrirConexion(bool escalarAviso)
     if (anterior)
         slot->takeLostSessions(*anterior);
     anterior.reset();
-    const auto abrir = [&slot] {
-        const bool abierta = slot->open(NombreOrigenDatos());
-        AnotarFinalRehusado(*slot, QStringLiteral("AbrirConexion"));
-        return abierta;
-    };
-    if (abrir())
+    if (AbrirOrigen(*slot, QStringLiteral("AbrirConexion")))
         return;
 
     anterior = std::exchange(slot, platform.newConnection());
     slot->takeLostSessions(*anterior);
     anterior.reset();
-    if (abrir())
+    if (AbrirOrigen(*slot, QStringLiteral("AbrirConexion")))
         return;
 
     const QString motivo = ExplicarFalloApertura(*slot);
@@ -85,10 +80,12 @@ void AbrirConexion(bool escalarAviso)
     aviso.showModal();
 }
 
-void AnotarFinalRehusado(const Connection &c, const QString &donde)
+bool AbrirOrigen(Connection &c, const QString &donde)
 {
+    const bool abierta = c.open(NombreOrigenDatos());
     if (!c.settleRefusal().isEmpty())
         GrabarError(donde, c.settleRefusal());
+    return abierta;
 }
 
 bool ConexionPerdida()
@@ -172,9 +169,7 @@ void RecuperarConexion(QWidget *parent, std::optional<QueSePerdio> sabido)
                 if (!std::exchange(primero, false) && queda < kIntentoMinimoMs)
                     return false;
                 c.setOpenWaitLimit(int(qMax<qint64>(1, queda / 1000)));
-                const bool hecho = c.open(NombreOrigenDatos());
-                AnotarFinalRehusado(c, QStringLiteral("RecuperarConexion"));
-                return hecho;
+                return AbrirOrigen(c, QStringLiteral("RecuperarConexion"));
             },
             [] {},
             platform.reconnectWaitMs());

@@ -28,10 +28,11 @@ inline QString NombreOrigenDatos()
 // then on).
 void AbrirConexion(bool escalarAviso = true);
 
-// Logs under `donde` what the server refused when the last open of `c` went to end a session
-// lost with a change on its way (Connection::settleRefusal): the open waited out what the server
-// allows that change, and the role lacks a right the programs need. Nothing when none was.
-void AnotarFinalRehusado(const Connection &c, const QString &donde);
+// Opens `c` on the programs' data source. What the server refused when the open went to end a
+// session lost with a change on its way (Connection::settleRefusal) is logged under `donde`: the
+// open waited out what the server allows that change, and the role lacks a right the programs
+// need.
+bool AbrirOrigen(Connection &c, const QString &donde);
 
 // Whether the server lost the program's connection under it (Connection::lost).
 bool ConexionPerdida();

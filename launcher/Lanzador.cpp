@@ -453,46 +453,34 @@ void Lanzador::RegistrarOcx()
 
 void Lanzador::RegistrarMarcaOcx()
 {
-    const Catalogue::Table *terminales
-        = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
-    if (!terminales)
-        return;
-    const QVariantList terminal{IdentificadorTerminal()};
-    ErrorTrap trap;
-    trap.run([&] {
-        Connection &c = Conexion();
-        const auto marcar = [&] {
-            c.execute(
-                QStringLiteral("update opciones_terminal set RegOcx = ? where identificador = ?"),
-                {Dialect::True, IdentificadorTerminal()});
-        };
-        Recordset rs;
-        try {
-            rs = c.query(
-                QStringLiteral("select RegOcx from opciones_terminal where identificador = ?"),
-                terminal);
-        } catch (const DbError &e) {
-            if (!faltaObjeto(c, e))
-                throw;
-            // The column and its mark together: a loss between them would leave the column,
-            // read as nothing to mark at the next try.
-            const bool registrado = EjecutarLoteOcx();
-            Transaction t(c);
-            c.execute(Catalogue::addColumnStatement(
-                *terminales, *terminales->column(QStringLiteral("RegOcx")), c.dialect()));
-            if (registrado)
-                marcar();
-            t.commit();
-            return;
-        }
+    registrarColumnaOcx(
+        QStringLiteral("RegOcx"),
         // A true or Null mark, or no row yet, leaves things as they are.
-        if (!rs.isEmpty() && !rs.isNull(QStringLiteral("RegOcx"))
-            && rs.integer(QStringLiteral("RegOcx")) == 0 && EjecutarLoteOcx())
-            marcar();
-    });
+        [](const Recordset &rs) {
+            return !rs.isEmpty() && !rs.isNull(QStringLiteral("RegOcx"))
+                   && rs.integer(QStringLiteral("RegOcx")) == 0;
+        },
+        Dialect::True);
 }
 
 void Lanzador::RegistrarVersionOcx()
+{
+    registrarColumnaOcx(
+        QStringLiteral("version_OCX"),
+        [](const Recordset &rs) {
+            if (rs.isEmpty())
+                return false;
+            const QString version = rs.isNull(QStringLiteral("version_OCX"))
+                                        ? QStringLiteral("0")
+                                        : rs.text(QStringLiteral("version_OCX"));
+            return version.trimmed() != VersionOcx();
+        },
+        VersionOcx().toInt());
+}
+
+void Lanzador::registrarColumnaOcx(const QString &columna,
+                                   const std::function<bool(const Recordset &)> &hayQueRegistrar,
+                                   const QVariant &registrada)
 {
     const Catalogue::Table *terminales
         = Catalogue::table(Catalogue::Database::Hosteleria, QStringLiteral("opciones_terminal"));
@@ -503,33 +491,30 @@ void Lanzador::RegistrarVersionOcx()
     trap.run([&] {
         Connection &c = Conexion();
         const auto anotar = [&] {
-            c.execute(QStringLiteral(
-                          "update opciones_terminal set version_OCX = ? where identificador = ?"),
-                      {VersionOcx().toInt(), IdentificadorTerminal()});
+            c.execute(QStringLiteral("update opciones_terminal set %1 = ? where identificador = ?")
+                          .arg(columna),
+                      {registrada, IdentificadorTerminal()});
         };
         Recordset rs;
         try {
-            rs = c.query(
-                QStringLiteral("select version_OCX from opciones_terminal where identificador = ?"),
-                terminal);
+            rs = c.query(QStringLiteral("select %1 from opciones_terminal where identificador = ?")
+                             .arg(columna),
+                         terminal);
         } catch (const DbError &e) {
             if (!faltaObjeto(c, e))
                 throw;
+            // The column and what it records together: a loss between them would leave the
+            // column, read as nothing to record at the next try.
             const bool registrado = EjecutarLoteOcx();
             Transaction t(c);
             c.execute(Catalogue::addColumnStatement(
-                *terminales, *terminales->column(QStringLiteral("version_OCX")), c.dialect()));
+                *terminales, *terminales->column(columna), c.dialect()));
             if (registrado)
                 anotar();
             t.commit();
             return;
         }
-        if (rs.isEmpty())
-            return;
-        const QString version = rs.isNull(QStringLiteral("version_OCX"))
-                                    ? QStringLiteral("0")
-                                    : rs.text(QStringLiteral("version_OCX"));
-        if (version.trimmed() != VersionOcx() && EjecutarLoteOcx())
+        if (hayQueRegistrar(rs) && EjecutarLoteOcx())
             anotar();
     });
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 
 class frmSplash;
+class Recordset;
 class SingleInstanceLock;
 
 // Merlux_<edition>: the program the user starts to open an edition of the suite. It shows the
@@ -103,6 +105,12 @@ private:
     // runs again on the connection opened again (PasoArranque). False when the connection could
     // not be opened again: its notice has ended the program, and the start ends.
     bool sinPerdida(const QString &codigo, const std::function<void()> &accion);
+    // One of the registration's columns of this terminal's row (`columna`, one of the program's
+    // own names): added when missing, with the registration run and `registrada` written in it;
+    // else the registration run, and `registrada` written, when what it holds asks for it.
+    void registrarColumnaOcx(const QString &columna,
+                             const std::function<bool(const Recordset &)> &hayQueRegistrar,
+                             const QVariant &registrada);
     void abrirConexion();
     void cerrarConexion();
     // Ends the start: the message (none when empty), no connection, no splash.

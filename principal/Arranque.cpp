@@ -56,10 +56,14 @@ bool conectado()
 
 } // namespace
 
+QString RutaMakeDatabase()
+{
+    return QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database"));
+}
+
 QString ProgramaMakeDatabase()
 {
-    return PalabraShell(
-        QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database")));
+    return PalabraShell(RutaMakeDatabase());
 }
 
 QString TextoSinFilaEquipo(const QString &identificador1, const QString &edicion)

@@ -61,7 +61,9 @@ bool CarpetaProgramaLocal(const QString &carpeta);
 // ends: the program is ending, or the computer still has no row after the set-up program's
 // turn (the user has been told how to add it).
 bool ComprobarPrimeraEjecucion(bool filaEncontrada);
-// make_database of the program folder, as the first word of a command typed in a shell.
+// make_database of the program folder: its path, and as the first word of a command typed in a
+// shell.
+QString RutaMakeDatabase();
 QString ProgramaMakeDatabase();
 // What a computer without its Opciones row is told: the row missing, and the command that
 // adds it (make_database of the program folder, for the edition).

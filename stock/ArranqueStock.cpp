@@ -48,12 +48,8 @@ bool conectar()
     if (anterior)
         slot->takeLostSessions(*anterior);
     anterior.reset();
-    const auto abrir = [&slot] {
-        const bool abierta = slot->open(NombreOrigenDatos());
-        AnotarFinalRehusado(*slot, QStringLiteral("AbrirConexion"));
-        return abierta;
-    };
-    if (abrir() || abrir())
+    if (AbrirOrigen(*slot, QStringLiteral("AbrirConexion"))
+        || AbrirOrigen(*slot, QStringLiteral("AbrirConexion")))
         return true;
     Platform &platform = Platform::current();
     const QString motivo = ExplicarFalloApertura(*slot);

@@ -24,9 +24,7 @@ const QString kPrefijoCarpeta = QStringLiteral(
 // make_database with `opciones`, by its path in this installation.
 QStringList orden(const QStringList &opciones)
 {
-    return QStringList{
-               QDir(Platform::current().programFolder()).filePath(QStringLiteral("make_database"))}
-           + opciones;
+    return QStringList{RutaMakeDatabase()} + opciones;
 }
 
 // The one-off creation of the server's database: the words before its command. A line of a

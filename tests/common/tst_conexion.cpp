@@ -552,14 +552,7 @@ void tst_Conexion::newConnectionEndsTheSessionTheOldOneLost()
 
 void tst_Conexion::refusedEndingIsLoggedAndWaitedOut_data()
 {
-    QTest::addColumn<QString>("revocado");
-    QTest::addColumn<QString>("falta");
-    QTest::newRow("pg_terminate_backend revoked")
-        << "revoke execute on function pg_catalog.pg_terminate_backend from public"
-        << "ejecutar pg_terminate_backend";
-    QTest::newRow("pg_stat_activity revoked")
-        << "revoke select on pg_catalog.pg_stat_activity from public"
-        << "leer pg_catalog.pg_stat_activity";
+    filasFinalRehusado();
 }
 
 // The program's role may not end the session it lost with a change on its way: reopened, the

@@ -657,15 +657,7 @@ void tst_Connection::changeOnItsWayIsSettledOnReopening()
 
 void tst_Connection::refusedEndingIsWaitedOut_data()
 {
-    // What a server's administrator may take from every role but the superuser.
-    QTest::addColumn<QString>("revocado");
-    QTest::addColumn<QString>("falta");
-    QTest::newRow("pg_terminate_backend revoked")
-        << "revoke execute on function pg_catalog.pg_terminate_backend from public"
-        << "ejecutar pg_terminate_backend";
-    QTest::newRow("pg_stat_activity revoked")
-        << "revoke select on pg_catalog.pg_stat_activity from public"
-        << "leer pg_catalog.pg_stat_activity";
+    filasFinalRehusado();
 }
 
 void tst_Connection::refusedEndingIsWaitedOut()

@@ -54,7 +54,7 @@ inline void trasActualizar(Connection &c, Platform &)
 // Principal's rows at `momento`, shared out in `partes`: this program's the `parte`-th.
 inline void principal(ProxyCorte::Momento momento, int parte, int partes)
 {
-    const char *nombre = BarridoArranque::nombreMomento(momento);
+    const char *nombre = nombreMomento(momento);
     QTest::newRow(qPrintable(
         QStringLiteral("Principal, primer arranque, cada sentencia %1").arg(QLatin1String(nombre))))
         << Arranque{.programa = Programa::Principal,
@@ -104,7 +104,7 @@ inline void lanzadorPorRegistrar(Connection &c, Platform &p)
 // Stock's, Clientes' and the launcher's rows at `momento`.
 inline void otros(ProxyCorte::Momento momento)
 {
-    const char *nombre = BarridoArranque::nombreMomento(momento);
+    const char *nombre = nombreMomento(momento);
     QTest::newRow(qPrintable(QStringLiteral("Stock, cada sentencia %1").arg(QLatin1String(nombre))))
         << Arranque{.programa = Programa::Stock, .momento = momento};
     QTest::newRow(qPrintable(

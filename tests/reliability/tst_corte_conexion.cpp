@@ -13,6 +13,7 @@
 #include "ArranqueClientes.h"
 #include "ArranqueStock.h"
 #include "ButtonPanel.h"
+#include "CambioEnCamino.h"
 #include "Conexion.h"
 #include "DataSource.h"
 #include "ErrorLog.h"
@@ -353,12 +354,7 @@ void tst_CorteConexion::preparar(Prueba &p, Programa programa)
     p.proxy = std::make_unique<ProxyCorte>(directo->entry(QStringLiteral("Servername")),
                                            directo->entry(QStringLiteral("Port")).toInt());
     QVERIFY2(p.proxy->arrancar(&error), qPrintable(error));
-    writePgSource(QStringLiteral("hosteleria"),
-                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                   {QStringLiteral("port"), QString::number(p.proxy->puerto())},
-                   {QStringLiteral("user"), directo->entry(QStringLiteral("Username"))},
-                   {QStringLiteral("password"), directo->password()}},
-                  p.base);
+    escribirOrigenPorProxy(QStringLiteral("hosteleria"), *directo, *p.proxy);
     p.inst->addSource(QStringLiteral("informes"), TestEngine::SQLite);
     p.lector = std::make_unique<Connection>();
     QVERIFY2(p.lector->open(QStringLiteral("directo")), qPrintable(p.lector->lastError()));
@@ -807,12 +803,7 @@ void tst_CorteConexion::servidorPerdidoEnElArranque()
     p.proxy = std::make_unique<ProxyCorte>(directo->entry(QStringLiteral("Servername")),
                                            directo->entry(QStringLiteral("Port")).toInt());
     QVERIFY2(p.proxy->arrancar(&error), qPrintable(error));
-    writePgSource(QStringLiteral("hosteleria"),
-                  {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                   {QStringLiteral("port"), QString::number(p.proxy->puerto())},
-                   {QStringLiteral("user"), directo->entry(QStringLiteral("Username"))},
-                   {QStringLiteral("password"), directo->password()}},
-                  directo->database());
+    escribirOrigenPorProxy(QStringLiteral("hosteleria"), *directo, *p.proxy);
     prepararArranque(p);
     if (QTest::currentTestFailed())
         return;

@@ -8,10 +8,8 @@
 // "--identidad".
 
 #include "Arranque.h"
-#include "ButtonPanel.h"
 #include "Conexion.h"
 #include "DataSource.h"
-#include "DemoData.h"
 #include "ErrorLog.h"
 #include "Globales.h"
 #include "Identidad.h"
@@ -20,6 +18,7 @@
 #include "Instalacion.h"
 #include "Lanzador.h"
 #include "ProgramStarter.h"
+#include "ProgramasDePrueba.h"
 #include "RegistroStock.h"
 #include "ScreenFixtures.h"
 #include "TestSupport.h"
@@ -28,7 +27,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -97,25 +95,6 @@ void identidadAlCache()
     lanzador.GuardarIdentidadTerminal();
 }
 
-// The login as the employee does it: their button, their password, Aceptar.
-void entrar(frmClave1024 &login)
-{
-    const auto &empleados = Globales().EmpleadosActivos;
-    auto *panel = login.ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"));
-    for (int i = 0, boton = 0; i < empleados.size(); ++i) {
-        if (empleados.at(i).Codigo.isEmpty())
-            continue;
-        if (empleados.at(i).Codigo == QString::number(kEmpleado)) {
-            panel->button(boton)->click();
-            break;
-        }
-        ++boton;
-    }
-    login.ctl<QLineEdit>(QStringLiteral("txtClave"))->clear();
-    typeInto(login, QStringLiteral("txtClave"), DemoData::demoUserName(kEmpleado));
-    clickControl(login, QStringLiteral("cmd_aceptar"));
-}
-
 // A computer of the venue, in the environment the test gives it (its own HOME, odbc.ini,
 // installation folder, settings):
 //   --equipo <volume serial> <machine> <units>
@@ -146,7 +125,7 @@ int equipo(int argc, char **argv)
     PantallasArranque pantallas = PantallasArranque::Principal();
     pantallas.login = [] {
         frmClave1024 login;
-        QTimer::singleShot(0, &login, [&login] { entrar(login); });
+        QTimer::singleShot(0, &login, [&login] { entrarComoEmpleado(login, kEmpleado); });
         login.showModal();
     };
     std::unique_ptr<Form> menu;

@@ -4,7 +4,6 @@
 #include "Arranque.h"
 #include "ArranqueClientes.h"
 #include "ArranqueStock.h"
-#include "ButtonPanel.h"
 #include "Conexion.h"
 #include "DataSource.h"
 #include "DemoData.h"
@@ -16,6 +15,7 @@
 #include "Identity.h"
 #include "Lanzador.h"
 #include "ProgramFakes.h"
+#include "ProgramasDePrueba.h"
 #include "RegistroSentencias.h"
 #include "ScreenFixtures.h"
 #include "ServidorPg.h"
@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -37,7 +36,6 @@
 #include <memory>
 
 using BarridoArranque::Arranque;
-using BarridoArranque::nombreMomento;
 using BarridoArranque::parte1;
 using BarridoArranque::parte2;
 
@@ -60,25 +58,6 @@ void llenar(Connection &c)
     DemoData::fillDemoData(c, kEdicion, kHoy);
     DemoData::addComputer(c, kEdicion, parte1());
     ActualizarBaseDatos(c, {kEdicion, parte1()});
-}
-
-// The login as the employee does it: their button, their password, "Aceptar".
-void entrar(frmClave1024 &login)
-{
-    const auto &empleados = Globales().EmpleadosActivos;
-    auto *panel = login.ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"));
-    for (int i = 0, boton = 0; i < empleados.size(); ++i) {
-        if (empleados.at(i).Codigo.isEmpty())
-            continue;
-        if (empleados.at(i).Codigo == QString::number(kEmpleado)) {
-            panel->button(boton)->click();
-            break;
-        }
-        ++boton;
-    }
-    login.ctl<QLineEdit>(QStringLiteral("txtClave"))->clear();
-    typeInto(login, QStringLiteral("txtClave"), DemoData::demoUserName(kEmpleado));
-    clickControl(login, QStringLiteral("cmd_aceptar"));
 }
 
 QString si(bool b)
@@ -338,7 +317,7 @@ Fin tst_BarridoArranque::arrancar(const Arranque &a, std::pair<qsizetype, qsizet
                 QTimer::singleShot(0, &login, [&] {
                     if (toque)
                         toque->first = m_proxy->grabadas().size();
-                    entrar(login);
+                    entrarComoEmpleado(login, kEmpleado);
                     if (toque)
                         toque->second = m_proxy->grabadas().size();
                 });

@@ -42,20 +42,6 @@ struct Arranque
     int partes = 1;
 };
 
-// The word a row's name gives the moment of its cut.
-inline const char *nombreMomento(ProxyCorte::Momento m)
-{
-    switch (m) {
-    case ProxyCorte::Momento::Antes:
-        return "antes";
-    case ProxyCorte::Momento::Enviada:
-        return "enviada";
-    case ProxyCorte::Momento::Respondida:
-        break;
-    }
-    return "respondida";
-}
-
 // This computer's identity, parts 1 and 2, as its programs read it.
 QString parte1();
 QString parte2();

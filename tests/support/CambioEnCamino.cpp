@@ -97,3 +97,15 @@ RolOrdinario::~RolOrdinario()
         qWarning("role %s left on the test server: %s", qPrintable(m_rol), qPrintable(e.message()));
     }
 }
+
+void filasFinalRehusado()
+{
+    QTest::addColumn<QString>("revocado");
+    QTest::addColumn<QString>("falta");
+    QTest::newRow("pg_terminate_backend revoked")
+        << "revoke execute on function pg_catalog.pg_terminate_backend from public"
+        << "ejecutar pg_terminate_backend";
+    QTest::newRow("pg_stat_activity revoked")
+        << "revoke select on pg_catalog.pg_stat_activity from public"
+        << "leer pg_catalog.pg_stat_activity";
+}

@@ -47,3 +47,8 @@ private:
     Connection &m_admin;
     QString m_rol;
 };
+
+// The rows of a test of a lost session the server will not let the programs' role end: what a
+// server's administrator may take from every role but the superuser ("revocado", the statement
+// that takes it), and the words the log names it by ("falta").
+void filasFinalRehusado();

@@ -207,19 +207,6 @@ QList<bool> suerteIgnorada(const QStringList &sentencias)
     return lista;
 }
 
-const char *nombreMomento(ProxyCorte::Momento m)
-{
-    switch (m) {
-    case ProxyCorte::Momento::Antes:
-        return "antes";
-    case ProxyCorte::Momento::Enviada:
-        return "enviada";
-    case ProxyCorte::Momento::Respondida:
-        break;
-    }
-    return "respondida";
-}
-
 } // namespace
 
 class tst_Desenlace : public QObject

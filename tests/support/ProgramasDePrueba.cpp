@@ -1,6 +1,8 @@
 #include "ProgramasDePrueba.h"
 
+#include "ButtonPanel.h"
 #include "Connection.h"
+#include "DemoData.h"
 #include "Form.h"
 #include "Globales.h"
 #include "GlobalesClientes.h"
@@ -10,6 +12,7 @@
 #include "RegistroStock.h"
 #include "ScreenFixtures.h"
 #include "TestSupport.h"
+#include "frmClave1024.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -118,4 +121,22 @@ void tocarLinea(Form &f, int fila)
     const QModelIndex i = panel->resultados()->index(fila);
     lista->scrollTo(i);
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(i).center());
+}
+
+void entrarComoEmpleado(frmClave1024 &login, int codigo)
+{
+    const auto &empleados = Globales().EmpleadosActivos;
+    auto *panel = login.ctl<ButtonPanel>(QStringLiteral("PanelEmpleados"));
+    for (int i = 0, boton = 0; i < empleados.size(); ++i) {
+        if (empleados.at(i).Codigo.isEmpty())
+            continue;
+        if (empleados.at(i).Codigo == QString::number(codigo)) {
+            panel->button(boton)->click();
+            break;
+        }
+        ++boton;
+    }
+    login.ctl<QLineEdit>(QStringLiteral("txtClave"))->clear();
+    typeInto(login, QStringLiteral("txtClave"), DemoData::demoUserName(codigo));
+    clickControl(login, QStringLiteral("cmd_aceptar"));
 }

@@ -10,6 +10,7 @@
 
 class Connection;
 class Form;
+class frmClave1024;
 class PanelBusquedaProducto;
 class TestInstallation;
 
@@ -41,3 +42,7 @@ PanelBusquedaProducto *panelDe(Form &f);
 void buscarProducto(Form &f, const QString &nombre);
 // Touches a line of the result list.
 void tocarLinea(Form &f, int fila);
+
+// The login as a demo employee does it: the button of employee `codigo`, their password (their
+// user name), "Aceptar".
+void entrarComoEmpleado(frmClave1024 &login, int codigo);

@@ -112,3 +112,17 @@ private:
     std::atomic<bool> m_cortarTodo{false};
     std::atomic<bool> m_parar{false};
 };
+
+// The word a row's name gives the moment of a cut.
+inline const char *nombreMomento(ProxyCorte::Momento m)
+{
+    switch (m) {
+    case ProxyCorte::Momento::Antes:
+        return "antes";
+    case ProxyCorte::Momento::Enviada:
+        return "enviada";
+    case ProxyCorte::Momento::Respondida:
+        break;
+    }
+    return "respondida";
+}
